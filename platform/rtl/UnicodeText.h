@@ -1,0 +1,15 @@
+// Standard UTF-16 <-> UTF-8 conversion for the platform's own use (exception
+// texts for what(), file names handed to POSIX, environment values).
+//
+// The suite's own UTF-8 and UTF-7 codecs are separate code with their own rules;
+// this one follows the Unicode standard: four-byte sequences for supplementary
+// characters, U+FFFD for every malformed byte or lone surrogate.
+#pragma once
+
+#include "SysTypes.h"
+
+UTF8String Utf16ToUtf8(WideStringView text);
+WideString Utf8ToUtf16(std::string_view text);
+
+// Plain ASCII text to UTF-16, for literals and numbers built with the standard library.
+WideString AsciiToWide(std::string_view text);
