@@ -9,6 +9,8 @@ namespace {
 constexpr Int64 kMSecsPerDay = 24LL * 60 * 60 * 1000;
 // Days from 1 January 0001 to 30 December 1899, counting that first day as 1.
 constexpr Int64 kDateDelta = 693594;
+// 31 December 9999, the calendar's last day, counted the same way.
+constexpr Int64 kLastCalendarDay = 3652059;
 
 const Word kDaysInMonth[2][12] = {
     {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
@@ -79,12 +81,14 @@ TDateTime EncodeTime(Word hour, Word min, Word sec, Word msec)
 
 void DecodeDate(TDateTime value, Word& year, Word& month, Word& day)
 {
+    year = month = day = 0;
+    // Far outside the calendar, or not a number: not even a day count to take apart.
+    if (!(std::fabs(value) <= static_cast<double>(kLastCalendarDay)))
+        return;
     Int64 days, msecs;
     ToTimeStamp(value, days, msecs);
-    if (days <= 0) {
-        year = month = day = 0;
+    if (days <= 0 || days > kLastCalendarDay)
         return;
-    }
     // Civil-from-days on the proleptic Gregorian calendar.
     Int64 t = days - 1;
     Int64 y = 1;
@@ -118,8 +122,8 @@ Word DayOfWeek(TDateTime value)
 {
     Int64 days, msecs;
     ToTimeStamp(value, days, msecs);
-    // Day 1 (1 January 0001) was a Monday.
-    return static_cast<Word>(days % 7 + 1);
+    // Day 1 (1 January 0001) was a Monday; days before it keep the week's cycle.
+    return static_cast<Word>((days % 7 + 7) % 7 + 1);
 }
 
 TDateTime DateOf(TDateTime value)

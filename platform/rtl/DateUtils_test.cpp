@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(DateUtils, EncodesAndDecodesTheDayNumbers)
 {
     struct Case { Word y, m, d; double days; Word dow; };
@@ -22,6 +24,41 @@ TEST(DateUtils, EncodesAndDecodesTheDayNumbers)
         EXPECT_EQ(DayOfWeek(c.days), c.dow) << c.y << "-" << c.m << "-" << c.d;
     }
     EXPECT_THROW(EncodeDate(2001, 2, 29), EConvertError);
+}
+
+// Outside 1 January 0001 .. 31 December 9999 there is no calendar date: both
+// sides decode to 0/0/0, however far out (a 16-bit year would wrap, and the
+// leap day of a wrapped year would fall past December).
+TEST(DateUtils, DaysOutsideTheCalendarDecodeToZeros)
+{
+    struct Case { double value; Word y, m, d; };
+    const Case cases[] = {
+        {2958465.99, 9999, 12, 31},   // the calendar's last day, late evening
+        {2958466.0, 0, 0, 0},         // 1 January 10000
+        {2958465.999999995, 0, 0, 0}, // rounds to the next midnight
+        {23279463.0, 0, 0, 0},        // 31 December 65636, year 100 when wrapped
+        {23242573.0, 0, 0, 0},        // 1 January 65536, year 0 when wrapped
+        {1e300, 0, 0, 0},
+        {std::nan(""), 0, 0, 0},
+        {-693593.5, 1, 1, 1},
+        {-693594.0, 0, 0, 0},
+        {-1e300, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Word y = 7, m = 7, d = 7;
+        DecodeDate(c.value, y, m, d);
+        EXPECT_EQ(y, c.y) << c.value;
+        EXPECT_EQ(m, c.m) << c.value;
+        EXPECT_EQ(d, c.d) << c.value;
+    }
+}
+
+// Every day has a weekday, before 1 January 0001 too.
+TEST(DateUtils, DayOfWeekBeforeTheFirstYearStaysInTheWeek)
+{
+    EXPECT_EQ(DayOfWeek(-693594), 1); // the Sunday before 1 January 0001
+    EXPECT_EQ(DayOfWeek(-693595), 7);
+    EXPECT_EQ(DayOfWeek(-693600), 2);
 }
 
 TEST(DateUtils, TimeOfDayRoundsToMilliseconds)

@@ -54,8 +54,12 @@ private:
     int FErrorCode;
 };
 
-// The platform's "System Error.  Code: %d.\r\n%s" for an errno-style code.
+// Raises EOSError for a system error code (the numbers GetLastError gives):
+// "System Error.  Code: %d.\r\n%s" with the code and its message, or "A call
+// to an OS function failed" for 0 and for a code without a message.
 [[noreturn]] void RaiseLastOSError(int errorCode);
+// The system's message for an error code ("Access is denied."); empty for a
+// code it has no message for.
 WideString SysErrorMessage(int errorCode);
 
 // Raises the silent abort.

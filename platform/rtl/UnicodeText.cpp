@@ -4,6 +4,19 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+void AppendUtf16(WideString& out, char32_t c)
+{
+    if (c < 0x10000) {
+        out += static_cast<WideChar>(c);
+    } else {
+        c -= 0x10000;
+        out += static_cast<WideChar>(0xD800 + (c >> 10));
+        out += static_cast<WideChar>(0xDC00 + (c & 0x3FF));
+    }
+}
+
+} // namespace
+
 void AppendUtf8(UTF8String& out, char32_t c)
 {
     if (c < 0x80) {
@@ -22,19 +35,6 @@ void AppendUtf8(UTF8String& out, char32_t c)
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-
-void AppendUtf16(WideString& out, char32_t c)
-{
-    if (c < 0x10000) {
-        out += static_cast<WideChar>(c);
-    } else {
-        c -= 0x10000;
-        out += static_cast<WideChar>(0xD800 + (c >> 10));
-        out += static_cast<WideChar>(0xDC00 + (c & 0x3FF));
-    }
-}
-
-} // namespace
 
 UTF8String Utf16ToUtf8(WideStringView text)
 {

@@ -11,5 +11,8 @@
 UTF8String Utf16ToUtf8(WideStringView text);
 WideString Utf8ToUtf16(std::string_view text);
 
+// Appends one code point (up to U+10FFFF) in its shortest UTF-8 form.
+void AppendUtf8(UTF8String& out, char32_t c);
+
 // Plain ASCII text to UTF-16, for literals and numbers built with the standard library.
 WideString AsciiToWide(std::string_view text);

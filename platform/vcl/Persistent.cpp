@@ -22,3 +22,9 @@ void TPersistent::AssignError(TPersistent* Source)
     const WideString sourceName = Source != nullptr ? Source->ClassName() : u"nil";
     throw EConvertError(u"Cannot assign a " + sourceName + u" to a " + ClassName());
 }
+
+const TClassInfo& TPersistent::StaticClassInfo()
+{
+    static const TClassInfo Info = TClassInfoBuilder<TPersistent>(u"TPersistent", nullptr).Build();
+    return Info;
+}

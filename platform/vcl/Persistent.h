@@ -1,9 +1,10 @@
-// TPersistent: an object that can be assigned from another and that stores
-// properties in form streams.
+// TPersistent: an object that can be assigned from another, that describes its
+// published properties (TypInfo.h) and that stores them in form streams.
 #pragma once
 
 #include "Object.h"
 #include "SysUtils.h"
+#include "TypInfo.h"
 
 class TFiler;
 
@@ -13,6 +14,11 @@ public:
     // Copies Source into this object. The default asks Source to assign itself
     // to this object (AssignTo) and fails when neither side knows how.
     virtual void Assign(TPersistent* Source);
+
+    // The description of this class; every described class overrides it with
+    // its own StaticClassInfo().
+    virtual const TClassInfo& ClassInfo() const { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
 
 protected:
     virtual void AssignTo(TPersistent* Dest);

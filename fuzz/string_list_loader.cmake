@@ -1,0 +1,1 @@
+orv_fuzz_target(fuzz_string_list_loader ${CMAKE_CURRENT_SOURCE_DIR}/string_list_loader.cpp OrvUnicodeVcl)

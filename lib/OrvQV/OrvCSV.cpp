@@ -1,0 +1,493 @@
+#include "OrvCSV.h"
+
+#include "CodePages.h"
+#include "IntegerText.h"
+#include "OrvDB.h"
+#include "OrvSystem.h"
+
+#include <algorithm>
+
+namespace {
+
+// Bytes read from the stream at a time.
+constexpr int BlockSize = 256 * 1024;
+
+bool IsUtf16(TOrvStreamCharSet CharSet)
+{
+    return CharSet == csUnicode || CharSet == csUnicodeSwapped;
+}
+
+// The characters of the 256 bytes when the system code page has one
+// character per byte; empty for a multi-byte code page.
+WideString SingleByteTable()
+{
+    std::string bytes(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<char>(i);
+    WideString table = DecodeCodePage(SystemCodePage(), bytes).value_or(WideString());
+    if (table.size() != 256)
+        table.clear();
+    return table;
+}
+
+void DecodeBlock(TOrvStreamCharSet CharSet, std::string_view Bytes, const WideString& AnsiTable, WideString& Text)
+{
+    switch (CharSet) {
+    case csUnicode:
+    case csUnicodeSwapped: {
+        Text.resize(Bytes.size() / 2);
+        const auto* b = reinterpret_cast<const unsigned char*>(Bytes.data());
+        const bool swapped = CharSet == csUnicodeSwapped;
+        for (std::size_t i = 0; i < Text.size(); ++i, b += 2)
+            Text[i] = static_cast<WideChar>(swapped ? (b[0] << 8) | b[1] : b[0] | (b[1] << 8));
+        break;
+    }
+    case csUtf8: Text = UTF8ToWideString(Bytes); break;
+    case csAnsi:
+        if (AnsiTable.empty()) {
+            Text = DecodeCodePage(SystemCodePage(), Bytes).value_or(WideString());
+        } else {
+            Text.resize(Bytes.size());
+            for (std::size_t i = 0; i < Bytes.size(); ++i)
+                Text[i] = AnsiTable[static_cast<unsigned char>(Bytes[i])];
+        }
+        break;
+    }
+}
+
+void TrimCell(WideString& Text)
+{
+    std::size_t last = Text.size();
+    while (last > 0 && Text[last - 1] <= u' ')
+        --last;
+    Text.resize(last);
+    std::size_t first = 0;
+    while (first < last && Text[first] <= u' ')
+        ++first;
+    Text.erase(0, first);
+}
+
+// Each doubled Quote becomes one.
+void UndoubleQuote(WideString& Text, WideChar Quote)
+{
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        Text[out++] = Text[i];
+        if (Text[i] == Quote && i + 1 < Text.size() && Text[i + 1] == Quote)
+            ++i;
+    }
+    Text.resize(out);
+}
+
+bool SameText(const WideString& A, const WideString& B)
+{
+    return Orv_WideUpperCase(A) == Orv_WideUpperCase(B);
+}
+
+} // namespace
+
+// ---- parser --------------------------------------------------------------------------------
+
+void TOrvCSVParser::ParseCSVStream(TStream* Stream, WideChar Separator)
+{
+    FSeparator = Separator;
+    FCell.clear();
+    FCellStarted = FInQuotes = FQuotePending = FCrPending = false;
+    FCellHasLineBreak = FCellHasCurlyQuote = FRowHasCell = false;
+    FRow = FColumn = 0;
+
+    const TOrvStreamCharSet charSet = AutoDetectCharacterSet(Stream);
+    const WideString ansiTable = charSet == csAnsi ? SingleByteTable() : WideString();
+    std::string pending;
+    const Int64 remaining = Stream->Size() - Stream->Position();
+    const int blockSize = static_cast<int>(std::clamp<Int64>(remaining, 1, BlockSize));
+    std::string block(static_cast<std::size_t>(blockSize), '\0');
+    WideString text;
+    for (bool atEnd = false; !atEnd;) {
+        const int read = Stream->Read(block.data(), blockSize);
+        atEnd = read <= 0;
+        if (!atEnd)
+            pending.append(block.data(), static_cast<std::size_t>(read));
+        // Decode whole characters only: UTF-16 by pairs of bytes; byte texts up
+        // to their last line break, which no multi-byte character contains.
+        std::size_t usable = pending.size();
+        if (!atEnd) {
+            if (IsUtf16(charSet)) {
+                usable &= ~std::size_t(1);
+            } else {
+                const std::size_t lineEnd = pending.find_last_of("\r\n");
+                if (lineEnd == std::string::npos)
+                    continue;
+                usable = lineEnd + 1;
+            }
+        }
+        DecodeBlock(charSet, std::string_view(pending.data(), usable), ansiTable, text);
+        pending.erase(0, usable);
+        Feed(text.data(), text.data() + text.size());
+    }
+    Finish();
+}
+
+void TOrvCSVParser::Feed(const WideChar* P, const WideChar* End)
+{
+    const WideChar separator = FSeparator;
+    while (P < End) {
+        const WideChar c = *P;
+        if (FCrPending) {
+            FCrPending = false;
+            if (c == u'\n') {
+                ++P;
+                continue;
+            }
+        }
+        if (FInQuotes) {
+            if (FQuotePending) {
+                FQuotePending = false;
+                if (c == u'"') {
+                    FCell.push_back(u'"');
+                    ++P;
+                    continue;
+                }
+                // The quoted part ended; the character belongs to the rest of the cell.
+                FInQuotes = false;
+                continue;
+            }
+            const WideChar* run = P;
+            while (P < End && *P != u'"') {
+                const WideChar d = *P;
+                if (d == u'\r' || d == u'\n')
+                    FCellHasLineBreak = true;
+                else if (d == u'\u201C' || d == u'\u201D')
+                    FCellHasCurlyQuote = true;
+                ++P;
+            }
+            FCell.append(run, P);
+            if (P < End) {
+                FQuotePending = true;
+                ++P;
+            }
+            continue;
+        }
+        if (c == u'\r' || c == u'\n') {
+            EndRow();
+            FCrPending = c == u'\r';
+            ++P;
+            continue;
+        }
+        if (!FCellStarted) {
+            if (c == u'"') {
+                FCellStarted = true;
+                FInQuotes = true;
+                ++P;
+                continue;
+            }
+            if (c == separator) {
+                FinishCell();
+                ++P;
+                continue;
+            }
+            FCellStarted = true;
+        }
+        if (c == separator) {
+            FinishCell();
+            ++P;
+            continue;
+        }
+        const WideChar* run = P;
+        while (P < End) {
+            const WideChar d = *P;
+            if (d == separator || d == u'\r' || d == u'\n')
+                break;
+            if (d == u'\u201C' || d == u'\u201D')
+                FCellHasCurlyQuote = true;
+            ++P;
+        }
+        FCell.append(run, P);
+    }
+}
+
+void TOrvCSVParser::FinishCell()
+{
+    if (FCellHasLineBreak)
+        FCell = OrvAdjustLineBreaks(FCell, tlbsCRLF);
+    if (FCellHasCurlyQuote) {
+        UndoubleQuote(FCell, u'\u201C');
+        UndoubleQuote(FCell, u'\u201D');
+    }
+    if (AutoTrim)
+        TrimCell(FCell);
+    if (OnCellDone)
+        OnCellDone(FRow, FColumn, FCell);
+    ++FColumn;
+    FCell.clear();
+    FCellStarted = FInQuotes = FQuotePending = false;
+    FCellHasLineBreak = FCellHasCurlyQuote = false;
+    FRowHasCell = true;
+}
+
+void TOrvCSVParser::EndRow()
+{
+    if (FCellStarted)
+        FinishCell();
+    if (OnRowDone)
+        OnRowDone(FRow);
+    ++FRow;
+    FColumn = 0;
+    FRowHasCell = false;
+}
+
+void TOrvCSVParser::Finish()
+{
+    if (FCellStarted)
+        FinishCell();
+    if (FRowHasCell && OnRowDone)
+        OnRowDone(FRow);
+}
+
+// ---- table ---------------------------------------------------------------------------------
+
+TOrvCSVTable::TOrvCSVTable(TComponent* AOwner) : TOrvVarArrayDataSet(AOwner)
+{
+}
+
+const TClassInfo& TOrvCSVTable::StaticClassInfo()
+{
+    static const TClassInfo Info =
+        TClassInfoBuilder<TOrvCSVTable>(u"TOrvCSVTable", &TOrvVarArrayDataSet::StaticClassInfo())
+            .Property(u"FileName", TypeInfoWideString(), &TOrvCSVTable::FileName, &TOrvCSVTable::SetFileName)
+            .Property(u"AutoTrim", TypeInfoBoolean(), &TOrvCSVTable::AutoTrim, &TOrvCSVTable::SetAutoTrim)
+            .Default(1)
+            .Property(u"MinFieldSize", TypeInfoInteger(), &TOrvCSVTable::MinFieldSize, &TOrvCSVTable::SetMinFieldSize)
+            .Default(1)
+            .Build();
+    return Info;
+}
+
+void TOrvCSVTable::SetFileName(const WideString& Value)
+{
+    CheckInactive();
+    FFileName = Value;
+}
+
+void TOrvCSVTable::LoadFromFile(const WideString& FileName)
+{
+    Close();
+    SetFileName(FileName);
+    Open();
+}
+
+void TOrvCSVTable::LoadFromStrings(TOrvStrings* Lines)
+{
+    const WideString fileName = GetGarbageCollectedTempFile(u".csv");
+    try {
+        Lines->SaveToFile(fileName);
+        LoadFromFile(fileName);
+    } catch (...) {
+        ForceDeleteFileIfExists(fileName);
+        throw;
+    }
+    ForceDeleteFileIfExists(fileName);
+}
+
+void TOrvCSVTable::InternalOpen()
+{
+    ReadFile();
+    TOrvVarArrayDataSet::InternalOpen();
+}
+
+void TOrvCSVTable::InternalInitFieldDefs()
+{
+    FieldDefs().Clear();
+    for (std::size_t i = 0; i < FColumns.size(); ++i) {
+        TFieldDef* def = FieldDefs().AddFieldDef();
+        def->SetName(FColumns[i].Name);
+        def->SetDataType(ftWideString);
+        def->SetSize(FColumns[i].Size);
+        def->SetFieldNo(static_cast<int>(i) + 1);
+    }
+}
+
+WideString TOrvCSVTable::FreeColumnName(const WideString& Text, int Column) const
+{
+    const auto taken = [this](const WideString& Name) {
+        for (const TColumn& column : FColumns)
+            if (SameText(column.Name, Name))
+                return true;
+        return false;
+    };
+    if (!Text.empty() && !taken(Text))
+        return Text;
+    for (int number = Column + 1;; ++number) {
+        const WideString name = u"Field" + IntToStr(number);
+        if (!taken(name))
+            return name;
+    }
+}
+
+TOrvVarArrayDataSet::TRecord*& TOrvCSVTable::RecordAt(std::size_t Index)
+{
+    std::vector<TRecord*>& records = Records();
+    if (Index >= records.size())
+        records.resize(Index + 1, nullptr); // geometric growth: rows arrive one after another
+    return records[Index];
+}
+
+void TOrvCSVTable::AddCell(int Row, int Column, const WideString& Text)
+{
+    if (FFirstRowHasFieldNames && Row == 0) {
+        if (Column == static_cast<int>(FColumns.size()))
+            FColumns.push_back({FreeColumnName(Text, Column), FMinFieldSize});
+        return;
+    }
+    if (Column == static_cast<int>(FColumns.size()))
+        FColumns.push_back({FreeColumnName(WideString(), Column), FMinFieldSize});
+    TColumn& column = FColumns[static_cast<std::size_t>(Column)];
+    column.Size = std::max(column.Size, static_cast<int>(Text.size()));
+
+    const int record = FFirstRowHasFieldNames ? Row : Row + 1;
+    TRecord*& cells = RecordAt(static_cast<std::size_t>(record - 1));
+    if (!cells) {
+        cells = new TRecord;
+        cells->reserve(FColumns.size());
+    }
+    if (cells->size() <= static_cast<std::size_t>(Column))
+        cells->resize(static_cast<std::size_t>(Column) + 1);
+    (*cells)[static_cast<std::size_t>(Column)] = Variant(Text);
+    FHighestRecord = std::max(FHighestRecord, record);
+}
+
+void TOrvCSVTable::ReadFile()
+{
+    if (!WideFileExists(FFileName))
+        throw EOrvInternalError(FFileName + u" doesn't exists.");
+    FColumns.clear();
+    FHighestRecord = 0;
+    TOrvFileStream stream(FFileName, fmOpenRead | fmShareDenyWrite);
+    TOrvCSVParser parser;
+    parser.AutoTrim = FAutoTrim;
+    parser.OnCellDone = [this](int Row, int Column, const WideString& Text) { AddCell(Row, Column, Text); };
+    parser.ParseCSVStream(&stream, FSeparator);
+
+    // Blank lines at the end add no records; blank lines between records and
+    // missing cells read as empty texts.
+    std::vector<TRecord*>& records = Records();
+    for (std::size_t i = static_cast<std::size_t>(FHighestRecord); i < records.size(); ++i)
+        delete records[i];
+    records.resize(static_cast<std::size_t>(FHighestRecord));
+    const Variant empty{WideString()};
+    for (TRecord*& record : records) {
+        if (!record)
+            record = new TRecord;
+        record->resize(FColumns.size());
+        for (Variant& cell : *record)
+            if (cell.IsEmpty())
+                cell = empty;
+    }
+}
+
+// ---- writing --------------------------------------------------------------------------------
+
+WideString CSV_Cell(const WideString& Text)
+{
+    WideString cell;
+    cell.reserve(Text.size() + 2);
+    cell.push_back(u'"');
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        const WideChar c = Text[i];
+        switch (c) {
+        case u'\r':
+            cell.push_back(u'\n');
+            if (i + 1 < Text.size() && Text[i + 1] == u'\n')
+                ++i;
+            break;
+        case u'"':
+            cell.append(u"\"\"");
+            break;
+        case u'\u201C':
+        case u'\u201D':
+            cell.push_back(c);
+            cell.push_back(c);
+            break;
+        default: cell.push_back(c);
+        }
+    }
+    cell.push_back(u'"');
+    return cell;
+}
+
+void Csv_AddValue(WideString& Line, const WideString& Value)
+{
+    if (!Line.empty())
+        Line.push_back(u',');
+    Line += CSV_Cell(Value);
+}
+
+WideString GetCsvLineForFieldNames(TOrvCSVTable* Table)
+{
+    WideString line;
+    for (int i = 0; i < Table->FieldCount(); ++i)
+        if (Table->Fields()[i]->Visible())
+            Csv_AddValue(line, Table->Fields()[i]->FieldName());
+    return line;
+}
+
+WideString GetCsvLineForFieldDisplayNames(TDataSet* DataSet)
+{
+    WideString line;
+    for (int i = 0; i < DataSet->FieldCount(); ++i)
+        if (DataSet->Fields()[i]->Visible())
+            Csv_AddValue(line, DataSet->Fields()[i]->DisplayName());
+    return line;
+}
+
+WideString GetCsvLineForRecord(TDataSet* DataSet)
+{
+    WideString line;
+    for (int i = 0; i < DataSet->FieldCount(); ++i)
+        if (DataSet->Fields()[i]->Visible())
+            Csv_AddValue(line, GetWideDisplayText(DataSet->Fields()[i]));
+    return line;
+}
+
+void ExportDataSetToCsvStrings(TDataSet* DataSet, TOrvStrings* Lines, bool WithHeader)
+{
+    ForceAssigned(DataSet, u"DataSet");
+    ForceAssigned(Lines, u"CsvStrings");
+    Lines->Clear();
+    if (WithHeader)
+        Lines->Add(GetCsvLineForFieldDisplayNames(DataSet));
+    DataSet->DisableControls();
+    try {
+        for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
+            Lines->Add(GetCsvLineForRecord(DataSet));
+    } catch (...) {
+        DataSet->EnableControls();
+        throw;
+    }
+    DataSet->EnableControls();
+}
+
+void SaveCsvLinesToFile(TOrvStrings* Lines, const WideString& FileName)
+{
+    WideString text;
+    for (int i = 0; i < Lines->Count(); ++i) {
+        text += Lines->Strings(i);
+        text += u"\r\n";
+    }
+    AnsiString bytes;
+    const auto ansi = EncodeCodePage(SystemCodePage(), text);
+    if (ansi && !ansi->UsedDefaultChar)
+        bytes = ansi->Bytes;
+    else
+        bytes = "\xEF\xBB\xBF" + WideStringToUTF8(text);
+    TOrvFileStream stream(FileName, fmCreate);
+    if (!bytes.empty())
+        stream.WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void ExportDataSetToCsvFile(TDataSet* DataSet, const WideString& FileName, bool WithHeader)
+{
+    TOrvStringList lines;
+    ExportDataSetToCsvStrings(DataSet, &lines, WithHeader);
+    SaveCsvLinesToFile(&lines, FileName);
+}

@@ -1,0 +1,111 @@
+#include "OrvQVRegistry.h"
+
+#include "OrvSysUtils.h"
+#include "TempRegistry.h"
+#include "UnicodeText.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+WideString RaisedInternal(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const EOrvInternalError& e) {
+        return e.Message();
+    }
+    return u"(nothing raised)";
+}
+
+TEST(OrvQVRegistryTest, AbsolutePaths)
+{
+    struct Case {
+        WideString Path, Expected;
+    } cases[] = {
+        {u"Software\\Orv\\", u"\\Software\\Orv"},
+        {u"", u"\\"},
+        {u"\\", u"\\"},
+        {u"\\Software", u"\\Software"},
+        {u"Software", u"\\Software"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RegAbsolutePath(c.Path), c.Expected) << Utf16ToUtf8(c.Path);
+}
+
+TEST(OrvQVRegistryTest, MovingThroughTheKeyTree)
+{
+    TTempRegistry store;
+    TOrvRegistryQV registry;
+    registry.GotoKey(u"Software\\Orv\\OrvZel\\", true);
+    EXPECT_EQ(registry.NormalizedPath(), u"\\Software\\Orv\\OrvZel");
+    registry.Descend(u"OrvZelDB", true);
+    EXPECT_EQ(registry.NormalizedPath(), u"\\Software\\Orv\\OrvZel\\OrvZelDB");
+    EXPECT_EQ(RaisedInternal([&] { registry.Descend(u"A\\B", true); }),
+              u"Internal Error: Key contains a backslash: A\\B");
+    EXPECT_EQ(RaisedInternal([&] { registry.Descend(u"Missing", false); }),
+              u"Internal Error: Unable to open key: \\Software\\Orv\\OrvZel\\OrvZelDB\\Missing");
+    EXPECT_EQ(registry.NormalizedPath(), u"\\Software\\Orv\\OrvZel\\OrvZelDB"); // unchanged after a failure
+
+    registry.GotoKey(u"\\Software", false);
+    registry.Ascend();
+    EXPECT_EQ(registry.NormalizedPath(), u"");
+    EXPECT_EQ(registry.MakeDescendPath(u"Software"), u"\\Software");
+    EXPECT_EQ(RaisedInternal([&] { registry.Ascend(); }), u"Internal Error: Can not ascend any more.");
+}
+
+TEST(OrvQVRegistryTest, ReadsWithDefaults)
+{
+    TTempRegistry store;
+    TOrvRegistryQV registry;
+    registry.GotoKey(u"\\Software\\Orv\\OrvZel", true);
+    registry.WriteInteger(u"Top", 120);
+    registry.WriteString(u"ZelFolder", u"/home/a/Zel");
+    registry.WriteBool(u"AllowInternet", false);
+    EXPECT_EQ(registry.ReadIntegerDef(u"Top", 5), 120);
+    EXPECT_EQ(registry.ReadIntegerDef(u"Left", 5), 5);
+    EXPECT_EQ(registry.ReadStringDef(u"ZelFolder", u"x"), u"/home/a/Zel");
+    EXPECT_EQ(registry.ReadStringDef(u"Other", u"x"), u"x");
+    EXPECT_FALSE(registry.ReadBoolDef(u"AllowInternet", true));
+    EXPECT_TRUE(registry.ReadBoolDef(u"Connected", true));
+    EXPECT_THROW(registry.ReadIntegerDef(u"ZelFolder", 0), ERegistryException);
+}
+
+TEST(OrvQVRegistryTest, WindowPlacementIsStoredAs44Bytes)
+{
+    TTempRegistry store;
+    TOrvRegistryQV registry;
+    registry.GotoKey(u"\\Software\\Orv\\OrvZel\\TContactsForm", true);
+    TStoredWindowPlacement placement;
+    placement.Length = 0; // set to 44 on the way in
+    placement.ShowCmd = 3; // maximised
+    placement.MinPositionX = placement.MinPositionY = -1;
+    placement.MaxPositionX = placement.MaxPositionY = -1;
+    placement.NormalLeft = 10;
+    placement.NormalTop = 20;
+    placement.NormalRight = 810;
+    placement.NormalBottom = 620;
+    registry.WriteWindowPlacement(placement);
+    EXPECT_EQ(registry.GetDataSize(u"WindowPlacement"), 44);
+
+    TStoredWindowPlacement back;
+    back.Length = 0;
+    ASSERT_TRUE(registry.ReadWindowPlacement(back));
+    EXPECT_EQ(back.Length, 44);
+    EXPECT_EQ(back.ShowCmd, 3);
+    EXPECT_EQ(back.MaxPositionX, -1);
+    EXPECT_EQ(back.NormalLeft, 10);
+    EXPECT_EQ(back.NormalBottom, 620);
+
+    // A value of another length is no placement: the caller's stays as it was.
+    const Byte shortValue[8] = {};
+    registry.WriteBinaryData(u"WindowPlacement", shortValue, 8);
+    TStoredWindowPlacement untouched;
+    untouched.NormalLeft = 77;
+    EXPECT_FALSE(registry.ReadWindowPlacement(untouched));
+    EXPECT_EQ(untouched.NormalLeft, 77);
+}
+
+} // namespace

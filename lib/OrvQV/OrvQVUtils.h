@@ -1,0 +1,206 @@
+// The foundation library's everyday routines: one-line checks that raise the
+// suite's exceptions, whole-day dates, small text helpers, file and folder
+// operations that raise on failure, temporary files and folders that clean
+// themselves up, shell open and process start with readable errors, locale
+// names and the installed Office versions.
+//
+// Temporary files and folders are made at once under a fresh, unpredictable
+// name (never a name that is merely free at the moment), registered, and
+// deleted when their user says so or, at the latest, when the program ends:
+// registered folders first (the last registered first), then files (the
+// first registered first), every error ignored.
+#pragma once
+
+#include "Format.h"
+#include "OrvSysUtils.h"
+#include "OrvWindows.h"
+#include "WinNls.h"
+
+#include <initializer_list>
+#include <vector>
+
+// ---- checks ------------------------------------------------------------------
+
+// Raises the plain Exception with Message when Condition is false.
+void Force(bool Condition, const WideString& Message);
+void ForceFmt(bool Condition, const WideString& Format, std::initializer_list<TVarRec> Args);
+// EOrvInternalError "Internal Error: %s not assigned." when Object is null.
+void ForceAssigned(const void* Object, const WideString& Name);
+// EOrvInternalError "Internal Error: File does not exist: " and the name.
+void ForceFileExists(const WideString& FileName);
+
+// ForceAssigned, then EOrvInternalError "Internal Error: %s must support %s."
+// when the object does not give the interface TIntf.
+template <class TIntf, class TAny>
+TIntf* ForceGetInterface(TAny* Object, const WideString& Name, const WideString& InterfaceName)
+{
+    ForceAssigned(Object, Name);
+    TIntf* intf = dynamic_cast<TIntf*>(Object);
+    if (!intf)
+        throw EOrvInternalError(Format(u"Internal Error: %s must support %s.", {Name, InterfaceName}));
+    return intf;
+}
+template <class TIntf, class TAny>
+void ForceInterface(TAny* Object, const WideString& Name, const WideString& InterfaceName)
+{
+    ForceGetInterface<TIntf>(Object, Name, InterfaceName);
+}
+
+// ---- small routines ------------------------------------------------------------
+
+// 1 when A > B, -1 when A < B, else 0.
+int CompareInts(Integer A, Integer B);
+// Any 32-bit value, negative ones included; seeded once per run.
+Integer RandomInteger();
+// Appends Separator (unless List is empty), then Item.
+void ListAddItem(WideString& List, const WideString& Item, const WideString& Separator);
+void ListAddNonBlankItem(WideString& List, const WideString& Item, const WideString& Separator);
+WideString IntArrayAsCommaText(const std::vector<Integer>& Values);
+// The effective user may administer the machine.
+bool IsAdmin();
+WideString Tabs(int Count);
+// Only the digits 0 to 9.
+WideString ExtractNumbers(const WideString& Text);
+// Without any white-space character.
+WideString StripSpaces(const WideString& Text);
+// Non-overlapping occurrences; 0 when either is empty.
+int CountWord(const WideString& Word, const WideString& Text);
+// True without change when OldWord is empty or equals NewWord; replaces an
+// OldWord that occurs exactly once and returns true; otherwise false.
+bool UpdateUniqueNameWord(WideString& Text, const WideString& OldWord, const WideString& NewWord);
+// The text before the first Delimiter, removed from Text with the delimiter.
+WideString GrabTil(WideString& Text, const WideString& Delimiter, const WideString& PartName);
+
+// The component as form text (binary form stream, converted), and back: the
+// text read into a new component created through the class registry.
+class TComponent;
+WideString ComponentToText(TComponent* Component);
+TComponent* TextToComponent(const WideString& Text);
+
+// ---- whole-day dates -----------------------------------------------------------
+
+// Days since 30 December 1899; 0 is no date wherever a date is shown.
+// The routines below that take a date apart or make one raise ERangeError for
+// a date, year or month outside the calendar (1 January 0001 to 31 December
+// 9999), never a wrapped or zero part.
+using TOrvDate = Integer;
+
+// The date-time truncated toward zero (not today); ERangeError outside 32 bits.
+TOrvDate GetOrvDate(TDateTime DateTime);
+// The locale's short date; empty for 0.
+WideString OrvDateToStr(TOrvDate Date);
+// Day clamped to the month's length.
+TOrvDate SafeEncodeDate(Word Year, Word Month, Word Day);
+TOrvDate SafeSetDay(TOrvDate Date, Word Day);
+Word GetDay(TDateTime DateTime);
+Word GetMonth(TDateTime DateTime);
+Word GetYear(TDateTime DateTime);
+// The year moved, the day clamped, the time of day kept.
+TDateTime IncYear(int Years, TDateTime DateTime);
+TOrvDate DIncYear(TOrvDate Date, int Years);
+TOrvDate DIncMonth(TOrvDate Date, int Months);
+// Both raise ERangeError instead of wrapping.
+TOrvDate DIncWeek(TOrvDate Date, int Weeks);
+TOrvDate DIncDay(TOrvDate Date, int Days);
+TOrvDate FirstOfMonth(TDateTime DateTime);
+TOrvDate LastOfMonth(TDateTime DateTime);
+TOrvDate FirstOfYear(TDateTime DateTime);
+// (year * 12 + month) of First minus that of Second; days are ignored.
+int RealMonthDiff(TDateTime First, TDateTime Second);
+
+// ---- text comparison -------------------------------------------------------------
+
+enum TDbCompareOption { dcoCaseInsensitive = 1, dcoPartial = 2 };
+using TDbCompareOptions = unsigned;
+// With dcoPartial, A is first cut to B's length (a prefix test); then the
+// locale's comparison, case-insensitive with dcoCaseInsensitive. <0, 0, >0.
+int DbCompareString(const WideString& A, const WideString& B, TDbCompareOptions Options);
+
+// ---- files and folders -------------------------------------------------------------
+
+// The folder with a trailing "/"; without one.
+WideString MakePath(const WideString& Folder);
+WideString MakeDir(const WideString& Folder);
+// The name without folder and extension.
+WideString ExtractFileRoot(const WideString& FileName);
+// The name as the file system spells it, or Path unchanged when nothing is found.
+WideString FindFileName(const WideString& Path);
+// The full path with every element as the file system spells it; empty for empty.
+WideString GetExpandedFileName(const WideString& Path);
+// Clears the read-only attribute of an existing file or folder.
+void UndoReadOnlyIfExists(const WideString& Path);
+// On failure clears the read-only attribute and tries once more.
+void ForceDeleteFile(const WideString& FileName);
+void ForceDeleteFileIfExists(const WideString& FileName);
+// Deletes an existing Target first.
+void ForceCopyFile(const WideString& Source, const WideString& Target);
+// EOrvGeneralError "Could not create %s" on failure.
+void OrvForceDirectories(const WideString& Folder);
+// One shell file operation; From and To are single names or lists separated
+// by U+0000. A failure or an aborted operation raises the silent abort.
+void OrvShFileOp(Cardinal Operation, const WideString& From, const WideString& To, Word Flags,
+                 const WideString& ProgressTitle);
+void ShDeleteItem(const WideString& Path, Word Flags, const WideString& ProgressTitle);
+
+// With a trailing "/".
+WideString WideGetTempPath();
+WideString WideGetComputerName();
+WideString WideGetUserName();
+WideString GetExeFileName();
+// The program's folder with a trailing "/".
+WideString GetExePath();
+// Empty when the folder is unknown.
+WideString GetSpecialDir(int CSIDL);
+// The personal folder; when there is none, "Documents" in the home folder,
+// created when missing.
+WideString GetMyDocumentsDir();
+
+// Folder is a folder, or this marker for the temporary folder.
+inline constexpr WideStringView TempPathMarker = u"**WideGetTempPath**";
+// Creates the folder when missing, then creates a new empty file
+// Folder + Prefix + "-" + random hexadecimal digits + Ext (Ext with its dot)
+// under a name no file had, and returns the name.
+WideString GetTempFileWithExt(const WideString& Ext, const WideString& Folder, const WideString& Prefix);
+
+// A new empty file "tmp-....Ext" in the temporary folder, deleted at the end.
+WideString GetGarbageCollectedTempFile(const WideString& Ext);
+// A new folder "Temp" + a random number + "/" in the temporary folder,
+// private to the user (mode 0700), deleted with its contents at the end.
+WideString CreateGarbageCollectedTempPath();
+// Deletes the folder with its contents now and forgets it; never raises.
+void DeleteGarbageCollectedFolder(const WideString& Folder);
+
+// ---- shell and processes -------------------------------------------------------------
+
+// Opens through the shell; CheckShellExecute judges the result.
+void WideShellExecute(const WideString& Operation, const WideString& FileName, const WideString& Parameters,
+                      const WideString& Directory, int ShowCmd);
+void ShellOpenFile(const WideString& FileName, const WideString& Parameters, const WideString& Directory,
+                   int ShowCmd);
+// Above 32 is success; the shell's known codes raise EOrvGeneralError with
+// their text, any other code EOrvInternalError.
+void CheckShellExecute(std::intptr_t Code, const WideString& Operation, const WideString& FileName);
+// Starts the command line (no application name, no inherited handles, this
+// process's environment and folder); failure raises the OS error. The caller
+// owns the handles.
+void StartProcess(const WideString& CommandLine, DWORD StartFlags, Word ShowWindow,
+                  PROCESS_INFORMATION& ProcessInfo, DWORD CreationFlags);
+
+// ---- locale, disks and Office -----------------------------------------------------------
+
+// The locale text, "???" when there is none.
+WideString GetLocaleString(LCID Locale, LCTYPE LCType);
+// English language name + " (" + English country name + ")".
+WideString GetEngLocaleName(LCID Locale);
+WideString IsoCodePage(Cardinal CodePage);
+// A * B * C / 2^20 in 64 bits; ERangeError on overflow.
+Int64 KBSPace(Int64 A, Int64 B, Int64 C);
+
+enum TOfficeApps { oaWord, oaExcel, oaOutlook, oaAccess };
+// "11.0", "10.0", "9.0" or empty: the first version whose HKEY_LOCAL_MACHINE
+// "Software\Microsoft\Office\<version>\<AppKey>\InstallRoot" value "Path"
+// followed by ExeName is an existing file.
+WideString GetOfficeAppVersion(const WideString& AppKey, const WideString& ExeName);
+// Looked up once per run, on first use.
+WideString OfficeAppVersion(TOfficeApps App);
+bool OfficeAppInstalled(TOfficeApps App);

@@ -1,0 +1,966 @@
+#include "AdoRecordset.h"
+
+#include "AdoCriteria.h"
+#include "JetText.h"
+#include "JetTokens.h"
+
+#include <algorithm>
+
+struct TAdoRowStore {
+    std::vector<TAdoFieldDef> Fields;
+    std::vector<std::vector<Variant>> Rows;
+    std::vector<bool> Deleted;
+    WideString BaseTable;       // the table changes are written to; empty when read-only
+    std::vector<int> KeyFields; // fields holding its primary key
+    std::unique_ptr<TJetStatement> Pending; // rows not yet fetched
+    int FetchEvents = 0;
+};
+
+namespace {
+
+[[noreturn]] void RaiseNoCurrentRecord()
+{
+    throw EOleException(u"Either BOF or EOF is True, or the current record has been deleted. Requested operation "
+                        u"requires a current record.",
+                        u"ADODB.Recordset", -2146825267);
+}
+
+[[noreturn]] void RaiseClosed()
+{
+    throw EOleException(u"Operation is not allowed when the object is closed.", u"ADODB.Recordset", -2146824584);
+}
+
+[[noreturn]] void RaiseNotUpdatable()
+{
+    throw EOleException(u"Current Recordset does not support updating. This may be a limitation of the provider, or "
+                        u"of the selected locktype.",
+                        u"ADODB.Recordset", -2146825037);
+}
+
+WideString Bracket(WideStringView name)
+{
+    WideString out = u"[";
+    for (WideChar c : name) {
+        out += c;
+        if (c == u']')
+            out += u']';
+    }
+    return out + u"]";
+}
+
+// The value in the column's own type, as a read of the stored row gives it.
+Variant AsFieldType(const Variant& value, TJetType type)
+{
+    if (value.IsNull() || value.IsEmpty())
+        return Null();
+    switch (type) {
+    case TJetType::Text:
+    case TJetType::Memo:
+        return value.VType() == varOleStr ? value : Variant(value.AsWideString());
+    case TJetType::Long:
+    case TJetType::Integer:
+    case TJetType::Byte:
+        return Variant(value.AsInteger());
+    case TJetType::Boolean:
+        return Variant(value.AsBoolean());
+    case TJetType::Currency:
+        return Variant(value.AsCurrency());
+    case TJetType::Double:
+        return Variant(value.AsDouble());
+    case TJetType::DateTime:
+        return Variant::FromDateTime(value.AsDateTime());
+    case TJetType::Binary:
+        return value;
+    }
+    return value;
+}
+
+// The statement's current row; an expression's type becomes known from its
+// first value that is not Null.
+std::vector<Variant> ReadRow(const TJetStatement& statement, std::vector<TAdoFieldDef>& fields)
+{
+    std::vector<Variant> row(fields.size());
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (fields[i].Info.BaseTable.empty())
+            fields[i].Info.Type = statement.Fields()[i].Type;
+        row[i] = statement.Value(static_cast<int>(i));
+    }
+    return row;
+}
+
+struct TSortKey {
+    int Field;
+    bool Descending;
+};
+
+std::vector<TSortKey> ParseSort(const WideString& sort, const TAdoRecordset& rs)
+{
+    std::vector<TSortKey> keys;
+    std::vector<TJetToken> tokens;
+    try {
+        for (auto& t : JetTokenize(sort))
+            if (t.Kind != TJetTokenKind::Space)
+                tokens.push_back(std::move(t));
+    } catch (const EJetSyntaxError&) {
+        RaiseBadArguments();
+    }
+    for (std::size_t i = 0; i < tokens.size();) {
+        const TJetToken& name = tokens[i++];
+        if (name.Kind != TJetTokenKind::Word && name.Kind != TJetTokenKind::Name)
+            RaiseBadArguments();
+        const int field = rs.FieldIndex(name.Kind == TJetTokenKind::Name ? name.Value : name.Source);
+        if (field < 0)
+            RaiseBadArguments();
+        bool desc = false;
+        if (i < tokens.size() && IsJetWord(tokens[i], "DESC"))
+            desc = true, ++i;
+        else if (i < tokens.size() && IsJetWord(tokens[i], "ASC"))
+            ++i;
+        keys.push_back({field, desc});
+        if (i < tokens.size()) {
+            if (tokens[i].Source != u",")
+                RaiseBadArguments();
+            ++i;
+        }
+    }
+    return keys;
+}
+
+} // namespace
+
+TAdoRecordset::TAdoRecordset() = default;
+TAdoRecordset::~TAdoRecordset() = default;
+
+void TAdoRecordset::Open(std::shared_ptr<TJetEngine> Engine, const WideString& Source, TCommandType CommandType,
+                         const WideString& IndexName)
+{
+    if (FActive)
+        throw EOleException(u"Operation is not allowed when the object is open.", u"ADODB.Recordset", -2146824583);
+    if (!Engine)
+        throw EOleException(u"The connection cannot be used to perform this operation. It is either closed or invalid "
+                            u"in this context.",
+                            u"ADODB.Recordset", -2146824584);
+    FEngine = std::move(Engine);
+    FSource = Source;
+    FCommandType = CommandType;
+    FIndexName = IndexName;
+    Load();
+}
+
+void TAdoRecordset::OpenRows(std::vector<TAdoFieldDef> Fields, std::vector<std::vector<Variant>> Rows)
+{
+    FStore = std::make_shared<TAdoRowStore>();
+    FStore->Fields = std::move(Fields);
+    FStore->Rows = std::move(Rows);
+    FStore->Deleted.assign(FStore->Rows.size(), false);
+    FCommandType = cmdText;
+    LockType = ltReadOnly;
+    CursorLocation = clUseClient;
+    CursorType = ctStatic;
+    FActive = true;
+    RebuildView();
+    FPos = 0;
+}
+
+void TAdoRecordset::Load()
+{
+    const bool forwardOnly = CursorType == ctOpenForwardOnly && CursorLocation == clUseServer;
+    const TJetTable* table = nullptr;
+    WideString sql = FSource;
+    if (FCommandType == cmdTable || FCommandType == cmdTableDirect) {
+        table = FEngine->FindTable(FSource);
+        if (FCommandType == cmdTableDirect && !table)
+            throw EOleException(u"The Microsoft Jet database engine cannot find the input table or query '" + FSource +
+                                u"'.  Make sure it exists and that its name is spelled correctly.");
+        sql = u"SELECT * FROM " + Bracket(FSource);
+        if (FCommandType == cmdTableDirect && !FIndexName.empty()) {
+            std::vector<WideString> columns;
+            std::vector<bool> desc;
+            if (const TJetKey* pk = table->PrimaryKey(); pk && JetSameName(pk->Name, FIndexName))
+                columns = pk->Columns;
+            else if (const TJetIndex* index = table->FindIndex(FIndexName))
+                columns = index->Columns, desc = index->Descending;
+            else if (const TJetKey* key = table->FindKey(FIndexName); key && key->Type == jkUnique)
+                columns = key->Columns;
+            else
+                throw EOleException(u"'" + FIndexName + u"' isn't an index in this table.");
+            WideString order;
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                order += (i ? u", " : u"") + Bracket(columns[i]) + (i < desc.size() && desc[i] ? u" DESC" : u"");
+            sql += u" ORDER BY " + order;
+        }
+    }
+    auto statement = std::make_unique<TJetStatement>(*FEngine, sql);
+    FStore = std::make_shared<TAdoRowStore>();
+    for (const auto& info : statement->Fields())
+        FStore->Fields.push_back({info, false, false});
+
+    // The table changes are written to, and its key.
+    if (LockType != ltReadOnly && !forwardOnly && !FStore->Fields.empty()) {
+        const WideString base = table ? table->Name : FStore->Fields[0].Info.BaseTable;
+        if (const TJetTable* baseTable = FEngine->FindTable(base)) {
+            for (auto& f : FStore->Fields)
+                f.Updatable = JetSameName(f.Info.BaseTable, baseTable->Name) && !f.Info.BaseColumn.empty();
+            if (const TJetKey* pk = baseTable->PrimaryKey()) {
+                for (const auto& column : pk->Columns)
+                    for (std::size_t i = 0; i < FStore->Fields.size(); ++i)
+                        if (FStore->Fields[i].Updatable && JetSameName(FStore->Fields[i].Info.BaseColumn, column)) {
+                            FStore->Fields[i].IsKey = true;
+                            FStore->KeyFields.push_back(static_cast<int>(i));
+                            break;
+                        }
+                if (FStore->KeyFields.size() == pk->Columns.size())
+                    FStore->BaseTable = baseTable->Name;
+            }
+        }
+    }
+
+    FActive = true;
+    FEditMode = adEditNone;
+    FStatements.clear();
+    FChangeStatements.clear();
+    if (forwardOnly) {
+        FForward = std::move(statement);
+        FForwardEof = false;
+        FView.clear();
+        ReadNextForward();
+        return;
+    }
+    FForward.reset();
+    FStore->Pending = std::move(statement);
+    const int first = AsyncFetch ? std::max(1, InitialFetchSize) : -1;
+    int count = 0;
+    while (FStore->Pending && (first < 0 || count < first)) {
+        if (!FStore->Pending->Step()) {
+            FStore->Pending.reset();
+            break;
+        }
+        FStore->Rows.push_back(ReadRow(*FStore->Pending, FStore->Fields));
+        ++count;
+    }
+    FStore->Deleted.assign(FStore->Rows.size(), false);
+    RebuildView();
+    FPos = 0;
+}
+
+bool TAdoRecordset::ReadNextForward()
+{
+    if (!FForward || FForwardEof)
+        return false;
+    if (!FForward->Step()) {
+        FForwardEof = true;
+        FView.clear();
+        FStore->Rows.clear();
+        FPos = 0;
+        return false;
+    }
+    FStore->Rows.assign(1, ReadRow(*FForward, FStore->Fields));
+    FStore->Deleted.assign(1, false);
+    FView.assign(1, 0);
+    FPos = 0;
+    return true;
+}
+
+bool TAdoRecordset::Fetching() const { return FStore && FStore->Pending != nullptr; }
+
+bool TAdoRecordset::FetchNext()
+{
+    if (!Fetching())
+        return false;
+    const TAdoBookmark current = FPos >= 0 && FPos < static_cast<int>(FView.size()) ? FView[static_cast<std::size_t>(FPos)] : -1;
+    const bool atEof = FPos >= static_cast<int>(FView.size());
+    for (int n = 0; n < std::max(1, BackgroundFetchSize); ++n) {
+        if (!FStore->Pending->Step()) {
+            FStore->Pending.reset();
+            break;
+        }
+        FStore->Rows.push_back(ReadRow(*FStore->Pending, FStore->Fields));
+        FStore->Deleted.push_back(false);
+    }
+    RebuildView();
+    FPos = current >= 0 ? ViewIndexOf(current) : atEof ? static_cast<int>(FView.size()) : FPos;
+    ++FStore->FetchEvents;
+    if (OnFetchProgress)
+        OnFetchProgress(static_cast<int>(FStore->Rows.size()));
+    if (!FStore->Pending) {
+        if (OnFetchComplete)
+            OnFetchComplete();
+        return false;
+    }
+    return true;
+}
+
+void TAdoRecordset::FinishFetch()
+{
+    while (FetchNext()) {
+    }
+}
+
+void TAdoRecordset::Close()
+{
+    FActive = false;
+    FForward.reset();
+    FStatements.clear();
+    FChangeStatements.clear();
+    FStore.reset();
+    FView.clear();
+    FPos = -1;
+    FEditMode = adEditNone;
+    FSort.clear();
+    FFilterText.clear();
+    FFilterBookmarks.clear();
+    FBookmarkFilter = false;
+}
+
+void TAdoRecordset::Requery()
+{
+    CheckActive();
+    if (FSource.empty() && !FEngine) {
+        MoveFirst();
+        return;
+    }
+    FForward.reset();
+    FStatements.clear();
+    FChangeStatements.clear();
+    Load();
+}
+
+std::unique_ptr<TAdoRecordset> TAdoRecordset::Clone(bool ReadOnly) const
+{
+    CheckActive();
+    if (FForward)
+        throw EOleException(u"Operation is not supported for this type of object.", u"ADODB.Recordset", -2146825037);
+    auto clone = std::make_unique<TAdoRecordset>();
+    clone->CursorLocation = CursorLocation;
+    clone->CursorType = CursorType;
+    clone->LockType = ReadOnly ? ltReadOnly : LockType;
+    clone->FEngine = FEngine;
+    clone->FStore = FStore;
+    clone->FSource = FSource;
+    clone->FCommandType = FCommandType;
+    clone->FIndexName = FIndexName;
+    clone->FActive = true;
+    clone->FReadOnlyClone = ReadOnly;
+    clone->RebuildView();
+    clone->FPos = 0;
+    return clone;
+}
+
+void TAdoRecordset::CheckActive() const
+{
+    if (!FActive)
+        RaiseClosed();
+}
+
+void TAdoRecordset::CheckCurrent() const
+{
+    CheckActive();
+    if (FPos < 0 || FPos >= static_cast<int>(FView.size()) || FStore->Deleted[static_cast<std::size_t>(FView[static_cast<std::size_t>(FPos)])])
+        RaiseNoCurrentRecord();
+}
+
+void TAdoRecordset::CheckUpdatable() const
+{
+    CheckActive();
+    if (LockType == ltReadOnly || FReadOnlyClone || FForward)
+        RaiseNotUpdatable();
+    if (FStore->BaseTable.empty())
+        throw EOleException(u"Insufficient key column information for updating or refreshing.", u"Microsoft Cursor Engine",
+                            -2147467259);
+}
+
+// ---- fields ----
+
+int TAdoRecordset::FieldCount() const { return FStore ? static_cast<int>(FStore->Fields.size()) : 0; }
+
+const TAdoFieldDef& TAdoRecordset::Field(int Index) const
+{
+    CheckActive();
+    if (Index < 0 || Index >= FieldCount())
+        throw EOleException(u"Item cannot be found in the collection corresponding to the requested name or ordinal.",
+                            u"ADODB.Fields", -2146825023);
+    return FStore->Fields[static_cast<std::size_t>(Index)];
+}
+
+int TAdoRecordset::FieldIndex(WideStringView Name) const
+{
+    for (int i = 0; i < FieldCount(); ++i)
+        if (JetCompareText(FStore->Fields[static_cast<std::size_t>(i)].Info.Name, Name) == 0)
+            return i;
+    return -1;
+}
+
+std::vector<Variant>& TAdoRecordset::CurrentRow()
+{
+    return FStore->Rows[static_cast<std::size_t>(FView[static_cast<std::size_t>(FPos)])];
+}
+
+const std::vector<Variant>& TAdoRecordset::CurrentRow() const
+{
+    return FStore->Rows[static_cast<std::size_t>(FView[static_cast<std::size_t>(FPos)])];
+}
+
+Variant TAdoRecordset::Value(int Index) const
+{
+    Field(Index);
+    if (FEditMode != adEditNone)
+        return FEditBuffer[static_cast<std::size_t>(Index)];
+    CheckCurrent();
+    return CurrentRow()[static_cast<std::size_t>(Index)];
+}
+
+Variant TAdoRecordset::Value(WideStringView Name) const
+{
+    const int index = FieldIndex(Name);
+    if (index < 0)
+        Field(-1);
+    return Value(index);
+}
+
+void TAdoRecordset::SetValue(int Index, const Variant& NewValue)
+{
+    const TAdoFieldDef& field = Field(Index);
+    CheckUpdatable();
+    if (!field.Updatable)
+        throw EOleException(u"Field cannot be updated.", u"Microsoft Cursor Engine", -2147467259);
+    if (FEditMode == adEditNone) {
+        CheckCurrent();
+        FEditBuffer = CurrentRow();
+        FChanged.assign(FEditBuffer.size(), false);
+        FEditMode = adEditInProgress;
+    }
+    FEditBuffer[static_cast<std::size_t>(Index)] = AsFieldType(NewValue, field.Info.Type);
+    if (NewValue.IsEmpty())
+        FEditBuffer[static_cast<std::size_t>(Index)] = Unassigned();
+    FChanged[static_cast<std::size_t>(Index)] = true;
+}
+
+void TAdoRecordset::SetValue(WideStringView Name, const Variant& NewValue)
+{
+    const int index = FieldIndex(Name);
+    if (index < 0)
+        Field(-1);
+    SetValue(index, NewValue);
+}
+
+// ---- position ----
+
+bool TAdoRecordset::Bof() const
+{
+    CheckActive();
+    return FPos < 0 || FView.empty();
+}
+
+bool TAdoRecordset::Eof() const
+{
+    CheckActive();
+    return FPos >= static_cast<int>(FView.size());
+}
+
+int TAdoRecordset::RecordCount() const
+{
+    CheckActive();
+    if (FForward)
+        return -1;
+    return static_cast<int>(FView.size());
+}
+
+int TAdoRecordset::AbsolutePosition() const
+{
+    CheckActive();
+    if (FForward || FPos < 0 || FPos >= static_cast<int>(FView.size()))
+        return -1;
+    return FPos + 1;
+}
+
+void TAdoRecordset::SetAbsolutePosition(int Position)
+{
+    CheckActive();
+    if (Position < 1 || Position > static_cast<int>(FView.size()))
+        RaiseBadArguments();
+    FPos = Position - 1;
+}
+
+void TAdoRecordset::MoveFirst()
+{
+    CheckActive();
+    if (FForward) {
+        if (FPos != 0 || FForwardEof)
+            throw EOleException(u"Rowset does not support fetching backward.", u"Microsoft JET Database Engine", -2147217884);
+        return;
+    }
+    FPos = 0;
+}
+
+void TAdoRecordset::MoveLast()
+{
+    CheckActive();
+    if (FForward)
+        throw EOleException(u"Rowset does not support fetching backward.", u"Microsoft JET Database Engine", -2147217884);
+    FinishFetch();
+    FPos = FView.empty() ? 0 : static_cast<int>(FView.size()) - 1;
+}
+
+void TAdoRecordset::MoveNext()
+{
+    CheckActive();
+    if (FForward) {
+        if (FForwardEof)
+            RaiseNoCurrentRecord();
+        ReadNextForward();
+        return;
+    }
+    if (FPos >= static_cast<int>(FView.size()))
+        RaiseNoCurrentRecord();
+    ++FPos;
+    if (FPos >= static_cast<int>(FView.size()) && Fetching()) {
+        FetchNext();
+        FPos = std::min(FPos, static_cast<int>(FView.size()));
+    }
+}
+
+void TAdoRecordset::MovePrevious()
+{
+    CheckActive();
+    if (FForward)
+        throw EOleException(u"Rowset does not support fetching backward.", u"Microsoft JET Database Engine", -2147217884);
+    if (FPos < 0)
+        RaiseNoCurrentRecord();
+    --FPos;
+}
+
+void TAdoRecordset::Move(int Rows)
+{
+    CheckActive();
+    if (Rows < 0 && FForward)
+        throw EOleException(u"Rowset does not support fetching backward.", u"Microsoft JET Database Engine", -2147217884);
+    for (; Rows > 0 && !Eof(); --Rows)
+        MoveNext();
+    FPos = std::max(-1, FPos + std::min(Rows, 0));
+}
+
+TAdoBookmark TAdoRecordset::Bookmark() const
+{
+    CheckCurrent();
+    if (FForward)
+        throw EOleException(u"Current provider does not support the necessary interface for Index functionality.",
+                            u"ADODB.Recordset", -2146825037);
+    return FView[static_cast<std::size_t>(FPos)];
+}
+
+int TAdoRecordset::ViewIndexOf(TAdoBookmark Bookmark) const
+{
+    const auto it = std::find(FView.begin(), FView.end(), Bookmark);
+    return it == FView.end() ? -1 : static_cast<int>(it - FView.begin());
+}
+
+void TAdoRecordset::SetBookmark(TAdoBookmark Bookmark)
+{
+    CheckActive();
+    const int index = ViewIndexOf(Bookmark);
+    if (index < 0)
+        RaiseNoCurrentRecord();
+    FPos = index;
+}
+
+bool TAdoRecordset::Supports(const char* What) const
+{
+    const std::string what = What;
+    const bool scrollable = !FForward;
+    if (what == "Seek" || what == "Index")
+        return FCommandType == cmdTableDirect && scrollable;
+    if (what == "Bookmark" || what == "MovePrevious")
+        return scrollable;
+    if (what == "Update")
+        return scrollable && LockType != ltReadOnly && !FReadOnlyClone && FStore && !FStore->BaseTable.empty();
+    return false;
+}
+
+// ---- views ----
+
+void TAdoRecordset::RebuildView()
+{
+    FView.clear();
+    std::unique_ptr<TAdoCriteria> criteria;
+    if (!FFilterText.empty())
+        criteria = std::make_unique<TAdoCriteria>(
+            FFilterText, [this](WideStringView n) { return FieldIndex(n); },
+            [this](int i) { return FStore->Fields[static_cast<std::size_t>(i)].Info.Type; });
+    if (FBookmarkFilter) {
+        // The rows keep the recordset's order, each once.
+        std::vector<bool> chosen(FStore->Rows.size(), false);
+        for (TAdoBookmark b : FFilterBookmarks)
+            if (b >= 0 && b < static_cast<int>(FStore->Rows.size()))
+                chosen[static_cast<std::size_t>(b)] = true;
+        for (std::size_t i = 0; i < FStore->Rows.size(); ++i)
+            if (chosen[i] && !FStore->Deleted[i])
+                FView.push_back(static_cast<int>(i));
+    } else {
+        for (std::size_t i = 0; i < FStore->Rows.size(); ++i)
+            if (!FStore->Deleted[i] && (!criteria || criteria->Matches(FStore->Rows[i])))
+                FView.push_back(static_cast<int>(i));
+    }
+    std::vector<TSortKey> keys;
+    if (!FSort.empty()) {
+        keys = ParseSort(FSort, *this);
+    } else if (FCommandType == cmdTableDirect && !FIndexName.empty() && FEngine) {
+        if (const TJetTable* table = FEngine->FindTable(FSource)) {
+            std::vector<WideString> columns;
+            std::vector<bool> desc;
+            if (const TJetKey* pk = table->PrimaryKey(); pk && JetSameName(pk->Name, FIndexName))
+                columns = pk->Columns;
+            else if (const TJetIndex* index = table->FindIndex(FIndexName))
+                columns = index->Columns, desc = index->Descending;
+            else if (const TJetKey* key = table->FindKey(FIndexName))
+                columns = key->Columns;
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                keys.push_back({FieldIndex(columns[i]), i < desc.size() && desc[i]});
+        }
+    }
+    if (!keys.empty())
+        std::stable_sort(FView.begin(), FView.end(), [&](int a, int b) {
+            for (const auto& k : keys) {
+                if (k.Field < 0)
+                    continue;
+                const int c = AdoCompareValues(FStore->Rows[static_cast<std::size_t>(a)][static_cast<std::size_t>(k.Field)],
+                                               FStore->Rows[static_cast<std::size_t>(b)][static_cast<std::size_t>(k.Field)]);
+                if (c != 0)
+                    return k.Descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+}
+
+void TAdoRecordset::SetSort(const WideString& Sort)
+{
+    CheckActive();
+    FinishFetch();
+    const TAdoBookmark current = FPos >= 0 && FPos < static_cast<int>(FView.size()) ? FView[static_cast<std::size_t>(FPos)] : -1;
+    const WideString previous = FSort;
+    FSort = Sort;
+    try {
+        RebuildView();
+    } catch (...) {
+        FSort = previous;
+        RebuildView();
+        throw;
+    }
+    FPos = current >= 0 ? std::max(0, ViewIndexOf(current)) : 0;
+}
+
+void TAdoRecordset::SetFilter(const WideString& Criteria)
+{
+    CheckActive();
+    FinishFetch();
+    const WideString previous = FFilterText;
+    const bool previousBookmarks = FBookmarkFilter;
+    FFilterText = Criteria;
+    FBookmarkFilter = false;
+    try {
+        RebuildView();
+    } catch (...) {
+        FFilterText = previous;
+        FBookmarkFilter = previousBookmarks;
+        RebuildView();
+        throw;
+    }
+    FPos = 0;
+}
+
+void TAdoRecordset::SetFilter(const std::vector<TAdoBookmark>& Bookmarks)
+{
+    CheckActive();
+    FinishFetch();
+    FFilterText.clear();
+    FFilterBookmarks = Bookmarks;
+    FBookmarkFilter = true;
+    RebuildView();
+    FPos = 0;
+}
+
+void TAdoRecordset::ClearFilter()
+{
+    CheckActive();
+    FFilterText.clear();
+    FFilterBookmarks.clear();
+    FBookmarkFilter = false;
+    RebuildView();
+    FPos = 0;
+}
+
+bool TAdoRecordset::Find(const WideString& Criteria, int SkipRecords, TSearchDirection Direction,
+                         std::optional<TAdoBookmark> Start)
+{
+    CheckActive();
+    if (FForward && Direction == sdBackward)
+        throw EOleException(u"Rowset does not support fetching backward.", u"Microsoft JET Database Engine", -2147217884);
+    const TAdoCriteria criteria(
+        Criteria, [this](WideStringView n) { return FieldIndex(n); },
+        [this](int i) { return FStore->Fields[static_cast<std::size_t>(i)].Info.Type; });
+    if (FForward) {
+        for (int skip = SkipRecords; skip > 0 && !FForwardEof; --skip)
+            ReadNextForward();
+        while (!FForwardEof && !criteria.Matches(FStore->Rows[0]))
+            ReadNextForward();
+        return !FForwardEof;
+    }
+    FinishFetch();
+    int pos = Start ? ViewIndexOf(*Start) : FPos;
+    if (Start && pos < 0)
+        RaiseBadArguments();
+    pos += Direction == sdForward ? SkipRecords : -SkipRecords;
+    const int count = static_cast<int>(FView.size());
+    for (; pos >= 0 && pos < count; pos += Direction) {
+        if (criteria.Matches(FStore->Rows[static_cast<std::size_t>(FView[static_cast<std::size_t>(pos)])])) {
+            FPos = pos;
+            return true;
+        }
+    }
+    FPos = Direction == sdForward ? count : -1;
+    return false;
+}
+
+void TAdoRecordset::SetIndexName(const WideString& Name)
+{
+    CheckActive();
+    if (FCommandType != cmdTableDirect)
+        throw EOleException(u"Current provider does not support the necessary interface for Index functionality.",
+                            u"ADODB.Recordset", -2146825037);
+    FIndexName = Name;
+    RebuildView();
+    FPos = 0;
+}
+
+bool TAdoRecordset::Seek(const std::vector<Variant>& KeyValues, TSeekOption Option)
+{
+    CheckActive();
+    if (!Supports("Seek") || FIndexName.empty())
+        throw EOleException(u"Current provider does not support the necessary interface for Index functionality.",
+                            u"ADODB.Recordset", -2146825037);
+    const TJetTable* table = FEngine->FindTable(FSource);
+    std::vector<WideString> columns;
+    std::vector<bool> desc;
+    if (const TJetKey* pk = table->PrimaryKey(); pk && JetSameName(pk->Name, FIndexName))
+        columns = pk->Columns;
+    else if (const TJetIndex* index = table->FindIndex(FIndexName))
+        columns = index->Columns, desc = index->Descending;
+    else if (const TJetKey* key = table->FindKey(FIndexName))
+        columns = key->Columns;
+    if (KeyValues.empty() || KeyValues.size() > columns.size())
+        RaiseBadArguments();
+    // The order of the row's key against the sought key, in the index's direction.
+    auto compare = [&](int row) {
+        for (std::size_t i = 0; i < KeyValues.size(); ++i) {
+            const int field = FieldIndex(columns[i]);
+            int c = AdoCompareValues(FStore->Rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(field)], KeyValues[i]);
+            if (i < desc.size() && desc[i])
+                c = -c;
+            if (c != 0)
+                return c;
+        }
+        return 0;
+    };
+    const auto lower = std::partition_point(FView.begin(), FView.end(), [&](int r) { return compare(r) < 0; });
+    const auto upper = std::partition_point(FView.begin(), FView.end(), [&](int r) { return compare(r) <= 0; });
+    const int lo = static_cast<int>(lower - FView.begin()), hi = static_cast<int>(upper - FView.begin());
+    const int count = static_cast<int>(FView.size());
+    int found = -1;
+    switch (Option) {
+    case soFirstEQ:
+        found = lo < hi ? lo : -1;
+        break;
+    case soLastEQ:
+        found = lo < hi ? hi - 1 : -1;
+        break;
+    case soAfterEQ:
+        found = lo < count ? lo : -1;
+        break;
+    case soAfter:
+        found = hi < count ? hi : -1;
+        break;
+    case soBeforeEQ:
+        found = hi - 1;
+        break;
+    case soBefore:
+        found = lo - 1;
+        break;
+    }
+    FPos = found >= 0 ? found : count;
+    return found >= 0;
+}
+
+// ---- changes ----
+
+TJetStatement& TAdoRecordset::Cached(const WideString& Sql)
+{
+    auto& slot = FStatements[Sql];
+    if (!slot)
+        slot = std::make_unique<TJetStatement>(*FEngine, Sql);
+    else
+        slot->Reset();
+    return *slot;
+}
+
+TJetStatement* TAdoRecordset::CachedChange(char Kind, const std::vector<bool>& Fields)
+{
+    const auto it = FChangeStatements.find({Kind, Fields});
+    if (it == FChangeStatements.end())
+        return nullptr;
+    it->second->Reset();
+    return it->second;
+}
+
+void TAdoRecordset::StoreChange(char Kind, const std::vector<bool>& Fields, TJetStatement& Statement)
+{
+    FChangeStatements[{Kind, Fields}] = &Statement;
+}
+
+void TAdoRecordset::AddNew()
+{
+    CheckUpdatable();
+    if (FEditMode != adEditNone)
+        Update();
+    FEditBuffer.assign(FStore->Fields.size(), Unassigned());
+    FChanged.assign(FStore->Fields.size(), false);
+    FEditMode = adEditAdd;
+}
+
+void TAdoRecordset::WriteInsert()
+{
+    std::vector<int> bound;
+    bool allAssigned = true;
+    for (std::size_t i = 0; i < FStore->Fields.size(); ++i) {
+        if (!FStore->Fields[i].Updatable)
+            continue;
+        if (FChanged[i])
+            bound.push_back(static_cast<int>(i));
+        else
+            allAssigned = false;
+    }
+    TJetStatement* cached = CachedChange('I', FChanged);
+    if (!cached) {
+        WideString columns, values;
+        for (int i : bound) {
+            columns += (columns.empty() ? u"" : u", ") + Bracket(FStore->Fields[static_cast<std::size_t>(i)].Info.BaseColumn);
+            values += values.empty() ? u"?" : u", ?";
+        }
+        const WideString sql = columns.empty() ? u"INSERT INTO " + Bracket(FStore->BaseTable) + u" DEFAULT VALUES"
+                                               : u"INSERT INTO " + Bracket(FStore->BaseTable) + u" (" + columns +
+                                                     u") VALUES (" + values + u")";
+        cached = &Cached(sql);
+        StoreChange('I', FChanged, *cached);
+    }
+    TJetStatement& insert = *cached;
+    for (std::size_t k = 0; k < bound.size(); ++k)
+        insert.Bind(static_cast<int>(k + 1), FEditBuffer[static_cast<std::size_t>(bound[k])]);
+    insert.Step();
+    if (allAssigned)
+        return;
+    // Columns left out took the table's defaults: read the row back.
+    WideString select;
+    std::vector<int> read;
+    for (std::size_t i = 0; i < FStore->Fields.size(); ++i)
+        if (FStore->Fields[i].Updatable) {
+            select += (select.empty() ? u"" : u", ") + Bracket(FStore->Fields[i].Info.BaseColumn);
+            read.push_back(static_cast<int>(i));
+        }
+    TJetStatement& reread = Cached(u"SELECT " + select + u" FROM " + Bracket(FStore->BaseTable) + u" WHERE rowid = last_insert_rowid()");
+    if (reread.Step())
+        for (std::size_t k = 0; k < read.size(); ++k)
+            FEditBuffer[static_cast<std::size_t>(read[k])] =
+                AsFieldType(reread.Value(static_cast<int>(k)), FStore->Fields[static_cast<std::size_t>(read[k])].Info.Type);
+    reread.Reset();
+}
+
+void TAdoRecordset::WriteUpdate()
+{
+    const std::vector<Variant>& old = CurrentRow();
+    std::vector<Variant> args;
+    for (std::size_t i = 0; i < FStore->Fields.size(); ++i)
+        if (FChanged[i])
+            args.push_back(FEditBuffer[i]);
+    if (args.empty())
+        return;
+    for (int k : FStore->KeyFields)
+        args.push_back(old[static_cast<std::size_t>(k)]);
+    TJetStatement* cached = CachedChange('U', FChanged);
+    if (!cached) {
+        WideString set, where;
+        for (std::size_t i = 0; i < FStore->Fields.size(); ++i)
+            if (FChanged[i])
+                set += (set.empty() ? u"" : u", ") + Bracket(FStore->Fields[i].Info.BaseColumn) + u" = ?";
+        for (int k : FStore->KeyFields)
+            where += (where.empty() ? u"" : u" AND ") + Bracket(FStore->Fields[static_cast<std::size_t>(k)].Info.BaseColumn) + u" = ?";
+        cached = &Cached(u"UPDATE " + Bracket(FStore->BaseTable) + u" SET " + set + u" WHERE " + where);
+        StoreChange('U', FChanged, *cached);
+    }
+    TJetStatement& update = *cached;
+    for (std::size_t k = 0; k < args.size(); ++k)
+        update.Bind(static_cast<int>(k + 1), args[k]);
+    update.Step();
+    if (update.Changes() == 0)
+        throw EOleException(u"Row cannot be located for updating. Some values may have been changed since it was last read.",
+                            u"Microsoft Cursor Engine", -2147217864);
+}
+
+void TAdoRecordset::Update()
+{
+    CheckActive();
+    if (FEditMode == adEditNone)
+        return;
+    if (FEditMode == adEditAdd) {
+        WriteInsert();
+        for (std::size_t i = 0; i < FEditBuffer.size(); ++i)
+            if (FEditBuffer[i].IsEmpty())
+                FEditBuffer[i] = Null();
+        FStore->Rows.push_back(std::move(FEditBuffer));
+        FEditBuffer.clear();
+        FStore->Deleted.push_back(false);
+        const int bookmark = static_cast<int>(FStore->Rows.size()) - 1;
+        FEditMode = adEditNone;
+        if (FBookmarkFilter)
+            FFilterBookmarks.push_back(bookmark);
+        if (FSort.empty() && !(FCommandType == cmdTableDirect && !FIndexName.empty()) && FFilterText.empty()) {
+            FView.push_back(bookmark);
+            FPos = static_cast<int>(FView.size()) - 1;
+        } else {
+            RebuildView();
+            const int index = ViewIndexOf(bookmark);
+            FPos = index >= 0 ? index : static_cast<int>(FView.size());
+        }
+        return;
+    }
+    WriteUpdate();
+    CurrentRow() = std::move(FEditBuffer);
+    FEditBuffer.clear();
+    FEditMode = adEditNone;
+}
+
+void TAdoRecordset::CancelUpdate()
+{
+    CheckActive();
+    FEditMode = adEditNone;
+    FEditBuffer.clear();
+}
+
+void TAdoRecordset::Delete()
+{
+    CheckUpdatable();
+    if (FEditMode == adEditAdd) {
+        CancelUpdate();
+        return;
+    }
+    CheckCurrent();
+    FEditMode = adEditNone;
+    const std::vector<Variant>& row = CurrentRow();
+    WideString where;
+    for (int k : FStore->KeyFields)
+        where += (where.empty() ? u"" : u" AND ") + Bracket(FStore->Fields[static_cast<std::size_t>(k)].Info.BaseColumn) + u" = ?";
+    TJetStatement& del = Cached(u"DELETE FROM " + Bracket(FStore->BaseTable) + u" WHERE " + where);
+    int n = 1;
+    for (int k : FStore->KeyFields)
+        del.Bind(n++, row[static_cast<std::size_t>(k)]);
+    del.Step();
+    FStore->Deleted[static_cast<std::size_t>(FView[static_cast<std::size_t>(FPos)])] = true;
+    FView.erase(FView.begin() + FPos);
+}

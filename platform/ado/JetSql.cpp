@@ -1,0 +1,452 @@
+#include "JetSql.h"
+
+#include "DateUtils.h"
+#include "UnicodeText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// The Jet functions and the names under which the engine knows them.
+struct TFunctionName {
+    const char* Jet;
+    const char* Engine;
+};
+constexpr TFunctionName FunctionNames[] = {
+    {"NOW", "jet_now"},     {"DATE", "jet_date"},   {"YEAR", "jet_year"},   {"MONTH", "jet_month"},
+    {"DAY", "jet_day"},     {"IIF", "jet_iif"},     {"NZ", "jet_nz"},       {"LEFT", "jet_left"},
+    {"MID", "jet_mid"},     {"RIGHT", "jet_right"}, {"LEN", "jet_len"},     {"STR", "jet_str"},
+    {"INT", "jet_int"},     {"VAL", "jet_val"},     {"UCASE", "jet_ucase"}, {"LCASE", "jet_lcase"},
+    {"TRIM", "jet_trim"},   {"INSTR", "jet_instr"}, {"FORMAT", "jet_format"},
+};
+
+// Words at which an operand of + or & ends.
+constexpr const char* BoundaryWords[] = {
+    "SELECT", "FROM",  "WHERE", "AND",    "OR",     "NOT",   "XOR",   "ON",    "AS",     "SET",
+    "BY",     "GROUP", "ORDER", "HAVING", "IN",     "IS",    "LIKE",  "BETWEEN", "VALUES", "INTO",
+    "JOIN",   "INNER", "LEFT",  "RIGHT",  "OUTER",  "UNION", "ALL",   "DISTINCT", "ASC", "DESC",
+    "UPDATE", "DELETE", "INSERT", "EXISTS", "LIMIT", "WHEN", "THEN", "ELSE", "END", "CASE",
+};
+
+bool IsBoundaryWord(const TJetToken& t, bool beforeGroup = false)
+{
+    // Left( and Right( are the functions, not the joins.
+    if (beforeGroup && (IsJetWord(t, "LEFT") || IsJetWord(t, "RIGHT")))
+        return false;
+    for (const char* w : BoundaryWords)
+        if (IsJetWord(t, w))
+            return true;
+    return false;
+}
+
+// The token list as a tree: a node is a token, or a parenthesised group.
+struct TNode {
+    const TJetToken* Token = nullptr; // null for a group
+    std::vector<TNode> Children;      // the group's contents
+    bool IsGroup() const { return Token == nullptr; }
+};
+
+[[noreturn]] void FailSyntax(WideStringView sql)
+{
+    throw EJetSyntaxError(u"Syntax error in query expression '" + WideString(sql) + u"'.");
+}
+
+std::vector<TNode> BuildTree(const std::vector<TJetToken>& tokens, std::size_t& pos, bool inGroup, WideStringView sql)
+{
+    std::vector<TNode> nodes;
+    while (pos < tokens.size()) {
+        const TJetToken& t = tokens[pos];
+        if (t.Kind == TJetTokenKind::Symbol && t.Source == u"(") {
+            ++pos;
+            TNode group;
+            group.Children = BuildTree(tokens, pos, true, sql);
+            nodes.push_back(std::move(group));
+            continue;
+        }
+        if (t.Kind == TJetTokenKind::Symbol && t.Source == u")") {
+            if (!inGroup)
+                FailSyntax(sql);
+            ++pos;
+            return nodes;
+        }
+        if (t.Kind != TJetTokenKind::Space)
+            nodes.push_back(TNode{&t, {}});
+        ++pos;
+    }
+    if (inGroup)
+        FailSyntax(sql);
+    return nodes;
+}
+
+bool IsWord(const TNode& n, const char* w) { return !n.IsGroup() && IsJetWord(*n.Token, w); }
+bool IsSymbol(const TNode& n, const char16_t* s) { return !n.IsGroup() && n.Token->Kind == TJetTokenKind::Symbol && n.Token->Source == s; }
+
+std::string QuoteName(WideStringView name)
+{
+    std::string out = "\"";
+    for (char c : Utf16ToUtf8(name)) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string QuoteText(WideStringView text)
+{
+    std::string out = "'";
+    for (char c : Utf16ToUtf8(text)) {
+        if (c == '\'')
+            out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
+enum class TUnitKind { Operand, Operator, Boundary };
+struct TUnit {
+    TUnitKind Kind;
+    std::string Text;
+};
+
+class TTranslator {
+public:
+    explicit TTranslator(WideStringView sql) : FSql(sql) {}
+    std::string Translate(std::vector<TNode> nodes);
+
+private:
+    std::string TranslateList(std::vector<TNode> nodes);
+    std::string TokenText(const TJetToken& t, const TNode* prev, const TNode* next);
+    static std::string JoinUnits(const std::vector<TUnit>& units, std::size_t from, std::size_t to);
+    static std::string RewritePlus(const std::vector<TUnit>& units, std::size_t from, std::size_t to);
+    static std::string RewriteSegment(const std::vector<TUnit>& units, std::size_t from, std::size_t to);
+
+    WideStringView FSql;
+};
+
+std::string TTranslator::Translate(std::vector<TNode> nodes)
+{
+    while (!nodes.empty() && IsSymbol(nodes.back(), u";"))
+        nodes.pop_back();
+    return TranslateList(std::move(nodes));
+}
+
+std::string TTranslator::TokenText(const TJetToken& t, const TNode* prev, const TNode* next)
+{
+    switch (t.Kind) {
+    case TJetTokenKind::Name:
+        return QuoteName(t.Value);
+    case TJetTokenKind::Text:
+        return QuoteText(t.Value);
+    case TJetTokenKind::Hash: {
+        TDateTime value;
+        if (!TryParseJetDate(t.Value, value))
+            throw EJetSyntaxError(u"Syntax error in date in query expression '" + t.Source + u"'.");
+        return JetNumberText(value);
+    }
+    case TJetTokenKind::Word: {
+        const bool qualified = (prev && IsSymbol(*prev, u".")) || (next && IsSymbol(*next, u"."));
+        if (!qualified && !(next && next->IsGroup())) {
+            if (IsJetWord(t, "TRUE") || IsJetWord(t, "YES"))
+                return "-1";
+            if (IsJetWord(t, "FALSE") || IsJetWord(t, "NO"))
+                return "0";
+        }
+        if (next && next->IsGroup() && !qualified)
+            for (const auto& f : FunctionNames)
+                if (IsJetWord(t, f.Jet))
+                    return f.Engine;
+        return Utf16ToUtf8(t.Source);
+    }
+    default:
+        return Utf16ToUtf8(t.Source);
+    }
+}
+
+std::string TTranslator::JoinUnits(const std::vector<TUnit>& units, std::size_t from, std::size_t to)
+{
+    std::string out;
+    for (std::size_t i = from; i < to; ++i) {
+        if (!out.empty() && units[i].Text != "." && out.back() != '.')
+            out += ' ';
+        out += units[i].Text;
+    }
+    return out;
+}
+
+// Rewrites a run of units without "&": binary + becomes jet_add, which joins
+// texts and adds numbers the way Jet does.
+std::string TTranslator::RewritePlus(const std::vector<TUnit>& units, std::size_t from, std::size_t to)
+{
+    std::vector<std::size_t> cuts; // positions of binary + and -
+    bool hasPlus = false;
+    for (std::size_t i = from; i < to; ++i) {
+        const auto& u = units[i];
+        if (u.Kind == TUnitKind::Operator && (u.Text == "+" || u.Text == "-") && i > from &&
+            units[i - 1].Kind == TUnitKind::Operand) {
+            cuts.push_back(i);
+            hasPlus = hasPlus || u.Text == "+";
+        }
+    }
+    if (!hasPlus)
+        return JoinUnits(units, from, to);
+    std::string acc = JoinUnits(units, from, cuts[0]);
+    for (std::size_t k = 0; k < cuts.size(); ++k) {
+        const std::size_t end = k + 1 < cuts.size() ? cuts[k + 1] : to;
+        const std::string term = JoinUnits(units, cuts[k] + 1, end);
+        if (units[cuts[k]].Text == "+")
+            acc = "jet_add(" + acc + ", " + term + ")";
+        else
+            acc = "(" + acc + " - " + term + ")";
+    }
+    return acc;
+}
+
+std::string TTranslator::RewriteSegment(const std::vector<TUnit>& units, std::size_t from, std::size_t to)
+{
+    std::vector<std::size_t> amps;
+    for (std::size_t i = from; i < to; ++i)
+        if (units[i].Kind == TUnitKind::Operator && units[i].Text == "&")
+            amps.push_back(i);
+    if (amps.empty())
+        return RewritePlus(units, from, to);
+    std::string acc = RewritePlus(units, from, amps[0]);
+    for (std::size_t k = 0; k < amps.size(); ++k) {
+        const std::size_t end = k + 1 < amps.size() ? amps[k + 1] : to;
+        acc = "jet_concat(" + acc + ", " + RewritePlus(units, amps[k] + 1, end) + ")";
+    }
+    return acc;
+}
+
+std::string TTranslator::TranslateList(std::vector<TNode> nodes)
+{
+    // TOP n and DISTINCTROW right after SELECT.
+    std::optional<std::string> limit;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (!IsWord(nodes[i], "SELECT"))
+            continue;
+        std::size_t j = i + 1;
+        if (j < nodes.size() && IsWord(nodes[j], "DISTINCTROW")) {
+            nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(j));
+        } else if (j < nodes.size() && (IsWord(nodes[j], "DISTINCT") || IsWord(nodes[j], "ALL"))) {
+            ++j;
+        }
+        if (j + 1 < nodes.size() && IsWord(nodes[j], "TOP") && !nodes[j + 1].IsGroup() &&
+            nodes[j + 1].Token->Kind == TJetTokenKind::Number) {
+            limit = Utf16ToUtf8(nodes[j + 1].Token->Source);
+            nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(j), nodes.begin() + static_cast<std::ptrdiff_t>(j + 2));
+        }
+        break;
+    }
+    // DELETE * FROM T A / DELETE T.* FROM T: no column list, and AS before an alias.
+    bool insertAliasAs = false;
+    std::size_t aliasPos = 0;
+    if (!nodes.empty() && IsWord(nodes[0], "DELETE")) {
+        std::size_t from = 1;
+        while (from < nodes.size() && !IsWord(nodes[from], "FROM"))
+            ++from;
+        if (from < nodes.size()) {
+            nodes.erase(nodes.begin() + 1, nodes.begin() + static_cast<std::ptrdiff_t>(from));
+            // DELETE FROM name [alias]
+            std::size_t p = 3;
+            if (nodes.size() > p && !nodes[p].IsGroup() &&
+                (nodes[p].Token->Kind == TJetTokenKind::Word || nodes[p].Token->Kind == TJetTokenKind::Name) &&
+                !IsWord(nodes[p], "WHERE") && !IsWord(nodes[p], "AS")) {
+                insertAliasAs = true;
+                aliasPos = p;
+            }
+        }
+    }
+
+    std::vector<TUnit> units;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const TNode& node = nodes[i];
+        const TNode* prev = i > 0 ? &nodes[i - 1] : nullptr;
+        const TNode* next = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
+        if (insertAliasAs && i == aliasPos)
+            units.push_back({TUnitKind::Boundary, "AS"});
+        if (node.IsGroup()) {
+            std::string inner = "(" + TranslateList(node.Children) + ")";
+            // A function call: the name and its arguments are one operand.
+            if (!units.empty() && prev && !prev->IsGroup() && prev->Token->Kind == TJetTokenKind::Word &&
+                !IsBoundaryWord(*prev->Token, true) && units.back().Kind == TUnitKind::Operand) {
+                units.back().Text += inner;
+                continue;
+            }
+            units.push_back({TUnitKind::Operand, inner});
+            continue;
+        }
+        const TJetToken& t = *node.Token;
+        std::string text = TokenText(t, prev, next);
+        if (t.Kind == TJetTokenKind::Symbol) {
+            const WideString& s = t.Source;
+            if (s == u".") {
+                if (!units.empty())
+                    units.back().Text += ".";
+                continue;
+            }
+            if (s == u"," || s == u"=" || s == u"<>" || s == u"<" || s == u">" || s == u"<=" || s == u">=" || s == u";")
+                units.push_back({TUnitKind::Boundary, text});
+            else if (s == u"*" && (units.empty() || units.back().Kind != TUnitKind::Operand))
+                units.push_back({TUnitKind::Operand, text}); // SELECT * and COUNT(*)
+            else
+                units.push_back({TUnitKind::Operator, s == u"\\" ? std::string("/") : text});
+            continue;
+        }
+        if (t.Kind == TJetTokenKind::Word && IsJetWord(t, "MOD")) {
+            units.push_back({TUnitKind::Operator, "%"});
+            continue;
+        }
+        if (t.Kind == TJetTokenKind::Word && IsBoundaryWord(t, next && next->IsGroup())) {
+            units.push_back({TUnitKind::Boundary, text});
+            continue;
+        }
+        // The part after a dot continues a qualified name.
+        if (prev && IsSymbol(*prev, u".") && !units.empty() && !units.back().Text.empty() && units.back().Text.back() == '.') {
+            units.back().Text += text;
+            continue;
+        }
+        units.push_back({TUnitKind::Operand, text});
+    }
+
+    std::string out;
+    std::size_t segStart = 0;
+    auto flush = [&](std::size_t end) {
+        if (end > segStart) {
+            if (!out.empty())
+                out += ' ';
+            out += RewriteSegment(units, segStart, end);
+        }
+    };
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        if (units[i].Kind != TUnitKind::Boundary)
+            continue;
+        flush(i);
+        if (!out.empty() && units[i].Text != ",")
+            out += ' ';
+        out += units[i].Text;
+        segStart = i + 1;
+    }
+    flush(units.size());
+    if (limit)
+        out += " LIMIT " + *limit;
+    return out;
+}
+
+bool ReadNumber(WideStringView text, std::size_t& pos, int& value)
+{
+    std::size_t start = pos;
+    value = 0;
+    while (pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9' && pos - start < 6)
+        value = value * 10 + (text[pos++] - u'0');
+    return pos > start;
+}
+
+void SkipBlanks(WideStringView text, std::size_t& pos)
+{
+    while (pos < text.size() && (text[pos] == u' ' || text[pos] == u'\t'))
+        ++pos;
+}
+
+bool ReadTime(WideStringView text, std::size_t& pos, TDateTime& result)
+{
+    int hour, minute, second = 0;
+    if (!ReadNumber(text, pos, hour) || pos >= text.size() || text[pos] != u':')
+        return false;
+    ++pos;
+    if (!ReadNumber(text, pos, minute))
+        return false;
+    if (pos < text.size() && text[pos] == u':') {
+        ++pos;
+        if (!ReadNumber(text, pos, second))
+            return false;
+    }
+    SkipBlanks(text, pos);
+    if (pos + 2 <= text.size()) {
+        WideString marker = JetUpper(text.substr(pos, 2));
+        if (marker == u"AM" || marker == u"PM") {
+            if (hour < 1 && marker == u"PM")
+                return false;
+            if (hour > 12)
+                return false;
+            if (marker == u"PM" && hour < 12)
+                hour += 12;
+            else if (marker == u"AM" && hour == 12)
+                hour = 0;
+            pos += 2;
+        }
+    }
+    if (hour > 23 || minute > 59 || second > 59)
+        return false;
+    result = EncodeTime(static_cast<Word>(hour), static_cast<Word>(minute), static_cast<Word>(second), 0);
+    return true;
+}
+
+} // namespace
+
+bool TryParseJetDate(WideStringView Text, TDateTime& Result)
+{
+    std::size_t pos = 0;
+    SkipBlanks(Text, pos);
+    std::size_t save = pos;
+    int a, b, c;
+    TDateTime day = 0, time = 0;
+    bool haveDate = false;
+    if (ReadNumber(Text, pos, a) && pos < Text.size() && (Text[pos] == u'/' || Text[pos] == u'-')) {
+        const WideChar sep = Text[pos++];
+        if (!ReadNumber(Text, pos, b) || pos >= Text.size() || Text[pos] != sep)
+            return false;
+        ++pos;
+        if (!ReadNumber(Text, pos, c))
+            return false;
+        int year, month, dayOfMonth;
+        if (sep == u'-' && a > 31) {
+            year = a, month = b, dayOfMonth = c;
+        } else {
+            month = a, dayOfMonth = b, year = c;
+        }
+        if (year < 100)
+            year += year < 30 ? 2000 : 1900;
+        if (!TryEncodeDate(static_cast<Word>(year), static_cast<Word>(month), static_cast<Word>(dayOfMonth), day))
+            return false;
+        haveDate = true;
+        SkipBlanks(Text, pos);
+    } else {
+        pos = save;
+    }
+    if (pos < Text.size()) {
+        if (!ReadTime(Text, pos, time))
+            return false;
+        SkipBlanks(Text, pos);
+    } else if (!haveDate) {
+        return false;
+    }
+    if (pos != Text.size())
+        return false;
+    Result = day < 0 ? day - time : day + time;
+    return true;
+}
+
+std::string JetNumberText(double Value)
+{
+    if (!std::isfinite(Value))
+        return "NULL";
+    char buffer[64];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, Value);
+    std::string text(buffer, ec == std::errc() ? end : buffer);
+    if (text.find_first_of(".e") == std::string::npos)
+        text += ".0";
+    return text;
+}
+
+std::string TranslateJetSql(WideStringView Sql)
+{
+    const std::vector<TJetToken> tokens = JetTokenize(Sql);
+    std::size_t pos = 0;
+    std::vector<TNode> tree = BuildTree(tokens, pos, false, Sql);
+    return TTranslator(Sql).Translate(std::move(tree));
+}

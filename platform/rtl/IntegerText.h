@@ -1,0 +1,17 @@
+// Whole numbers as text, and back.
+#pragma once
+
+#include "SysTypes.h"
+
+WideString IntToStr(Int64 value);
+// Upper-case hexadecimal with at least `digits` digits; a negative value is
+// written as its 64-bit two's complement.
+WideString IntToHex(Int64 value, int digits);
+
+// Reads an optional sign and decimal digits, or "$" / "0x" and hexadecimal
+// digits, after optional leading spaces; the value must fit in an Integer.
+// StrToInt raises EConvertError "'%s' is not a valid integer value" where
+// TryStrToInt returns false and StrToIntDef gives the default.
+Integer StrToInt(const WideString& text);
+Integer StrToIntDef(const WideString& text, Integer defaultValue);
+bool TryStrToInt(const WideString& text, Integer& value);

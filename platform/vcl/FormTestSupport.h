@@ -1,0 +1,50 @@
+// Helpers for the tests of controls and forms: a form text registered as the
+// program's form resource, and the folder where rendering tests leave their
+// images (ORV_TEST_ARTIFACTS). Used only by the *_test.cpp files.
+#pragma once
+
+#include "FormText.h"
+#include "Graphics.h"
+#include "Resources.h"
+#include "Streams.h"
+#include "UnicodeText.h"
+
+#include <cstdlib>
+#include <list>
+#include <string>
+
+// Registers Text (the text form syntax) as the form resource Name.
+inline void RegisterFormTextResource(const char16_t* Name, const std::string& Text)
+{
+    static std::list<std::string> Keep; // registered data must outlive the program's use of it
+    TMemoryStream Source;
+    Source.WriteBuffer(Text.data(), static_cast<int>(Text.size()));
+    Source.SetPosition(0);
+    TMemoryStream Output;
+    ObjectTextToBinary(&Source, &Output);
+    const std::string& Binary = Keep.emplace_back(reinterpret_cast<const char*>(Output.Memory()),
+                                                  static_cast<std::size_t>(Output.Size()));
+    RegisterResource(HInstance, TResourceId(RT_RCDATA), TResourceId(Name),
+                     std::span<const Byte>(reinterpret_cast<const Byte*>(Binary.data()), Binary.size()));
+}
+
+// Saves Image as Name (".png") in the artifacts folder when one is named.
+inline void SaveTestArtifact(const TBitmap& Image, const std::string& Name)
+{
+    const char* Folder = std::getenv("ORV_TEST_ARTIFACTS");
+    if (Folder == nullptr || *Folder == 0)
+        return;
+    Image.SaveToFile(Utf8ToUtf16(std::string(Folder) + "/" + Name + ".png"));
+}
+
+// The number of pixels of Image that differ from its top-left pixel.
+inline int CountNonBackgroundPixels(const TBitmap& Image)
+{
+    const TColor Background = Image.Pixel(0, 0);
+    int Count = 0;
+    for (int Y = 0; Y < Image.Height(); ++Y)
+        for (int X = 0; X < Image.Width(); ++X)
+            if (Image.Pixel(X, Y) != Background)
+                ++Count;
+    return Count;
+}

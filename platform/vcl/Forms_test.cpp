@@ -1,0 +1,526 @@
+#include "Forms.h"
+
+#include "ClassRegistry.h"
+#include "ClassesErrors.h"
+#include "Clock.h"
+#include "FormTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+// A form with a form resource of its own: a button bound by name.
+class TLoginForm : public TForm {
+public:
+    explicit TLoginForm(TComponent* AOwner) : TForm(AOwner) { LoadFormResource(TForm::StaticClassInfo()); }
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo()
+    {
+        static const TClassInfo Info = TClassInfoBuilder<TLoginForm>(u"TLoginForm", &TForm::StaticClassInfo())
+            .Field(u"OkButton", &TLoginForm::OkButton)
+            .Method(u"OkButtonClick", &TLoginForm::OkButtonClick)
+            .Build();
+        return Info;
+    }
+    void OkButtonClick(TObject*) { ++Clicks; }
+    TButton* OkButton = nullptr;
+    int Clicks = 0;
+};
+
+// Derives from the login form and adds its own resource on top.
+class TAdminLoginForm : public TLoginForm {
+public:
+    explicit TAdminLoginForm(TComponent* AOwner) : TLoginForm(AOwner)
+    {
+        LoadFormResource(TLoginForm::StaticClassInfo());
+    }
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo()
+    {
+        static const TClassInfo Info =
+            TClassInfoBuilder<TAdminLoginForm>(u"TAdminLoginForm", &TLoginForm::StaticClassInfo()).Build();
+        return Info;
+    }
+};
+
+class TNoResourceForm : public TForm {
+public:
+    explicit TNoResourceForm(TComponent* AOwner) : TForm(AOwner) { LoadFormResource(TForm::StaticClassInfo()); }
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo()
+    {
+        static const TClassInfo Info =
+            TClassInfoBuilder<TNoResourceForm>(u"TNoResourceForm", &TForm::StaticClassInfo()).Build();
+        return Info;
+    }
+};
+
+class TAddressFrame : public TFrame {
+public:
+    explicit TAddressFrame(TComponent* AOwner) : TFrame(AOwner) { LoadFormResource(TFrame::StaticClassInfo()); }
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo()
+    {
+        static const TClassInfo Info = TClassInfoBuilder<TAddressFrame>(u"TAddressFrame", &TFrame::StaticClassInfo())
+            .Field(u"Street", &TAddressFrame::Street)
+            .Build();
+        return Info;
+    }
+    TButton* Street = nullptr;
+};
+
+class TPartnerData : public TDataModule {
+public:
+    explicit TPartnerData(TComponent* AOwner) : TDataModule(AOwner) { LoadFormResource(TDataModule::StaticClassInfo()); }
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo()
+    {
+        static const TClassInfo Info = TClassInfoBuilder<TPartnerData>(u"TPartnerData", &TDataModule::StaticClassInfo())
+            .Field(u"Actions", &TPartnerData::Actions)
+            .Method(u"DataCreate", &TPartnerData::DataCreate)
+            .Build();
+        return Info;
+    }
+    void DataCreate(TObject*) { Created = true; }
+    TActionList* Actions = nullptr;
+    bool Created = false;
+};
+
+struct Forms : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        RegisterFormClasses();
+        RegisterStdControlClasses();
+        RegisterMenuClasses();
+        RegisterClasses({&TLoginForm::StaticClassInfo(), &TAdminLoginForm::StaticClassInfo()});
+        RegisterActionClasses();
+        RegisterFormTextResource(u"TAddressFrame", "object AddressFrame: TAddressFrame\r\n"
+                                                   "  object Street: TButton\r\n"
+                                                   "    Caption = 'Straße'\r\n"
+                                                   "  end\r\n"
+                                                   "end\r\n");
+        RegisterFormTextResource(u"TPartnerData", "object PartnerData: TPartnerData\r\n"
+                                                  "  OnCreate = DataCreate\r\n"
+                                                  "  object Actions: TActionList\r\n"
+                                                  "    object Refresh: TAction\r\n"
+                                                  "      Caption = 'Обновить'\r\n"
+                                                  "    end\r\n"
+                                                  "  end\r\n"
+                                                  "end\r\n");
+        RegisterFormTextResource(u"TLoginForm", "object LoginForm: TLoginForm\r\n"
+                                                "  Caption = 'Σύνδεση'\r\n"
+                                                "  ClientWidth = 200\r\n"
+                                                "  object OkButton: TButton\r\n"
+                                                "    Left = 10\r\n"
+                                                "    Top = 10\r\n"
+                                                "    Caption = 'Εντάξει'\r\n"
+                                                "    ModalResult = 1\r\n"
+                                                "    OnClick = OkButtonClick\r\n"
+                                                "  end\r\n"
+                                                "end\r\n");
+        RegisterFormTextResource(u"TAdminLoginForm", "inherited AdminLoginForm: TAdminLoginForm\r\n"
+                                                     "  Caption = 'Admin'\r\n"
+                                                     "  inherited OkButton: TButton\r\n"
+                                                     "    Left = 20\r\n"
+                                                     "  end\r\n"
+                                                     "end\r\n");
+    }
+    void TearDown() override
+    {
+        Application()->OnIdle = nullptr;
+        Application()->ProcessMessages();
+    }
+};
+} // namespace
+
+TEST_F(Forms, ADescendantFormLoadsItsResourceOnTopOfItsAncestors)
+{
+    TAdminLoginForm Form(nullptr);
+    ASSERT_NE(Form.OkButton, nullptr);
+    EXPECT_EQ(Form.Caption(), u"Admin");
+    EXPECT_EQ(Form.OkButton->Caption(), u"Εντάξει");
+    EXPECT_EQ(Form.OkButton->Left(), 20);
+    EXPECT_EQ(Form.OkButton->Parent(), &Form);
+    Form.OkButton->Click();
+    EXPECT_EQ(Form.Clicks, 1);
+}
+
+TEST_F(Forms, FramesAndDataModulesLoadTheirResourcesToo)
+{
+    TForm Form(nullptr);
+    auto* Frame = new TAddressFrame(&Form);
+    Frame->SetParent(&Form);
+    ASSERT_NE(Frame->Street, nullptr);
+    EXPECT_EQ(Frame->Street->Owner(), Frame);
+    EXPECT_EQ(Frame->Street->Caption(), u"Straße");
+    Form.Show();
+    EXPECT_TRUE(Frame->Street->HandleAllocated());
+
+    TPartnerData Data(nullptr);
+    EXPECT_TRUE(Data.Created);
+    ASSERT_NE(Data.Actions, nullptr);
+    ASSERT_EQ(Data.Actions->ActionCount(), 1);
+    EXPECT_EQ(static_cast<TAction*>(Data.Actions->Actions(0))->Caption(), u"Обновить");
+}
+
+TEST_F(Forms, AFormClassWithoutItsResourceCannotBeMade)
+{
+    try {
+        TNoResourceForm Form(nullptr);
+        FAIL() << "made without a resource";
+    } catch (const EResNotFound& E) {
+        EXPECT_EQ(E.Message(), u"Resource TNoResourceForm not found");
+    }
+}
+
+TEST_F(Forms, ShowModalRunsUntilAButtonGivesTheModalResult)
+{
+    TLoginForm Form(nullptr);
+    int Idles = 0;
+    Application()->OnIdle = [&](TObject*, bool& Done) {
+        Done = false; // keep the loop turning without input
+        if (++Idles == 2)
+            SendMessageW(Form.OkButton->Handle(), CN_COMMAND, MakeLong(0, BN_CLICKED), 0);
+    };
+    EXPECT_EQ(Form.ShowModal(), mrOk);
+    EXPECT_EQ(Form.Clicks, 1);
+    EXPECT_FALSE(Form.Visible());
+    EXPECT_EQ(Form.FormState() & fsModal, 0u);
+}
+
+TEST_F(Forms, ARefusedCloseKeepsTheModalLoopGoingAndModalLoopsNest)
+{
+    TForm Outer(nullptr);
+    TForm Inner(nullptr);
+    int Refusals = 0;
+    Outer.OnCloseQuery = [&](TObject*, bool& CanClose) { CanClose = ++Refusals > 1; };
+    TModalResult InnerResult = mrNone;
+    int Step = 0;
+    Application()->OnIdle = [&](TObject*, bool& Done) {
+        Done = false;
+        if ((Inner.FormState() & fsModal) != 0) {
+            Inner.SetModalResult(mrYes);
+            return;
+        }
+        switch (++Step) {
+        case 1: Outer.Close(); break; // refused once
+        case 2: InnerResult = Inner.ShowModal(); break;
+        default: Outer.SetModalResult(mrNo); break;
+        }
+    };
+    EXPECT_EQ(Outer.ShowModal(), mrNo);
+    EXPECT_EQ(InnerResult, mrYes);
+    EXPECT_EQ(Refusals, 2);
+}
+
+TEST_F(Forms, ShowingAVisibleFormModallyIsRefused)
+{
+    TForm Form(nullptr);
+    Form.Show();
+    EXPECT_THROW(Form.ShowModal(), EInvalidOperation);
+}
+
+TEST_F(Forms, PostedMessagesArePeekedAndRemovedByNumber)
+{
+    TForm Form(nullptr);
+    std::vector<Cardinal> Got;
+    Form.WindowProc = [&, Previous = Form.WindowProc](TMessage& Message) {
+        if (Message.Msg >= WM_USER)
+            Got.push_back(Message.Msg);
+        Previous(Message);
+    };
+    HWND Window = Form.Handle();
+    PostMessageW(Window, WM_USER + 1, 0, 0);
+    PostMessageW(Window, WM_USER + 2, 0, 0);
+    PostMessageW(Window, WM_USER + 1, 7, 0);
+    PostMessageW(Window, WM_USER + 3, 0, 0);
+    TMsg Msg;
+    ASSERT_TRUE(PeekMessageW(Msg, Window, WM_USER + 1, WM_USER + 1, PM_NOREMOVE));
+    EXPECT_EQ(Msg.WParam, 0u);
+    while (PeekMessageW(Msg, Window, WM_USER + 1, WM_USER + 1, PM_REMOVE)) {
+    }
+    EXPECT_FALSE(PeekMessageW(Msg, Window, WM_USER + 1, WM_USER + 1, PM_NOREMOVE));
+    Application()->ProcessMessages();
+    EXPECT_EQ(Got, (std::vector<Cardinal>{WM_USER + 2, WM_USER + 3}));
+}
+
+TEST_F(Forms, OnMessageAndTheGetMessageHookSeeEveryPostedMessage)
+{
+    TForm Form(nullptr);
+    int Delivered = 0;
+    Form.WindowProc = [&, Previous = Form.WindowProc](TMessage& Message) {
+        if (Message.Msg == WM_USER + 5)
+            ++Delivered;
+        Previous(Message);
+    };
+    const TGetMessageHook Drop = [](TMsg& Msg) {
+        if (Msg.Message == WM_USER + 5 && Msg.WParam == 1)
+            Msg.Message = WM_NULL;
+    };
+    Application()->AddGetMessageHook(&Drop);
+    int Seen = 0;
+    Application()->OnMessage = [&](TMsg& Msg, bool& Handled) {
+        ++Seen;
+        Handled = Msg.WParam == 2;
+    };
+    for (WPARAM W : {0, 1, 2})
+        PostMessageW(Form.Handle(), WM_USER + 5, W, 0);
+    Application()->ProcessMessages();
+    Application()->OnMessage = nullptr;
+    Application()->RemoveGetMessageHook(&Drop);
+    EXPECT_EQ(Seen, 2);
+    EXPECT_EQ(Delivered, 1);
+}
+
+TEST_F(Forms, CloseActionsHideOrFreeTheForm)
+{
+    auto* Form = new TForm(nullptr);
+    bool Destroyed = false;
+    Form->OnDestroy = [&](TObject*) { Destroyed = true; };
+    Form->Show();
+    Form->Close();
+    EXPECT_FALSE(Form->Visible());
+    Form->OnClose = [](TObject*, TCloseAction& Action) { Action = caNone; };
+    Form->Show();
+    Form->Close();
+    EXPECT_TRUE(Form->Visible());
+    Form->OnClose = [](TObject*, TCloseAction& Action) { Action = caFree; };
+    SendMessageW(Form->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(Destroyed); // released once the queue is handled
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Destroyed);
+}
+
+TEST_F(Forms, ChangingTheBorderStyleRecreatesTheWindowWithItsCaption)
+{
+    TForm Form(nullptr);
+    Form.SetCaption(u"Ελληνικά");
+    Form.Show();
+    HWND Before = Form.Handle();
+    Form.SetBorderStyle(bsDialog);
+    EXPECT_NE(Form.Handle(), Before);
+    EXPECT_EQ(Form.Caption(), u"Ελληνικά");
+    EXPECT_TRUE(WidgetSet().IsWindowVisible(Form.Handle()));
+}
+
+TEST_F(Forms, AnMdiChildMergesItsMenuIntoTheFrameByGroupIndex)
+{
+    auto* Frame = new TForm(Application());
+    Application()->SetMainForm(Frame);
+    Frame->SetFormStyle(fsMDIForm);
+    auto* FrameMenu = new TMainMenu(Frame);
+    for (auto [Caption, Group] : {std::pair<const char16_t*, Byte>{u"&File", 0}, {u"&Edit", 1}, {u"&Window", 9}}) {
+        auto* Item = new TMenuItem(Frame);
+        Item->SetCaption(Caption);
+        Item->SetGroupIndex(Group);
+        FrameMenu->Items()->Add(Item);
+    }
+    Frame->SetMenu(FrameMenu);
+    Frame->Show();
+
+    auto* Child = new TForm(Application());
+    Child->SetFormStyle(fsMDIChild);
+    auto* ChildMenu = new TMainMenu(Child);
+    for (auto [Caption, Group] : {std::pair<const char16_t*, Byte>{u"Ε&πεξεργασία", 1}, {u"&Contact", 5}}) {
+        auto* Item = new TMenuItem(Child);
+        Item->SetCaption(Caption);
+        Item->SetGroupIndex(Group);
+        ChildMenu->Items()->Add(Item);
+    }
+    int ContactClicks = 0;
+    ChildMenu->Items()->Items(1)->OnClick = [&](TObject*) { ++ContactClicks; };
+    Child->SetMenu(ChildMenu);
+    Child->Show();
+
+    EXPECT_EQ(Frame->MDIChildCount(), 1);
+    HMENU Bar = FrameMenu->Handle();
+    std::vector<WideString> Shown;
+    for (int I = 0; I < WidgetSet().GetMenuItemCount(Bar); ++I)
+        Shown.push_back(WidgetSet().GetMenuItemText(Bar, I));
+    EXPECT_EQ(Shown, (std::vector<WideString>{u"&File", u"Ε&πεξεργασία", u"&Contact", u"&Window"}));
+    SendMessageW(Frame->Handle(), WM_COMMAND, ChildMenu->Items()->Items(1)->Command(), 0);
+    EXPECT_EQ(ContactClicks, 1);
+
+    delete Child;
+    EXPECT_EQ(WidgetSet().GetMenuItemCount(Bar), 3);
+    delete Frame;
+    EXPECT_EQ(Application()->MainForm(), nullptr);
+}
+
+TEST_F(Forms, AnMdiChildNeedsAnMdiFrame)
+{
+    TForm Child(nullptr);
+    Child.SetFormStyle(fsMDIChild);
+    try {
+        Child.Show();
+        FAIL() << "shown without a frame";
+    } catch (const EInvalidOperation& E) {
+        EXPECT_EQ(E.Message(), u"Cannot create form. No MDI forms are currently active");
+    }
+}
+
+TEST_F(Forms, TheHintWindowShowsTheShortHintWithTheActionShortCut)
+{
+    TForm Form(nullptr);
+    auto* Button = new TButton(&Form);
+    Button->SetParent(&Form);
+    Button->SetShowHint(true);
+    Button->SetHint(u"Αποθήκευση|Saves the contact");
+    Form.Show();
+    Application()->ActivateHint({10, 10}, Button);
+    ASSERT_NE(Application()->HintWindow(), nullptr);
+    EXPECT_EQ(Application()->HintWindow()->Caption(), u"Αποθήκευση");
+    EXPECT_TRUE(Application()->HintWindow()->HandleAllocated());
+
+    auto* Save = new TAction(&Form);
+    Save->SetHint(Button->Hint());
+    Save->SetShortCut(0x4000 | 'S');
+    Button->SetAction(Save);
+    Application()->ActivateHint({10, 10}, Button);
+    EXPECT_EQ(Application()->HintWindow()->Caption(), u"Αποθήκευση (Ctrl+S)");
+
+    Button->WindowProc = [Button, Previous = Button->WindowProc](TMessage& Message) {
+        Previous(Message);
+        if (Message.Msg == CM_HINTSHOW)
+            Message.Result = 1; // no hint
+    };
+    Application()->ActivateHint({10, 10}, Button);
+    EXPECT_FALSE(Application()->HintWindow()->HandleAllocated());
+}
+
+TEST_F(Forms, AFormWithUnicodeCaptionsAMenuAndAButtonRendersToAnImage)
+{
+    TForm Form(nullptr);
+    Form.SetCaption(u"Επαφές — 联系人");
+    Form.SetBounds(0, 0, 240, 120);
+    auto* Menu = new TMainMenu(&Form);
+    auto* File = new TMenuItem(&Form);
+    File->SetCaption(u"&Αρχείο");
+    Menu->Items()->Add(File);
+    Form.SetMenu(Menu);
+    auto* Button = new TButton(&Form);
+    Button->SetParent(&Form);
+    Button->SetBounds(20, 20, 120, 30);
+    Button->SetCaption(u"Αποθήκευση 保存");
+    Form.Show();
+    Application()->ProcessMessages();
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(Form.Handle()));
+    SaveTestArtifact(Image, "FormWithUnicodeMenuAndButton");
+    EXPECT_EQ(Image.Width(), 240);
+    EXPECT_GT(CountNonBackgroundPixels(Image), 200);
+    EXPECT_EQ(WidgetSet().GetMenuItemText(Menu->Handle(), 0), u"&Αρχείο");
+}
+
+TEST_F(Forms, DataModulesAndFormsAreListedByTheScreenWhileTheyLive)
+{
+    const int Forms = Screen()->FormCount();
+    {
+        TForm Form(nullptr);
+        TDataModule Module(nullptr);
+        EXPECT_EQ(Screen()->FormCount(), Forms + 1);
+        EXPECT_EQ(Screen()->DataModules(Screen()->DataModuleCount() - 1), &Module);
+        Form.Show();
+        EXPECT_EQ(Screen()->ActiveForm(), &Form);
+    }
+    EXPECT_EQ(Screen()->FormCount(), Forms);
+    EXPECT_EQ(Screen()->ActiveForm(), nullptr);
+}
+
+TEST_F(Forms, RegisteredMessagesGetOneNumberPerName)
+{
+    const Cardinal A = RegisterWindowMessageW(u"Orv.BringToFront");
+    EXPECT_GE(A, 0xC000u);
+    EXPECT_EQ(RegisterWindowMessageW(u"ORV.BRINGTOFRONT"), A);
+    EXPECT_NE(RegisterWindowMessageW(u"TOrvDbGridQV.MySetFocus"), A);
+    EXPECT_EQ(RegisterWindowMessageW(u""), 0u);
+}
+
+TEST_F(Forms, AnExceptionInAHandlerIsShownThroughThePromptService)
+{
+    TForm Form(nullptr);
+    Form.WindowProc = [Previous = Form.WindowProc](TMessage& Message) {
+        if (Message.Msg == WM_USER + 9)
+            throw Exception(u"Ошибка");
+        if (Message.Msg == WM_USER + 10)
+            throw EAbort(u"quiet");
+        Previous(Message);
+    };
+    std::vector<WideString> Shown;
+    TPromptHandler Old = SetPromptHandler([&](const TPromptRequest& R) {
+        Shown.push_back(R.Text);
+        return IDOK;
+    });
+    PostMessageW(Form.Handle(), WM_USER + 9, 0, 0);
+    PostMessageW(Form.Handle(), WM_USER + 10, 0, 0);
+    Application()->ProcessMessages();
+    SetPromptHandler(Old);
+    EXPECT_EQ(Shown, (std::vector<WideString>{u"Ошибка."}));
+}
+
+TEST_F(Forms, AHintShowsAfterTheMouseRestsOnAControlAndGoesAgain)
+{
+    TForm Form(nullptr);
+    auto* Button = new TButton(&Form);
+    Button->SetParent(&Form);
+    Button->SetShowHint(true);
+    Button->SetHint(u"Подсказка");
+    Form.Show();
+    Application()->SetHintPause(5);
+    Application()->SetHintHidePause(50);
+    SetMouseControl(Button);
+    const auto Until = [](const std::function<bool()>& Condition) {
+        const auto Start = GetTickCount64();
+        while (!Condition() && GetTickCount64() - Start < 3000)
+            Application()->HandleMessage();
+        return Condition();
+    };
+    Application()->OnIdle = [](TObject*, bool& Done) { Done = false; };
+    const auto Shown = [] {
+        return Application()->HintWindow() != nullptr && Application()->HintWindow()->HandleAllocated();
+    };
+    EXPECT_TRUE(Until(Shown));
+    EXPECT_EQ(Application()->HintWindow()->Caption(), u"Подсказка");
+    EXPECT_TRUE(Until([&] { return !Shown(); }));
+    SetMouseControl(nullptr);
+    Application()->SetHintPause(500);
+    Application()->SetHintHidePause(2500);
+}
+
+TEST_F(Forms, PositionCentresTheFormOnTheScreen)
+{
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 200, 100);
+    Form.SetPosition(poScreenCenter);
+    Form.Show();
+    EXPECT_EQ(Form.Left(), (Screen()->Width() - 200) / 2);
+    EXPECT_EQ(Form.Top(), (Screen()->Height() - 100) / 2);
+}
+
+TEST_F(Forms, AScrollBoxScrollsOverAllItsChildren)
+{
+    TForm Form(nullptr);
+    auto* Box = new TScrollBox(&Form);
+    Box->SetParent(&Form);
+    Box->SetBounds(0, 0, 100, 80);
+    auto* Far = new TButton(&Form);
+    Far->SetParent(Box);
+    Far->SetBounds(150, 200, 60, 20);
+    Form.Show();
+    const TSize Client = WidgetSet().GetClientSize(Box->Handle());
+    EXPECT_LE(Client.cx, 100);
+    EXPECT_LE(Client.cy, 80);
+    // The button sits on the scrolled surface at its own coordinates.
+    EXPECT_EQ(WidgetSet().GetBounds(Far->Handle()), Bounds(150, 200, 60, 20));
+    EXPECT_EQ(Far->ClientToScreen({0, 0}), Box->ClientToScreen({150, 200}));
+}
+
+TEST_F(Forms, TerminatePostsTheQuitMessage)
+{
+    Application()->Terminate();
+    TMsg Msg;
+    ASSERT_TRUE(PeekMessageW(Msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(Msg.Window, nullptr);
+    EXPECT_FALSE(Application()->Terminated());
+}

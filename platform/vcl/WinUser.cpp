@@ -1,0 +1,106 @@
+#include "WinUser.h"
+
+#include <algorithm>
+#include <deque>
+#include <utility>
+
+namespace {
+std::deque<TMsg> GQueue;
+TWindowProcedure GThreadHandler;
+TPromptHandler GPromptHandler;
+
+bool Matches(const TMsg& M, HWND Window, Cardinal MsgMin, Cardinal MsgMax)
+{
+    if (Window != nullptr && M.Window != Window)
+        return false;
+    if (MsgMin == 0 && MsgMax == 0)
+        return true;
+    return M.Message >= MsgMin && M.Message <= MsgMax;
+}
+} // namespace
+
+LRESULT SendMessageW(HWND Window, Cardinal Msg, WPARAM WParam, LPARAM LParam)
+{
+    TMessage Message{Msg, WParam, LParam, 0};
+    if (Window == nullptr) {
+        if (GThreadHandler)
+            GThreadHandler(Message);
+        return Message.Result;
+    }
+    if (!IsWindow(Window))
+        return 0;
+    if (TWindowProcedure Proc = WidgetSet().GetWindowProc(Window))
+        Proc(Message);
+    return Message.Result;
+}
+
+bool PostMessageW(HWND Window, Cardinal Msg, WPARAM WParam, LPARAM LParam)
+{
+    if (Window != nullptr && !IsWindow(Window))
+        return false;
+    GQueue.push_back({Window, Msg, WParam, LParam});
+    WidgetSet().WakeUp();
+    return true;
+}
+
+bool PeekMessageW(TMsg& Msg, HWND Window, Cardinal MsgMin, Cardinal MsgMax, Cardinal RemoveMsg)
+{
+    auto It = std::find_if(GQueue.begin(), GQueue.end(),
+                           [&](const TMsg& M) { return Matches(M, Window, MsgMin, MsgMax); });
+    if (It == GQueue.end())
+        return false;
+    Msg = *It;
+    if ((RemoveMsg & PM_REMOVE) != 0)
+        GQueue.erase(It);
+    return true;
+}
+
+LRESULT DispatchMessageW(const TMsg& Msg)
+{
+    // A window destroyed after the message was posted gets nothing.
+    return SendMessageW(Msg.Window, Msg.Message, Msg.WParam, Msg.LParam);
+}
+
+void SetThreadMessageHandler(TWindowProcedure Handler)
+{
+    GThreadHandler = std::move(Handler);
+}
+
+bool IsWindow(HWND Window)
+{
+    return Window != nullptr && WidgetSet().IsWindow(Window);
+}
+
+bool SetWindowTextW(HWND Window, const WideString& Text)
+{
+    if (!IsWindow(Window))
+        return false;
+    return SendMessageW(Window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Text.c_str())) != 0;
+}
+
+int GetWindowTextLengthW(HWND Window)
+{
+    return static_cast<int>(SendMessageW(Window, WM_GETTEXTLENGTH, 0, 0));
+}
+
+int GetWindowTextW(HWND Window, WideChar* Buffer, int MaxCount)
+{
+    if (Buffer == nullptr || MaxCount <= 0)
+        return 0;
+    Buffer[0] = 0;
+    return static_cast<int>(
+        SendMessageW(Window, WM_GETTEXT, static_cast<WPARAM>(MaxCount), reinterpret_cast<LPARAM>(Buffer)));
+}
+
+int MessageBoxW(HWND Owner, const WideString& Text, const WideString& Caption, Cardinal Flags)
+{
+    const TPromptRequest Request{Owner, Text, Caption, Flags};
+    if (GPromptHandler)
+        return GPromptHandler(Request);
+    return WidgetSet().MessageBox(Request.Owner, Request.Text, Request.Caption, Request.Flags);
+}
+
+TPromptHandler SetPromptHandler(TPromptHandler Handler)
+{
+    return std::exchange(GPromptHandler, std::move(Handler));
+}

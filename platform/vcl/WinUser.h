@@ -1,0 +1,74 @@
+// The window functions the suite calls by their platform names, over the
+// widget set: sending and posting messages, the posted-message queue, window
+// texts, and message boxes.
+//
+// The posted-message queue is the program's own (the toolkit's events are
+// delivered straight to the window procedures): messages are taken from it in
+// the order they were posted, and PeekMessageW can look at or remove any of
+// them by window and number range. A message posted to no window (nullptr)
+// goes to the application.
+//
+// Message boxes go through one replaceable prompt handler, so tests answer
+// them; the default handler is the widget set's message box.
+#pragma once
+
+#include "WidgetSet.h"
+
+#include <functional>
+
+struct TMsg {
+    HWND Window = nullptr;
+    Cardinal Message = 0;
+    WPARAM WParam = 0;
+    LPARAM LParam = 0;
+};
+
+inline constexpr Cardinal PM_NOREMOVE = 0;
+inline constexpr Cardinal PM_REMOVE = 1;
+
+LRESULT SendMessageW(HWND Window, Cardinal Msg, WPARAM WParam, LPARAM LParam);
+// Queues the message; false for a window that no longer exists.
+bool PostMessageW(HWND Window, Cardinal Msg, WPARAM WParam, LPARAM LParam);
+// The first queued message for Window (nullptr: any) with a number in
+// [MsgMin, MsgMax] (both 0: any); with PM_REMOVE it leaves the queue.
+bool PeekMessageW(TMsg& Msg, HWND Window, Cardinal MsgMin, Cardinal MsgMax, Cardinal RemoveMsg);
+// Hands a message taken from the queue to its window's procedure (or, for
+// no window, to the thread-message handler).
+LRESULT DispatchMessageW(const TMsg& Msg);
+// Where messages posted to no window go (the application sets it).
+void SetThreadMessageHandler(TWindowProcedure Handler);
+
+bool IsWindow(HWND Window);
+// The platform's windows are Unicode windows.
+inline bool IsWindowUnicode(HWND Window) { return IsWindow(Window); }
+bool SetWindowTextW(HWND Window, const WideString& Text);
+int GetWindowTextLengthW(HWND Window);
+// Copies at most MaxCount - 1 characters and a terminator; answers the count.
+int GetWindowTextW(HWND Window, WideChar* Buffer, int MaxCount);
+
+// Message boxes: MB_ flags, answers ID_ values.
+inline constexpr Cardinal MB_OK = 0x00;
+inline constexpr Cardinal MB_OKCANCEL = 0x01;
+inline constexpr Cardinal MB_YESNOCANCEL = 0x03;
+inline constexpr Cardinal MB_YESNO = 0x04;
+inline constexpr Cardinal MB_ICONERROR = 0x10;
+inline constexpr Cardinal MB_ICONQUESTION = 0x20;
+inline constexpr Cardinal MB_ICONWARNING = 0x30;
+inline constexpr Cardinal MB_ICONINFORMATION = 0x40;
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+struct TPromptRequest {
+    HWND Owner = nullptr;
+    WideString Text;
+    WideString Caption;
+    Cardinal Flags = MB_OK;
+};
+using TPromptHandler = std::function<int(const TPromptRequest& Request)>;
+
+int MessageBoxW(HWND Owner, const WideString& Text, const WideString& Caption, Cardinal Flags);
+// Installs Handler (an empty one restores the widget set's message box) and
+// answers the one it replaces.
+TPromptHandler SetPromptHandler(TPromptHandler Handler);

@@ -1,0 +1,162 @@
+// Qt events entering the window procedures: what reaches the default
+// handling is the widget's own, what a handler swallows never reaches it.
+#include "Forms.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+QWidget* Widget(HWND Window)
+{
+    return reinterpret_cast<QWidget*>(Window);
+}
+
+// A control over the native edit.
+class TTestEdit : public TWinControl {
+public:
+    using TWinControl::TWinControl;
+    std::vector<Cardinal> Seen;
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == WM_KEYDOWN || Message.Msg == WM_CHAR)
+            Seen.push_back(Message.Msg);
+        TWinControl::WndProc(Message);
+    }
+
+protected:
+    void CreateWindowHandle(const TCreateParams& Params) override
+    {
+        SetWindowHandle(WidgetSet().CreateWindow(Params, NativeEdit, MakeWindowProcedure()));
+    }
+    bool NativePaint() const override { return true; }
+};
+
+void Type(QWidget* Target, const QString& Text, int Key = 0)
+{
+    QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier, Text);
+    QApplication::sendEvent(Target, &Press);
+}
+} // namespace
+
+TEST(QtEvents, TypedCharactersArriveWholeAndHandlersChangeOrSwallowThem)
+{
+    TForm Form(nullptr);
+    auto* Edit = new TTestEdit(&Form);
+    Edit->SetParent(&Form);
+    Edit->SetBounds(0, 0, 100, 24);
+    std::vector<WideChar> Keys;
+    Edit->OnKeyPress = [&](TObject*, WideChar& Key) {
+        Keys.push_back(Key);
+        if (Key == u'x')
+            Key = 0;
+        else if (Key == u'a')
+            Key = u'ā';
+    };
+    auto* Line = qobject_cast<QLineEdit*>(Widget(Edit->Handle()));
+    ASSERT_NE(Line, nullptr);
+    Type(Line, QString::fromUtf16(u"中"));
+    Type(Line, QStringLiteral("x"), Qt::Key_X);
+    Type(Line, QStringLiteral("a"), Qt::Key_A);
+    EXPECT_EQ(Keys, (std::vector<WideChar>{u'中', u'x', u'a'}));
+    EXPECT_EQ(Edit->Text(), u"中ā");
+    EXPECT_EQ(Edit->Seen, (std::vector<Cardinal>{WM_CHAR, WM_KEYDOWN, WM_CHAR, WM_KEYDOWN, WM_CHAR}));
+
+    Edit->OnKeyDown = [](TObject*, Word& Key, TShiftState) {
+        if (Key == 'B')
+            Key = 0;
+    };
+    Type(Line, QStringLiteral("b"), Qt::Key_B);
+    EXPECT_EQ(Edit->Text(), u"中ā");
+
+    // Enter types a carriage return, as the suite's KeyPress handlers expect.
+    Keys.clear();
+    Type(Line, QStringLiteral("\r"), Qt::Key_Return);
+    EXPECT_EQ(Keys, std::vector<WideChar>{u'\r'});
+}
+
+TEST(QtEvents, AButtonClickAndAWindowCloseBecomeMessages)
+{
+    TForm Form(nullptr);
+    auto* Button = new TButton(&Form);
+    Button->SetParent(&Form);
+    int Clicks = 0;
+    Button->OnClick = [&](TObject*) { ++Clicks; };
+    Form.Show();
+    qobject_cast<QPushButton*>(Widget(Button->Handle()))->click();
+    EXPECT_EQ(Clicks, 1);
+
+    bool Asked = false;
+    Form.OnCloseQuery = [&](TObject*, bool& CanClose) {
+        Asked = true;
+        CanClose = false;
+    };
+    Widget(Form.Handle())->close();
+    EXPECT_TRUE(Asked);
+    EXPECT_TRUE(Widget(Form.Handle())->isVisible());
+}
+
+TEST(QtEvents, MouseEventsUseClientCoordinates)
+{
+    TForm Form(nullptr);
+    Form.Show();
+    std::vector<std::pair<int, int>> Downs;
+    Form.OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int X, int Y) { Downs.emplace_back(X, Y); };
+    // The form's children and its mouse live in the client below the menu bar.
+    QWidget* Client = Widget(Form.Handle())->childAt(5, 5);
+    ASSERT_NE(Client, nullptr);
+    QMouseEvent Press(QEvent::MouseButtonPress, QPointF(7, 9), Client->mapToGlobal(QPointF(7, 9)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Client, &Press);
+    EXPECT_EQ(Downs, (std::vector<std::pair<int, int>>{{7, 9}}));
+}
+
+TEST(QtEvents, FocusReachesTheControlTheFormAndTheScreen)
+{
+    TForm Form(nullptr);
+    auto* First = new TButton(&Form);
+    First->SetParent(&Form);
+    auto* Second = new TButton(&Form);
+    Second->SetParent(&Form);
+    Second->SetLeft(100);
+    std::vector<WideString> Events;
+    First->OnExit = [&](TObject*) { Events.push_back(u"exit first"); };
+    Second->OnEnter = [&](TObject*) { Events.push_back(u"enter second"); };
+    Form.Show();
+    Widget(Form.Handle())->activateWindow();
+    First->SetFocus();
+    Application()->ProcessMessages();
+    EXPECT_TRUE(First->Focused());
+    Second->SetFocus();
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Second->Focused());
+    EXPECT_EQ(Events, (std::vector<WideString>{u"exit first", u"enter second"}));
+    EXPECT_EQ(Form.ActiveControl(), Second);
+    EXPECT_EQ(Screen()->ActiveControl(), Second);
+    delete Second;
+    EXPECT_EQ(Screen()->ActiveControl(), nullptr);
+}
+
+TEST(QtEvents, AKeyWithModifiersRunsTheShortCutOfTheFormsActionList)
+{
+    TForm Form(nullptr);
+    auto* List = new TActionList(&Form);
+    auto* Find = new TAction(&Form);
+    Find->SetActionList(List);
+    Find->SetShortCut(0x4000 | 'F');
+    int Found = 0;
+    Find->OnExecute = [&](TObject*) { ++Found; };
+    auto* Button = new TButton(&Form);
+    Button->SetParent(&Form);
+    Form.Show();
+    QKeyEvent Plain(QEvent::KeyPress, Qt::Key_F, Qt::NoModifier, QStringLiteral("f"));
+    QApplication::sendEvent(Widget(Button->Handle()), &Plain);
+    EXPECT_EQ(Found, 0);
+    QKeyEvent Ctrl(QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier, QString());
+    QApplication::sendEvent(Widget(Button->Handle()), &Ctrl);
+    EXPECT_EQ(Found, 1);
+}

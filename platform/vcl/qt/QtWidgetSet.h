@@ -1,0 +1,102 @@
+// The Qt widget set: TWidgetSet on Qt 6 Widgets. Private to this folder.
+//
+// Handles are Qt objects by another name: an HWND is the QWidget of the
+// window, an HDC a painter state (QtGraphics.cpp), an HBITMAP a QImage, an
+// HMENU a QMenu or QMenuBar. The work is split by subject: windows, events
+// and the event loop (QtControls.cpp), painting and images (QtGraphics.cpp),
+// menus (QtMenus.cpp), clipboard and message boxes (QtDialogs.cpp).
+#pragma once
+
+#include "WidgetSet.h"
+
+class TQtWidgetSet final : public TWidgetSet {
+public:
+    TQtWidgetSet();
+
+    HWND CreateWindow(const TCreateParams& Params, WideStringView NativeClass, TWindowProcedure Proc) override;
+    void DestroyWindow(HWND Window) override;
+    bool IsWindow(HWND Window) override;
+    TWindowProcedure GetWindowProc(HWND Window) override;
+    TWindowProcedure SetWindowProc(HWND Window, TWindowProcedure Proc) override;
+    void DefWindowProc(HWND Window, TMessage& Message) override;
+    void SetBounds(HWND Window, int X, int Y, int Width, int Height) override;
+    TRect GetBounds(HWND Window) override;
+    TSize GetClientSize(HWND Window) override;
+    void SetScrollRange(HWND Window, int Width, int Height) override;
+    void ShowWindow(HWND Window, bool Visible) override;
+    bool IsWindowVisible(HWND Window) override;
+    void EnableWindow(HWND Window, bool Enabled) override;
+    void SetFocus(HWND Window) override;
+    HWND GetFocus() override;
+    TPoint ClientToScreen(HWND Window, TPoint P) override;
+    TShiftState GetShiftState() override;
+    void BringToFront(HWND Window) override;
+    void SetWindowModal(HWND Window, bool Modal) override;
+    void SetWindowState(HWND Window, int State) override;
+    void Invalidate(HWND Window) override;
+    void UpdateWindow(HWND Window) override;
+    void SetWindowCursor(HWND Window, TSystemCursor Cursor) override;
+    void SetWindowFont(HWND Window, const TFontData& Font) override;
+    HBITMAP GrabWindow(HWND Window) override;
+
+    HWND GetActiveMdiChild(HWND MdiClient) override;
+    void ActivateMdiChild(HWND MdiClient, HWND Child) override;
+
+    bool ProcessEvents(bool Wait) override;
+    void WakeUp() override;
+    Cardinal SetTimer(Cardinal Milliseconds, std::function<void()> Callback) override;
+    void KillTimer(Cardinal Id) override;
+
+    HDC BeginPaint(HWND Window) override;
+    void EndPaint(HWND Window, HDC DC) override;
+    HDC CreateBitmapDC(HBITMAP Bitmap) override;
+    HDC CreateMeasureDC() override;
+    HDC CreateOffsetDC(HDC DC, TPoint Origin, TSize Size) override;
+    void DeleteDC(HDC DC) override;
+    void SetFont(HDC DC, const TFontData& Font) override;
+    void SetPen(HDC DC, TColor Color, int Width, TPenKind Kind) override;
+    void SetBrush(HDC DC, TColor Color, TBrushKind Kind) override;
+    void FillRect(HDC DC, const TRect& R) override;
+    void Rectangle(HDC DC, const TRect& R) override;
+    void Line(HDC DC, TPoint From, TPoint To) override;
+    void TextOut(HDC DC, int X, int Y, WideStringView Text, const TRect* Clip, bool Opaque) override;
+    int DrawText(HDC DC, WideStringView Text, TRect& R, Cardinal Flags) override;
+    TSize TextExtent(HDC DC, WideStringView Text) override;
+
+    HBITMAP CreateBitmap(int Width, int Height) override;
+    void DestroyBitmap(HBITMAP Bitmap) override;
+    TSize GetBitmapSize(HBITMAP Bitmap) override;
+    TColor GetPixel(HBITMAP Bitmap, int X, int Y) override;
+    bool SaveBitmap(HBITMAP Bitmap, const WideString& FileName) override;
+    HBITMAP LoadBitmap(const WideString& FileName) override;
+
+    HMENU CreateMenu(bool MenuBar) override;
+    void DestroyMenu(HMENU Menu) override;
+    void ClearMenu(HMENU Menu) override;
+    void AppendMenuItem(HMENU Menu, const TMenuItemData& Item) override;
+    int GetMenuItemCount(HMENU Menu) override;
+    HMENU GetSubMenu(HMENU Menu, int Index) override;
+    WideString GetMenuItemText(HMENU Menu, int Index) override;
+    void SetMenuItemText(HMENU Menu, int Index, const WideString& Text) override;
+    void SetMenuTarget(HMENU Menu, TWindowProcedure Target) override;
+    void SetWindowMenu(HWND Window, HMENU MenuBar) override;
+    void PopupMenu(HMENU Menu, int X, int Y) override;
+
+    TSize GetScreenSize() override;
+    TPoint GetCursorPos() override;
+    void SetAppCursor(std::optional<TSystemCursor> Cursor) override;
+    std::vector<WideString> GetFontFamilies() override;
+    WideString GetDefaultFontName() override;
+
+    int MessageBox(HWND Owner, const WideString& Text, const WideString& Caption, Cardinal Flags) override;
+    std::optional<WideString> GetClipboardText() override;
+    void SetClipboardText(const WideString& Text) override;
+    void ClearClipboard() override;
+
+private:
+    bool FAppCursorSet = false;
+};
+
+// A painting DC on Widget (an HWND by this backend's convention: any
+// QWidget), valid while Widget handles its paint event (QtGraphics.cpp).
+HDC QtCreateWidgetDC(HWND Widget);
