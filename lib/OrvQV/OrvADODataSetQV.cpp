@@ -483,7 +483,7 @@ WideString TOrvADODataSetQV::FieldCriterion(const TField* Field, const Variant& 
 }
 
 bool TOrvADODataSetQV::LocateRecord(const WideString& KeyFields, const Variant& KeyValues, TLocateOptions Options,
-                                    bool SyncCursor, std::vector<Variant>* Values)
+                                    bool SyncCursor)
 {
     try {
         CheckBrowseMode();
@@ -517,13 +517,8 @@ bool TOrvADODataSetQV::LocateRecord(const WideString& KeyFields, const Variant& 
         }
         if (FLookupCursor->Eof())
             return false;
-        if (SyncCursor) {
+        if (SyncCursor)
             InternalGotoBookmark(MakeBookmark(FLookupCursor->Bookmark()));
-        } else if (Values) {
-            Values->clear();
-            for (int i = 0; i < FLookupCursor->FieldCount(); ++i)
-                Values->push_back(FLookupCursor->Value(i));
-        }
         return true;
     } catch (const Exception&) {
         return false;
@@ -539,7 +534,7 @@ bool TOrvADODataSetQV::Locate(const WideString& KeyFields, const Variant& KeyVal
     }
     CheckBrowseMode();
     DoBeforeScroll();
-    if (!LocateRecord(KeyFields, KeyValues, Options, true, nullptr))
+    if (!LocateRecord(KeyFields, KeyValues, Options, true))
         return false;
     Resync(rmExact | rmCenter);
     DoAfterScroll();
@@ -548,13 +543,7 @@ bool TOrvADODataSetQV::Locate(const WideString& KeyFields, const Variant& KeyVal
 
 Variant TOrvADODataSetQV::Lookup(const WideString& KeyFields, const Variant& KeyValues, const WideString& ResultFields)
 {
-    std::vector<Variant> row;
-    if (!LocateRecord(KeyFields, KeyValues, 0, false, &row))
+    if (!LocateRecord(KeyFields, KeyValues, 0, false))
         return Null();
-    std::vector<Variant> values;
-    for (TField* f : GetFieldList(ResultFields)) {
-        const int index = RecordsetIndex(f);
-        values.push_back(index >= 0 && static_cast<std::size_t>(index) < row.size() ? row[static_cast<std::size_t>(index)] : Null());
-    }
-    return values.size() == 1 ? values[0] : VarArrayOf(values);
+    return LookupResult(*FLookupCursor, ResultFields);
 }

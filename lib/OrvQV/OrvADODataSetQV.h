@@ -98,8 +98,9 @@ private:
     };
     void RetrieveDefaultExpressions();
     void UpdateFromSchemaRow(TField* Field, TAdoRecordset& Row);
-    bool LocateRecord(const WideString& KeyFields, const Variant& KeyValues, TLocateOptions Options, bool SyncCursor,
-                      std::vector<Variant>* Values);
+    // Finds the record on the lookup cursor, which stays on it; with
+    // SyncCursor the data set's cursor moves there too.
+    bool LocateRecord(const WideString& KeyFields, const Variant& KeyValues, TLocateOptions Options, bool SyncCursor);
     bool IndexMatches(const TOrvIndexDef& Index, const WideString& KeyFields) const;
 
     bool FParamCheck = false;

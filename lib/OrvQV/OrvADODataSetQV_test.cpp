@@ -103,6 +103,39 @@ TEST_F(OrvADODataSetQVTest, LocatesAndLooksUpThroughAClone)
     EXPECT_EQ(table + u"." + column, u"Contact.Home City");
 }
 
+TEST_F(OrvADODataSetQVTest, LookupComputesTheCalculatedFieldsOfTheFoundRow)
+{
+    TOrvADODataSetQV data{nullptr};
+    data.SetConnection(&Connection);
+    data.SetCommandText(u"SELECT ContactID, Level FROM Contact ORDER BY ContactID");
+    auto* id = new TIntegerField(&data);
+    id->SetFieldName(u"ContactID");
+    id->SetDataSet(&data);
+    auto* level = new TIntegerField(&data);
+    level->SetFieldName(u"Level");
+    level->SetDataSet(&data);
+    auto* score = new TIntegerField(&data);
+    score->SetFieldName(u"Score");
+    score->SetFieldKind(fkCalculated);
+    score->SetDataSet(&data);
+    data.OnCalcFields = [&](TDataSet*) {
+        EXPECT_EQ(data.State(), dsCalcFields);
+        score->SetAsInteger(id->AsInteger() * 10 + level->AsInteger());
+    };
+    data.Open();
+
+    EXPECT_EQ(data.Lookup(u"ContactID", Variant(3), u"Score").AsInteger(), 32);
+    const Variant both = data.Lookup(u"ContactID", Variant(2), u"Level;Score");
+    ASSERT_TRUE(both.IsArray());
+    EXPECT_EQ(both[both.LowBound()].AsInteger(), 2);
+    EXPECT_EQ(both[both.LowBound() + 1].AsInteger(), 22);
+    EXPECT_TRUE(data.Lookup(u"ContactID", Variant(7), u"Score").IsNull());
+    // The current record and its calculated value are untouched.
+    EXPECT_EQ(id->AsInteger(), 1);
+    EXPECT_EQ(score->AsInteger(), 11);
+    EXPECT_EQ(data.State(), dsBrowse);
+}
+
 TEST_F(OrvADODataSetQVTest, TheSchemaCacheLivesAsLongAsTheConnection)
 {
     TOrvADOSchemaCache* cache = GetSchemaCache(&Connection);

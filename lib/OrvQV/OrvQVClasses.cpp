@@ -407,3 +407,10 @@ void TOrvIntegerList::SetCommaText(const WideString& Value)
             Add(number);
     }
 }
+
+void TOrvComponentList::Notify(void* Ptr, TListNotification Action)
+{
+    TComponentList::Notify(Ptr, Action);
+    if (OnNotify)
+        OnNotify(Ptr, Action);
+}

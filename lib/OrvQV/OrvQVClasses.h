@@ -11,10 +11,14 @@
 // gap = First - Block; Count and Capacity are at most MaxListSize. A failed
 // check leaves the list unchanged.
 //
+// TOrvComponentList is the class library's component list that also tells
+// its OnNotify of every item that comes or goes.
+//
 // TOrvIntegerList keeps integers in a TOrvList, optionally sorted (a new value
 // goes before its equals), with binary search and comma text.
 #pragma once
 
+#include "Contnrs.h"
 #include "Object.h"
 #include "SysTypes.h"
 
@@ -24,7 +28,6 @@
 
 inline constexpr int MaxListSize = 0x7FFFFFF;
 
-enum TListNotification { lnAdded = 0, lnExtracted = 1, lnDeleted = 2 };
 enum TListAssignOp { laCopy, laAnd, laOr, laXor, laSrcUnbind, laDestUnbind };
 
 using TOrvListNotifyEvent = std::function<void(void* Item, TListNotification Action)>;
@@ -116,4 +119,16 @@ public:
 private:
     bool FSorted = false;
     std::unique_ptr<TOrvList> FList;
+};
+
+class TOrvComponentList : public TComponentList {
+public:
+    using TComponentList::TComponentList;
+
+    // After the list's own handling: for an item an owning list deleted, Ptr
+    // only names the component, which is already freed.
+    TOrvListNotifyEvent OnNotify;
+
+protected:
+    void Notify(void* Ptr, TListNotification Action) override;
 };

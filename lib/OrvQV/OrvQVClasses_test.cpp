@@ -200,4 +200,29 @@ TEST(OrvIntegerListTest, CommaTextKeepsTheNumbersAndSkipsTheRest)
                         {4, lnAdded}, {9, lnAdded}, {4, lnDeleted}, {9, lnDeleted}}));
 }
 
+TEST(OrvComponentListTest, TellsOfEveryItemThatComesOrGoes)
+{
+    std::vector<std::pair<void*, TListNotification>> heard;
+    auto* kept = new TComponent(nullptr);
+    auto* freedElsewhere = new TComponent(nullptr);
+    auto* deleted = new TComponent(nullptr);
+    {
+        TOrvComponentList list;
+        list.OnNotify = [&](void* Item, TListNotification Action) { heard.emplace_back(Item, Action); };
+        list.Add(kept);
+        list.Add(freedElsewhere);
+        list.Add(deleted);
+        list.Extract(kept);
+        delete freedElsewhere;
+        list.Remove(deleted);
+        EXPECT_EQ(list.Count(), 0);
+    }
+    const std::vector<std::pair<void*, TListNotification>> expected = {
+        {kept, lnAdded},        {freedElsewhere, lnAdded},     {deleted, lnAdded},
+        {kept, lnExtracted},    {freedElsewhere, lnExtracted}, {deleted, lnDeleted},
+    };
+    EXPECT_EQ(heard, expected);
+    delete kept;
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "OrvQVRegistry.h"
 
+#include "Forms.h"
+#include "OrvQVUtils.h"
 #include "OrvSysUtils.h"
 
 WideString RegAbsolutePath(const WideString& Path)
@@ -78,4 +80,77 @@ bool TOrvRegistryQV::ReadWindowPlacement(TStoredWindowPlacement& Placement)
     stored.Length = sizeof stored;
     Placement = stored;
     return true;
+}
+
+namespace {
+
+constexpr Integer SW_SHOWMINIMIZED = 2;
+constexpr Integer SW_SHOWMAXIMIZED = 3;
+
+bool HasFixedSize(const TCustomForm* Form)
+{
+    switch (Form->BorderStyle()) {
+    case bsNone:
+    case bsSingle:
+    case bsDialog:
+    case bsToolWindow:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void TOrvRegistryQV::SaveForm(TCustomForm* Form)
+{
+    ForceAssigned(Form, u"Form");
+    if (HasFixedSize(Form)) {
+        WriteInteger(u"Top", Form->Top());
+        WriteInteger(u"Left", Form->Left());
+        return;
+    }
+    // The form's bounds are its normal rectangle; the window state says
+    // whether it shows maximised or minimised over it.
+    TStoredWindowPlacement placement;
+    switch (Form->WindowState()) {
+    case wsMaximized:
+        placement.ShowCmd = SW_SHOWMAXIMIZED;
+        break;
+    case wsMinimized:
+        placement.ShowCmd = SW_SHOWMINIMIZED;
+        break;
+    default:
+        placement.ShowCmd = SW_SHOWNORMAL;
+        break;
+    }
+    placement.MinPositionX = placement.MinPositionY = -1;
+    placement.MaxPositionX = placement.MaxPositionY = -1;
+    const TRect bounds = Form->BoundsRect();
+    placement.NormalLeft = bounds.Left;
+    placement.NormalTop = bounds.Top;
+    placement.NormalRight = bounds.Right;
+    placement.NormalBottom = bounds.Bottom;
+    WriteWindowPlacement(placement);
+}
+
+void TOrvRegistryQV::LoadForm(TCustomForm* Form)
+{
+    ForceAssigned(Form, u"Form");
+    if (HasFixedSize(Form)) {
+        const int top = ReadIntegerDef(u"Top", Form->Top());
+        const int left = ReadIntegerDef(u"Left", Form->Left());
+        Form->SetBounds(left, top, Form->Width(), Form->Height());
+        return;
+    }
+    TStoredWindowPlacement placement;
+    if (!ReadWindowPlacement(placement))
+        return;
+    Form->SetWindowState(wsNormal);
+    Form->SetBounds(placement.NormalLeft, placement.NormalTop, placement.NormalRight - placement.NormalLeft,
+                    placement.NormalBottom - placement.NormalTop);
+    if (placement.ShowCmd == SW_SHOWMAXIMIZED)
+        Form->SetWindowState(wsMaximized);
+    else if (placement.ShowCmd == SW_SHOWMINIMIZED)
+        Form->SetWindowState(wsMinimized);
 }

@@ -31,6 +31,8 @@ struct TStoredWindowPlacement {
 };
 static_assert(sizeof(TStoredWindowPlacement) == 44);
 
+class TCustomForm;
+
 class TOrvRegistryQV : public TOrvRegistry {
 public:
     using TOrvRegistry::TOrvRegistry;
@@ -57,4 +59,12 @@ public:
     // is there, else false and Placement unchanged.
     void WriteWindowPlacement(const TStoredWindowPlacement& Placement);
     bool ReadWindowPlacement(TStoredWindowPlacement& Placement);
+
+    // A form's place under the open key. A fixed-size form (no border, single,
+    // dialog or tool window) keeps only "Top" and "Left"; any other form its
+    // window placement: the normal rectangle and whether it is maximised or
+    // minimised. LoadForm leaves the form as it is when nothing is stored. A
+    // null form raises "Internal Error: Form not assigned.".
+    void SaveForm(TCustomForm* Form);
+    void LoadForm(TCustomForm* Form);
 };

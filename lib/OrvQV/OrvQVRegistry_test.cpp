@@ -1,5 +1,6 @@
 #include "OrvQVRegistry.h"
 
+#include "Forms.h"
 #include "OrvSysUtils.h"
 #include "TempRegistry.h"
 #include "UnicodeText.h"
@@ -106,6 +107,63 @@ TEST(OrvQVRegistryTest, WindowPlacementIsStoredAs44Bytes)
     untouched.NormalLeft = 77;
     EXPECT_FALSE(registry.ReadWindowPlacement(untouched));
     EXPECT_EQ(untouched.NormalLeft, 77);
+}
+
+TEST(OrvQVRegistryTest, FormsComeBackWhereTheyWere)
+{
+    struct Case {
+        TFormBorderStyle Border;
+        TWindowState State;
+        bool KeepsPlacement;
+    };
+    const Case cases[] = {
+        {bsSizeable, wsMaximized, true},
+        {bsSizeable, wsNormal, true},
+        {bsSizeToolWin, wsMinimized, true},
+        {bsDialog, wsNormal, false},
+        {bsSingle, wsNormal, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Border));
+        TTempRegistry store;
+        TOrvRegistryQV registry;
+        registry.GotoKey(u"\\Software\\Orv\\OrvZel\\TContactsForm", true);
+        std::unique_ptr<TForm> saved(new TForm(nullptr));
+        saved->SetBorderStyle(c.Border);
+        saved->SetBounds(30, 40, 500, 300);
+        saved->SetWindowState(c.State);
+        registry.SaveForm(saved.get());
+        EXPECT_EQ(registry.ValueExists(u"WindowPlacement"), c.KeepsPlacement);
+        EXPECT_EQ(registry.ValueExists(u"Top"), !c.KeepsPlacement);
+
+        std::unique_ptr<TForm> loaded(new TForm(nullptr));
+        loaded->SetBorderStyle(c.Border);
+        loaded->SetBounds(1, 2, 640, 480);
+        registry.LoadForm(loaded.get());
+        EXPECT_EQ(loaded->Left(), 30);
+        EXPECT_EQ(loaded->Top(), 40);
+        // A fixed-size form keeps its own size; any other form gets its normal
+        // rectangle and its state back.
+        EXPECT_EQ(loaded->Width(), c.KeepsPlacement ? 500 : 640);
+        EXPECT_EQ(loaded->WindowState(), c.KeepsPlacement ? c.State : wsNormal);
+    }
+}
+
+TEST(OrvQVRegistryTest, LoadFormWithoutAStoredPlaceLeavesTheForm)
+{
+    TTempRegistry store;
+    TOrvRegistryQV registry;
+    registry.GotoKey(u"\\Software\\Orv\\OrvZel\\TNewForm", true);
+    for (TFormBorderStyle border : {bsSizeable, bsDialog}) {
+        std::unique_ptr<TForm> form(new TForm(nullptr));
+        form->SetBorderStyle(border);
+        form->SetBounds(5, 6, 200, 100);
+        registry.LoadForm(form.get());
+        EXPECT_EQ(form->BoundsRect(), Bounds(5, 6, 200, 100));
+        EXPECT_EQ(form->WindowState(), wsNormal);
+    }
+    EXPECT_EQ(RaisedInternal([&] { registry.SaveForm(nullptr); }), u"Internal Error: Form not assigned.");
+    EXPECT_EQ(RaisedInternal([&] { registry.LoadForm(nullptr); }), u"Internal Error: Form not assigned.");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Components.h"
+#include "Forms.h"
 #include "FormText.h"
 #include "Reader.h"
 #include "Writer.h"
@@ -10,6 +11,7 @@
 #include "IntegerText.h"
 #include "LastError.h"
 #include "OrvQVRegistry.h"
+#include "OrvQVVerUtils.h"
 #include "KnownFolders.h"
 
 #include "UnicodeText.h"
@@ -683,6 +685,13 @@ void StartProcess(const WideString& CommandLine, DWORD StartFlags, Word ShowWind
         RaiseLastError();
 }
 
+WideString GetWindowsDir()
+{
+    WideChar buffer[MAX_PATH];
+    const DWORD length = Orv_GetWindowsDirectoryW(buffer, MAX_PATH);
+    return length < MAX_PATH ? WideString(buffer, length) : WideString();
+}
+
 // ---- locale, disks and Office -----------------------------------------------------------
 
 WideString GetLocaleString(LCID Locale, LCTYPE LCType)
@@ -756,4 +765,230 @@ WideString OfficeAppVersion(TOfficeApps App)
 bool OfficeAppInstalled(TOfficeApps App)
 {
     return !OfficeAppVersion(App).empty();
+}
+
+// ---- screen cursor ------------------------------------------------------------------------
+
+namespace {
+
+std::vector<int>& CursorStack()
+{
+    static std::vector<int> stack;
+    return stack;
+}
+
+} // namespace
+
+void BeginCursor(int Cursor)
+{
+    CursorStack().push_back(Screen()->Cursor());
+    Screen()->SetCursor(Cursor);
+}
+
+void EndCursor()
+{
+    std::vector<int>& stack = CursorStack();
+    if (stack.empty()) {
+        Screen()->SetCursor(crDefault);
+        return;
+    }
+    const int previous = stack.back();
+    stack.pop_back();
+    Screen()->SetCursor(previous);
+}
+
+// ---- libraries and system components -------------------------------------------------------
+
+namespace {
+
+WideString TrimBlanks(const WideString& Text)
+{
+    const auto blank = [](WideChar c) { return c <= u' '; };
+    const auto first = std::find_if_not(Text.begin(), Text.end(), blank);
+    const auto last = std::find_if_not(Text.rbegin(), Text.rend(), blank).base();
+    return first < last ? WideString(first, last) : WideString();
+}
+
+// The default value of a key under HKEY_CLASSES_ROOT; empty when either is missing.
+WideString ClassesRootDefault(const WideString& Key)
+{
+    TOrvRegistryQV registry(KEY_READ);
+    registry.SetRootKey(HKEY_CLASSES_ROOT);
+    if (!registry.OpenKeyReadOnly(Key))
+        return {};
+    return registry.ReadStringDef(u"", u"");
+}
+
+WideString InprocServerOf(const WideString& ClsIdText)
+{
+    return ClsIdText.empty() ? WideString() : ClassesRootDefault(u"\\CLSID\\" + ClsIdText + u"\\InprocServer32");
+}
+
+Int64 FileVersionIfExists(const WideString& FileName)
+{
+    if (FileName.empty() || !WideFileExists(FileName))
+        return 0;
+    return static_cast<Int64>(GetFullVer(FileName));
+}
+
+Int64 LibraryVersion(const WideString& Name, const WideString& StringName = {}, WideString* StringValue = nullptr)
+{
+    const WideString path = GetLibraryFullName(Name);
+    if (StringValue)
+        *StringValue = path.empty() ? WideString() : GetVersionStringInfo(StringName, path);
+    return FileVersionIfExists(path);
+}
+
+Int64 FirstProgIDVersion(std::initializer_list<const char16_t*> ProgIDs)
+{
+    for (const char16_t* progID : ProgIDs)
+        if (const Int64 version = ProgIDVersion(progID))
+            return version;
+    return 0;
+}
+
+} // namespace
+
+WideString GetLibraryFullName(const WideString& Name)
+{
+    HMODULE library = Orv_LoadLibraryExW(Name.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    if (!library)
+        return {};
+    WideString path(MAX_PATH, u'\0');
+    for (;;) {
+        const DWORD length = GetLibraryFileNameW(library, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    FreeLibrary(library);
+    return path;
+}
+
+WideString GetLibraryErrorMsg(const WideString& LibraryName, DWORD MessageID)
+{
+    WideString text = TrimBlanks(SysErrorMessage(static_cast<int>(MessageID)).substr(0, 256));
+    if (text.empty())
+        text = Format(u"Unspecified error (%d) from library (%s).", {static_cast<Int64>(MessageID), LibraryName});
+    return text;
+}
+
+WideString GetWinInetErrorMsg(DWORD Code)
+{
+    return GetLibraryErrorMsg(u"wininet", Code);
+}
+
+WideString DllPathFromClsID(const TGUID& ClsID)
+{
+    return InprocServerOf(GUIDToString(ClsID));
+}
+
+WideString DllPathFromProgID(const WideString& ProgID)
+{
+    if (ProgID.empty())
+        return {};
+    return InprocServerOf(ClassesRootDefault(u"\\" + ProgID + u"\\CLSID"));
+}
+
+Int64 ProgIDVersion(const WideString& ProgID)
+{
+    return FileVersionIfExists(DllPathFromProgID(ProgID));
+}
+
+Int64 WinInetVersion()
+{
+    return LibraryVersion(u"wininet");
+}
+
+Int64 MapiVersion()
+{
+    return LibraryVersion(u"mapi32");
+}
+
+WideString MapiVendor()
+{
+    WideString vendor;
+    LibraryVersion(u"mapi32", u"CompanyName", &vendor);
+    return vendor;
+}
+
+Int64 CapiComVersion()
+{
+    return ProgIDVersion(u"CAPICOM.EncryptedData");
+}
+
+Int64 MdacVersion()
+{
+    return FirstProgIDVersion({u"RowPosition.RowPosition", u"RowPosition.RowPosition.1"});
+}
+
+Int64 JetOleDBVersion()
+{
+    return ProgIDVersion(u"Microsoft.Jet.OLEDB.4.0");
+}
+
+Int64 DaoVersion()
+{
+    return FirstProgIDVersion({u"DAO.TableDef.36", u"DAO.TableDef"});
+}
+
+Int64 SqlDmoVersion()
+{
+    return FirstProgIDVersion({u"SQLDMO.Application.7.0", u"SQLDMO.Application"});
+}
+
+Int64 CrpeVersion()
+{
+    return LibraryVersion(u"Crpe32");
+}
+
+Int64 CrpeSQLVersion()
+{
+    return FileVersionIfExists(GetWindowsDir() + u"/Crystal/p2soledb.dll");
+}
+
+Int64 CrpeUFLVersion()
+{
+    return FileVersionIfExists(GetWindowsDir() + u"/Crystal/u2lcom.dll");
+}
+
+Int64 CrpeXLSVersion()
+{
+    return FileVersionIfExists(GetWindowsDir() + u"/Crystal/U2FXLS.DLL");
+}
+
+Int64 RpaWinetVersion(WideString& CompanyName)
+{
+    return LibraryVersion(u"Rpawinet", u"CompanyName", &CompanyName);
+}
+
+Int64 GetKernelVersion(WideString& ProductName)
+{
+    const TKernelRelease kernel = GetKernelRelease();
+    ProductName = kernel.Name;
+    return static_cast<Int64>(EncodeFullVer(kernel.Major, kernel.Minor, kernel.Patch, 0));
+}
+
+WideString Win32PlatformStr(Cardinal Platform)
+{
+    switch (Platform) {
+    case 0:
+        return u"Win32s";
+    case 1:
+        return u"Win9x";
+    case 2:
+        return u"NT";
+    default:
+        return IntToStr(static_cast<Int64>(Platform));
+    }
+}
+
+WideString GetSysPlatformStr()
+{
+    const TKernelRelease kernel = GetKernelRelease();
+    return Format(u"%s %d.%d (Build %d) %s", {kernel.Name, static_cast<Int64>(kernel.Major),
+                                               static_cast<Int64>(kernel.Minor), static_cast<Int64>(kernel.Patch),
+                                               kernel.Release});
 }

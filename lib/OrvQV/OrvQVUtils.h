@@ -14,6 +14,7 @@
 #include "Format.h"
 #include "OrvSysUtils.h"
 #include "OrvWindows.h"
+#include "Guid.h"
 #include "WinNls.h"
 
 #include <initializer_list>
@@ -76,6 +77,11 @@ WideString GrabTil(WideString& Text, const WideString& Delimiter, const WideStri
 class TComponent;
 WideString ComponentToText(TComponent* Component);
 TComponent* TextToComponent(const WideString& Text);
+
+// Pushes the screen's cursor and shows Cursor; EndCursor shows the last pushed
+// cursor again, or the default cursor when none is left. Calls nest.
+void BeginCursor(int Cursor);
+void EndCursor();
 
 // ---- whole-day dates -----------------------------------------------------------
 
@@ -155,6 +161,9 @@ WideString GetSpecialDir(int CSIDL);
 // created when missing.
 WideString GetMyDocumentsDir();
 
+// The system's configuration folder (/etc), without a trailing "/".
+WideString GetWindowsDir();
+
 // Folder is a folder, or this marker for the temporary folder.
 inline constexpr WideStringView TempPathMarker = u"**WideGetTempPath**";
 // Creates the folder when missing, then creates a new empty file
@@ -204,3 +213,49 @@ WideString GetOfficeAppVersion(const WideString& AppKey, const WideString& ExeNa
 // Looked up once per run, on first use.
 WideString OfficeAppVersion(TOfficeApps App);
 bool OfficeAppInstalled(TOfficeApps App);
+
+// ---- libraries and system components -------------------------------------------------------
+
+// The full path of a library as the loader finds it; empty when it cannot be
+// loaded. Nothing of the library runs.
+WideString GetLibraryFullName(const WideString& Name);
+// The system's text for MessageID (at most 256 characters, trimmed), or
+// "Unspecified error (%d) from library (%s)." when it has none. Libraries here
+// carry no message tables of their own, so only the system's table is asked.
+WideString GetLibraryErrorMsg(const WideString& LibraryName, DWORD MessageID);
+WideString GetWinInetErrorMsg(DWORD Code);
+
+// The default value of HKEY_CLASSES_ROOT "CLSID\{...}\InprocServer32": the
+// library that serves the class; empty when the class is not registered.
+WideString DllPathFromClsID(const TGUID& ClsID);
+// The same for the class the ProgID's "CLSID" value names.
+WideString DllPathFromProgID(const WideString& ProgID);
+
+// The versions of system components the suite reports on, as full versions
+// (see OrvQVVerUtils.h); 0 when the component is absent. The components are
+// looked for where the suite's own platform would register them (the
+// libraries by name, the classes under HKEY_CLASSES_ROOT); none of them is
+// part of this system, so they report 0 unless someone installs one.
+Int64 ProgIDVersion(const WideString& ProgID);
+Int64 WinInetVersion();
+Int64 MapiVersion();
+WideString MapiVendor();
+Int64 CapiComVersion();
+Int64 MdacVersion();
+Int64 JetOleDBVersion();
+Int64 DaoVersion();
+Int64 SqlDmoVersion();
+Int64 CrpeVersion();
+Int64 CrpeSQLVersion();
+Int64 CrpeUFLVersion();
+Int64 CrpeXLSVersion();
+Int64 RpaWinetVersion(WideString& CompanyName);
+// The running kernel's release as a full version (major, minor, patch, 0);
+// ProductName becomes the kernel's name.
+Int64 GetKernelVersion(WideString& ProductName);
+
+// 0 "Win32s", 1 "Win9x", 2 "NT", any other number as digits.
+WideString Win32PlatformStr(Cardinal Platform);
+// "%s %d.%d (Build %d) %s": the kernel's name, major and minor number, patch
+// number and whole release text.
+WideString GetSysPlatformStr();

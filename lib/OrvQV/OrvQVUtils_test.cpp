@@ -4,6 +4,7 @@
 #include "Components.h"
 #include "DateUtils.h"
 #include "FormatSettings.h"
+#include "Forms.h"
 #include "OrvQVRegistry.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
@@ -423,6 +424,86 @@ TEST(OrvQVUtilsLocaleTest, OfficeVersionsComeFromTheMachineKeys)
     }
     EXPECT_EQ(GetOfficeAppVersion(u"Word", u"WINWORD.EXE"), u"10.0");
     EXPECT_EQ(GetOfficeAppVersion(u"Excel", u"EXCEL.EXE"), u"");
+}
+
+TEST(OrvQVUtilsCursorTest, CursorsNestAndAnExtraEndShowsTheDefault)
+{
+    BeginCursor(crHourGlass);
+    BeginCursor(crHandPoint);
+    EXPECT_EQ(Screen()->Cursor(), crHandPoint);
+    EndCursor();
+    EXPECT_EQ(Screen()->Cursor(), crHourGlass);
+    EndCursor();
+    EXPECT_EQ(Screen()->Cursor(), crDefault);
+    Screen()->SetCursor(crIBeam);
+    EndCursor();
+    EXPECT_EQ(Screen()->Cursor(), crDefault);
+}
+
+TEST(OrvQVUtilsSystemTest, LibrariesAndTheirErrorTexts)
+{
+    const WideString libc = GetLibraryFullName(u"libc.so.6");
+    EXPECT_EQ(libc.front(), u'/');
+    EXPECT_TRUE(WideFileExists(libc));
+    EXPECT_EQ(GetLibraryFullName(u"wininet"), u"");
+
+    EXPECT_EQ(GetLibraryErrorMsg(u"kernel32", 5), u"Access is denied.");
+    EXPECT_EQ(GetWinInetErrorMsg(12002), u"Unspecified error (12002) from library (wininet).");
+}
+
+TEST(OrvQVUtilsSystemTest, ClassesAreFoundThroughTheClassesRoot)
+{
+    TTempRegistry store;
+    TTempFolder folder;
+    std::ofstream(folder.File("server.so")) << "";
+    const TGUID clsID{0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8}};
+    const WideString clsText = u"{12345678-9ABC-DEF0-0102-030405060708}";
+    {
+        TOrvRegistryQV registry;
+        registry.SetRootKey(HKEY_CLASSES_ROOT);
+        registry.GotoKey(u"\\Orv.Server\\CLSID", true);
+        registry.WriteString(u"", clsText);
+        registry.GotoKey(u"\\Orv.Missing\\CLSID", true);
+        registry.WriteString(u"", u"{00000000-0000-0000-0000-000000000001}");
+        registry.GotoKey(u"\\CLSID\\" + clsText + u"\\InprocServer32", true);
+        registry.WriteString(u"", folder.WideFile("server.so"));
+    }
+    EXPECT_EQ(DllPathFromClsID(clsID), folder.WideFile("server.so"));
+    EXPECT_EQ(DllPathFromProgID(u"Orv.Server"), folder.WideFile("server.so"));
+    EXPECT_EQ(DllPathFromProgID(u"Orv.Missing"), u"");
+    EXPECT_EQ(DllPathFromProgID(u"Orv.Unknown"), u"");
+    // A registered library without a version block, and no library at all.
+    EXPECT_EQ(ProgIDVersion(u"Orv.Server"), 0);
+    EXPECT_EQ(ProgIDVersion(u"Orv.Unknown"), 0);
+}
+
+TEST(OrvQVUtilsSystemTest, WindowsComponentsAreAbsentAndTheKernelIsLinux)
+{
+    TTempRegistry store;
+    for (Int64 version : {WinInetVersion(), MapiVersion(), CapiComVersion(), MdacVersion(), JetOleDBVersion(),
+                          DaoVersion(), SqlDmoVersion(), CrpeVersion(), CrpeSQLVersion(), CrpeUFLVersion(),
+                          CrpeXLSVersion()})
+        EXPECT_EQ(version, 0);
+    WideString company = u"x";
+    EXPECT_EQ(RpaWinetVersion(company), 0);
+    EXPECT_EQ(company, u"");
+    EXPECT_EQ(MapiVendor(), u"");
+
+    WideString product;
+    const Int64 kernel = GetKernelVersion(product);
+    EXPECT_EQ(product, u"Linux");
+    EXPECT_GT(kernel >> 48, 0);
+    EXPECT_EQ(GetWindowsDir(), u"/etc");
+    const WideString platform = GetSysPlatformStr();
+    EXPECT_EQ(platform.rfind(u"Linux ", 0), 0u);
+    EXPECT_NE(platform.find(u" (Build "), WideString::npos);
+}
+
+TEST(OrvQVUtilsSystemTest, PlatformNames)
+{
+    const std::pair<Cardinal, const char16_t*> cases[] = {{0, u"Win32s"}, {1, u"Win9x"}, {2, u"NT"}, {3, u"3"}};
+    for (const auto& [platform, text] : cases)
+        EXPECT_EQ(Win32PlatformStr(platform), text);
 }
 
 } // namespace

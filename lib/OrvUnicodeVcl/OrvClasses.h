@@ -1,6 +1,7 @@
 // The Unicode layer's class module: lists of UTF-16 strings with their text
 // files, a byte-string view of such a list, streams on UTF-16 file and
-// resource names, a buffered reader, and growable string buffers.
+// resource names, a buffered reader, growable string buffers, and the check
+// whether an object class is registered.
 //
 // Invariants:
 // - A wide list owns its strings and its AnsiStrings view, never the objects
@@ -14,6 +15,7 @@
 //   the first U+0000 (respectively byte 0).
 #pragma once
 
+#include "Guid.h"
 #include "NotifyEvent.h"
 #include "Resources.h"
 #include "Streams.h"
@@ -72,6 +74,9 @@ public:
     virtual void Clear() = 0;
     virtual void Delete(int Index) = 0;
     virtual void Exchange(int Index1, int Index2);
+    // A zero-terminated copy of the text (as Text) in a block from StrNewW; the
+    // caller frees it with StrDisposeW.
+    virtual WideChar* GetTextW();
     virtual int IndexOf(const WideString& S);
     virtual int IndexOfName(const WideString& Name);
     virtual int IndexOfObject(TObject* AObject);
@@ -86,6 +91,8 @@ public:
     // Writes FF FE and the text as UTF-16LE into a file created anew.
     virtual void SaveToFile(const WideString& FileName);
     virtual void SaveToStream(TStream* Stream, bool WriteMark = true);
+    // Sets the text (as SetText) from a zero-terminated text; null clears.
+    virtual void SetTextW(const WideChar* Value);
 
     void BeginUpdate();
     void EndUpdate();
@@ -324,6 +331,12 @@ private:
     int FBufferFill = 0;
     Int64 FPosition = 0;
 };
+
+// Whether the class is registered with a server that is present: it has a
+// programmatic identifier, and the default value of "InProcServer32" (or,
+// when that is empty, of "InProcServer") under
+// HKEY_LOCAL_MACHINE\SOFTWARE\Classes\CLSID\{ClassID} names an existing file.
+bool ClassIsRegistered(const CLSID& ClassID);
 
 // Binary search over a list sorted by Compare(item, Target) (below 0, 0, above
 // 0). Index is the position of the item equal to Target, or where it would go.

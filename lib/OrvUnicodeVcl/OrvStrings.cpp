@@ -108,6 +108,16 @@ void TOrvStrings::SetTextStr(const WideString& Value)
     }
 }
 
+WideChar* TOrvStrings::GetTextW()
+{
+    return StrNewW(GetTextStr().c_str());
+}
+
+void TOrvStrings::SetTextW(const WideChar* Value)
+{
+    SetTextStr(Value ? WideString(Value) : WideString());
+}
+
 int TOrvStrings::Add(const WideString& S)
 {
     const int index = GetCount();

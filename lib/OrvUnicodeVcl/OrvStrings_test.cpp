@@ -1,5 +1,7 @@
 #include "OrvClasses.h"
 
+#include "OrvSysUtils.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -54,6 +56,27 @@ TEST(TOrvStrings, TextEndsEveryLineWithCrLf)
     EXPECT_EQ(list.Text(), u"");
     Fill(list, {u"a", u"", u"b"});
     EXPECT_EQ(list.Text(), u"a\r\n\r\nb\r\n");
+}
+
+TEST(TOrvStrings, TextWIsAnOwnedZeroTerminatedCopyAndSetTextWReadsOne)
+{
+    TOrvStringList list;
+    WideChar* empty = list.GetTextW();
+    ASSERT_NE(empty, nullptr) << "an empty list still gives a text to free";
+    EXPECT_EQ(WideString(empty), u"");
+    StrDisposeW(empty);
+
+    Fill(list, {u"a", u"\u00E9b"});
+    WideChar* text = list.GetTextW();
+    list.Clear();
+    EXPECT_EQ(WideString(text), u"a\r\n\u00E9b\r\n") << "the copy outlives the list's text";
+
+    list.SetTextW(text);
+    EXPECT_EQ(LinesOf(list), (Lines{u"a", u"\u00E9b"}));
+    StrDisposeW(text);
+
+    list.SetTextW(nullptr);
+    EXPECT_EQ(list.Count(), 0);
 }
 
 TEST(TOrvStrings, CommaTextQuotesWhatNeedsItAndReadsItBack)

@@ -68,6 +68,44 @@ DWORD Orv_GetModuleFileNameW(HMODULE Module, WideChar* FileName, DWORD Size)
     return GetModuleFileNameW(Module, FileName, Size);
 }
 
+DWORD Orv_GetShortPathNameW(const WideChar* LongPath, WideChar* ShortPath, DWORD BufferLength)
+{
+    return GetShortPathNameW(LongPath, ShortPath, BufferLength);
+}
+
+DWORD Orv_GetWindowsDirectoryW(WideChar* Buffer, DWORD Size)
+{
+    return GetWindowsDirectoryW(Buffer, Size);
+}
+
+HMODULE Orv_LoadLibraryW(const WideChar* LibFileName)
+{
+    return LoadLibraryW(LibFileName);
+}
+
+HMODULE Orv_LoadLibraryExW(const WideChar* LibFileName, void* File, DWORD Flags)
+{
+    return LoadLibraryExW(LibFileName, File, Flags);
+}
+
+bool Orv_SetWindowTextW(HWND Window, const WideChar* Text)
+{
+    return SetWindowTextW(Window, Text ? WideString(Text) : WideString());
+}
+
+int Orv_DrawTextW(HDC DC, const WideChar* Text, int Count, TRect* Rect, Cardinal Format)
+{
+    if (!DC || !Text || !Rect)
+        return 0;
+    const WideStringView text = Count < 0 ? WideStringView(Text) : WideStringView(Text, static_cast<std::size_t>(Count));
+    return WidgetSet().DrawText(DC, text, *Rect, Format);
+}
+
+bool Orv_GetStringTypeExW(LCID Locale, DWORD InfoType, const WideChar* SrcStr, int Count, Word* CharType)
+{
+    return GetStringTypeExW(Locale, InfoType, SrcStr, Count, CharType);
+}
+
 DWORD Orv_GetTempPathW(DWORD BufferLength, WideChar* Buffer)
 {
     return GetTempPathW(BufferLength, Buffer);

@@ -9,14 +9,17 @@
 #pragma once
 
 #include "Files.h"
+#include "Libraries.h"
 #include "Processes.h"
 #include "Registry.h"
 #include "Resources.h"
 #include "Shell.h"
+#include "StringTypes.h"
 #include "ShellFileOps.h"
 #include "SystemInfo.h"
 #include "VersionInfo.h"
 #include "WinNls.h"
+#include "WinUser.h"
 
 #include <cstdint>
 
@@ -35,7 +38,17 @@ bool Orv_GetDiskFreeSpaceW(const WideChar* RootPathName, DWORD* SectorsPerCluste
 HANDLE Orv_FindFirstFileW(const WideChar* FileName, WIN32_FIND_DATAW* FindFileData);
 bool Orv_FindNextFileW(HANDLE FindFile, WIN32_FIND_DATAW* FindFileData);
 DWORD Orv_GetFullPathNameW(const WideChar* FileName, DWORD BufferLength, WideChar* Buffer, WideChar** FilePart);
+// A short name is the long name here (there are no 8.3 names).
+DWORD Orv_GetShortPathNameW(const WideChar* LongPath, WideChar* ShortPath, DWORD BufferLength);
 DWORD Orv_GetModuleFileNameW(HMODULE Module, WideChar* FileName, DWORD Size);
+// The system's configuration folder (/etc).
+DWORD Orv_GetWindowsDirectoryW(WideChar* Buffer, DWORD Size);
+HMODULE Orv_LoadLibraryW(const WideChar* LibFileName);
+HMODULE Orv_LoadLibraryExW(const WideChar* LibFileName, void* File, DWORD Flags);
+bool Orv_SetWindowTextW(HWND Window, const WideChar* Text);
+// Count: the characters of Text to draw, or -1 for all of it up to its terminator.
+int Orv_DrawTextW(HDC DC, const WideChar* Text, int Count, TRect* Rect, Cardinal Format);
+bool Orv_GetStringTypeExW(LCID Locale, DWORD InfoType, const WideChar* SrcStr, int Count, Word* CharType);
 DWORD Orv_GetTempPathW(DWORD BufferLength, WideChar* Buffer);
 bool Orv_GetComputerNameW(WideChar* Buffer, DWORD* Size);
 bool Orv_GetUserNameW(WideChar* Buffer, DWORD* Size);

@@ -88,3 +88,23 @@ TEST(OrvWindowsTest, CaseWrappersTakeATextOrOneCharacter)
 }
 
 } // namespace
+
+namespace {
+
+TEST(OrvWindowsTest, DrawTextDrawsTheFirstCountCharactersOrAllForMinusOne)
+{
+    HDC dc = WidgetSet().CreateMeasureDC();
+    const WideChar text[] = u"Straße und Weg";
+    TRect prefix{0, 0, 1000, 100};
+    TRect whole{0, 0, 1000, 100};
+    TRect cut{0, 0, 1000, 100};
+    const Cardinal flags = DT_CALCRECT | DT_SINGLELINE;
+    EXPECT_GT(Orv_DrawTextW(dc, text, 6, &prefix, flags), 0);
+    EXPECT_GT(Orv_DrawTextW(dc, text, -1, &whole, flags), 0);
+    EXPECT_GT(WidgetSet().DrawText(dc, u"Straße", cut, flags), 0);
+    EXPECT_EQ(prefix.Right, cut.Right);
+    EXPECT_GT(whole.Right, prefix.Right);
+    WidgetSet().DeleteDC(dc);
+}
+
+} // namespace

@@ -294,12 +294,13 @@ TGetResult TCustomADODataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, 
     TBuf& buf = Buf(Buffer);
     buf.Row = FRecordset->Bookmark();
     buf.Flag = bfCurrent;
+    const std::vector<Variant>& row = FRecordset->CurrentValues();
     const std::size_t fields = static_cast<std::size_t>(FieldCount());
     buf.Values.resize(fields);
     buf.Changed.assign(fields, false);
     for (std::size_t i = 0; i < fields; ++i) {
-        const int index = RecordsetIndex(Fields()[static_cast<int>(i)]);
-        buf.Values[i] = index >= 0 ? FRecordset->Value(index) : Null();
+        const int index = i < FFieldMap.size() ? FFieldMap[i] : FindRecordsetIndex(Fields()[static_cast<int>(i)]);
+        buf.Values[i] = index >= 0 ? row[static_cast<std::size_t>(index)] : Null();
     }
     return grOK;
 }
@@ -393,21 +394,23 @@ bool TCustomADODataSet::GetFieldData(const TField* Field, void* Buffer) const
     if (!buffer)
         return false;
     const std::size_t index = static_cast<std::size_t>(Field->Index());
-    Variant value = index < Buf(buffer).Values.size() ? Buf(buffer).Values[index] : Null();
+    const std::vector<Variant>& values = Buf(buffer).Values;
+    const Variant* value = index < values.size() ? &values[index] : nullptr;
+    Variant stored;
     if (State() == dsOldValue) {
         // The value as stored, before the edit.
         const int column = RecordsetIndex(Field);
-        value = Null();
         if (column >= 0 && Buf(buffer).Row >= 0) {
             auto clone = FRecordset->Clone(true);
             clone->SetBookmark(Buf(buffer).Row);
-            value = clone->Value(column);
+            stored = clone->Value(column);
         }
+        value = &stored;
     }
-    if (value.IsNull() || value.IsEmpty())
+    if (!value || value->IsNull() || value->IsEmpty())
         return false;
     if (Buffer)
-        VariantToFieldBuffer(Field->DataType(), value, Buffer);
+        VariantToFieldBuffer(Field->DataType(), *value, Buffer);
     return true;
 }
 
@@ -646,11 +649,33 @@ Variant TCustomADODataSet::Lookup(const WideString& KeyFields, const Variant& Ke
         return Null();
     auto clone = FRecordset->Clone(true);
     clone->SetBookmark(*row);
+    return LookupResult(*clone, ResultFields);
+}
+
+Variant TCustomADODataSet::LookupResult(const TAdoRecordset& Row, const WideString& ResultFields)
+{
     const std::vector<TField*> fields = GetFieldList(ResultFields);
+    const TRecordBuffer scratch = TempBuffer();
     std::vector<Variant> values;
-    for (TField* f : fields) {
-        const int column = RecordsetIndex(f);
-        values.push_back(column >= 0 ? clone->Value(column) : Null());
+    if (!scratch) {
+        for (TField* f : fields) {
+            const int column = RecordsetIndex(f);
+            values.push_back(column >= 0 ? Row.Value(column) : Null());
+        }
+    } else {
+        TBuf& buf = Buf(scratch);
+        buf.Row = Row.Bookmark();
+        buf.Flag = bfCurrent;
+        const std::size_t count = static_cast<std::size_t>(FieldCount());
+        buf.Values.resize(count);
+        buf.Changed.assign(count, false);
+        for (std::size_t i = 0; i < count; ++i) {
+            const int column = RecordsetIndex(Fields()[static_cast<int>(i)]);
+            buf.Values[i] = column >= 0 ? Row.Value(column) : Null();
+        }
+        GetCalcFields(scratch);
+        for (TField* f : fields)
+            values.push_back(buf.Values[static_cast<std::size_t>(f->Index())]);
     }
     return values.size() == 1 ? values[0] : VarArrayOf(values);
 }

@@ -39,7 +39,8 @@ public:
     void SetCursorType(TCursorType Value);
     TLockType LockType() const { return FLockType; }
     void SetLockType(TLockType Value);
-    // Rows come in chunks (see TAdoRecordset::AsyncFetch); FetchNext brings the next.
+    // Rows come in chunks (see TAdoRecordset::AsyncFetch): the rest arrive as
+    // the application processes its messages; FetchNext brings the next at once.
     bool AsyncFetch() const { return FAsyncFetch; }
     void SetAsyncFetch(bool Value) { FAsyncFetch = Value; }
     bool FetchNext();
@@ -98,6 +99,10 @@ protected:
     std::optional<TAdoBookmark> FindRow(const WideString& KeyFields, const Variant& KeyValues, TLocateOptions Options) const;
     // The field type a recordset column shows as.
     static TFieldType FieldTypeOf(const TAdoFieldDef& Field);
+    // Lookup's answer for the row Row stands on: the result fields' values,
+    // the calculated and lookup ones computed for that row in the scratch
+    // buffer; one value, or an array for several fields.
+    Variant LookupResult(const TAdoRecordset& Row, const WideString& ResultFields);
 
     TRecordBuffer AllocRecordBuffer() override;
     void FreeRecordBuffer(TRecordBuffer& Buffer) override;

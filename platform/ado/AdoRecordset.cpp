@@ -3,6 +3,7 @@
 #include "AdoCriteria.h"
 #include "JetText.h"
 #include "JetTokens.h"
+#include "QueuedCalls.h"
 
 #include <algorithm>
 
@@ -79,11 +80,12 @@ Variant AsFieldType(const Variant& value, TJetType type)
 // first value that is not Null.
 std::vector<Variant> ReadRow(const TJetStatement& statement, std::vector<TAdoFieldDef>& fields)
 {
-    std::vector<Variant> row(fields.size());
-    for (std::size_t i = 0; i < row.size(); ++i) {
+    std::vector<Variant> row;
+    row.reserve(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
         if (fields[i].Info.BaseTable.empty())
             fields[i].Info.Type = statement.Fields()[i].Type;
-        row[i] = statement.Value(static_cast<int>(i));
+        row.push_back(statement.Value(static_cast<int>(i)));
     }
     return row;
 }
@@ -129,7 +131,7 @@ std::vector<TSortKey> ParseSort(const WideString& sort, const TAdoRecordset& rs)
 } // namespace
 
 TAdoRecordset::TAdoRecordset() = default;
-TAdoRecordset::~TAdoRecordset() = default;
+TAdoRecordset::~TAdoRecordset() { CancelBackgroundFetch(); }
 
 void TAdoRecordset::Open(std::shared_ptr<TJetEngine> Engine, const WideString& Source, TCommandType CommandType,
                          const WideString& IndexName)
@@ -164,6 +166,7 @@ void TAdoRecordset::OpenRows(std::vector<TAdoFieldDef> Fields, std::vector<std::
 
 void TAdoRecordset::Load()
 {
+    CancelBackgroundFetch();
     const bool forwardOnly = CursorType == ctOpenForwardOnly && CursorLocation == clUseServer;
     const TJetTable* table = nullptr;
     WideString sql = FSource;
@@ -241,6 +244,8 @@ void TAdoRecordset::Load()
     FStore->Deleted.assign(FStore->Rows.size(), false);
     RebuildView();
     FPos = 0;
+    if (FStore->Pending)
+        ScheduleBackgroundFetch();
 }
 
 bool TAdoRecordset::ReadNextForward()
@@ -280,14 +285,32 @@ bool TAdoRecordset::FetchNext()
     RebuildView();
     FPos = current >= 0 ? ViewIndexOf(current) : atEof ? static_cast<int>(FView.size()) : FPos;
     ++FStore->FetchEvents;
+    const bool complete = !FStore->Pending;
+    // The handlers may close the recordset.
     if (OnFetchProgress)
         OnFetchProgress(static_cast<int>(FStore->Rows.size()));
-    if (!FStore->Pending) {
+    if (complete) {
         if (OnFetchComplete)
             OnFetchComplete();
         return false;
     }
-    return true;
+    return Fetching();
+}
+
+void TAdoRecordset::ScheduleBackgroundFetch()
+{
+    CancelBackgroundFetch();
+    FBackgroundFetch = QueueCall([this] {
+        FBackgroundFetch = 0;
+        if (FetchNext())
+            ScheduleBackgroundFetch();
+    });
+}
+
+void TAdoRecordset::CancelBackgroundFetch()
+{
+    CancelQueuedCall(FBackgroundFetch);
+    FBackgroundFetch = 0;
 }
 
 void TAdoRecordset::FinishFetch()
@@ -298,6 +321,7 @@ void TAdoRecordset::FinishFetch()
 
 void TAdoRecordset::Close()
 {
+    CancelBackgroundFetch();
     FActive = false;
     FForward.reset();
     FStatements.clear();
@@ -407,6 +431,15 @@ Variant TAdoRecordset::Value(int Index) const
         return FEditBuffer[static_cast<std::size_t>(Index)];
     CheckCurrent();
     return CurrentRow()[static_cast<std::size_t>(Index)];
+}
+
+const std::vector<Variant>& TAdoRecordset::CurrentValues() const
+{
+    CheckActive();
+    if (FEditMode != adEditNone)
+        return FEditBuffer;
+    CheckCurrent();
+    return CurrentRow();
 }
 
 Variant TAdoRecordset::Value(WideStringView Name) const

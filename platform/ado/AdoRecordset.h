@@ -78,6 +78,9 @@ public:
     int FieldIndex(WideStringView Name) const;
     Variant Value(int Index) const;
     Variant Value(WideStringView Name) const;
+    // Every value of the current row (of the edit buffer while editing), in
+    // field order: the one check and no copies for a reader of whole rows.
+    const std::vector<Variant>& CurrentValues() const;
     // Starts an edit when none is under way.
     void SetValue(int Index, const Variant& Value);
     void SetValue(WideStringView Name, const Variant& Value);
@@ -131,7 +134,9 @@ public:
 
     // ---- asynchronous fetch ----
     // Set before Open: the rows come in chunks, the first InitialFetchSize at
-    // the open, then BackgroundFetchSize each time FetchNext is called.
+    // the open, then BackgroundFetchSize at a time, each chunk when the
+    // application next processes its messages (QueuedCalls.h), or at once
+    // when FetchNext is called.
     bool AsyncFetch = false;
     bool Fetching() const;
     // Fetches the next chunk; false when the fetch is complete.
@@ -160,6 +165,9 @@ private:
     void StoreChange(char Kind, const std::vector<bool>& Fields, TJetStatement& Statement);
     int ViewIndexOf(TAdoBookmark Bookmark) const;
     void FinishFetch();
+    // Queues the fetch of the next chunk on the application's message queue.
+    void ScheduleBackgroundFetch();
+    void CancelBackgroundFetch();
 
     std::shared_ptr<TJetEngine> FEngine;
     std::shared_ptr<TAdoRowStore> FStore;
@@ -182,4 +190,5 @@ private:
     bool FForwardEof = false;
     std::map<WideString, std::unique_ptr<TJetStatement>> FStatements;
     std::map<std::pair<char, std::vector<bool>>, TJetStatement*> FChangeStatements;
+    Cardinal FBackgroundFetch = 0; // the queued call of the next chunk, 0 for none
 };

@@ -1,6 +1,8 @@
 #include "AdoRecordset.h"
+
 #include "Clock.h"
 #include "DateUtils.h"
+#include "Forms.h"
 #include "TempFolder.h"
 #include "UnicodeText.h"
 
@@ -228,4 +230,45 @@ TEST_F(RecordsetTest, FetchesInChunks)
     EXPECT_EQ(progress, 4);
     EXPECT_TRUE(complete);
     EXPECT_EQ(rs.Value(0).AsInteger(), 1);
+}
+
+TEST_F(RecordsetTest, FetchesTheRestChunkByChunkAsTheApplicationProcessesMessages)
+{
+    for (int i = 10; i < 40; ++i)
+        Engine->Execute(u"INSERT INTO Person (PersonID, LastName) VALUES (" + Utf8ToUtf16(std::to_string(i)) + u", 'x')");
+    Application()->ProcessMessages();
+    TAdoRecordset rs;
+    rs.CursorLocation = clUseClient;
+    rs.AsyncFetch = true;
+    rs.InitialFetchSize = 10;
+    rs.BackgroundFetchSize = 8;
+    std::vector<std::string> events;
+    rs.OnFetchProgress = [&](int rows) { events.push_back(std::to_string(rows)); };
+    rs.OnFetchComplete = [&] { events.push_back("complete"); };
+    rs.Open(Engine, u"SELECT PersonID FROM Person ORDER BY PersonID", cmdText);
+    EXPECT_EQ(rs.RecordCount(), 10);
+    rs.Move(9); // the last row read so far
+
+    Application()->ProcessMessage();
+    EXPECT_EQ(rs.RecordCount(), 18);
+    EXPECT_EQ(rs.Value(0).AsInteger(), 14); // the position stays on its row
+    Application()->ProcessMessages();
+    EXPECT_EQ(rs.RecordCount(), 35);
+    EXPECT_FALSE(rs.Fetching());
+    EXPECT_EQ(events, (std::vector<std::string>{"18", "26", "34", "35", "complete"}));
+    Application()->ProcessMessages();
+    EXPECT_EQ(events.size(), 5u);
+
+    // A recordset closed or gone before its next chunk is left alone.
+    rs.Close();
+    rs.Open(Engine, u"SELECT PersonID FROM Person", cmdText);
+    rs.Close();
+    {
+        TAdoRecordset gone;
+        gone.AsyncFetch = true;
+        gone.InitialFetchSize = 5;
+        gone.Open(Engine, u"SELECT PersonID FROM Person", cmdText);
+    }
+    Application()->ProcessMessages();
+    EXPECT_EQ(events.size(), 5u);
 }

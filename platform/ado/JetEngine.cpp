@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
 #include <filesystem>
 
 namespace {
@@ -28,12 +29,24 @@ WideString ColumnText(sqlite3_stmt* stmt, int i)
     return Utf8ToUtf16(std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
 }
 
-// The column's text as a Variant, converted by the engine straight into the
-// Variant's own storage (no text in between).
+// The column's text as a Variant. Texts are stored as UTF-8: read in place,
+// the usual short ASCII text is widened on the stack and copied once into the
+// Variant, with no conversion buffer of the engine's own.
 Variant ColumnVariantText(sqlite3_stmt* stmt, int i)
 {
-    const auto* p = static_cast<const WideChar*>(sqlite3_column_text16(stmt, i));
-    return Variant(WideStringView(p ? p : u"", static_cast<std::size_t>(sqlite3_column_bytes16(stmt, i)) / 2));
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+    const std::size_t n = p ? static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)) : 0;
+    WideChar wide[128];
+    if (n <= std::size(wide)) {
+        std::size_t k = 0;
+        while (k < n && static_cast<unsigned char>(p[k]) < 0x80) {
+            wide[k] = static_cast<WideChar>(p[k]);
+            ++k;
+        }
+        if (k == n)
+            return Variant(WideStringView(wide, n));
+    }
+    return Variant(Utf8ToUtf16(std::string_view(p ? p : "", n)));
 }
 
 // The statement's kind and target table, for the names in key-violation texts.

@@ -713,6 +713,21 @@ DWORD GetFullPathNameW(const WideChar* FileName, DWORD BufferLength, WideChar* B
     return static_cast<DWORD>(full.size());
 }
 
+DWORD GetShortPathNameW(const WideChar* LongPath, WideChar* ShortPath, DWORD BufferLength)
+{
+    if (!LongPath || !*LongPath || GetFileAttributesW(LongPath) == INVALID_FILE_ATTRIBUTES) {
+        Fail(ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    const WideStringView name(LongPath);
+    if (name.size() + 1 > BufferLength || !ShortPath)
+        return static_cast<DWORD>(name.size() + 1);
+    // The source may be the buffer itself.
+    std::copy(name.begin(), name.end(), ShortPath);
+    ShortPath[name.size()] = 0;
+    return static_cast<DWORD>(name.size());
+}
+
 // ---- times --------------------------------------------------------------------------------
 
 bool FileTimeToLocalFileTime(const FILETIME* FileTime, FILETIME* LocalFileTime)

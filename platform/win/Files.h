@@ -148,6 +148,11 @@ bool RemoveDirectoryW(const WideChar* PathName);
 // Buffer (null when the result ends with "/"); otherwise the size needed,
 // terminator included, is returned and Buffer is untouched. 0 for an empty name.
 DWORD GetFullPathNameW(const WideChar* FileName, DWORD BufferLength, WideChar* Buffer, WideChar** FilePart);
+// There are no short (8.3) names: the short name of an existing file or folder
+// is the name as given. The result is its length, or the size needed
+// (terminator included) when BufferLength units are too few; 0 and
+// ERROR_FILE_NOT_FOUND when nothing has that name.
+DWORD GetShortPathNameW(const WideChar* LongPath, WideChar* ShortPath, DWORD BufferLength);
 
 // A UTC file time to the local time that was in force at that moment.
 bool FileTimeToLocalFileTime(const FILETIME* FileTime, FILETIME* LocalFileTime);

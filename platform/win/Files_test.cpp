@@ -406,6 +406,20 @@ TEST(FullPathName, RelativeNamesBeginAtTheCurrentFolderAndSmallBuffersGetTheSize
     ASSERT_EQ(::chdir(previous), 0);
 }
 
+TEST_F(FilesTest, ShortPathNameIsTheNameAsGiven)
+{
+    MakeFile("A long name.text");
+    const WideString name = Name("A long name.text");
+    WideChar buffer[MAX_PATH];
+    EXPECT_EQ(GetShortPathNameW(name.c_str(), buffer, MAX_PATH), name.size());
+    EXPECT_EQ(WideString(buffer), name);
+    WideChar small[4] = {u'k', 0};
+    EXPECT_EQ(GetShortPathNameW(name.c_str(), small, 4), name.size() + 1);
+    EXPECT_EQ(WideString(small), u"k");
+    EXPECT_EQ(GetShortPathNameW(Name("missing").c_str(), buffer, MAX_PATH), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
 FILETIME FileTimeOf(time_t seconds)
 {
     const Int64 ticks = (seconds + 11644473600LL) * 10000000LL;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <pwd.h>
 #include <sys/statvfs.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 #include <vector>
 
@@ -86,4 +87,37 @@ bool GetDiskFreeSpaceW(const WideChar* RootPathName, DWORD* SectorsPerCluster, D
     if (TotalNumberOfClusters)
         *TotalNumberOfClusters = clip(info.f_blocks);
     return true;
+}
+
+DWORD GetWindowsDirectoryW(WideChar* Buffer, DWORD Size)
+{
+    constexpr WideStringView folder = u"/etc";
+    if (!Buffer || Size <= folder.size())
+        return static_cast<DWORD>(folder.size() + 1);
+    std::copy(folder.begin(), folder.end(), Buffer);
+    Buffer[folder.size()] = u'\0';
+    return static_cast<DWORD>(folder.size());
+}
+
+TKernelRelease GetKernelRelease()
+{
+    TKernelRelease result;
+    struct utsname names;
+    if (::uname(&names) != 0)
+        return result;
+    result.Name = Utf8ToUtf16(names.sysname);
+    result.Release = Utf8ToUtf16(names.release);
+    // "6.1.0-18-amd64": up to three numbers separated by dots, then anything.
+    Cardinal* parts[] = {&result.Major, &result.Minor, &result.Patch};
+    const char* p = names.release;
+    for (Cardinal* part : parts) {
+        if (*p < '0' || *p > '9')
+            break;
+        while (*p >= '0' && *p <= '9')
+            *part = *part * 10 + static_cast<Cardinal>(*p++ - '0');
+        if (*p != '.')
+            break;
+        ++p;
+    }
+    return result;
 }

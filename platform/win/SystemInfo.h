@@ -6,6 +6,8 @@
 //  GetUserNameW       the login name of the effective user (passwd entry)
 //  IsUserAnAdmin      the effective user is root
 //  GetDiskFreeSpaceW  statvfs of the folder, in the system's four numbers
+//  GetWindowsDirectoryW  the system's configuration folder, /etc
+//  GetKernelRelease   the running kernel's name and release (uname)
 //
 // Buffer rules are the API's: a result that fits is copied with its
 // terminator; otherwise the size needed is given and the call fails (or, for
@@ -31,3 +33,19 @@ bool IsUserAnAdmin();
 // The cluster count is clipped to 32 bits, as the system does.
 bool GetDiskFreeSpaceW(const WideChar* RootPathName, DWORD* SectorsPerCluster, DWORD* BytesPerSector,
                        DWORD* NumberOfFreeClusters, DWORD* TotalNumberOfClusters);
+
+// The system's configuration folder ("/etc"), without a trailing "/". Returns
+// its length, or the size needed (terminator included) when Size units are
+// too few.
+DWORD GetWindowsDirectoryW(WideChar* Buffer, DWORD Size);
+
+// The running kernel: its name ("Linux"), the leading numbers of its release
+// (major, minor and patch, 0 where missing) and the whole release text.
+struct TKernelRelease {
+    WideString Name;
+    Cardinal Major = 0;
+    Cardinal Minor = 0;
+    Cardinal Patch = 0;
+    WideString Release;
+};
+TKernelRelease GetKernelRelease();

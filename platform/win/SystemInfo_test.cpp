@@ -60,3 +60,24 @@ TEST(SystemInfoTest, DiskFreeSpaceOfAFolder)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SystemInfoTest, WindowsDirectoryIsTheConfigurationFolder)
+{
+    WideChar buffer[16];
+    EXPECT_EQ(GetWindowsDirectoryW(buffer, 16), 4u);
+    EXPECT_EQ(WideString(buffer), u"/etc");
+    EXPECT_EQ(GetWindowsDirectoryW(buffer, 4), 5u);
+}
+
+TEST(SystemInfoTest, KernelReleaseNamesTheRunningKernel)
+{
+    const TKernelRelease kernel = GetKernelRelease();
+    EXPECT_EQ(kernel.Name, u"Linux");
+    ASSERT_FALSE(kernel.Release.empty());
+    EXPECT_EQ(kernel.Release.substr(0, kernel.Release.find(u'.')), Utf8ToUtf16(std::to_string(kernel.Major)));
+    EXPECT_GT(kernel.Major, 0u);
+}
+
+} // namespace
