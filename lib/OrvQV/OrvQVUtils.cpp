@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "FormText.h"
 #include "Reader.h"
+#include "WinUser.h"
 #include "Writer.h"
 #include "DateTimeText.h"
 #include "DateUtils.h"
@@ -194,6 +195,18 @@ void ForceFileExists(const WideString& FileName)
 int CompareInts(Integer A, Integer B)
 {
     return A > B ? 1 : A < B ? -1 : 0;
+}
+
+bool KeyIsDown(int VirtualKey)
+{
+    // The high bit of the key state is the "held now" bit; it makes the
+    // value negative, so a "greater than 1" test would never see it.
+    return (GetAsyncKeyState(VirtualKey) & 0x8000) != 0;
+}
+
+bool MouseIsDown()
+{
+    return KeyIsDown(VK_LBUTTON);
 }
 
 Integer RandomInteger()

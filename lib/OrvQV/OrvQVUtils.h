@@ -57,6 +57,10 @@ Integer RandomInteger();
 void ListAddItem(WideString& List, const WideString& Item, const WideString& Separator);
 void ListAddNonBlankItem(WideString& List, const WideString& Item, const WideString& Separator);
 WideString IntArrayAsCommaText(const std::vector<Integer>& Values);
+// The key (a VK_ value) is held down at this moment; MouseIsDown for the left
+// button.
+bool KeyIsDown(int VirtualKey);
+bool MouseIsDown();
 // The effective user may administer the machine.
 bool IsAdmin();
 WideString Tabs(int Count);

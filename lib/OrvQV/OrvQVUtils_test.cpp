@@ -507,3 +507,10 @@ TEST(OrvQVUtilsSystemTest, PlatformNames)
 }
 
 } // namespace
+
+TEST(OrvQVUtilsTextTest, NoKeyOrButtonIsHeldOnAnOffscreenDisplay)
+{
+    for (int key : {int(VK_SHIFT), int(VK_CONTROL), int(VK_LBUTTON), int('A')})
+        EXPECT_FALSE(KeyIsDown(key)) << key;
+    EXPECT_FALSE(MouseIsDown());
+}

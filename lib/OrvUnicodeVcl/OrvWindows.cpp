@@ -161,6 +161,16 @@ int Orv_SHFileOperationW(SHFILEOPSTRUCTW* FileOp)
     return SHFileOperationW(FileOp);
 }
 
+PIDLIST_ABSOLUTE Orv_SHBrowseForFolderW(BROWSEINFOW* BrowseInfo)
+{
+    return SHBrowseForFolderW(BrowseInfo);
+}
+
+bool Orv_SHGetPathFromIDListW(PIDLIST_ABSOLUTE IdList, WideChar* Path)
+{
+    return SHGetPathFromIDListW(IdList, Path);
+}
+
 int Orv_GetCurrencyFormatW(LCID Locale, DWORD Flags, const WideChar* Value, const CURRENCYFMTW* Format,
                            WideChar* CurrencyStr, int Size)
 {

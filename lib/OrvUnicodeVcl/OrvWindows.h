@@ -10,12 +10,14 @@
 
 #include "Files.h"
 #include "Libraries.h"
+#include "Pictures.h"
 #include "Processes.h"
 #include "Registry.h"
 #include "Resources.h"
 #include "Shell.h"
 #include "StringTypes.h"
 #include "ShellFileOps.h"
+#include "ShlObj.h"
 #include "SystemInfo.h"
 #include "VersionInfo.h"
 #include "WinNls.h"
@@ -63,6 +65,8 @@ DWORD Orv_GetFileVersionInfoSizeW(const WideChar* FileName, DWORD* Handle);
 bool Orv_GetFileVersionInfoW(const WideChar* FileName, DWORD Handle, DWORD Len, void* Data);
 bool Orv_VerQueryValueW(const void* Block, const WideChar* SubBlock, const void** Buffer, unsigned* Len);
 int Orv_SHFileOperationW(SHFILEOPSTRUCTW* FileOp);
+PIDLIST_ABSOLUTE Orv_SHBrowseForFolderW(BROWSEINFOW* BrowseInfo);
+bool Orv_SHGetPathFromIDListW(PIDLIST_ABSOLUTE IdList, WideChar* Path);
 int Orv_GetCurrencyFormatW(LCID Locale, DWORD Flags, const WideChar* Value, const CURRENCYFMTW* Format,
                            WideChar* CurrencyStr, int Size);
 // Argument: a text, changed in place and returned, or (high bits 0) one
@@ -114,3 +118,10 @@ public:
     // Type: REG_SZ or REG_EXPAND_SZ. The value is stored with its terminator.
     void WriteStringEx(DWORD Type, const WideString& Name, const WideString& Value);
 };
+
+// ---- pictures ----------------------------------------------------------------
+
+// A picture that loads from a UTF-16 file name. The class library's picture
+// already opens its files by their UTF-16 names (there are no short names to
+// fall back on), so this class adds nothing but its place in the suite.
+class TOrvPicture : public TPicture {};

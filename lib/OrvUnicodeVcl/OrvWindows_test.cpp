@@ -1,6 +1,8 @@
 #include "OrvWindows.h"
 
+#include "ClassesErrors.h"
 #include "OrvSysUtils.h"
+#include "TempFolder.h"
 #include "TempRegistry.h"
 #include "UnicodeText.h"
 
@@ -108,3 +110,33 @@ TEST(OrvWindowsTest, DrawTextDrawsTheFirstCountCharactersOrAllForMinusOne)
 }
 
 } // namespace
+
+TEST(OrvPictureTest, LoadsAJpegWhoseNameLiesOutsideTheAnsiCodePage)
+{
+    TTempFolder Folder;
+    const WideString Name = Folder.WidePath() + u"/\u65E5\u672C\u0416.jpg";
+    ASSERT_TRUE(Orv_CopyFileW(u"../../testdata/pictures/orange-5x3.jpg", Name.c_str(), true));
+    TOrvPicture Picture;
+    Picture.LoadFromFile(Name);
+    EXPECT_EQ(Picture.Width(), 5);
+    EXPECT_EQ(Picture.Height(), 3);
+    EXPECT_THROW(Picture.LoadFromFile(Folder.WidePath() + u"/\u65E5.jpg"), EFOpenError);
+    EXPECT_EQ(Picture.Width(), 5);
+}
+
+TEST(OrvShellBrowseTest, TheWrappersGiveTheScriptedFolder)
+{
+    TFolderPromptHandler Previous =
+        SetFolderPromptHandler([](const TFolderPromptRequest&) { return std::optional<WideString>(u"/srv/\u0416"); });
+    WideChar DisplayName[MAX_PATH] = {};
+    BROWSEINFOW Info;
+    Info.pszDisplayName = DisplayName;
+    PIDLIST_ABSOLUTE List = Orv_SHBrowseForFolderW(&Info);
+    SetFolderPromptHandler(std::move(Previous));
+    ASSERT_NE(List, nullptr);
+    WideChar Path[MAX_PATH] = {};
+    EXPECT_TRUE(Orv_SHGetPathFromIDListW(List, Path));
+    ILFree(List);
+    EXPECT_EQ(WideString(Path), u"/srv/\u0416");
+    EXPECT_EQ(WideString(DisplayName), u"\u0416");
+}

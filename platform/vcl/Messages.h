@@ -142,6 +142,9 @@ inline constexpr Cardinal CN_CHAR = CN_BASE + WM_CHAR;
 Cardinal RegisterWindowMessageW(WideStringView Name);
 
 // ---- virtual-key codes ----------------------------------------------------------
+inline constexpr Word VK_LBUTTON = 0x01;
+inline constexpr Word VK_RBUTTON = 0x02;
+inline constexpr Word VK_MBUTTON = 0x04;
 inline constexpr Word VK_BACK = 0x08;
 inline constexpr Word VK_TAB = 0x09;
 inline constexpr Word VK_RETURN = 0x0D;

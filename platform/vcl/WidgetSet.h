@@ -168,6 +168,10 @@ public:
     virtual TPoint ClientToScreen(HWND Window, TPoint P) = 0;
     // The modifier keys of the input event being delivered.
     virtual TShiftState GetShiftState() = 0;
+    // Whether the key or mouse button (a VK_ value) is held down now, read
+    // from the toolkit rather than from an event. Keys the toolkit cannot
+    // query are reported as up.
+    virtual bool IsKeyDownNow(Word VirtualKey) = 0;
     virtual void BringToFront(HWND Window) = 0;
     virtual void SetWindowModal(HWND Window, bool Modal) = 0;
     // Shows a top-level window or MDI child normal (0), minimized (1) or
@@ -256,6 +260,8 @@ public:
 
     // A modal message box (MB_ flags); answers the ID_ of the button chosen.
     virtual int MessageBox(HWND Owner, const WideString& Text, const WideString& Caption, Cardinal Flags) = 0;
+    // A modal folder chooser; nothing when the user cancels.
+    virtual std::optional<WideString> BrowseForFolder(HWND Owner, const WideString& Title) = 0;
 
     // ---- clipboard ----
     virtual std::optional<WideString> GetClipboardText() = 0;

@@ -92,6 +92,13 @@ int GetWindowTextW(HWND Window, WideChar* Buffer, int MaxCount)
         SendMessageW(Window, WM_GETTEXT, static_cast<WPARAM>(MaxCount), reinterpret_cast<LPARAM>(Buffer)));
 }
 
+std::int16_t GetAsyncKeyState(int VirtualKey)
+{
+    if (VirtualKey <= 0 || VirtualKey > 0xFF)
+        return 0;
+    return WidgetSet().IsKeyDownNow(static_cast<Word>(VirtualKey)) ? std::int16_t(-0x8000) : std::int16_t(0);
+}
+
 int MessageBoxW(HWND Owner, const WideString& Text, const WideString& Caption, Cardinal Flags)
 {
     const TPromptRequest Request{Owner, Text, Caption, Flags};

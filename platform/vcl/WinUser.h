@@ -46,6 +46,10 @@ int GetWindowTextLengthW(HWND Window);
 // Copies at most MaxCount - 1 characters and a terminator; answers the count.
 int GetWindowTextW(HWND Window, WideChar* Buffer, int MaxCount);
 
+// The state of a key or mouse button (a VK_ value) at this moment, not at the
+// input event being delivered: the high bit (0x8000) is set while it is held.
+std::int16_t GetAsyncKeyState(int VirtualKey);
+
 // Message boxes: MB_ flags, answers ID_ values.
 inline constexpr Cardinal MB_OK = 0x00;
 inline constexpr Cardinal MB_OKCANCEL = 0x01;

@@ -750,6 +750,27 @@ TShiftState TQtWidgetSet::GetShiftState()
     return S;
 }
 
+bool TQtWidgetSet::IsKeyDownNow(Word VirtualKey)
+{
+    // Qt can ask the window system for the modifiers and mouse buttons only.
+    switch (VirtualKey) {
+    case VK_SHIFT:
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    case VK_CONTROL:
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    case VK_MENU:
+        return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+    case VK_LBUTTON:
+        return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
+    case VK_RBUTTON:
+        return QGuiApplication::mouseButtons().testFlag(Qt::RightButton);
+    case VK_MBUTTON:
+        return QGuiApplication::mouseButtons().testFlag(Qt::MiddleButton);
+    default:
+        return false;
+    }
+}
+
 void TQtWidgetSet::BringToFront(HWND Window)
 {
     TWindowData& D = Need(Window);

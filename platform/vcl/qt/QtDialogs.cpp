@@ -1,9 +1,10 @@
-// Message boxes and the clipboard on Qt.
+// Message boxes, the folder chooser and the clipboard on Qt.
 #include "QtWidgetSet.h"
 #include "WinUser.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
 
@@ -13,6 +14,14 @@ QString Q(const WideString& S)
     return QString::fromUtf16(S.data(), static_cast<qsizetype>(S.size()));
 }
 } // namespace
+
+std::optional<WideString> TQtWidgetSet::BrowseForFolder(HWND Owner, const WideString& Title)
+{
+    const QString Chosen = QFileDialog::getExistingDirectory(reinterpret_cast<QWidget*>(Owner), Q(Title));
+    if (Chosen.isEmpty())
+        return std::nullopt;
+    return WideString(reinterpret_cast<const WideChar*>(Chosen.utf16()), static_cast<std::size_t>(Chosen.size()));
+}
 
 int TQtWidgetSet::MessageBox(HWND Owner, const WideString& Text, const WideString& Caption, Cardinal Flags)
 {

@@ -30,6 +30,7 @@ public:
     HWND GetFocus() override;
     TPoint ClientToScreen(HWND Window, TPoint P) override;
     TShiftState GetShiftState() override;
+    bool IsKeyDownNow(Word VirtualKey) override;
     void BringToFront(HWND Window) override;
     void SetWindowModal(HWND Window, bool Modal) override;
     void SetWindowState(HWND Window, int State) override;
@@ -89,6 +90,7 @@ public:
     WideString GetDefaultFontName() override;
 
     int MessageBox(HWND Owner, const WideString& Text, const WideString& Caption, Cardinal Flags) override;
+    std::optional<WideString> BrowseForFolder(HWND Owner, const WideString& Title) override;
     std::optional<WideString> GetClipboardText() override;
     void SetClipboardText(const WideString& Text) override;
     void ClearClipboard() override;

@@ -1,0 +1,46 @@
+// The shell's browse-for-folder dialog, by its API names.
+//
+// The answer comes from one replaceable folder prompt handler, so tests
+// script it; the default handler is the widget set's folder dialog. An item
+// identifier list is a folder's path here; every answer is a file-system
+// folder.
+#pragma once
+
+#include "Files.h"
+#include "WidgetSet.h"
+
+#include <functional>
+#include <optional>
+
+struct ITEMIDLIST {
+    WideString Path;
+};
+using PIDLIST_ABSOLUTE = ITEMIDLIST*;
+
+struct BROWSEINFOW {
+    HWND hwndOwner = nullptr;
+    // Receives the chosen folder's display name (its last component); room
+    // for MAX_PATH characters.
+    WideChar* pszDisplayName = nullptr;
+    const WideChar* lpszTitle = nullptr;
+    Cardinal ulFlags = 0;
+    int iImage = 0;
+};
+
+// The chosen folder (free it with ILFree), or nullptr when the user cancels.
+PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* Info);
+// Copies the folder's path into Path (room for MAX_PATH characters); false,
+// with Path empty, for no list or a path that does not fit.
+bool SHGetPathFromIDListW(PIDLIST_ABSOLUTE List, WideChar* Path);
+void ILFree(PIDLIST_ABSOLUTE List);
+
+struct TFolderPromptRequest {
+    HWND Owner = nullptr;
+    WideString Title;
+};
+// Answers the chosen folder, or nothing when the user cancels.
+using TFolderPromptHandler = std::function<std::optional<WideString>(const TFolderPromptRequest& Request)>;
+
+// Installs Handler (an empty one restores the widget set's folder dialog) and
+// answers the one it replaces.
+TFolderPromptHandler SetFolderPromptHandler(TFolderPromptHandler Handler);
