@@ -125,33 +125,16 @@ WideString WideShortCutToText(TShortCut ShortCut)
     const WideString Name = Typed ? WideGetKeyboardChar(Key) : WideGetSpecialName(ShortCut);
     if (Name.empty())
         return {};
-    WideString Text;
-    if (ShortCut & scShift)
-        Text += u"Shift+";
-    if (ShortCut & scCtrl)
-        Text += u"Ctrl+";
-    if (ShortCut & scAlt)
-        Text += u"Alt+";
-    return Text + Name;
+    return ShortCutModifierText(ShortCut) + Name;
 }
 
 TShortCut WideTextToShortCut(const WideString& Text)
 {
-    TShortCut Modifiers = 0;
-    WideString Rest = Text;
-    for (bool Stripped = true; Stripped;) {
-        Stripped = false;
-        for (auto [Prefix, Bit] : {std::pair<WideStringView, TShortCut>{u"Shift+", scShift}, {u"^", scCtrl},
-                                   {u"Ctrl+", scCtrl}, {u"Alt+", scAlt}})
-            if (WideStringView(Rest).starts_with(Prefix)) {
-                Modifiers |= Bit;
-                Rest.erase(0, Prefix.size());
-                Stripped = true;
-            }
-    }
+    WideStringView Rest = Text;
+    const TShortCut Modifiers = TakeShortCutModifiers(Rest);
     if (Rest.empty())
         return 0;
-    const WideString Sought = Orv_WideUpperCase(Rest);
+    const WideString Sought = Orv_WideUpperCase(WideString(Rest));
     for (int Key = 8; Key <= 0x255; ++Key)
         if (Orv_WideUpperCase(WideShortCutToText(static_cast<TShortCut>(Key))) == Sought)
             return static_cast<TShortCut>(Key | Modifiers);

@@ -109,35 +109,46 @@ WideString KeyName(Word Key)
     return {};
 }
 
+WideString ShortCutModifierText(TShortCut ShortCut)
+{
+    WideString Text;
+    if (ShortCut & scShift)
+        Text += u"Shift+";
+    if (ShortCut & scCtrl)
+        Text += u"Ctrl+";
+    if (ShortCut & scAlt)
+        Text += u"Alt+";
+    return Text;
+}
+
+TShortCut TakeShortCutModifiers(WideStringView& Text)
+{
+    TShortCut Modifiers = 0;
+    for (bool Stripped = true; Stripped;) {
+        Stripped = false;
+        for (auto [Prefix, Bit] : {std::pair<WideStringView, TShortCut>{u"Shift+", scShift}, {u"^", scCtrl},
+                                   {u"Ctrl+", scCtrl}, {u"Alt+", scAlt}})
+            if (Text.starts_with(Prefix)) {
+                Modifiers |= Bit;
+                Text.remove_prefix(Prefix.size());
+                Stripped = true;
+            }
+    }
+    return Modifiers;
+}
+
 WideString ShortCutToText(TShortCut ShortCut)
 {
     const WideString Name = KeyName(ShortCut & 0xFF);
     if (Name.empty())
         return {};
-    WideString R;
-    if (ShortCut & scShift)
-        R += u"Shift+";
-    if (ShortCut & scCtrl)
-        R += u"Ctrl+";
-    if (ShortCut & scAlt)
-        R += u"Alt+";
-    return R + Name;
+    return ShortCutModifierText(ShortCut) + Name;
 }
 
 TShortCut TextToShortCut(const WideString& Text)
 {
-    TShortCut Modifiers = 0;
     WideStringView Rest = Text;
-    for (bool Stripped = true; Stripped;) {
-        Stripped = false;
-        for (auto [Prefix, Bit] : {std::pair<WideStringView, TShortCut>{u"Shift+", scShift}, {u"^", scCtrl},
-                                   {u"Ctrl+", scCtrl}, {u"Alt+", scAlt}})
-            if (Rest.starts_with(Prefix)) {
-                Modifiers |= Bit;
-                Rest.remove_prefix(Prefix.size());
-                Stripped = true;
-            }
-    }
+    const TShortCut Modifiers = TakeShortCutModifiers(Rest);
     if (Rest.empty())
         return 0;
     for (Word Key = 8; Key <= 255; ++Key)

@@ -34,6 +34,11 @@ TShortCut ShortCut(Word Key, TShiftState Shift);
 void ShortCutToKey(TShortCut ShortCut, Word& Key, TShiftState& Shift);
 // "Shift+", "Ctrl+", "Alt+" in that order, then the key's name; empty for a
 // key without a name.
+// "Shift+", "Ctrl+" and "Alt+" in that order, for the modifiers a shortcut holds.
+WideString ShortCutModifierText(TShortCut ShortCut);
+// Removes leading "Shift+", "Ctrl+", "^" and "Alt+" (in any order, repeated)
+// from Text and gives the modifier bits they stand for.
+TShortCut TakeShortCutModifiers(WideStringView& Text);
 WideString ShortCutToText(TShortCut ShortCut);
 // The reverse; 0 when the text names no key. Modifier prefixes are case
 // sensitive, key names are not.

@@ -2,6 +2,7 @@
 // counts opens, so every successful load needs its FreeLibrary.
 #include "Libraries.h"
 
+#include "ModuleNames.h"
 #include "UnicodeText.h"
 
 #include <algorithm>
@@ -58,17 +59,5 @@ DWORD GetLibraryFileNameW(HMODULE Library, WideChar* FileName, DWORD Size)
         return 0;
     }
     const WideString name = Utf8ToUtf16(map->l_name);
-    if (Size == 0 || !FileName) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    if (name.size() >= Size) {
-        std::copy_n(name.data(), Size - 1, FileName);
-        FileName[Size - 1] = 0;
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return Size;
-    }
-    std::copy(name.begin(), name.end(), FileName);
-    FileName[name.size()] = 0;
-    return static_cast<DWORD>(name.size());
+    return CopyModuleNameToBuffer(name, FileName, Size);
 }

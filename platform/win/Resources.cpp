@@ -1,5 +1,6 @@
 #include "Resources.h"
 
+#include "ModuleNames.h"
 #include "UnicodeText.h"
 
 #include <algorithm>
@@ -226,19 +227,7 @@ DWORD GetModuleFileNameW(HMODULE Module, WideChar* FileName, DWORD Size)
         SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }
-    if (Size == 0 || !FileName) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    if (name.size() >= Size) {
-        std::copy_n(name.data(), Size - 1, FileName);
-        FileName[Size - 1] = 0;
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return Size;
-    }
-    std::copy(name.begin(), name.end(), FileName);
-    FileName[name.size()] = 0;
-    return static_cast<DWORD>(name.size());
+    return CopyModuleNameToBuffer(name, FileName, Size);
 }
 
 void RegisterResource(HINSTANCE Module, TResourceId Type, TResourceId Name, std::span<const Byte> Data)
