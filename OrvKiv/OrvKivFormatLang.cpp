@@ -15,6 +15,7 @@
 #include "OrvKivFormatLang.h"
 
 #include "Format.h"
+#include "SysUtils.h"
 
 #include <cstdint>
 
@@ -178,18 +179,6 @@ WideString TrimSpaceOnly(const WideString& S)
     return S.substr(first, last - first + 1);
 }
 
-// Removes the characters up to the space (line breaks, tabs, spaces) at both ends.
-WideString TrimUpToSpace(const WideString& S)
-{
-    size_t first = 0;
-    size_t last = S.size();
-    while (first < last && S[first] <= u' ')
-        ++first;
-    while (last > first && S[last - 1] <= u' ')
-        --last;
-    return S.substr(first, last - first);
-}
-
 // Joins two names with the country's word for "and", leaving out an empty one.
 WideString JoinWithAndWord(const WideString& Left, const WideString& Right, const WideString& AndWord)
 {
@@ -245,7 +234,7 @@ WideString FieldValue(TOrvStrings& Fields, const WideString& Identifier)
     int index = Fields.IndexOfName(Identifier);
     if (index < 0)
         FormatError(Format(u"Unexpected Identifier: %s", {Identifier}));
-    WideString value = TrimUpToSpace(Fields.ValueFromIndex(index));
+    WideString value = Trim(Fields.ValueFromIndex(index));
     if (Identifier == Orv_WideUpperCase(Identifier))
         return Orv_WideUpperCase(value);
     if (Identifier == Orv_WideLowerCase(Identifier))
@@ -367,7 +356,7 @@ bool CheckSectionDef(TFormatParser& Parser, TOrvStrings& Fields, const WideStrin
 WideString SectionValue(TFormatParser& Parser, TOrvStrings& Fields, const WideString& AndWord,
     bool CollapseLineBreaks)
 {
-    WideString value = TrimUpToSpace(EvaluateStringExpression(Parser, u';', Fields, AndWord));
+    WideString value = Trim(EvaluateStringExpression(Parser, u';', Fields, AndWord));
     if (CollapseLineBreaks)
         value = WideStringReplace(value, u"\r\n\r\n", u"\r\n", rfReplaceAll);
     return value;

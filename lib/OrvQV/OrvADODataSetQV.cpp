@@ -5,21 +5,12 @@
 #include "OrvDB.h"
 #include "OrvQVDBUtils.h"
 #include "OrvQVVariants.h"
+#include "SysUtils.h"
 #include "UnicodeText.h"
 
 #include <charconv>
 
 namespace {
-
-WideString TrimText(const WideString& Text)
-{
-    std::size_t start = 0, end = Text.size();
-    while (start < end && Text[start] <= u' ')
-        ++start;
-    while (end > start && Text[end - 1] <= u' ')
-        --end;
-    return Text.substr(start, end - start);
-}
 
 bool IsNumberText(const WideString& Text)
 {
@@ -305,7 +296,7 @@ void TOrvADODataSetQV::UpdateFromSchemaRow(TField* Field, TAdoRecordset& Row)
         Field->SetRequired(!Row.Value(u"IS_NULLABLE").AsBoolean());
     if (Row.Value(u"COLUMN_HASDEFAULT").AsBoolean() && index < FDefaults.size()) {
         const Variant def = Row.Value(u"COLUMN_DEFAULT");
-        FDefaults[index].Expression = def.IsNull() ? WideString() : TrimText(def.AsWideString());
+        FDefaults[index].Expression = def.IsNull() ? WideString() : Trim(def.AsWideString());
     }
 }
 

@@ -8,21 +8,12 @@
 #include "JetTokens.h"
 #include "OrvClasses.h"
 #include "OrvQVUtils.h"
+#include "SysUtils.h"
 
 #include <climits>
 #include <cmath>
 
 namespace {
-
-WideString TrimText(const WideString& Text)
-{
-    std::size_t start = 0, end = Text.size();
-    while (start < end && Text[start] <= u' ')
-        ++start;
-    while (end > start && Text[end - 1] <= u' ')
-        --end;
-    return Text.substr(start, end - start);
-}
 
 bool ContainsNoCase(const WideString& Text, const char16_t* Sought)
 {
@@ -95,7 +86,7 @@ Word EnsureProperYear(Word Year)
 TDateTime USDateStrToDate(const WideString& Text)
 {
     try {
-        WideString rest = TrimText(Text);
+        WideString rest = Trim(Text);
         const Integer month = StrToInt(GrabTil(rest, u"/", u"month"));
         const Integer day = StrToInt(GrabTil(rest, u"/", u"day"));
         Integer year = StrToInt(rest);
@@ -111,14 +102,14 @@ TDateTime USDateStrToDate(const WideString& Text)
 
 TDateTime USTimeStrToTime(const WideString& Text)
 {
-    WideString rest = TrimText(Text);
-    Integer hour = StrToInt(TrimText(GrabTil(rest, u":", u"hour")));
-    const Integer minute = StrToInt(TrimText(GrabTil(rest, u":", u"minute")));
+    WideString rest = Trim(Text);
+    Integer hour = StrToInt(Trim(GrabTil(rest, u":", u"hour")));
+    const Integer minute = StrToInt(Trim(GrabTil(rest, u":", u"minute")));
     WideString marker;
     Integer second;
     if (rest.find(u' ') != WideString::npos) {
         second = StrToInt(GrabTil(rest, u" ", u"second"));
-        marker = TrimText(rest);
+        marker = Trim(rest);
     } else {
         second = StrToInt(rest);
     }
@@ -135,10 +126,10 @@ TDateTime USDateTimeStrToDateTime(const WideString& Text)
 {
     if (Text.empty())
         throw EOrvInternalError(u"Internal Error: USDateTimeStrToDateTime needs a text.");
-    const WideString trimmed = TrimText(Text);
+    const WideString trimmed = Trim(Text);
     const std::size_t blank = trimmed.find(u' ');
     const WideString datePart = blank == WideString::npos ? trimmed : trimmed.substr(0, blank);
-    const WideString timePart = blank == WideString::npos ? WideString() : TrimText(trimmed.substr(blank + 1));
+    const WideString timePart = blank == WideString::npos ? WideString() : Trim(trimmed.substr(blank + 1));
     if (datePart.find(u'/') == WideString::npos)
         return USTimeStrToTime(trimmed);
     TDateTime result = USDateStrToDate(datePart);
@@ -171,7 +162,7 @@ WideString DateTimeToSQL(const TADOConnection* Connection, TDateTime DateTime)
 
 WideString GetSQLName(const WideString& Name)
 {
-    const WideString trimmed = TrimText(Name);
+    const WideString trimmed = Trim(Name);
     bool plain = true;
     for (WideChar c : trimmed)
         plain = plain && (IsWideCharAlphaNumeric(c) || c == u'_');

@@ -209,13 +209,30 @@ bool MouseIsDown()
     return KeyIsDown(VK_LBUTTON);
 }
 
+namespace {
+std::mutex RandomMutex;
+std::function<Integer()> RandomSource;
+} // namespace
+
 Integer RandomInteger()
 {
-    static std::mutex mutex;
     static std::mt19937 generator(static_cast<std::mt19937::result_type>(GetTickCount64() ^
                                                                          static_cast<std::uint64_t>(Now() * 86400000.0)));
-    std::lock_guard guard(mutex);
+    std::unique_lock guard(RandomMutex);
+    if (RandomSource) {
+        // Called outside the lock: a source may draw from the generator itself.
+        const std::function<Integer()> source = RandomSource;
+        guard.unlock();
+        return source();
+    }
     return static_cast<Integer>(generator());
+}
+
+std::function<Integer()> SetRandomIntegerSource(std::function<Integer()> Source)
+{
+    std::lock_guard guard(RandomMutex);
+    std::swap(RandomSource, Source);
+    return Source;
 }
 
 void ListAddItem(WideString& List, const WideString& Item, const WideString& Separator)

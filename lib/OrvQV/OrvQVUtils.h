@@ -17,6 +17,7 @@
 #include "Guid.h"
 #include "WinNls.h"
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -53,6 +54,9 @@ void ForceInterface(TAny* Object, const WideString& Name, const WideString& Inte
 int CompareInts(Integer A, Integer B);
 // Any 32-bit value, negative ones included; seeded once per run.
 Integer RandomInteger();
+// Replaces what RandomInteger draws from, so tests can choose the values; an
+// empty source restores the generator. Returns the previous source.
+std::function<Integer()> SetRandomIntegerSource(std::function<Integer()> Source);
 // Appends Separator (unless List is empty), then Item.
 void ListAddItem(WideString& List, const WideString& Item, const WideString& Separator);
 void ListAddNonBlankItem(WideString& List, const WideString& Item, const WideString& Separator);

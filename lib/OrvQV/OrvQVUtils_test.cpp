@@ -120,6 +120,30 @@ TEST(OrvQVUtilsTextTest, SmallRoutines)
     EXPECT_EQ(text, u"John|Mr");
 }
 
+TEST(OrvQVUtilsTextTest, RandomIntegerDrawsFromAnInstalledSourceUntilItIsRemoved)
+{
+    Integer next = 41;
+    auto previous = SetRandomIntegerSource([&] { return ++next; });
+    EXPECT_EQ(RandomInteger(), 42);
+    EXPECT_EQ(RandomInteger(), 43);
+    // A source may itself draw from the generator it replaces (no deadlock).
+    SetRandomIntegerSource([] {
+        auto self = SetRandomIntegerSource({});
+        const Integer drawn = RandomInteger();
+        SetRandomIntegerSource(self);
+        return drawn == 7 ? 8 : 7;
+    });
+    const Integer wrapped = RandomInteger();
+    EXPECT_TRUE(wrapped == 7 || wrapped == 8);
+    SetRandomIntegerSource(previous);
+    // The generator again: a run of draws is not one repeated value.
+    const Integer first = RandomInteger();
+    bool varied = false;
+    for (int i = 0; i < 8 && !varied; ++i)
+        varied = RandomInteger() != first;
+    EXPECT_TRUE(varied);
+}
+
 TEST(OrvQVUtilsTextTest, ComponentsTravelAsFormText)
 {
     RegisterClass(TComponent::StaticClassInfo());

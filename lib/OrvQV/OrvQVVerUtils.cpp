@@ -3,6 +3,7 @@
 #include "IntegerText.h"
 #include "OrvQVUtils.h"
 #include "OrvWindows.h"
+#include "SysUtils.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,26 +35,6 @@ WideString Hex4(Word value)
 {
     static constexpr char16_t digits[] = u"0123456789abcdef";
     return WideString{digits[value >> 12], digits[(value >> 8) & 15], digits[(value >> 4) & 15], digits[value & 15]};
-}
-
-bool IsBlank(WideChar c)
-{
-    return c <= u' ';
-}
-
-WideString TrimLeft(WideString text)
-{
-    std::size_t start = 0;
-    while (start < text.size() && IsBlank(text[start]))
-        ++start;
-    return text.substr(start);
-}
-
-WideString TrimRight(WideString text)
-{
-    while (!text.empty() && IsBlank(text.back()))
-        text.pop_back();
-    return text;
 }
 
 // A non-negative decimal number; anything else counts 0. A number too large
@@ -193,7 +174,7 @@ WideString AppVerToStr(TAppVersion AppVer)
 
 TFullVersion StrToFullVer(const WideString& Text)
 {
-    WideString text = TrimRight(TrimLeft(Text));
+    WideString text = Trim(Text);
     WideString major = text, minor, release, build;
     std::size_t dot = text.find(u'.');
     if (dot != WideString::npos) {

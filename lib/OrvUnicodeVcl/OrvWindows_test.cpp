@@ -126,13 +126,13 @@ TEST(OrvPictureTest, LoadsAJpegWhoseNameLiesOutsideTheAnsiCodePage)
 
 TEST(OrvShellBrowseTest, TheWrappersGiveTheScriptedFolder)
 {
-    TFolderPromptHandler Previous =
-        SetFolderPromptHandler([](const TFolderPromptRequest&) { return std::optional<WideString>(u"/srv/\u0416"); });
+    TPromptHandler Previous =
+        SetPromptHandler([](const TPromptRequest&) { return TPromptAnswer(IDOK, {u"/srv/\u0416"}); });
     WideChar DisplayName[MAX_PATH] = {};
     BROWSEINFOW Info;
     Info.pszDisplayName = DisplayName;
     PIDLIST_ABSOLUTE List = Orv_SHBrowseForFolderW(&Info);
-    SetFolderPromptHandler(std::move(Previous));
+    SetPromptHandler(std::move(Previous));
     ASSERT_NE(List, nullptr);
     WideChar Path[MAX_PATH] = {};
     EXPECT_TRUE(Orv_SHGetPathFromIDListW(List, Path));

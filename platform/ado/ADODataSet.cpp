@@ -172,7 +172,14 @@ void TCustomADODataSet::OpenRecordset()
 
 void TCustomADODataSet::InternalOpen()
 {
-    OpenRecordset();
+    FOpening = true;
+    try {
+        OpenRecordset();
+    } catch (...) {
+        FOpening = false;
+        throw;
+    }
+    FOpening = false;
     try {
         InternalInitFieldDefs();
         if (DefaultFields())

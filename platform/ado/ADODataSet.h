@@ -47,6 +47,10 @@ public:
     std::function<void(TCustomADODataSet* DataSet, int Progress)> OnFetchProgress;
     std::function<void(TCustomADODataSet* DataSet)> OnFetchComplete;
 
+    // True while the data set opens its recordset: a connection that this
+    // opening brings up must not open the data set a second time.
+    bool Opening() const { return FOpening; }
+
     // The recordset behind the data set (nullptr while closed).
     TAdoRecordset* Recordset() const { return FRecordset.get(); }
     // The engine of the connection component, or of the data set's own
@@ -141,6 +145,7 @@ private:
     TCursorType FCursorType = ctKeyset;
     TLockType FLockType = ltOptimistic;
     bool FAsyncFetch = false;
+    bool FOpening = false;
     WideString FIndexName;
     WideString FSort;
     std::unique_ptr<TAdoRecordset> FRecordset;

@@ -1,6 +1,9 @@
 #include "AdoConnection.h"
 
+#include "ADODataSet.h"
 #include "AdoConnectionString.h"
+#include "ClassesErrors.h"
+#include "IntegerText.h"
 #include "JetText.h"
 
 #include <algorithm>
@@ -89,6 +92,23 @@ void TADOConnection::AddClient(TADOConnectionClient* Client)
 }
 
 void TADOConnection::RemoveClient(TADOConnectionClient* Client) { std::erase(FClients, Client); }
+
+int TADOConnection::DataSetCount() const
+{
+    return static_cast<int>(std::count_if(FClients.begin(), FClients.end(), [](TADOConnectionClient* client) {
+        return dynamic_cast<TCustomADODataSet*>(client) != nullptr;
+    }));
+}
+
+TCustomADODataSet* TADOConnection::DataSets(int Index) const
+{
+    int position = 0;
+    for (auto* client : FClients)
+        if (auto* dataSet = dynamic_cast<TCustomADODataSet*>(client))
+            if (position++ == Index)
+                return dataSet;
+    throw EListError(u"List index out of bounds (" + IntToStr(Index) + u")");
+}
 
 namespace {
 

@@ -21,6 +21,8 @@ enum TSchemaInfo { siTables, siColumns, siIndexes };
 std::unique_ptr<TAdoRecordset> OpenJetSchema(const std::shared_ptr<TJetEngine>& Engine, TSchemaInfo Schema,
                                              const std::vector<WideString>& Restrictions = {});
 
+class TCustomADODataSet;
+
 // Something that depends on an open connection (data sets, schema caches).
 class TADOConnectionClient {
 public:
@@ -75,6 +77,9 @@ public:
 
     void AddClient(TADOConnectionClient* Client);
     void RemoveClient(TADOConnectionClient* Client);
+    // The data sets that use this connection, in the order they took it.
+    int DataSetCount() const;
+    TCustomADODataSet* DataSets(int Index) const;
 
     TNotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
 

@@ -689,6 +689,63 @@ void TJetEngine::RebuildTable(const TJetTable& Old, const TJetTable& New)
     Exec("PRAGMA legacy_alter_table=OFF; PRAGMA foreign_keys=ON;");
 }
 
+namespace {
+
+// True when the declarations differ in column defaults only (OldSql is the
+// old table's declaration).
+bool OnlyDefaultsDiffer(const TJetTable& Old, const std::string& OldSql, const TJetTable& New)
+{
+    if (Old.Columns.size() != New.Columns.size())
+        return false;
+    TJetTable probe = New;
+    for (std::size_t i = 0; i < probe.Columns.size(); ++i)
+        probe.Columns[i].Default = Old.Columns[i].Default;
+    return CreateTableSql(probe, Old.Name) == OldSql;
+}
+
+} // namespace
+
+// A default lives only in the table's declaration, never in its rows, so a
+// change of defaults alone rewrites the stored declaration in place instead
+// of copying the table (the engine's documented procedure for changes that
+// leave the stored rows valid). The new declaration is first tried on a
+// temporary table, so a default the engine cannot parse fails here and never
+// reaches the schema.
+void TJetEngine::ReplaceColumnDefaults(const TJetTable& Old, const TJetTable& New, const std::string& Declaration)
+{
+    const std::string prefix = "CREATE TABLE " + EngineName(Old.Name);
+    const std::string probeName = EngineName(New.Name + u"__defaults");
+    Exec("CREATE TEMP TABLE " + probeName + Declaration.substr(prefix.size()));
+    Exec("DROP TABLE temp." + probeName);
+    const bool own = FTransLevel == 0;
+    Exec(own ? "BEGIN" : "SAVEPOINT jet_defaults");
+    try {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(FDb, "PRAGMA schema_version", -1, &stmt, nullptr);
+        const int version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+        sqlite3_finalize(stmt);
+        Exec("PRAGMA writable_schema=ON");
+        const std::string name = Utf8(Old.Name);
+        sqlite3_prepare_v2(FDb, "UPDATE sqlite_schema SET sql = ?1 WHERE type = 'table' AND name = ?2", -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, Declaration.data(), static_cast<int>(Declaration.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(stmt);
+        sqlite3_finalize(stmt);
+        const bool replaced = rc == SQLITE_DONE && sqlite3_changes(FDb) == 1;
+        Exec("PRAGMA schema_version=" + std::to_string(version + 1));
+        Exec("PRAGMA writable_schema=OFF");
+        if (!replaced)
+            RaiseError(rc == SQLITE_DONE ? SQLITE_INTERNAL : rc);
+        SyncIndexesAndTriggers(Old, New);
+        SaveTableModel(New);
+        Exec(own ? "COMMIT" : "RELEASE jet_defaults");
+    } catch (...) {
+        sqlite3_exec(FDb, "PRAGMA writable_schema=OFF", nullptr, nullptr, nullptr);
+        sqlite3_exec(FDb, own ? "ROLLBACK" : "ROLLBACK TO jet_defaults; RELEASE jet_defaults", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 void TJetEngine::AlterTable(const TJetTable& NewDefinition)
 {
     const TJetTable* current = FindTable(NewDefinition.Name);
@@ -697,7 +754,8 @@ void TJetEngine::AlterTable(const TJetTable& NewDefinition)
                             NewDefinition.Name + u"'.  Make sure it exists and that its name is spelled correctly.");
     CheckTableDefinition(NewDefinition, *this);
     const TJetTable old = *current;
-    if (CreateTableSql(old, old.Name) == CreateTableSql(NewDefinition, NewDefinition.Name)) {
+    const std::string oldSql = CreateTableSql(old, old.Name), newSql = CreateTableSql(NewDefinition, old.Name);
+    if (oldSql == newSql) {
         const bool own = FTransLevel == 0;
         Exec(own ? "BEGIN" : "SAVEPOINT jet_alter");
         try {
@@ -708,6 +766,8 @@ void TJetEngine::AlterTable(const TJetTable& NewDefinition)
             sqlite3_exec(FDb, own ? "ROLLBACK" : "ROLLBACK TO jet_alter; RELEASE jet_alter", nullptr, nullptr, nullptr);
             throw;
         }
+    } else if (OnlyDefaultsDiffer(old, oldSql, NewDefinition)) {
+        ReplaceColumnDefaults(old, NewDefinition, newSql);
     } else {
         if (FTransLevel > 0)
             throw EOleException(u"Cannot change the design of table '" + old.Name + u"' inside a transaction.");

@@ -138,6 +138,7 @@ private:
     void LoadCatalog();
     void SaveTableModel(const TJetTable& Table);
     void RebuildTable(const TJetTable& Old, const TJetTable& New);
+    void ReplaceColumnDefaults(const TJetTable& Old, const TJetTable& New, const std::string& Declaration);
     void SyncIndexesAndTriggers(const TJetTable& Old, const TJetTable& New);
     void AttachLinks();
 

@@ -221,6 +221,35 @@ TEST_F(JetEngineTest, NestsTransactionsAndHoldsExclusiveFiles)
     EXPECT_TRUE(other.Connected());
 }
 
+// A change of defaults alone rewrites the declaration in place: rows stay,
+// new rows get the new default, the change survives reopening, joins a
+// transaction, and a default the engine cannot hold leaves the schema alone.
+TEST_F(JetEngineTest, ChangesDefaultsWithoutCopyingTheTable)
+{
+    Connection.Execute(u"ALTER TABLE Contact ALTER PledgeFrequency SET DEFAULT 6");
+    Connection.Execute(u"INSERT INTO Contact (ContactID, FirstName, LastName) VALUES (4, 'Di', 'Dunn')");
+    EXPECT_EQ(Query(u"SELECT ContactID, PledgeFrequency FROM Contact ORDER BY 1"), "1|12;2|0;3|0;4|6");
+
+    Connection.BeginTrans();
+    Connection.Execute(u"ALTER TABLE Contact ALTER PledgeFrequency SET DEFAULT 9");
+    Connection.RollbackTrans();
+    EXPECT_THROW(Connection.Execute(u"ALTER TABLE Contact ALTER PledgeFrequency SET DEFAULT [LastName]"), EOleException);
+
+    Connection.Close();
+    Connection.Open();
+    Connection.Execute(u"INSERT INTO Contact (ContactID, FirstName, LastName) VALUES (5, 'Ed', 'Eng')");
+    EXPECT_EQ(Query(u"SELECT PledgeFrequency FROM Contact WHERE ContactID = 5"), "6");
+    EXPECT_EQ(Connection.Engine()->FindTable(u"Contact")->FindColumn(u"PledgeFrequency")->Default, u"6");
+    EXPECT_EQ(Query(u"SELECT Count(*) FROM Gift"), "3");
+
+    // A default that comes with a new nullability keeps both.
+    Connection.Execute(u"ALTER TABLE Gift ALTER COLUMN Temp TEXT(15) NOT NULL DEFAULT 'x'");
+    EXPECT_THROW(Connection.Execute(u"INSERT INTO Gift (GiftID, LastEdit, ContactID, GiftDate, Amount, Temp) VALUES (13, Now(), 1, Now(), 1, Null)"),
+                 EOleException);
+    Connection.Execute(u"INSERT INTO Gift (GiftID, LastEdit, ContactID, GiftDate, Amount) VALUES (13, Now(), 1, Now(), 1)");
+    EXPECT_EQ(Query(u"SELECT Temp FROM Gift WHERE GiftID = 13"), "x");
+}
+
 TEST_F(JetEngineTest, ChecksThePasswordAtOpen)
 {
     Connection.Close();

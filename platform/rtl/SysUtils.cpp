@@ -98,3 +98,35 @@ void Abort()
 {
     throw EAbort();
 }
+
+namespace {
+
+bool IsBlankOrControl(WideChar C) { return C <= u' '; }
+
+} // namespace
+
+WideString TrimLeft(WideStringView S)
+{
+    std::size_t first = 0;
+    while (first < S.size() && IsBlankOrControl(S[first]))
+        ++first;
+    return WideString(S.substr(first));
+}
+
+WideString TrimRight(WideStringView S)
+{
+    std::size_t last = S.size();
+    while (last > 0 && IsBlankOrControl(S[last - 1]))
+        --last;
+    return WideString(S.substr(0, last));
+}
+
+WideString Trim(WideStringView S)
+{
+    std::size_t first = 0, last = S.size();
+    while (first < last && IsBlankOrControl(S[first]))
+        ++first;
+    while (last > first && IsBlankOrControl(S[last - 1]))
+        --last;
+    return WideString(S.substr(first, last - first));
+}

@@ -64,3 +64,9 @@ WideString SysErrorMessage(int errorCode);
 
 // Raises the silent abort.
 [[noreturn]] void Abort();
+
+// Without the blanks and control characters (every character up to U+0020)
+// at both ends, at the start, or at the end.
+WideString Trim(WideStringView S);
+WideString TrimLeft(WideStringView S);
+WideString TrimRight(WideStringView S);

@@ -49,3 +49,24 @@ TEST(SysErrorMessageTest, RaiseLastOSErrorCarriesCodeAndText)
 }
 
 } // namespace
+
+TEST(TrimTest, RemovesBlanksAndControlCharactersAtTheEnds)
+{
+    struct TCase {
+        const char16_t* Text;
+        const char16_t* Both;
+        const char16_t* Left;
+        const char16_t* Right;
+    };
+    const TCase cases[] = {
+        {u"", u"", u"", u""},
+        {u" \t\r\n", u"", u"", u""},
+        {u"\t a b \r\n", u"a b", u"a b \r\n", u"\t a b"},
+        {u"\u00A0x\u00A0", u"\u00A0x\u00A0", u"\u00A0x\u00A0", u"\u00A0x\u00A0"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(Trim(c.Text), c.Both);
+        EXPECT_EQ(TrimLeft(c.Text), c.Left);
+        EXPECT_EQ(TrimRight(c.Text), c.Right);
+    }
+}

@@ -1,6 +1,7 @@
 #include "DBDataSet.h"
 
 #include "DBLinks.h"
+#include "SysUtils.h"
 
 #include <algorithm>
 
@@ -17,17 +18,6 @@ bool CompatibleTypes(TFieldType Def, TFieldType Field)
         }
     };
     return family(Def) == family(Field);
-}
-
-WideString Trimmed(const WideString& S)
-{
-    std::size_t first = 0;
-    std::size_t last = S.size();
-    while (first < last && S[first] <= u' ')
-        ++first;
-    while (last > first && S[last - 1] <= u' ')
-        --last;
-    return S.substr(first, last - first);
 }
 
 } // namespace
@@ -271,7 +261,7 @@ std::vector<TField*> TDataSet::GetFieldList(const WideString& FieldNames) const
         std::size_t end = FieldNames.find(u';', start);
         if (end == WideString::npos)
             end = FieldNames.size();
-        const WideString name = Trimmed(FieldNames.substr(start, end - start));
+        const WideString name = Trim(FieldNames.substr(start, end - start));
         if (!name.empty())
             fields.push_back(FieldByName(name));
         start = end + 1;

@@ -149,25 +149,16 @@ void TStringField::SetVarValue(const Variant& Value)
         SetAsString(Value.AsWideString());
 }
 
-TWideStringField::TWideStringField(TComponent* AOwner) : TField(AOwner)
+TWideStringField::TWideStringField(TComponent* AOwner) : TStringField(AOwner)
 {
     SetDataType(ftWideString);
-    SetSize(20);
 }
 
 const TClassInfo& TWideStringField::StaticClassInfo()
 {
-    static const TClassInfo Info = TClassInfoBuilder<TWideStringField>(u"TWideStringField", &TField::StaticClassInfo())
-                                       .Property(u"Size", TypeInfoInteger(), &TField::Size, &TField::SetSize)
-                                       .Default(20)
-                                       .Build();
+    static const TClassInfo Info =
+        TClassInfoBuilder<TWideStringField>(u"TWideStringField", &TStringField::StaticClassInfo()).Build();
     return Info;
-}
-
-void TWideStringField::CheckTypeSize(int Value) const
-{
-    if (Value < 0)
-        DatabaseError(u"Invalid field size", DataSet());
 }
 
 WideString TWideStringField::GetAsWideString() const
@@ -181,46 +172,20 @@ void TWideStringField::SetAsWideString(const WideString& Value)
     SetData(&Value);
 }
 
+AnsiString TWideStringField::GetAsAnsiString() const
+{
+    return TextToBytes(GetAsWideString());
+}
+
+void TWideStringField::SetAsAnsiString(const AnsiString& Value)
+{
+    SetAsWideString(BytesToText(Value));
+}
+
 Variant TWideStringField::GetAsVariant() const
 {
     WideString value;
     return GetData(&value) ? Variant(value) : Null();
-}
-
-Integer TWideStringField::GetAsInteger() const
-{
-    return StrToInt(GetAsString());
-}
-
-void TWideStringField::SetAsInteger(Integer Value)
-{
-    SetAsString(IntToStr(Value));
-}
-
-double TWideStringField::GetAsFloat() const
-{
-    return StrToFloat(GetAsString());
-}
-
-void TWideStringField::SetAsFloat(double Value)
-{
-    SetAsString(FloatToStr(Value));
-}
-
-bool TWideStringField::GetAsBoolean() const
-{
-    const WideString text = GetAsString();
-    return !text.empty() && (text[0] == u'T' || text[0] == u't' || text[0] == u'Y' || text[0] == u'y');
-}
-
-void TWideStringField::SetAsBoolean(bool Value)
-{
-    SetAsString(Value ? u"True" : u"False");
-}
-
-void TWideStringField::SetVarValue(const Variant& Value)
-{
-    SetAsWideString(Value.AsWideString());
 }
 
 // ---- numbers ----------------------------------------------------------------------------

@@ -144,8 +144,10 @@ TField* TFields::Fields(int Index) const
 
 int TFields::IndexOf(const TField* Field) const
 {
-    const auto it = std::find(FList.begin(), FList.end(), Field);
-    return it == FList.end() ? -1 : static_cast<int>(it - FList.begin());
+    // A field of another data set has a position too, in its own list.
+    if (!Field || Field->FIndex < 0 || Field->FIndex >= Count())
+        return -1;
+    return FList[static_cast<std::size_t>(Field->FIndex)] == Field ? Field->FIndex : -1;
 }
 
 TField* TFields::FindField(WideStringView FieldName) const
@@ -180,14 +182,18 @@ void TFields::Clear()
 
 void TFields::Add(TField* Field)
 {
+    Field->FIndex = Count();
     FList.push_back(Field);
 }
 
 void TFields::Remove(TField* Field)
 {
     const int index = IndexOf(Field);
-    if (index >= 0)
-        FList.erase(FList.begin() + index);
+    if (index < 0)
+        return;
+    FList.erase(FList.begin() + index);
+    Field->FIndex = -1;
+    Renumber(index, Count() - 1);
 }
 
 void TFields::Move(TField* Field, int NewIndex)
@@ -198,6 +204,13 @@ void TFields::Move(TField* Field, int NewIndex)
     NewIndex = std::clamp(NewIndex, 0, Count() - 1);
     FList.erase(FList.begin() + index);
     FList.insert(FList.begin() + NewIndex, Field);
+    Renumber(std::min(index, NewIndex), std::max(index, NewIndex));
+}
+
+void TFields::Renumber(int First, int Last)
+{
+    for (int i = First; i <= Last; ++i)
+        FList[static_cast<std::size_t>(i)]->FIndex = i;
 }
 
 // ---- the field ---------------------------------------------------------------------------
@@ -299,11 +312,6 @@ void TField::CheckTypeSize(int Value) const
 {
     if (Value != 0)
         DatabaseError(u"Invalid field size", FDataSet);
-}
-
-int TField::Index() const
-{
-    return FDataSet ? FDataSet->Fields().IndexOf(this) : -1;
 }
 
 void TField::SetIndex(int Value)

@@ -25,8 +25,9 @@
 // makes it Null.
 //
 // Invariants: a field is in its data set's Fields exactly while DataSet()
-// names that data set; fields change data set or kind only while the data
-// set is closed.
+// names that data set, and Index() is then its position there (-1 while it
+// has no data set); fields change data set or kind only while the data set is
+// closed.
 #pragma once
 
 #include "Collections.h"
@@ -99,7 +100,9 @@ private:
 };
 
 // The fields of one data set in their order. The list owns nothing: a field
-// belongs to its owner component and leaves the list when it is freed.
+// belongs to its owner component and leaves the list when it is freed. Each
+// field in the list knows its position, so that a data set reading a record
+// finds a field's slot without searching.
 class TFields : public TObject {
 public:
     explicit TFields(TDataSet* DataSet) : FDataSet(DataSet) {}
@@ -123,6 +126,8 @@ private:
     void Add(TField* Field);
     void Remove(TField* Field);
     void Move(TField* Field, int NewIndex);
+    // Gives the fields from First to Last their positions again.
+    void Renumber(int First, int Last);
 
     TDataSet* FDataSet;
     std::vector<TField*> FList;
@@ -151,7 +156,7 @@ public:
     // The number of the field's definition, 0 for calculated and lookup fields.
     int FieldNo() const { return FFieldNo; }
     // The position in the data set's Fields, -1 without data set.
-    int Index() const;
+    int Index() const { return FIndex; }
     void SetIndex(int Value);
     virtual bool IsBlob() const { return false; }
 
@@ -273,6 +278,8 @@ private:
     TFieldType FDataType = ftUnknown;
     int FSize = 0;
     int FFieldNo = 0;
+    // Kept by TFields: the position in the list, -1 while in none.
+    int FIndex = -1;
     WideString FDisplayLabel;
     int FDisplayWidth = 0;
     TAlignment FAlignment = taLeftJustify;
@@ -286,7 +293,9 @@ private:
 };
 
 // Byte text in the system code page; its size is the number of bytes it is
-// meant for (the framework stores longer texts whole).
+// meant for (the framework stores longer texts whole). Numbers and Booleans
+// are read from its text and written as text; the wide-string field below
+// shares these conversions.
 class TStringField : public TField {
 public:
     explicit TStringField(TComponent* AOwner);
@@ -300,20 +309,26 @@ public:
     Variant GetAsVariant() const override;
     WideString GetAsString() const override;
     void SetAsString(const WideString& Value) override;
+    // StrToInt and StrToFloat of the text; the numbers' own texts when written.
     Integer GetAsInteger() const override;
     void SetAsInteger(Integer Value) override;
     double GetAsFloat() const override;
     void SetAsFloat(double Value) override;
+    // True when the text starts with T or Y in either case; writes "True" or "False".
     bool GetAsBoolean() const override;
     void SetAsBoolean(bool Value) override;
 
 protected:
+    // A byte-string variant keeps its bytes; any other is taken as text.
     void SetVarValue(const Variant& Value) override;
     int DefaultWidth() const override { return Size(); }
     void CheckTypeSize(int Value) const override;
 };
 
-class TWideStringField : public TField {
+// UTF-16 text. It is a string field, as the class library has it, so code
+// that asks for a text field finds both; only the storage differs, and its
+// bytes are its text in the system code page.
+class TWideStringField : public TStringField {
 public:
     explicit TWideStringField(TComponent* AOwner);
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
@@ -323,20 +338,11 @@ public:
     virtual WideString GetAsWideString() const;
     virtual void SetAsWideString(const WideString& Value);
 
+    AnsiString GetAsAnsiString() const override;
+    void SetAsAnsiString(const AnsiString& Value) override;
     Variant GetAsVariant() const override;
     WideString GetAsString() const override { return GetAsWideString(); }
     void SetAsString(const WideString& Value) override { SetAsWideString(Value); }
-    Integer GetAsInteger() const override;
-    void SetAsInteger(Integer Value) override;
-    double GetAsFloat() const override;
-    void SetAsFloat(double Value) override;
-    bool GetAsBoolean() const override;
-    void SetAsBoolean(bool Value) override;
-
-protected:
-    void SetVarValue(const Variant& Value) override;
-    int DefaultWidth() const override { return Size(); }
-    void CheckTypeSize(int Value) const override;
 };
 
 // Numbers: right-aligned, with an optional picture for display and edit

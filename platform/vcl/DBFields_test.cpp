@@ -2,8 +2,11 @@
 
 #include "DateUtils.h"
 #include "Streams.h"
+#include "UnicodeText.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -158,6 +161,73 @@ TEST_F(FieldsFixture, TextsFollowFormatsAndHandlers)
     EXPECT_EQ(F(u"W")->AsString(), u"x!");
 }
 
+TEST_F(FieldsFixture, ByteAndWideTextFieldsReadAndWriteNumbersAlike)
+{
+    struct Case {
+        const char16_t* Text;
+        bool AsBoolean;
+    };
+    const Case booleans[] = {{u"True", true}, {u"yes", true}, {u"t", true},
+                             {u"No", false},  {u"x", false},   {u"", false}};
+    for (const char16_t* name : {u"S", u"W"}) {
+        SCOPED_TRACE(name[0] == u'S' ? "byte text" : "wide text");
+        TField* text = F(name);
+        text->SetAsInteger(-42);
+        EXPECT_EQ(text->AsString(), u"-42");
+        EXPECT_EQ(text->AsInteger(), -42);
+        text->SetAsFloat(2.5);
+        EXPECT_EQ(text->AsString(), u"2.5");
+        EXPECT_DOUBLE_EQ(text->AsFloat(), 2.5);
+        text->SetAsBoolean(false);
+        EXPECT_EQ(text->AsString(), u"False");
+        for (const Case& c : booleans) {
+            text->SetAsString(c.Text);
+            EXPECT_EQ(text->AsBoolean(), c.AsBoolean) << Utf16ToUtf8(c.Text);
+        }
+        text->SetAsString(u"12x");
+        EXPECT_THROW(text->AsInteger(), EConvertError);
+        EXPECT_THROW(text->AsFloat(), EConvertError);
+        // A byte-string variant is read in the system code page, any other as text.
+        text->SetAsVariant(Variant(AnsiString("caf\xE9")));
+        EXPECT_EQ(text->AsString(), u"caf\u00E9");
+        text->SetAsVariant(Variant(7));
+        EXPECT_EQ(text->AsString(), u"7");
+    }
+}
+
+TEST_F(FieldsFixture, AWideFieldIsAStringFieldThatStoresUtf16)
+{
+    auto* wide = dynamic_cast<TWideStringField*>(F(u"W"));
+    ASSERT_NE(wide, nullptr);
+    EXPECT_NE(dynamic_cast<TStringField*>(F(u"W")), nullptr);
+    EXPECT_EQ(dynamic_cast<TWideStringField*>(F(u"S")), nullptr);
+    EXPECT_TRUE(wide->ClassInfo().InheritsFrom(TStringField::StaticClassInfo()));
+    EXPECT_EQ(wide->DataType(), ftWideString);
+    EXPECT_EQ(wide->DisplayWidth(), 10);
+    const TPropInfo* size = wide->ClassInfo().FindProperty(u"Size");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->Default, 20);
+
+    wide->SetAsString(u"\u0416 caf\u00E9");
+    F(u"S")->SetAsString(u"x");
+    EXPECT_EQ(VarType(wide->AsVariant()), varOleStr);
+    EXPECT_EQ(VarType(F(u"S")->AsVariant()), varString);
+    // Its bytes are its text in the system code page.
+    EXPECT_EQ(wide->GetAsAnsiString(), "? caf\xE9");
+    wide->SetAsAnsiString("\xE9t\xE9");
+    EXPECT_EQ(wide->GetAsWideString(), u"\u00E9t\u00E9");
+    wide->Clear();
+    EXPECT_EQ(wide->GetAsAnsiString(), "");
+
+    // Made from its class, it keeps its own type and default size.
+    std::unique_ptr<TComponent> made(TWideStringField::StaticClassInfo().CreateComponent(nullptr));
+    auto* madeField = dynamic_cast<TWideStringField*>(made.get());
+    ASSERT_NE(madeField, nullptr);
+    EXPECT_EQ(madeField->DataType(), ftWideString);
+    EXPECT_EQ(madeField->Size(), 20);
+    EXPECT_THROW(madeField->SetSize(-1), EDatabaseError);
+}
+
 TEST_F(FieldsFixture, BlobsStreamTheirBytes)
 {
     auto* blob = static_cast<TBlobField*>(F(u"Blob"));
@@ -206,4 +276,68 @@ TEST(FieldBuffers, ConvertEveryTypeBothWays)
     }
     Variant unused;
     EXPECT_FALSE(FieldBufferToVariant(ftUnknown, nullptr, unused));
+}
+
+// Fields A, B, C, D placed in a closed data set in that order.
+struct FieldListFixture : ::testing::Test {
+    TTestDataSet Data;
+    TIntegerField* A = Add(u"A");
+    TIntegerField* B = Add(u"B");
+    TIntegerField* C = Add(u"C");
+    TIntegerField* D = Add(u"D");
+
+    FieldListFixture()
+    {
+        Data.Columns = {{u"A", ftInteger}, {u"B", ftInteger}, {u"C", ftInteger}, {u"D", ftInteger}};
+        Data.Rows.push_back({Variant(1), Variant(2), Variant(3), Variant(4)});
+    }
+
+    TIntegerField* Add(const char16_t* Name)
+    {
+        auto* field = new TIntegerField(&Data);
+        field->SetFieldName(Name);
+        field->SetDataSet(&Data);
+        return field;
+    }
+
+    // The list holds exactly these fields, and each knows its place.
+    void ExpectOrder(std::initializer_list<TField*> Order)
+    {
+        ASSERT_EQ(Data.FieldCount(), static_cast<int>(Order.size()));
+        int i = 0;
+        for (TField* field : Order) {
+            EXPECT_EQ(Data.Fields()[i], field) << i;
+            EXPECT_EQ(field->Index(), i);
+            EXPECT_EQ(Data.Fields().IndexOf(field), i);
+            ++i;
+        }
+    }
+};
+
+TEST_F(FieldListFixture, EachFieldKnowsItsPlaceAsTheListChanges)
+{
+    ExpectOrder({A, B, C, D});
+    D->SetIndex(0);
+    ExpectOrder({D, A, B, C});
+    A->SetIndex(99); // to the end
+    ExpectOrder({D, B, C, A});
+    delete B;
+    ExpectOrder({D, C, A});
+    C->SetDataSet(nullptr);
+    ExpectOrder({D, A});
+    EXPECT_EQ(C->Index(), -1);
+    EXPECT_EQ(Data.Fields().IndexOf(C), -1);
+
+    // A field of another data set is not in this list, whatever its place there.
+    TTestDataSet other;
+    C->SetDataSet(&other);
+    EXPECT_EQ(C->Index(), 0);
+    EXPECT_EQ(Data.Fields().IndexOf(C), -1);
+    EXPECT_EQ(Data.Fields().IndexOf(nullptr), -1);
+    delete C;
+
+    // The data set finds each value in the slot of the field's place.
+    Data.Open();
+    EXPECT_EQ(D->AsInteger(), 4);
+    EXPECT_EQ(A->AsInteger(), 1);
 }

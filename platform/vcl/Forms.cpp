@@ -4,6 +4,7 @@
 #include "UnicodeText.h"
 #include "ClassesErrors.h"
 #include "FormResources.h"
+#include "Identifiers.h"
 #include "StdActns.h"
 
 #include <algorithm>
@@ -1149,9 +1150,28 @@ const std::vector<WideString>& TScreen::Fonts()
 
 // ---- globals ----------------------------------------------------------------------------
 
+namespace {
+// Forms and data modules are found by name from anywhere, so a second
+// instance of a form class reads its resource under a name of its own.
+TComponent* FindFormOrDataModule(WideStringView Name)
+{
+    TScreen* S = Screen();
+    for (int I = 0; I < S->FormCount(); ++I)
+        if (SameName(S->Forms(I)->Name(), Name))
+            return S->Forms(I);
+    for (int I = 0; I < S->DataModuleCount(); ++I)
+        if (SameName(S->DataModules(I)->Name(), Name))
+            return S->DataModules(I);
+    return nullptr;
+}
+} // namespace
+
 TScreen* Screen()
 {
-    static TScreen* Instance = new TScreen(nullptr);
+    static TScreen* Instance = [] {
+        RegisterFindGlobalComponentProc(&FindFormOrDataModule);
+        return new TScreen(nullptr);
+    }();
     return Instance;
 }
 

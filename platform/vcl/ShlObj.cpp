@@ -1,11 +1,10 @@
 #include "ShlObj.h"
 
+#include "WinUser.h"
+
 #include <algorithm>
-#include <utility>
 
 namespace {
-TFolderPromptHandler GFolderPromptHandler;
-
 // Copies Text and a terminator, cut to fit MAX_PATH characters.
 void CopyToPathBuffer(const WideString& Text, WideChar* Buffer)
 {
@@ -25,16 +24,18 @@ WideString DisplayName(WideString Path)
 
 PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* Info)
 {
-    const TFolderPromptRequest Request{Info->hwndOwner, Info->lpszTitle != nullptr ? Info->lpszTitle : u""};
-    const std::optional<WideString> Chosen = GFolderPromptHandler
-                                                 ? GFolderPromptHandler(Request)
-                                                 : WidgetSet().BrowseForFolder(Request.Owner, Request.Title);
-    if (!Chosen || Chosen->empty())
+    TPromptRequest Request;
+    Request.Kind = TPromptKind::Folder;
+    Request.Owner = Info->hwndOwner;
+    Request.Caption = Info->lpszTitle != nullptr ? Info->lpszTitle : u"";
+    const TPromptAnswer Answer = ShowPrompt(Request);
+    if (Answer.Button != IDOK)
         return nullptr;
+    const WideString& Chosen = Answer.Files.front();
     if (Info->pszDisplayName != nullptr)
-        CopyToPathBuffer(DisplayName(*Chosen), Info->pszDisplayName);
+        CopyToPathBuffer(DisplayName(Chosen), Info->pszDisplayName);
     Info->iImage = 0;
-    return new ITEMIDLIST{*Chosen};
+    return new ITEMIDLIST{Chosen};
 }
 
 bool SHGetPathFromIDListW(PIDLIST_ABSOLUTE List, WideChar* Path)
@@ -50,9 +51,4 @@ bool SHGetPathFromIDListW(PIDLIST_ABSOLUTE List, WideChar* Path)
 void ILFree(PIDLIST_ABSOLUTE List)
 {
     delete List;
-}
-
-TFolderPromptHandler SetFolderPromptHandler(TFolderPromptHandler Handler)
-{
-    return std::exchange(GFolderPromptHandler, std::move(Handler));
 }

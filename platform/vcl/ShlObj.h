@@ -1,16 +1,13 @@
 // The shell's browse-for-folder dialog, by its API names.
 //
-// The answer comes from one replaceable folder prompt handler, so tests
-// script it; the default handler is the widget set's folder dialog. An item
+// The answer comes from the prompt service (WinUser.h: a folder request
+// whose Caption is the title), so tests script it. An item
 // identifier list is a folder's path here; every answer is a file-system
 // folder.
 #pragma once
 
 #include "Files.h"
 #include "WidgetSet.h"
-
-#include <functional>
-#include <optional>
 
 struct ITEMIDLIST {
     WideString Path;
@@ -33,14 +30,3 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* Info);
 // with Path empty, for no list or a path that does not fit.
 bool SHGetPathFromIDListW(PIDLIST_ABSOLUTE List, WideChar* Path);
 void ILFree(PIDLIST_ABSOLUTE List);
-
-struct TFolderPromptRequest {
-    HWND Owner = nullptr;
-    WideString Title;
-};
-// Answers the chosen folder, or nothing when the user cancels.
-using TFolderPromptHandler = std::function<std::optional<WideString>(const TFolderPromptRequest& Request)>;
-
-// Installs Handler (an empty one restores the widget set's folder dialog) and
-// answers the one it replaces.
-TFolderPromptHandler SetFolderPromptHandler(TFolderPromptHandler Handler);

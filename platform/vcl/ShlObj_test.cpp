@@ -1,8 +1,11 @@
 #include "ShlObj.h"
 
+#include "WinUser.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -12,17 +15,17 @@ class ScriptedFolderPrompt {
 public:
     explicit ScriptedFolderPrompt(std::optional<WideString> Answer)
     {
-        FPrevious = SetFolderPromptHandler([this, Answer](const TFolderPromptRequest& R) {
+        FPrevious = SetPromptHandler([this, Answer](const TPromptRequest& R) {
             Request = R;
-            return Answer;
+            return Answer ? TPromptAnswer(IDOK, {*Answer}) : TPromptAnswer(IDCANCEL);
         });
     }
-    ~ScriptedFolderPrompt() { SetFolderPromptHandler(std::move(FPrevious)); }
+    ~ScriptedFolderPrompt() { SetPromptHandler(std::move(FPrevious)); }
 
-    TFolderPromptRequest Request;
+    TPromptRequest Request;
 
 private:
-    TFolderPromptHandler FPrevious;
+    TPromptHandler FPrevious;
 };
 
 } // namespace
@@ -38,7 +41,8 @@ TEST(ShlObjTest, TheChosenFolderComesBackAsAListWithItsPathAndDisplayName)
 
     std::unique_ptr<ITEMIDLIST, void (*)(PIDLIST_ABSOLUTE)> List(SHBrowseForFolderW(&Info), ILFree);
     ASSERT_NE(List, nullptr);
-    EXPECT_EQ(Prompt.Request.Title, u"Choose the backup folder");
+    EXPECT_EQ(Prompt.Request.Caption, u"Choose the backup folder");
+    EXPECT_EQ(Prompt.Request.Kind, TPromptKind::Folder);
     EXPECT_EQ(WideString(DisplayName), u"Gifts \u65E5");
     EXPECT_EQ(Info.iImage, 0);
     WideChar Path[MAX_PATH];
@@ -52,7 +56,7 @@ TEST(ShlObjTest, CancellingGivesNoListAndAPathThatDoesNotFitIsRefused)
         ScriptedFolderPrompt Prompt(std::nullopt);
         BROWSEINFOW Info;
         EXPECT_EQ(SHBrowseForFolderW(&Info), nullptr);
-        EXPECT_EQ(Prompt.Request.Title, u"");
+        EXPECT_EQ(Prompt.Request.Caption, u"");
     }
     WideChar Path[MAX_PATH] = {u'x'};
     EXPECT_FALSE(SHGetPathFromIDListW(nullptr, Path));

@@ -32,6 +32,9 @@ using HMENU = struct TMenuHandle*;
 
 using DWORD = std::uint32_t;
 
+struct TPromptRequest;
+struct TPromptAnswer;
+
 // The class library's invalid-operation error ("Cannot create form. No MDI
 // forms are currently active", a canvas that cannot draw, no widget set).
 class EInvalidOperation : public Exception {
@@ -258,10 +261,8 @@ public:
     virtual std::vector<WideString> GetFontFamilies() = 0;
     virtual WideString GetDefaultFontName() = 0;
 
-    // A modal message box (MB_ flags); answers the ID_ of the button chosen.
-    virtual int MessageBox(HWND Owner, const WideString& Text, const WideString& Caption, Cardinal Flags) = 0;
-    // A modal folder chooser; nothing when the user cancels.
-    virtual std::optional<WideString> BrowseForFolder(HWND Owner, const WideString& Title) = 0;
+    // A modal message box, file dialog or folder chooser (WinUser.h).
+    virtual TPromptAnswer Prompt(const TPromptRequest& Request) = 0;
 
     // ---- clipboard ----
     virtual std::optional<WideString> GetClipboardText() = 0;

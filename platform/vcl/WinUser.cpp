@@ -99,12 +99,38 @@ std::int16_t GetAsyncKeyState(int VirtualKey)
     return WidgetSet().IsKeyDownNow(static_cast<Word>(VirtualKey)) ? std::int16_t(-0x8000) : std::int16_t(0);
 }
 
+namespace {
+bool HasExtension(const WideString& FileName)
+{
+    const std::size_t Name = FileName.find_last_of(u'/') + 1; // npos + 1 is 0
+    const std::size_t Dot = FileName.find_last_of(u'.');
+    return Dot != WideString::npos && Dot > Name;
+}
+} // namespace
+
+TPromptAnswer ShowPrompt(const TPromptRequest& Request)
+{
+    TPromptAnswer Answer = GPromptHandler ? GPromptHandler(Request) : WidgetSet().Prompt(Request);
+    if (Request.Kind == TPromptKind::MessageBox)
+        return Answer;
+    std::erase(Answer.Files, WideString());
+    if (Answer.Button != IDOK || Answer.Files.empty())
+        return TPromptAnswer(IDCANCEL);
+    if (Request.Kind != TPromptKind::Folder && !Request.DefaultExt.empty())
+        for (WideString& File : Answer.Files)
+            if (!HasExtension(File))
+                File += u"." + Request.DefaultExt;
+    return Answer;
+}
+
 int MessageBoxW(HWND Owner, const WideString& Text, const WideString& Caption, Cardinal Flags)
 {
-    const TPromptRequest Request{Owner, Text, Caption, Flags};
-    if (GPromptHandler)
-        return GPromptHandler(Request);
-    return WidgetSet().MessageBox(Request.Owner, Request.Text, Request.Caption, Request.Flags);
+    TPromptRequest Request;
+    Request.Owner = Owner;
+    Request.Text = Text;
+    Request.Caption = Caption;
+    Request.Flags = Flags;
+    return ShowPrompt(Request).Button;
 }
 
 TPromptHandler SetPromptHandler(TPromptHandler Handler)

@@ -8,13 +8,16 @@
 // them by window and number range. A message posted to no window (nullptr)
 // goes to the application.
 //
-// Message boxes go through one replaceable prompt handler, so tests answer
-// them; the default handler is the widget set's message box.
+// Message boxes and the file and folder dialogs go through one replaceable
+// prompt handler, so tests answer them; the default is the widget set's
+// dialogs.
 #pragma once
 
 #include "WidgetSet.h"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 struct TMsg {
     HWND Window = nullptr;
@@ -64,15 +67,49 @@ inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
+// What a prompt asks: a message box, a file to open or save, or a folder.
+enum class TPromptKind { MessageBox, OpenFile, SaveFile, Folder };
+
 struct TPromptRequest {
     HWND Owner = nullptr;
-    WideString Text;
-    WideString Caption;
-    Cardinal Flags = MB_OK;
+    WideString Text;        // a message box's message
+    WideString Caption;     // the window's title
+    Cardinal Flags = MB_OK; // a message box's MB_ flags
+    TPromptKind Kind = TPromptKind::MessageBox;
+    // File dialogs. The filter is "Description|Pattern|...", a pattern one
+    // or more masks separated by ";"; FilterIndex counts from 1.
+    WideString Filter;
+    int FilterIndex = 1;
+    WideString InitialDir;
+    WideString FileName;
+    WideString DefaultExt; // without the dot
+    bool MultiSelect = false;
+    bool FileMustExist = false;
+    bool OverwritePrompt = false;
 };
-using TPromptHandler = std::function<int(const TPromptRequest& Request)>;
 
+struct TPromptAnswer {
+    // A message box's answer, or IDOK / IDCANCEL for the others.
+    TPromptAnswer(int AButton = IDCANCEL) : Button(AButton) {}
+    TPromptAnswer(int AButton, std::vector<WideString> AFiles, int AFilterIndex = 1)
+        : Button(AButton), Files(std::move(AFiles)), FilterIndex(AFilterIndex)
+    {
+    }
+    int Button;
+    // The chosen files (full paths) or the chosen folder.
+    std::vector<WideString> Files;
+    int FilterIndex = 1;
+};
+
+// A handler answers every kind of prompt; one written for message boxes
+// only may answer a plain ID_ value, which chooses no file.
+using TPromptHandler = std::function<TPromptAnswer(const TPromptRequest& Request)>;
+
+// The one prompt service: the installed handler's answer, else the widget
+// set's dialog. A file dialog's answer is IDOK only with at least one file;
+// a chosen file name without an extension gets DefaultExt.
+TPromptAnswer ShowPrompt(const TPromptRequest& Request);
 int MessageBoxW(HWND Owner, const WideString& Text, const WideString& Caption, Cardinal Flags);
-// Installs Handler (an empty one restores the widget set's message box) and
+// Installs Handler (an empty one restores the widget set's dialogs) and
 // answers the one it replaces.
 TPromptHandler SetPromptHandler(TPromptHandler Handler);

@@ -7,6 +7,8 @@
 // to the widget, any other is swallowed.
 #include "QtWidgetSet.h"
 
+#include "ComCtrls.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
@@ -484,6 +486,8 @@ HWND TQtWidgetSet::CreateWindow(const TCreateParams& Params, WideStringView Nati
             Widget = Button;
         } else if (NativeClass == NativeEdit) {
             Widget = new QLineEdit(Q(Params.Caption), Parent);
+        } else if (NativeClass == NativeProgressBar) {
+            Widget = QtCreateProgressBar(Parent);
         } else if (NativeClass == NativeMdiClient) {
             auto* Area = new QMdiArea(Parent);
             QObject::connect(Area, &QMdiArea::subWindowActivated, [Area](QMdiSubWindow* Activated) {
@@ -643,7 +647,7 @@ void TQtWidgetSet::DefWindowProc(HWND Window, TMessage& Message)
         Message.Result = static_cast<LRESULT>(Count);
         return;
     }
-    default: return;
+    default: QtProgressBarMessage(Widget, Message); return;
     }
 }
 

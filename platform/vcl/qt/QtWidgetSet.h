@@ -4,10 +4,14 @@
 // window, an HDC a painter state (QtGraphics.cpp), an HBITMAP a QImage, an
 // HMENU a QMenu or QMenuBar. The work is split by subject: windows, events
 // and the event loop (QtControls.cpp), painting and images (QtGraphics.cpp),
-// menus (QtMenus.cpp), clipboard and message boxes (QtDialogs.cpp).
+// menus (QtMenus.cpp), clipboard and the prompts (QtDialogs.cpp), the
+// progress bar (QtComCtrls.cpp).
 #pragma once
 
 #include "WidgetSet.h"
+#include "WinUser.h"
+
+class QWidget;
 
 class TQtWidgetSet final : public TWidgetSet {
 public:
@@ -89,8 +93,7 @@ public:
     std::vector<WideString> GetFontFamilies() override;
     WideString GetDefaultFontName() override;
 
-    int MessageBox(HWND Owner, const WideString& Text, const WideString& Caption, Cardinal Flags) override;
-    std::optional<WideString> BrowseForFolder(HWND Owner, const WideString& Title) override;
+    TPromptAnswer Prompt(const TPromptRequest& Request) override;
     std::optional<WideString> GetClipboardText() override;
     void SetClipboardText(const WideString& Text) override;
     void ClearClipboard() override;
@@ -98,6 +101,11 @@ public:
 private:
     bool FAppCursorSet = false;
 };
+
+// The native progress bar (QtComCtrls.cpp): made as a child of Parent, and
+// its answer to the progress-bar messages (false for any other message).
+QWidget* QtCreateProgressBar(QWidget* Parent);
+bool QtProgressBarMessage(QWidget* Widget, TMessage& Message);
 
 // A painting DC on Widget (an HWND by this backend's convention: any
 // QWidget), valid while Widget handles its paint event (QtGraphics.cpp).

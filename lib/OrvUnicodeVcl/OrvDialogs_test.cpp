@@ -1,0 +1,87 @@
+#include "OrvDialogs.h"
+
+#include "WinUser.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace {
+// Answers the file dialogs with Answer for the test's lifetime and keeps the
+// request each one made.
+struct ScriptedFileDialog {
+    explicit ScriptedFileDialog(TPromptAnswer Answer)
+    {
+        Previous = SetPromptHandler([this, Answer](const TPromptRequest& R) {
+            Request = R;
+            return Answer;
+        });
+    }
+    ~ScriptedFileDialog() { SetPromptHandler(std::move(Previous)); }
+    TPromptRequest Request;
+    TPromptHandler Previous;
+};
+} // namespace
+
+TEST(OrvDialogs, AnOpenDialogAsksWithItsWideTextsAndTakesTheChosenFile)
+{
+    ScriptedFileDialog Dialog(TPromptAnswer(IDOK, {u"/home/\u0410\u043D\u044F/Partners.mdb"}, 2));
+    TOrvOpenDialog Open(nullptr);
+    Open.SetTitle(u"\u00D6ffnen");
+    Open.SetFilter(u"Partner databases|*.zel|Old databases|*.mdb;*.MDB");
+    Open.SetInitialDir(u"/home/\u0410\u043D\u044F/");
+    Open.SetDefaultExt(u"zel");
+    Open.SetFileName(u"Partners");
+    Open.SetOptions(Open.Options() | OpenOption(ofFileMustExist) | OpenOption(ofOverwritePrompt));
+
+    ASSERT_TRUE(Open.Execute());
+    EXPECT_EQ(Dialog.Request.Kind, TPromptKind::OpenFile);
+    EXPECT_EQ(Dialog.Request.Caption, u"\u00D6ffnen");
+    EXPECT_EQ(Dialog.Request.Filter, u"Partner databases|*.zel|Old databases|*.mdb;*.MDB");
+    EXPECT_EQ(Dialog.Request.InitialDir, u"/home/\u0410\u043D\u044F");
+    EXPECT_EQ(Dialog.Request.DefaultExt, u"zel");
+    EXPECT_EQ(Dialog.Request.FileName, u"Partners");
+    EXPECT_TRUE(Dialog.Request.FileMustExist);
+    EXPECT_FALSE(Dialog.Request.OverwritePrompt);
+    EXPECT_FALSE(Dialog.Request.MultiSelect);
+
+    EXPECT_EQ(Open.FileName(), u"/home/\u0410\u043D\u044F/Partners.mdb");
+    ASSERT_EQ(Open.Files()->GetCount(), 1);
+    EXPECT_EQ(Open.Files()->Get(0), Open.FileName());
+    EXPECT_EQ(Open.FilterIndex(), 2);
+    EXPECT_NE(Open.Options() & OpenOption(ofExtensionDifferent), 0u);
+}
+
+TEST(OrvDialogs, CancellingKeepsTheFileNameAndLeavesNoFiles)
+{
+    TOrvOpenDialog Open(nullptr);
+    Open.SetOptions(OpenOption(ofAllowMultiSelect));
+    {
+        ScriptedFileDialog Dialog(TPromptAnswer(IDOK, {u"/srv/a.zel", u"/srv/b.ZEL"}));
+        Open.SetDefaultExt(u"zel");
+        ASSERT_TRUE(Open.Execute());
+        EXPECT_TRUE(Dialog.Request.MultiSelect);
+        EXPECT_EQ(Open.Files()->GetCount(), 2);
+        EXPECT_EQ(Open.FileName(), u"/srv/a.zel");
+        EXPECT_EQ(Open.Options() & OpenOption(ofExtensionDifferent), 0u);
+    }
+    ScriptedFileDialog Dialog(IDCANCEL);
+    EXPECT_FALSE(Open.Execute());
+    EXPECT_EQ(Open.FileName(), u"/srv/a.zel");
+    EXPECT_EQ(Open.Files()->GetCount(), 0);
+}
+
+TEST(OrvDialogs, ASaveDialogAsksToSaveWithItsOverwritePromptAndGetsTheDefaultExtension)
+{
+    ScriptedFileDialog Dialog(TPromptAnswer(IDOK, {u"/tmp/Gifts 2024"}));
+    TOrvSaveDialog Save(nullptr);
+    Save.SetDefaultExt(u"csv");
+    Save.SetInitialDir(u"/");
+    Save.SetOptions(OpenOption(ofOverwritePrompt) | OpenOption(ofAllowMultiSelect));
+    ASSERT_TRUE(Save.Execute());
+    EXPECT_EQ(Dialog.Request.Kind, TPromptKind::SaveFile);
+    EXPECT_EQ(Dialog.Request.InitialDir, u"/");
+    EXPECT_TRUE(Dialog.Request.OverwritePrompt);
+    EXPECT_FALSE(Dialog.Request.MultiSelect);
+    EXPECT_EQ(Save.FileName(), u"/tmp/Gifts 2024.csv");
+}

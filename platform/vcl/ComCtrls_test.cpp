@@ -1,0 +1,50 @@
+#include "ComCtrls.h"
+
+#include "Forms.h"
+#include "WinUser.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+TEST(ComCtrls, ThePositionStaysInTheRangeAndSteppingPastTheEndStartsOver)
+{
+    TProgressBar Bar(nullptr);
+    Bar.SetMax(10);
+    Bar.SetStep(4);
+    const int Expected[] = {4, 8, 2, 6, 10, 4};
+    for (int Position : Expected) {
+        Bar.StepIt();
+        EXPECT_EQ(Bar.Position(), Position);
+    }
+    Bar.SetPosition(25);
+    EXPECT_EQ(Bar.Position(), 10);
+    Bar.SetPosition(-3);
+    EXPECT_EQ(Bar.Position(), 0);
+    // Narrowing the range pulls the position in, and Min never passes Max.
+    Bar.SetPosition(9);
+    Bar.SetMax(5);
+    EXPECT_EQ(Bar.Position(), 5);
+    Bar.SetMin(7);
+    EXPECT_EQ(Bar.Max(), 7);
+    EXPECT_EQ(Bar.Position(), 7);
+    // An empty range cannot move.
+    Bar.StepIt();
+    EXPECT_EQ(Bar.Position(), 7);
+}
+
+TEST(ComCtrls, TheNativeBarShowsThePositionAndKeepsItWhenRecreated)
+{
+    auto Form = std::make_unique<TForm>(nullptr);
+    auto* Bar = new TProgressBar(Form.get());
+    Bar->SetParent(Form.get());
+    Bar->SetMax(200);
+    Bar->SetPosition(150);
+    Form->Show();
+    ASSERT_TRUE(Bar->HandleAllocated());
+    EXPECT_EQ(SendMessageW(Bar->Handle(), PBM_GETPOS, 0, 0), 150);
+    Bar->StepIt();
+    EXPECT_EQ(SendMessageW(Bar->Handle(), PBM_GETPOS, 0, 0), 160);
+    Bar->RecreateWnd();
+    EXPECT_EQ(SendMessageW(Bar->Handle(), PBM_GETPOS, 0, 0), 160);
+}

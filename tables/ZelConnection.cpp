@@ -1,0 +1,396 @@
+#include "ZelConnection.h"
+
+#include "Clock.h"
+#include "Forms.h"
+#include "OrvClasses.h"
+#include "OrvQVDBUtils.h"
+#include "OrvQVRegistry.h"
+#include "OrvQVVerUtils.h"
+#include "OrvSysUtils.h"
+#include "WinUser.h"
+#include "ZelTable.h"
+#include "ZelUpgradeHooks.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// The running program's major.minor, the version its databases must have.
+Integer ProgramVersion() { return static_cast<Integer>(GetAppVer(GetExeFileName())); }
+
+WideString VersionText(Integer Version)
+{
+    return Format(u"%d.%d", {(Version >> 16) & 0xFFFF, Version & 0xFFFF});
+}
+
+WideString DefaultZelFolder() { return MakePath(GetMyDocumentsDir()) + u"Zel"; }
+
+std::unique_ptr<TOrvStringList> NewValueList()
+{
+    auto list = std::make_unique<TOrvStringList>();
+    list->SetSorted(true);
+    list->SetDuplicates(dupIgnore);
+    return list;
+}
+
+void CopyList(TOrvStringList* Source, TOrvStrings* Target)
+{
+    Target->Clear();
+    Target->AddStrings(Source);
+}
+
+} // namespace
+
+const WideString& DefaultZelDatabasePassword()
+{
+    static const WideString Password = u"kexWQB";
+    return Password;
+}
+
+// ---- TOrvZelConnection ----
+
+TOrvZelConnection::TOrvZelConnection(TComponent* AOwner)
+    : TOrvMdbConnection(AOwner),
+      FPropLink(new TDbPropLink(this)),
+      FTitleList(NewValueList()),
+      FSpouseTitleList(NewValueList()),
+      FLastNameList(NewValueList()),
+      FSuffixList(NewValueList()),
+      FMailingCityList(NewValueList()),
+      FMailingStateList(NewValueList())
+{
+    SetLoginPrompt(false);
+    SetPassword(DefaultZelDatabasePassword());
+    FPropLink->StartPropLink(this, scProperty, true, PropertyKindDefaults(), TypeInfoPropertyKind(), 2);
+}
+
+TOrvZelConnection::~TOrvZelConnection()
+{
+    // The settings store's table and notifier must leave while this
+    // connection is still whole.
+    Destroying();
+    Close();
+    delete FPropLink;
+    FPropLink = nullptr;
+}
+
+const TClassInfo& TOrvZelConnection::StaticClassInfo()
+{
+    static const TClassInfo Info =
+        TClassInfoBuilder<TOrvZelConnection>(u"TOrvZelConnection", &TOrvMdbConnection::StaticClassInfo()).Build();
+    return Info;
+}
+
+// ---- registry ----
+
+void TOrvZelConnection::LoadFromReg(TOrvRegistryQV* Registry, const WideString& FileName)
+{
+    const bool givenFileCounts = !FileName.empty() && WideFileExists(FileName);
+    Registry->Descend(WideString(ZelRegistrySubKey), true);
+    try {
+        FLastCustomFilter = Registry->ReadStringDef(u"LastCustomFilter", u"");
+        FLastCallForApptRegion = Registry->ReadStringDef(u"LastCallForApptRegion", u"");
+        FZelFolder = Registry->ValueExists(u"ZelFolder") ? Registry->ReadString(u"ZelFolder") : DefaultZelFolder();
+        const WideString file = givenFileCounts ? FileName : Registry->ReadStringDef(u"MdbFileName", MdbFileName());
+        if (file != MdbFileName()) {
+            Close();
+            SetMdbFileName(file);
+        }
+        if (WideFileExists(MdbFileName())) {
+            if (givenFileCounts)
+                Open();
+            else
+                SetConnected(Registry->ReadBoolDef(u"Connected", Connected()));
+        }
+    } catch (...) {
+        Registry->Ascend();
+        throw;
+    }
+    Registry->Ascend();
+}
+
+void TOrvZelConnection::SaveToReg(TOrvRegistryQV* Registry)
+{
+    Registry->Descend(WideString(ZelRegistrySubKey), true);
+    try {
+        Registry->WriteString(u"MdbFileName", MdbFileName());
+        Registry->WriteBool(u"Connected", Connected());
+        Registry->WriteString(u"LastCustomFilter", FLastCustomFilter);
+        Registry->WriteString(u"LastCallForApptRegion", FLastCallForApptRegion);
+        Registry->WriteString(u"ZelFolder", FZelFolder);
+    } catch (...) {
+        Registry->Ascend();
+        throw;
+    }
+    Registry->Ascend();
+}
+
+// ---- settings ----
+
+WideString TOrvZelConnection::GetStrProp(TPropertyKind Kind) { return FPropLink->GetStrProp(Kind); }
+void TOrvZelConnection::SetStrProp(TPropertyKind Kind, const WideString& Value) { FPropLink->SetStrProp(Kind, Value, true); }
+bool TOrvZelConnection::GetBoolProp(TPropertyKind Kind) { return FPropLink->GetBoolProp(Kind); }
+void TOrvZelConnection::SetBoolProp(TPropertyKind Kind, bool Value) { FPropLink->SetBoolProp(Kind, Value); }
+Integer TOrvZelConnection::GetIntProp(TPropertyKind Kind) { return FPropLink->GetIntProp(Kind); }
+void TOrvZelConnection::SetIntProp(TPropertyKind Kind, Integer Value) { FPropLink->SetIntProp(Kind, Value); }
+Int64 TOrvZelConnection::GetInt64Prop(TPropertyKind Kind) { return FPropLink->GetInt64Prop(Kind); }
+void TOrvZelConnection::SetInt64Prop(TPropertyKind Kind, Int64 Value) { FPropLink->SetInt64Prop(Kind, Value); }
+Integer TOrvZelConnection::GetDBID() { return FPropLink->GetDBID(); }
+void TOrvZelConnection::ClosePropertyTable() { FPropLink->ClosePropertyTable(); }
+
+// ---- the known-until gift date ----
+
+TOrvDate TOrvZelConnection::GetKnownUntilGiftDate()
+{
+    if (FKnownUntilLockCount > 0)
+        return FKnownUntilFrozenDate;
+    Variant latest;
+    GetSqlResultDef(this, u"SELECT MAX(GiftLastSyncDate) FROM LoginProfile", 0, latest);
+    const TOrvDate synced = GetOrvDate(latest.AsDouble());
+    const TOrvDate today = GetOrvDate(Date());
+    if (synced != 0 && DIncMonth(today, -2) <= synced && synced <= today + 7)
+        return synced;
+    return today;
+}
+
+void TOrvZelConnection::Lock_KnownUntilGiftDate()
+{
+    const TOrvDate date = GetKnownUntilGiftDate();
+    FKnownUntilFrozenDate = date;
+    ++FKnownUntilLockCount;
+}
+
+void TOrvZelConnection::Unlock_KnownUntilGiftDate()
+{
+    if (FKnownUntilLockCount > 0)
+        --FKnownUntilLockCount;
+}
+
+// ---- the file ----
+
+WideString TOrvZelConnection::GetOpenFilter() const { return u"OrvZel Database (*.zel)|*.zel"; }
+
+void TOrvZelConnection::CompactDB()
+{
+    if (Connected())
+        SetIntProp(skLastCompactDate, GetOrvDate(Date()));
+    TOrvMdbConnection::CompactDB();
+}
+
+// ---- connecting and disconnecting ----
+
+void TOrvZelConnection::DoBeforeConnect()
+{
+    FPropLink->ResetCachedValues(ConnectedCachePeriod);
+    TOrvMdbConnection::DoBeforeConnect();
+}
+
+void TOrvZelConnection::DoAfterConnect()
+{
+    // Reconnects inside an upgrade are the upgrade's business.
+    if (FUpgrading)
+        return;
+    try {
+        const Integer program = ProgramVersion();
+        Integer version = GetIntProp(skVersion);
+        if (version == 0) {
+            SetIntProp(skVersion, program);
+            version = program;
+        }
+        if (version < 0x10000 || program < version)
+            BadVersionStop(version);
+        if (version < program)
+            RunUpgrade();
+        else if (FixForeignKeysBlunderBefore_1_6_1 &&
+                 static_cast<TFullVersion>(GetInt64Prop(skCountryUpdateVersion)) == EncodeFullVer(1, 6, 0, 0)) {
+            try {
+                FixForeignKeysBlunderBefore_1_6_1(this);
+            } catch (const EAbort&) {
+                throw;
+            } catch (const Exception& e) {
+                Application()->ShowException(e);
+            }
+        }
+        version = GetIntProp(skVersion);
+        if (version != program)
+            BadVersionStop(version);
+        if (GetOrvDate(Date()) - GetIntProp(skLastCompactDate) > 30) {
+            try {
+                CompactDB();
+            } catch (Exception& e) {
+                e.SetMessage(u"An error ocurred trying to auto-compact the database...\r\n\r\n" + e.Message());
+                throw;
+            }
+        }
+        FillValueLists();
+    } catch (...) {
+        // A database that failed its checks is not left open.
+        if (Connected())
+            Close();
+        throw;
+    }
+    TOrvMdbConnection::DoAfterConnect();
+}
+
+void TOrvZelConnection::BadVersionStop(Integer Version)
+{
+    const WideString text = Format(u"%s \r\nThis database can not be opened because it is based on file format %s.",
+                                   {MdbFileName(), VersionText(Version)});
+    MessageBoxW(nullptr, text, Application()->Title(), MB_OK);
+    Close();
+    Abort();
+}
+
+void TOrvZelConnection::RunUpgrade()
+{
+    // Without the upgrade module the version check that follows refuses the
+    // older database.
+    if (!UpgradeDatabase)
+        return;
+    TNotifyEvent handler = AfterConnect;
+    AfterConnect = nullptr;
+    FUpgrading = true;
+    try {
+        UpgradeDatabase(this);
+    } catch (...) {
+        FUpgrading = false;
+        AfterConnect = handler;
+        throw;
+    }
+    FUpgrading = false;
+    AfterConnect = handler;
+}
+
+void TOrvZelConnection::FillValueLists()
+{
+    const auto& engine = CheckEngine();
+    const auto fill = [&engine](const WideString& Column, TOrvStringList* List) {
+        InitValueList(engine, Column, u"Contact", INT_MAX, List);
+    };
+    fill(u"Title", FTitleList.get());
+    fill(u"SpouseTitle", FSpouseTitleList.get());
+    fill(u"MailingCity", FMailingCityList.get());
+    fill(u"MailingState", FMailingStateList.get());
+    fill(u"LastName", FLastNameList.get());
+    fill(u"Suffix", FSuffixList.get());
+}
+
+void TOrvZelConnection::ClearValueLists()
+{
+    for (TOrvStringList* list : {FTitleList.get(), FSpouseTitleList.get(), FLastNameList.get(), FSuffixList.get(),
+                                 FMailingCityList.get(), FMailingStateList.get()})
+        list->Clear();
+}
+
+void TOrvZelConnection::DoBeforeDisconnect()
+{
+    ClearValueLists();
+    TOrvMdbConnection::DoBeforeDisconnect();
+}
+
+void TOrvZelConnection::DoAfterDisconnect()
+{
+    TOrvMdbConnection::DoAfterDisconnect();
+    FPropLink->ResetCachedValues(ConnectedCachePeriod);
+}
+
+// ---- IKivDatabase ----
+
+Integer TOrvZelConnection::GetDefaultCountryID() { return GetIntProp(skDefaultCountryID); }
+void TOrvZelConnection::SetDefaultCountryID(Integer Value) { SetIntProp(skDefaultCountryID, Value); }
+Integer TOrvZelConnection::GetMailingFromCountryID() { return GetIntProp(skMailingFromCountryID); }
+void TOrvZelConnection::SetMailingFromCountryID(Integer Value) { SetIntProp(skMailingFromCountryID, Value); }
+void TOrvZelConnection::GetTitles(TOrvStrings* Strings) { CopyList(FTitleList.get(), Strings); }
+void TOrvZelConnection::GetSpouseTitles(TOrvStrings* Strings) { CopyList(FSpouseTitleList.get(), Strings); }
+void TOrvZelConnection::GetFamilyNames(TOrvStrings* Strings) { CopyList(FLastNameList.get(), Strings); }
+void TOrvZelConnection::GetSuffixes(TOrvStrings* Strings) { CopyList(FSuffixList.get(), Strings); }
+void TOrvZelConnection::GetMailingCities(TOrvStrings* Strings) { CopyList(FMailingCityList.get(), Strings); }
+void TOrvZelConnection::GetMailingStates(TOrvStrings* Strings) { CopyList(FMailingStateList.get(), Strings); }
+std::vector<Integer> TOrvZelConnection::GetNameOrder() { return {1, 2, 3, 4, 5}; }
+std::vector<Integer> TOrvZelConnection::GetAddressOrder() { return {1, 2, 3, 4, 5}; }
+
+// ---- TOrvZelDatabase ----
+
+TOrvZelDatabase::TOrvZelDatabase(TComponent* AOwner) : TOrvZelConnection(AOwner) {}
+
+TOrvZelDatabase::~TOrvZelDatabase()
+{
+    for (TOrvZelTable*& table : FTables)
+        if (table) {
+            table->RemoveFreeNotification(this);
+            table = nullptr;
+        }
+}
+
+WideString TOrvZelDatabase::TableSlotName(TTableSlot Slot)
+{
+    static const char16_t* const Names[TableSlotCount] = {
+        u"OrvFilteredContact", u"OrvContact", u"OrvTask", u"OrvHistory", u"OrvGift", u"OrvPicture",
+        u"OrvTimeFrame", u"OrvTaskType", u"OrvTaskReason", u"OrvFamilyLevel", u"OrvFamilySide",
+        u"OrvHistoryType", u"OrvHistoryResult", u"OrvLookupFavorite", u"OrvMergeFavorite", u"OrvRegion",
+        u"OrvRegionLocation", u"OrvZelPhase", u"OrvLikelyToGive", u"OrvCountryTable", u"OrvAppeal", u"OrvOrg",
+        u"OrvLoginProfile", u"OrvLoginProfileDesignation", u"OrvDesignation", u"OrvDonorAccount"};
+    return Names[Slot];
+}
+
+const TClassInfo& TOrvZelDatabase::StaticClassInfo()
+{
+    static const TClassInfo Info = [] {
+        TClassInfoBuilder<TOrvZelDatabase> builder(u"TOrvZelDatabase", &TOrvZelConnection::StaticClassInfo());
+        for (int i = 0; i < TableSlotCount; ++i) {
+            const auto slot = static_cast<TTableSlot>(i);
+            builder.Property(
+                TableSlotName(slot), ClassTypeInfo<TOrvZelTable>(),
+                [slot](const TOrvZelDatabase& Database) { return Database.Table(slot); },
+                [slot](TOrvZelDatabase& Database, TOrvZelTable* Value) { Database.SetTable(slot, Value); });
+        }
+        return builder.Build();
+    }();
+    return Info;
+}
+
+void TOrvZelDatabase::SetTable(TTableSlot Slot, TOrvZelTable* Value)
+{
+    TOrvZelTable*& table = FTables[Slot];
+    if (table == Value)
+        return;
+    TOrvZelTable* old = table;
+    table = Value;
+    if (old && std::find(std::begin(FTables), std::end(FTables), old) == std::end(FTables))
+        old->RemoveFreeNotification(this);
+    if (Value)
+        Value->FreeNotification(this);
+}
+
+void TOrvZelDatabase::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TOrvZelConnection::Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    for (TOrvZelTable*& table : FTables)
+        if (table == AComponent)
+            table = nullptr;
+}
+
+// ---- TZelDataChangeNotifier ----
+
+TZelDataChangeNotifier::TZelDataChangeNotifier(TComponent* AOwner) : TOrvDataChangeNotifier(AOwner) {}
+
+const TClassInfo& TZelDataChangeNotifier::StaticClassInfo()
+{
+    static const TClassInfo Info =
+        TClassInfoBuilder<TZelDataChangeNotifier>(u"TZelDataChangeNotifier", &TOrvDataChangeNotifier::StaticClassInfo())
+            .Property(u"Channel", TypeInfoZelChannel(), &TZelDataChangeNotifier::ZelChannel,
+                      &TZelDataChangeNotifier::SetZelChannel)
+            .Default(scInactive)
+            .Property(u"OrvConnection", ClassTypeInfo<TOrvZelConnection>(), &TZelDataChangeNotifier::ZelConnection,
+                      &TZelDataChangeNotifier::SetZelConnection)
+            .Build();
+    return Info;
+}
+
+TOrvZelConnection* TZelDataChangeNotifier::ZelConnection() const
+{
+    return dynamic_cast<TOrvZelConnection*>(OrvConnection());
+}

@@ -1,0 +1,200 @@
+// The connection to one partner database (a ".zel" file), and the change
+// notifier typed for it.
+//
+// On top of the file connection it keeps the database password (a setting,
+// see DefaultZelDatabasePassword), the settings store of table Property, the
+// remembered file and folders in the registry, the version check of every
+// open with the hand-off to the schema upgrade, the automatic compaction every
+// 30 days, the value lists the contact editors offer, the known-until gift
+// date, and what the contact-format engine asks of the database
+// (IKivDatabase).
+//
+// Invariants:
+//  - An open connection's database has the running program's major.minor
+//    version in its Version setting; any other database is closed again by
+//    the version check with the silent abort.
+//  - The settings cache is empty whenever a database has just been opened or
+//    closed, so no setting of one database is ever read for another.
+//  - The six value lists hold the distinct values of their contact column,
+//    sorted, while connected, and are empty while closed.
+#pragma once
+
+#include "DbPropLink.h"
+#include "OrvADOConnection.h"
+#include "OrvDataChangeNotifier.h"
+#include "OrvKivDatabase.h"
+#include "OrvQVUtils.h"
+#include "ZelChannels.h"
+
+#include <memory>
+
+class TOrvRegistryQV;
+class TOrvStringList;
+class TOrvZelTable;
+
+// The database password every partner database carries; new databases are
+// created with it and every database is opened with it, so databases move
+// between installations. It is a compatibility setting of the file format,
+// not a protection, and is never logged or shown.
+const WideString& DefaultZelDatabasePassword();
+
+// The registry subkey, under the caller's key, of the connection's values.
+inline constexpr WideStringView ZelRegistrySubKey = u"OrvZelDB";
+
+class TOrvZelConnection : public TOrvMdbConnection, public IKivDatabase {
+public:
+    explicit TOrvZelConnection(TComponent* AOwner);
+    ~TOrvZelConnection() override;
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+    // ---- registry ----
+    // Takes the remembered texts and file from the subkey "OrvZelDB" of the
+    // registry's current key; FileName, when it names an existing file, is
+    // opened instead of the remembered one.
+    void LoadFromReg(TOrvRegistryQV* Registry, const WideString& FileName);
+    void SaveToReg(TOrvRegistryQV* Registry);
+
+    // ---- settings of the database ----
+    // The setters store a value equal to the default as the default marker.
+    WideString GetStrProp(TPropertyKind Kind);
+    void SetStrProp(TPropertyKind Kind, const WideString& Value);
+    bool GetBoolProp(TPropertyKind Kind);
+    void SetBoolProp(TPropertyKind Kind, bool Value);
+    Integer GetIntProp(TPropertyKind Kind);
+    void SetIntProp(TPropertyKind Kind, Integer Value);
+    Int64 GetInt64Prop(TPropertyKind Kind);
+    void SetInt64Prop(TPropertyKind Kind, Int64 Value);
+    // The database's identifier, positive, created on first use.
+    Integer GetDBID();
+    void ClosePropertyTable();
+    TDbPropLink* PropLink() const { return FPropLink; }
+
+    // ---- the known-until gift date ----
+    // The latest gift download of all login profiles when it lies between two
+    // months ago and a week ahead, else today; while locked, the date of the
+    // first lock.
+    TOrvDate GetKnownUntilGiftDate();
+    void Lock_KnownUntilGiftDate();
+    void Unlock_KnownUntilGiftDate();
+
+    // ---- the file ----
+    WideString GetOpenFilter() const override;
+    // Notes today as the last compaction first (when connected).
+    void CompactDB() override;
+
+    // ---- value lists (sorted, each value once) ----
+    TOrvStringList* TitleList() const { return FTitleList.get(); }
+    TOrvStringList* SpouseTitleList() const { return FSpouseTitleList.get(); }
+    TOrvStringList* LastNameList() const { return FLastNameList.get(); }
+    TOrvStringList* SuffixList() const { return FSuffixList.get(); }
+    TOrvStringList* MailingCityList() const { return FMailingCityList.get(); }
+    TOrvStringList* MailingStateList() const { return FMailingStateList.get(); }
+
+    // ---- IKivDatabase ----
+    // GetCountryTable, GetContactIDsForCountryIDs, UpdateCalculatedFields and
+    // DuplicateExists work on the country and contact tables and are
+    // implemented with them.
+    Integer GetDefaultCountryID() override;
+    void SetDefaultCountryID(Integer Value) override;
+    Integer GetMailingFromCountryID() override;
+    void SetMailingFromCountryID(Integer Value) override;
+    void GetTitles(TOrvStrings* Strings) override;
+    void GetSpouseTitles(TOrvStrings* Strings) override;
+    void GetFamilyNames(TOrvStrings* Strings) override;
+    void GetSuffixes(TOrvStrings* Strings) override;
+    void GetMailingCities(TOrvStrings* Strings) override;
+    void GetMailingStates(TOrvStrings* Strings) override;
+    std::vector<Integer> GetNameOrder() override;
+    std::vector<Integer> GetAddressOrder() override;
+    // The contact tables of this database use the contact table's column names.
+    Integer GetFieldNameStyle() override { return 1; }
+
+    // ---- switches and remembered texts ----
+    // While set, the gift table neither recalculates the gift figures of a
+    // gift's contact nor creates thank-you tasks (set around a gift download).
+    bool BulkGiftLoad() const { return FBulkGiftLoad; }
+    void SetBulkGiftLoad(bool Value) { FBulkGiftLoad = Value; }
+    // Set while the schema upgrade runs inside the open.
+    bool Upgrading() const { return FUpgrading; }
+    const WideString& LastCustomFilter() const { return FLastCustomFilter; }
+    void SetLastCustomFilter(const WideString& Value) { FLastCustomFilter = Value; }
+    const WideString& LastCallForApptRegion() const { return FLastCallForApptRegion; }
+    void SetLastCallForApptRegion(const WideString& Value) { FLastCallForApptRegion = Value; }
+    // The folder for documents; the documents folder followed by "Zel" by default.
+    const WideString& ZelFolder() const { return FZelFolder; }
+    void SetZelFolder(const WideString& Value) { FZelFolder = Value; }
+
+protected:
+    void DoBeforeConnect() override;
+    void DoAfterConnect() override;
+    void DoBeforeDisconnect() override;
+    void DoAfterDisconnect() override;
+
+private:
+    static constexpr int ConnectedCachePeriod = 60000;
+
+    // Shows the refusal, closes and ends with the silent abort.
+    [[noreturn]] void BadVersionStop(Integer Version);
+    void RunUpgrade();
+    void FillValueLists();
+    void ClearValueLists();
+
+    TDbPropLink* FPropLink;
+    std::unique_ptr<TOrvStringList> FTitleList;
+    std::unique_ptr<TOrvStringList> FSpouseTitleList;
+    std::unique_ptr<TOrvStringList> FLastNameList;
+    std::unique_ptr<TOrvStringList> FSuffixList;
+    std::unique_ptr<TOrvStringList> FMailingCityList;
+    std::unique_ptr<TOrvStringList> FMailingStateList;
+    Integer FKnownUntilLockCount = 0;
+    TOrvDate FKnownUntilFrozenDate = 0;
+    bool FUpgrading = false;
+    bool FBulkGiftLoad = false;
+    WideString FLastCustomFilter;
+    WideString FLastCallForApptRegion;
+    WideString FZelFolder;
+};
+
+// The connection with a reference to each table component of the main
+// program's data module. A reference is cleared when its table goes.
+class TOrvZelDatabase : public TOrvZelConnection {
+public:
+    enum TTableSlot {
+        tsFilteredContact, tsContact, tsTask, tsHistory, tsGift, tsPicture, tsTimeFrame, tsTaskType,
+        tsTaskReason, tsFamilyLevel, tsFamilySide, tsHistoryType, tsHistoryResult, tsLookupFavorite,
+        tsMergeFavorite, tsRegion, tsRegionLocation, tsZelPhase, tsLikelyToGive, tsCountryTable, tsAppeal,
+        tsOrg, tsLoginProfile, tsLoginProfileDesignation, tsDesignation, tsDonorAccount,
+    };
+    static constexpr int TableSlotCount = tsDonorAccount + 1;
+
+    explicit TOrvZelDatabase(TComponent* AOwner);
+    ~TOrvZelDatabase() override;
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+    // The published name of a slot ("OrvFilteredContact" .. "OrvDonorAccount").
+    static WideString TableSlotName(TTableSlot Slot);
+    TOrvZelTable* Table(TTableSlot Slot) const { return FTables[Slot]; }
+    void SetTable(TTableSlot Slot, TOrvZelTable* Value);
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    TOrvZelTable* FTables[TableSlotCount] = {};
+};
+
+// A change notifier of the main program's windows: its channel is a table's
+// channel and it listens to a partner-database connection.
+class TZelDataChangeNotifier : public TOrvDataChangeNotifier {
+public:
+    explicit TZelDataChangeNotifier(TComponent* AOwner);
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+    TZelChannel ZelChannel() const { return static_cast<TZelChannel>(Channel()); }
+    void SetZelChannel(TZelChannel Value) { SetChannel(Value); }
+    TOrvZelConnection* ZelConnection() const;
+    void SetZelConnection(TOrvZelConnection* Value) { SetOrvConnection(Value); }
+};

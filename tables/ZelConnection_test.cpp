@@ -1,0 +1,230 @@
+#include "ZelConnection.h"
+
+#include "OrvClasses.h"
+#include "OrvQVRegistry.h"
+#include "OrvQVUtils.h"
+#include "TempRegistry.h"
+#include "UnicodeText.h"
+#include "ZelTestConnection.h"
+#include "ZelUpgradeHooks.h"
+
+namespace {
+
+class ZelConnectionTest : public ZelDatabaseTest {
+protected:
+    // Stores a setting in the file as an older or newer program would have.
+    void StoreSetting(const WideString& Name, const WideString& Value)
+    {
+        ExecuteRaw(u"DELETE FROM Property WHERE PropName = '" + Name + u"'");
+        ExecuteRaw(u"INSERT INTO Property (PropertyID, PropName, PropValue, LastEdit) VALUES (" +
+                   IntToStr(1000 + static_cast<int>(Name.size())) + u", '" + Name + u"', '" + Value + u"', Now())");
+    }
+    void AddLoginProfile(Integer ID, TOrvDate GiftLastSyncDate)
+    {
+        ExecuteRaw(u"INSERT INTO LoginProfile (LoginProfileID, OrganizationID, Login, GiftLastSyncDate, LastEdit) "
+                   u"VALUES (" + IntToStr(ID) + u", 7, 'user" + IntToStr(ID) + u"', " + IntToStr(GiftLastSyncDate) +
+                   u", Now())");
+    }
+    void AddOrganization()
+    {
+        ExecuteRaw(u"INSERT INTO Organization (OrganizationID, Code, QueryIni, QueryIniName, Description, "
+                   u"Abbreviation, LastEdit) VALUES (7, 'ORG', 'q.ini', 'q', 'An Organization', 'AO', Now())");
+    }
+};
+
+TEST_F(ZelConnectionTest, ANewDatabaseIsStampedWithTheProgramsVersion)
+{
+    TTestZelConnection& connection = Open();
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_EQ(connection.GetIntProp(skVersion), Version16);
+    Variant stored;
+    GetSqlResult(&connection, u"SELECT PropValue FROM Property WHERE PropName = 'Version'", stored);
+    EXPECT_EQ(VarToWideStr(stored), IntToStr(Version16));
+    EXPECT_TRUE(FPrompts.empty());
+    EXPECT_EQ(connection.Password(), u"kexWQB");
+    EXPECT_FALSE(connection.BulkGiftLoad());
+}
+
+TEST_F(ZelConnectionTest, ADatabaseOfAnotherVersionIsRefused)
+{
+    struct Case {
+        Integer Version;
+        const char16_t* Shown;
+    } cases[] = {
+        {(1 << 16) | 7, u"1.7"},   // a newer program's database
+        {(2 << 16) | 0, u"2.0"},
+        {(1 << 16) | 5, u"1.5"},   // older: no upgrade module is installed
+        {(0 << 16) | 9, u"0.9"},   // below 1.0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.Shown));
+        StoreSetting(u"Version", IntToStr(c.Version));
+        FPrompts.clear();
+        EXPECT_THROW(Open(), EAbort);
+        ASSERT_EQ(FPrompts.size(), 1u);
+        EXPECT_EQ(FPrompts[0], FFileName + u" \r\nThis database can not be opened because it is based on file format " +
+                                   c.Shown + u".");
+        EXPECT_FALSE(FConnection->Connected());
+        EXPECT_EQ(FConnection->MdbFileName(), u"");
+    }
+}
+
+TEST_F(ZelConnectionTest, AnOlderDatabaseIsHandedToTheUpgradeWithoutTheAfterConnectHandler)
+{
+    StoreSetting(u"Version", IntToStr((1 << 16) | 5));
+    StoreSetting(u"LastCompactDate", IntToStr(Today()));
+    FConnection = std::make_unique<TTestZelConnection>(nullptr);
+    int afterConnect = 0;
+    FConnection->AfterConnect = [&afterConnect](TObject*) { ++afterConnect; };
+    bool sawUpgrading = false, sawHandler = true;
+    UpgradeDatabase = [&](TOrvZelConnection* Connection) {
+        sawUpgrading = Connection->Upgrading();
+        sawHandler = static_cast<bool>(Connection->AfterConnect);
+        Connection->SetIntProp(skVersion, Version16);
+    };
+    Open();
+    UpgradeDatabase = nullptr;
+    EXPECT_TRUE(sawUpgrading);
+    EXPECT_FALSE(sawHandler);
+    EXPECT_FALSE(FConnection->Upgrading());
+    EXPECT_TRUE(FConnection->Connected());
+    EXPECT_EQ(afterConnect, 1);
+    EXPECT_TRUE(FPrompts.empty());
+}
+
+TEST_F(ZelConnectionTest, TheDatabaseIsCompactedWhenTheLastCompactionIsOver30DaysAgo)
+{
+    for (const int daysAgo : {30, 31}) {
+        SCOPED_TRACE(daysAgo);
+        StoreSetting(u"LastCompactDate", IntToStr(Today() - daysAgo));
+        TTestZelConnection& connection = Open();
+        EXPECT_TRUE(connection.Connected());
+        EXPECT_EQ(connection.MdbFileName(), FFileName);
+        EXPECT_EQ(connection.GetIntProp(skLastCompactDate), daysAgo > 30 ? Today() : Today() - daysAgo);
+        connection.Close();
+    }
+}
+
+// A compaction whose renames fail.
+class TFailingCompactConnection : public TTestZelConnection {
+public:
+    using TTestZelConnection::TTestZelConnection;
+
+protected:
+    bool RenameDatabaseFile(const WideString&, const WideString&) override { return false; }
+};
+
+TEST_F(ZelConnectionTest, AFailedAutomaticCompactionFailsTheOpen)
+{
+    StoreSetting(u"LastCompactDate", IntToStr(Today() - 31));
+    TFailingCompactConnection connection(nullptr);
+    connection.SetMdbFileName(FFileName);
+    try {
+        connection.Open();
+        ADD_FAILURE() << "the open went on";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), u"An error ocurred trying to auto-compact the database...\r\n\r\n"
+                               u"Could not remove uncompacted database.");
+    }
+    EXPECT_FALSE(connection.Connected());
+    Open();
+    EXPECT_EQ(FConnection->GetIntProp(skLastCompactDate), Today()) << "not tried again at the next open";
+}
+
+TEST_F(ZelConnectionTest, TheKnownUntilGiftDateTrustsOnlyARecentDownload)
+{
+    AddOrganization();
+    TTestZelConnection& connection = Open();
+    EXPECT_EQ(connection.GetKnownUntilGiftDate(), Today()) << "no login profile";
+    struct Case {
+        int Offset;
+        bool Trusted;
+    } cases[] = {{-70, false}, {-10, true}, {5, true}, {10, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Offset);
+        connection.Execute(u"DELETE FROM LoginProfile");
+        AddLoginProfile(1, Today() - 200);
+        AddLoginProfile(2, Today() + c.Offset);
+        EXPECT_EQ(connection.GetKnownUntilGiftDate(), c.Trusted ? Today() + c.Offset : Today());
+    }
+}
+
+TEST_F(ZelConnectionTest, NestedLocksKeepTheDateOfTheFirstLock)
+{
+    AddOrganization();
+    AddLoginProfile(1, Today() - 10);
+    TTestZelConnection& connection = Open();
+    connection.Lock_KnownUntilGiftDate();
+    connection.Execute(u"UPDATE LoginProfile SET GiftLastSyncDate = " + IntToStr(Today() - 5));
+    connection.Lock_KnownUntilGiftDate();
+    EXPECT_EQ(connection.GetKnownUntilGiftDate(), Today() - 10);
+    connection.Unlock_KnownUntilGiftDate();
+    EXPECT_EQ(connection.GetKnownUntilGiftDate(), Today() - 10);
+    connection.Unlock_KnownUntilGiftDate();
+    EXPECT_EQ(connection.GetKnownUntilGiftDate(), Today() - 5);
+}
+
+TEST_F(ZelConnectionTest, TheValueListsHoldEachValueOnceSorted)
+{
+    AddContactLookups();
+    int id = 100;
+    for (const char16_t* values : {u", 'Mr', 'Smith', 'Denver', 'CO'", u", 'Dr', 'Brown', 'Boston', 'MA'",
+                                   u", 'Mr', 'brown', 'Denver', 'CO'", u", 'Mrs', 'Adams', 'Austin', 'TX'"})
+        AddContact(++id, u", Title, LastName, MailingCity, MailingState", values);
+    TTestZelConnection& connection = Open();
+    const auto texts = [](TOrvStrings* List) {
+        std::vector<WideString> result;
+        for (int i = 0; i < List->Count(); ++i)
+            result.push_back(List->Strings(i));
+        return result;
+    };
+    using V = std::vector<WideString>;
+    EXPECT_EQ(texts(connection.TitleList()), (V{u"Dr", u"Mr", u"Mrs"}));
+    EXPECT_EQ(texts(connection.LastNameList()).size(), 3u) << "names differing in case only are one value";
+    EXPECT_EQ(texts(connection.MailingCityList()), (V{u"Austin", u"Boston", u"Denver"}));
+    TOrvStringList states;
+    states.Add(u"stale");
+    connection.GetMailingStates(&states);
+    EXPECT_EQ(texts(&states), (V{u"CO", u"MA", u"TX"}));
+    EXPECT_EQ(connection.GetNameOrder(), (std::vector<Integer>{1, 2, 3, 4, 5}));
+
+    connection.Close();
+    EXPECT_EQ(connection.TitleList()->Count(), 0);
+}
+
+TEST_F(ZelConnectionTest, TheRegistryKeepsTheFileAndTheTexts)
+{
+    TTempRegistry registry;
+    TOrvRegistryQV reg;
+    reg.GotoKey(u"\\Software\\Orv\\OrvZel", true);
+    {
+        TTestZelConnection& connection = Open();
+        connection.SetLastCustomFilter(u"Region = 'North'");
+        connection.SetLastCallForApptRegion(u"North");
+        connection.SetZelFolder(u"/srv/zel");
+        connection.SaveToReg(&reg);
+        FConnection.reset();
+    }
+    EXPECT_EQ(reg.NormalizedPath(), u"\\Software\\Orv\\OrvZel");
+
+    TTestZelConnection restored(nullptr);
+    restored.LoadFromReg(&reg, u"");
+    EXPECT_TRUE(restored.Connected());
+    EXPECT_EQ(restored.MdbFileName(), FFileName);
+    EXPECT_EQ(restored.LastCustomFilter(), u"Region = 'North'");
+    EXPECT_EQ(restored.LastCallForApptRegion(), u"North");
+    EXPECT_EQ(restored.ZelFolder(), u"/srv/zel");
+    EXPECT_EQ(reg.NormalizedPath(), u"\\Software\\Orv\\OrvZel");
+
+    // A remembered file that is gone leaves the connection closed; so does a
+    // given file that does not exist.
+    reg.Descend(u"OrvZelDB", false);
+    reg.WriteString(u"MdbFileName", FFolder.WideFile("gone.zel"));
+    reg.Ascend();
+    TTestZelConnection closed(nullptr);
+    closed.LoadFromReg(&reg, FFolder.WideFile("missing.zel"));
+    EXPECT_FALSE(closed.Connected());
+    EXPECT_EQ(closed.MdbFileName(), FFolder.WideFile("gone.zel"));
+}
+
+} // namespace

@@ -1,0 +1,4 @@
+#include "ZelUpgradeHooks.h"
+
+TZelUpgradeProc UpgradeDatabase;
+TZelUpgradeProc FixForeignKeysBlunderBefore_1_6_1;
