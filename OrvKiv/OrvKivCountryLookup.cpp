@@ -3,6 +3,7 @@
 #include "Locales.h"
 #include "OrvClasses.h"
 #include "OrvKivCountryInfo.h"
+#include "OrvKivCountryPickForm.h"
 #include "OrvKivCountryUpdate.h"
 #include "OrvQVRegistry.h"
 #include "OrvQVUtils.h"
@@ -110,7 +111,7 @@ namespace {
 
 TCountryPickDialog& InstalledPickDialog()
 {
-    static TCountryPickDialog dialog;
+    static TCountryPickDialog dialog = ShowCountryPickForm;
     return dialog;
 }
 
@@ -127,15 +128,13 @@ TOrvStringList& ResolvedTexts()
 TCountryPickDialog SetCountryPickDialog(TCountryPickDialog Dialog)
 {
     TCountryPickDialog previous = std::move(InstalledPickDialog());
-    InstalledPickDialog() = std::move(Dialog);
+    InstalledPickDialog() = Dialog ? std::move(Dialog) : TCountryPickDialog(ShowCountryPickForm);
     return previous;
 }
 
 Integer PickACountry(TDataSet* DataSet, const WideString& Text)
 {
     const TCountryPickDialog& dialog = InstalledPickDialog();
-    if (!dialog)
-        throw EOrvInternalError(u"Internal Error: No dialog to pick a country.");
     TOrvStringList items;
     PopulateCountryStrings(DataSet, &items);
     items.SetSorted(true);

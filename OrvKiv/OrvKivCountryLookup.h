@@ -50,13 +50,14 @@ int FindClosestIndex(TOrvStrings* Strings, const WideString& Text);
 // preselected. Answers the chosen index, or -1 when the user cancels.
 using TCountryPickDialog =
     std::function<int(const WideString& Caption, const WideString& Prompt, TOrvStrings* Items, int ItemIndex)>;
-// Installs the dialog PickACountry shows; returns the one installed before.
+// Installs the dialog PickACountry shows (an empty one: the window of
+// OrvKivCountryPickForm, the one shown at first); returns the one installed
+// before.
 TCountryPickDialog SetCountryPickDialog(TCountryPickDialog Dialog);
 
 // Lets the user pick the country meant by Text from the data set's countries
 // (titled "Find %s", prompting "Find %s in the list.", preselected at
-// FindClosestIndex). Cancel ends the action with the silent abort. Without an
-// installed dialog it raises EOrvInternalError.
+// FindClosestIndex). Cancel ends the action with the silent abort.
 Integer PickACountry(TDataSet* DataSet, const WideString& Text);
 
 // The country meant by a text the user typed: Default for an empty text;

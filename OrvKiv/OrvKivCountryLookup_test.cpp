@@ -125,7 +125,4 @@ TEST_F(CountryLookups, CancellingThePickIsTheSilentAbortAndRemembersNothing)
     AnswerWith(u"Canada");
     EXPECT_EQ(LookupCountryID(&Countries, u"Lemuria", 840), 124);
     EXPECT_EQ(Shown, 2);
-
-    SetCountryPickDialog(nullptr);
-    EXPECT_THROW(PickACountry(&Countries, u"Mu"), EOrvInternalError);
 }

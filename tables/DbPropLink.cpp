@@ -12,28 +12,6 @@
 
 namespace {
 
-// Decimal text of a 64-bit setting; anything else raises as StrToInt does.
-Int64 StrToInt64Strict(const WideString& Text)
-{
-    std::size_t i = 0;
-    while (i < Text.size() && Text[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < Text.size() && (Text[i] == u'-' || Text[i] == u'+'))
-        negative = Text[i++] == u'-';
-    const std::size_t digits = i;
-    unsigned long long magnitude = 0;
-    const unsigned long long limit = negative ? 9223372036854775808ull : 9223372036854775807ull;
-    for (; i < Text.size() && Text[i] >= u'0' && Text[i] <= u'9'; ++i) {
-        const unsigned digit = Text[i] - u'0';
-        if (magnitude > (limit - digit) / 10)
-            break;
-        magnitude = magnitude * 10 + digit;
-    }
-    if (i == digits || i != Text.size())
-        throw EConvertError(Format(u"'%s' is not a valid integer value", {Text}));
-    return negative ? static_cast<Int64>(0 - magnitude) : static_cast<Int64>(magnitude);
-}
 
 bool StartsWithNoCase(const WideString& Text, WideStringView Prefix)
 {
@@ -350,7 +328,7 @@ Integer TDbPropLink::GetIntProp(int Kind) { return StrToInt(GetStrProp(Kind)); }
 
 void TDbPropLink::SetIntProp(int Kind, Integer Value) { SetStrProp(Kind, IntToStr(Value), true); }
 
-Int64 TDbPropLink::GetInt64Prop(int Kind) { return StrToInt64Strict(GetStrProp(Kind)); }
+Int64 TDbPropLink::GetInt64Prop(int Kind) { return StrToInt64(GetStrProp(Kind)); }
 
 void TDbPropLink::SetInt64Prop(int Kind, Int64 Value) { SetStrProp(Kind, IntToStr(Value), true); }
 

@@ -3,9 +3,13 @@
 #include "Clock.h"
 #include "Forms.h"
 #include "OrvClasses.h"
+#include "OrvCountryTable.h"
+#include "OrvKivAddress.h"
+#include "OrvKivPhone.h"
 #include "OrvQVDBUtils.h"
 #include "OrvQVRegistry.h"
 #include "OrvQVVerUtils.h"
+#include "OrvStringContainer.h"
 #include "OrvSysUtils.h"
 #include "WinUser.h"
 #include "ZelTable.h"
@@ -42,10 +46,13 @@ void CopyList(TOrvStringList* Source, TOrvStrings* Target)
 
 } // namespace
 
-const WideString& DefaultZelDatabasePassword()
+WideString DefaultZelDatabasePassword()
 {
-    static const WideString Password = u"kexWQB";
-    return Password;
+    TOrvRegistryQV registry(KEY_READ);
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (registry.OpenKeyReadOnly(u"\\Software\\Orv\\OrvZel"))
+        return registry.ReadStringDef(u"DatabasePassword", u"kexWQB");
+    return u"kexWQB";
 }
 
 // ---- TOrvZelConnection ----
@@ -58,7 +65,9 @@ TOrvZelConnection::TOrvZelConnection(TComponent* AOwner)
       FLastNameList(NewValueList()),
       FSuffixList(NewValueList()),
       FMailingCityList(NewValueList()),
-      FMailingStateList(NewValueList())
+      FMailingStateList(NewValueList()),
+      FUserStatusLink(std::make_unique<TOrvStringContainerLink>(nullptr)),
+      FChurchLink(std::make_unique<TOrvStringContainerLink>(nullptr))
 {
     SetLoginPrompt(false);
     SetPassword(DefaultZelDatabasePassword());
@@ -71,6 +80,7 @@ TOrvZelConnection::~TOrvZelConnection()
     // connection is still whole.
     Destroying();
     Close();
+    delete FCountryTable;
     delete FPropLink;
     FPropLink = nullptr;
 }
@@ -78,7 +88,12 @@ TOrvZelConnection::~TOrvZelConnection()
 const TClassInfo& TOrvZelConnection::StaticClassInfo()
 {
     static const TClassInfo Info =
-        TClassInfoBuilder<TOrvZelConnection>(u"TOrvZelConnection", &TOrvMdbConnection::StaticClassInfo()).Build();
+        TClassInfoBuilder<TOrvZelConnection>(u"TOrvZelConnection", &TOrvMdbConnection::StaticClassInfo())
+            .Property(u"UserStatusList", ClassTypeInfo<TOrvStringContainer>(), &TOrvZelConnection::UserStatusList,
+                      &TOrvZelConnection::SetUserStatusList)
+            .Property(u"ChurchList", ClassTypeInfo<TOrvStringContainer>(), &TOrvZelConnection::ChurchList,
+                      &TOrvZelConnection::SetChurchList)
+            .Build();
     return Info;
 }
 
@@ -224,6 +239,7 @@ void TOrvZelConnection::DoAfterConnect()
             }
         }
         FillValueLists();
+        StartCountryTable();
     } catch (...) {
         // A database that failed its checks is not left open.
         if (Connected())
@@ -265,9 +281,13 @@ void TOrvZelConnection::RunUpgrade()
 void TOrvZelConnection::FillValueLists()
 {
     const auto& engine = CheckEngine();
-    const auto fill = [&engine](const WideString& Column, TOrvStringList* List) {
+    const auto fill = [&engine](const WideString& Column, TOrvStrings* List) {
         InitValueList(engine, Column, u"Contact", INT_MAX, List);
     };
+    if (TOrvStringContainer* container = UserStatusList())
+        fill(u"UserStatus", container->Strings());
+    if (TOrvStringContainer* container = ChurchList())
+        fill(u"ChurchName", container->Strings());
     fill(u"Title", FTitleList.get());
     fill(u"SpouseTitle", FSpouseTitleList.get());
     fill(u"MailingCity", FMailingCityList.get());
@@ -278,6 +298,9 @@ void TOrvZelConnection::FillValueLists()
 
 void TOrvZelConnection::ClearValueLists()
 {
+    for (TOrvStringContainer* container : {UserStatusList(), ChurchList()})
+        if (container)
+            container->Strings()->Clear();
     for (TOrvStringList* list : {FTitleList.get(), FSpouseTitleList.get(), FLastNameList.get(), FSuffixList.get(),
                                  FMailingCityList.get(), FMailingStateList.get()})
         list->Clear();
@@ -295,6 +318,32 @@ void TOrvZelConnection::DoAfterDisconnect()
     FPropLink->ResetCachedValues(ConnectedCachePeriod);
 }
 
+void TOrvZelConnection::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TOrvMdbConnection::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FCountryTable)
+        FCountryTable = nullptr;
+}
+
+// ---- the shared lists ----
+
+TOrvStringContainer* TOrvZelConnection::UserStatusList() const { return FUserStatusLink->StringContainer(); }
+void TOrvZelConnection::SetUserStatusList(TOrvStringContainer* Value) { FUserStatusLink->SetStringContainer(Value); }
+TOrvStringContainer* TOrvZelConnection::ChurchList() const { return FChurchLink->StringContainer(); }
+void TOrvZelConnection::SetChurchList(TOrvStringContainer* Value) { FChurchLink->SetStringContainer(Value); }
+
+// ---- the country table ----
+
+void TOrvZelConnection::StartCountryTable()
+{
+    if (!FCountryTable) {
+        FCountryTable = new TOrvCountryTable(this);
+        FCountryTable->SetConnection(this);
+    }
+    if (!FCountryTable->Active())
+        FCountryTable->Open();
+}
+
 // ---- IKivDatabase ----
 
 Integer TOrvZelConnection::GetDefaultCountryID() { return GetIntProp(skDefaultCountryID); }
@@ -307,6 +356,49 @@ void TOrvZelConnection::GetFamilyNames(TOrvStrings* Strings) { CopyList(FLastNam
 void TOrvZelConnection::GetSuffixes(TOrvStrings* Strings) { CopyList(FSuffixList.get(), Strings); }
 void TOrvZelConnection::GetMailingCities(TOrvStrings* Strings) { CopyList(FMailingCityList.get(), Strings); }
 void TOrvZelConnection::GetMailingStates(TOrvStrings* Strings) { CopyList(FMailingStateList.get(), Strings); }
+TDataSet* TOrvZelConnection::GetCountryTable() { return FCountryTable; }
+
+std::vector<Integer> TOrvZelConnection::GetContactIDsForCountryIDs(const std::vector<Integer>& CountryIDs)
+{
+    std::vector<Integer> contactIDs;
+    if (CountryIDs.empty())
+        return contactIDs;
+    const auto listed = [&CountryIDs](Integer CountryID) {
+        return std::find(CountryIDs.begin(), CountryIDs.end(), CountryID) != CountryIDs.end();
+    };
+
+    // The address and phone views read the countries in whatever way the
+    // columns store them; they belong to the table and go with it.
+    TOrvZelTable contacts(nullptr, scContact);
+    contacts.SetConnection(this);
+    contacts.Open();
+    const Integer style = GetFieldNameStyle();
+    std::vector<TSingleAddressInfo*> addresses;
+    for (int type = atHome; type <= atOther; ++type)
+        addresses.push_back(new TSingleAddressInfo(&contacts, type, style));
+    std::vector<TSinglePhoneInfo*> phones;
+    for (int type = 0; type < PhoneTypeCount; ++type)
+        phones.push_back(new TSinglePhoneInfo(&contacts, type, style));
+
+    contacts.LockUpdate();
+    try {
+        for (contacts.First(); !contacts.Eof(); contacts.Next()) {
+            const bool uses =
+                std::any_of(addresses.begin(), addresses.end(),
+                            [&](const TSingleAddressInfo* Address) { return listed(Address->GetQCountryID()); }) ||
+                std::any_of(phones.begin(), phones.end(),
+                            [&](const TSinglePhoneInfo* Phone) { return listed(Phone->GetQCountryID()); });
+            if (uses)
+                contactIDs.push_back(contacts.GetQID());
+        }
+    } catch (...) {
+        contacts.UnlockUpdate();
+        throw;
+    }
+    contacts.UnlockUpdate();
+    return contactIDs;
+}
+
 std::vector<Integer> TOrvZelConnection::GetNameOrder() { return {1, 2, 3, 4, 5}; }
 std::vector<Integer> TOrvZelConnection::GetAddressOrder() { return {1, 2, 3, 4, 5}; }
 

@@ -15,8 +15,11 @@
 //    the version check with the silent abort.
 //  - The settings cache is empty whenever a database has just been opened or
 //    closed, so no setting of one database is ever read for another.
-//  - The six value lists hold the distinct values of their contact column,
-//    sorted, while connected, and are empty while closed.
+//  - The six value lists, and the strings of the user-status and church
+//    containers when they are set, hold the distinct values of their
+//    contact column, sorted, while connected, and are empty while closed.
+//  - While connected, the country table exists, belongs to this connection
+//    and is open.
 #pragma once
 
 #include "DbPropLink.h"
@@ -28,15 +31,20 @@
 
 #include <memory>
 
+class TOrvCountryTable;
 class TOrvRegistryQV;
+class TOrvStringContainer;
+class TOrvStringContainerLink;
 class TOrvStringList;
 class TOrvZelTable;
 
 // The database password every partner database carries; new databases are
 // created with it and every database is opened with it, so databases move
 // between installations. It is a compatibility setting of the file format,
-// not a protection, and is never logged or shown.
-const WideString& DefaultZelDatabasePassword();
+// not a protection, and is never logged or shown: the value
+// "DatabasePassword" of HKEY_LOCAL_MACHINE\Software\Orv\OrvZel, whose
+// default is the value every existing partner database was made with.
+WideString DefaultZelDatabasePassword();
 
 // The registry subkey, under the caller's key, of the connection's values.
 inline constexpr WideStringView ZelRegistrySubKey = u"OrvZelDB";
@@ -90,15 +98,33 @@ public:
     TOrvStringList* SuffixList() const { return FSuffixList.get(); }
     TOrvStringList* MailingCityList() const { return FMailingCityList.get(); }
     TOrvStringList* MailingStateList() const { return FMailingStateList.get(); }
+    // The shared lists of the user statuses and church names in use; the
+    // owner sets them to its containers.
+    TOrvStringContainer* UserStatusList() const;
+    void SetUserStatusList(TOrvStringContainer* Value);
+    TOrvStringContainer* ChurchList() const;
+    void SetChurchList(TOrvStringContainer* Value);
+
+    // ---- the country table ----
+    // Creates the country table when missing (owned by and bound to this
+    // connection) and opens it when closed.
+    void StartCountryTable();
+    // nullptr until the first StartCountryTable.
+    TOrvCountryTable* CountryTable() const { return FCountryTable; }
 
     // ---- IKivDatabase ----
-    // GetCountryTable, GetContactIDsForCountryIDs, UpdateCalculatedFields and
-    // DuplicateExists work on the country and contact tables and are
-    // implemented with them.
+    // UpdateCalculatedFields and DuplicateExists work with the contact
+    // table's rules and are implemented with it.
     Integer GetDefaultCountryID() override;
     void SetDefaultCountryID(Integer Value) override;
     Integer GetMailingFromCountryID() override;
     void SetMailingFromCountryID(Integer Value) override;
+    // The connection's country table (CountryTable).
+    TDataSet* GetCountryTable() override;
+    // The contacts, in table order, one of whose three addresses, or else
+    // one of whose nineteen phones, is in one of the countries; empty for no
+    // countries.
+    std::vector<Integer> GetContactIDsForCountryIDs(const std::vector<Integer>& CountryIDs) override;
     void GetTitles(TOrvStrings* Strings) override;
     void GetSpouseTitles(TOrvStrings* Strings) override;
     void GetFamilyNames(TOrvStrings* Strings) override;
@@ -130,6 +156,7 @@ protected:
     void DoAfterConnect() override;
     void DoBeforeDisconnect() override;
     void DoAfterDisconnect() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     static constexpr int ConnectedCachePeriod = 60000;
@@ -147,6 +174,9 @@ private:
     std::unique_ptr<TOrvStringList> FSuffixList;
     std::unique_ptr<TOrvStringList> FMailingCityList;
     std::unique_ptr<TOrvStringList> FMailingStateList;
+    std::unique_ptr<TOrvStringContainerLink> FUserStatusLink;
+    std::unique_ptr<TOrvStringContainerLink> FChurchLink;
+    TOrvCountryTable* FCountryTable = nullptr;
     Integer FKnownUntilLockCount = 0;
     TOrvDate FKnownUntilFrozenDate = 0;
     bool FUpgrading = false;

@@ -1,6 +1,9 @@
 #include "ZelConnection.h"
 
 #include "OrvClasses.h"
+#include "OrvCountryTable.h"
+#include "OrvKivCountryUpdate.h"
+#include "OrvStringContainer.h"
 #include "OrvQVRegistry.h"
 #include "OrvQVUtils.h"
 #include "TempRegistry.h"
@@ -43,6 +46,17 @@ TEST_F(ZelConnectionTest, ANewDatabaseIsStampedWithTheProgramsVersion)
     EXPECT_TRUE(FPrompts.empty());
     EXPECT_EQ(connection.Password(), u"kexWQB");
     EXPECT_FALSE(connection.BulkGiftLoad());
+}
+
+TEST(ZelDatabasePassword, ComesFromTheMachinesSetting)
+{
+    TTempRegistry registry;
+    EXPECT_EQ(DefaultZelDatabasePassword(), u"kexWQB");
+    TOrvRegistryQV settings(KEY_ALL_ACCESS);
+    settings.SetRootKey(HKEY_LOCAL_MACHINE);
+    settings.GotoKey(u"\\Software\\Orv\\OrvZel", true);
+    settings.WriteString(u"DatabasePassword", u"other");
+    EXPECT_EQ(DefaultZelDatabasePassword(), u"other");
 }
 
 TEST_F(ZelConnectionTest, ADatabaseOfAnotherVersionIsRefused)
@@ -190,6 +204,137 @@ TEST_F(ZelConnectionTest, TheValueListsHoldEachValueOnceSorted)
 
     connection.Close();
     EXPECT_EQ(connection.TitleList()->Count(), 0);
+}
+
+TEST_F(ZelConnectionTest, TheStatusAndChurchContainersHoldTheValuesInUseWhileConnected)
+{
+    AddContactLookups();
+    int id = 100;
+    for (const char16_t* values : {u", 'Member', 'Grace'", u", 'Visitor', 'Grace'", u", 'member', 'Hope'"})
+        AddContact(++id, u", UserStatus, ChurchName", values);
+    TOrvStringContainer statuses(nullptr);
+    auto* churches = new TOrvStringContainer(nullptr);
+    int heard = 0;
+    TOrvStringContainerLink listener(nullptr);
+    listener.SetStringContainer(&statuses);
+    listener.OnChange = [&heard](TObject*) { ++heard; };
+
+    FConnection = std::make_unique<TTestZelConnection>(nullptr);
+    const TPropInfo* statusProp = GetPropInfo(FConnection.get(), u"UserStatusList");
+    ASSERT_NE(statusProp, nullptr);
+    statusProp->SetObject(FConnection.get(), &statuses);
+    FConnection->SetChurchList(churches);
+    EXPECT_EQ(FConnection->UserStatusList(), &statuses);
+    EXPECT_EQ(GetPropInfo(FConnection.get(), u"ChurchList")->GetObject(FConnection.get()), churches);
+
+    TTestZelConnection& connection = Open();
+    EXPECT_EQ(statuses.Strings()->Count(), 2) << "statuses differing in case only are one value";
+    EXPECT_EQ(statuses.Strings()->Strings(1), u"Visitor");
+    EXPECT_EQ(churches->Strings()->CommaText(), u"Grace,Hope");
+    EXPECT_GT(heard, 0);
+
+    connection.Close();
+    EXPECT_EQ(statuses.Strings()->Count(), 0);
+    EXPECT_EQ(churches->Strings()->Count(), 0);
+
+    // A container that goes is no longer the connection's; the other one
+    // still fills.
+    delete churches;
+    EXPECT_EQ(connection.ChurchList(), nullptr);
+    Open();
+    EXPECT_EQ(statuses.Strings()->Count(), 2);
+}
+
+TEST_F(ZelConnectionTest, EveryOpenStartsTheCountryTable)
+{
+    TTestZelConnection& connection = Open();
+    TOrvCountryTable* countries = connection.CountryTable();
+    ASSERT_NE(countries, nullptr);
+    EXPECT_TRUE(countries->Active());
+    EXPECT_EQ(countries->Owner(), &connection);
+    EXPECT_EQ(countries->Connection(), &connection);
+    EXPECT_EQ(connection.GetCountryTable(), countries);
+    EXPECT_TRUE(countries->IsEmpty()) << "a new database gets its countries when it is first filled";
+    EXPECT_NE(FindCountryInfoEx(countries), nullptr);
+    connection.StartCountryTable();
+    EXPECT_EQ(connection.CountryTable(), countries);
+
+    connection.Close();
+    EXPECT_FALSE(countries->Active());
+    EXPECT_EQ(FindCountryInfo(countries), nullptr);
+    Open();
+    EXPECT_EQ(connection.CountryTable(), countries);
+    EXPECT_TRUE(countries->Active());
+}
+
+class ContactsOfCountriesTest : public ZelConnectionTest {
+protected:
+    // Countries 840 (from AddContactLookups, its texts not those of the
+    // shipped list) and 999 (added by the user), and four contacts:
+    // 1 all in 840; 2 all in 999; 3 all in 999 with its business phone in
+    // 840; 4 in 999 but for the other address, in 840.
+    void AddContactsOfTwoCountries()
+    {
+        AddContactLookups();
+        ExecuteRaw(u"INSERT INTO Country (CountryID, Description, Code, ISO3166Alpha2Code, AOA, PhoneCountryCode, "
+                   u"AndWord, GreetingFormat, FullNameFormat, AddressFormat, Custom) VALUES (999, 'Atlantis', 'XAT', "
+                   u"'XA', 'XAT', 999, 'and', 'g', 'f', 'a', -1)");
+        AddContact(1);
+        const WideString columns = u"INSERT INTO Contact (ContactID, HomeCountryID, BusinessCountryID, OtherCountryID";
+        ExecuteRaw(columns + u") VALUES (2, 999, 999, 999)");
+        ExecuteRaw(columns + u", PhoneCountryIDs) VALUES (3, 999, 999, 999, '3=840')");
+        ExecuteRaw(columns + u") VALUES (4, 999, 999, 840)");
+    }
+};
+
+TEST_F(ContactsOfCountriesTest, AContactCountsByAnyAddressOrPhone)
+{
+    AddContactsOfTwoCountries();
+    TTestZelConnection& connection = Open();
+    using V = std::vector<Integer>;
+    const struct {
+        V Countries;
+        V Contacts;
+    } cases[] = {
+        {{}, {}}, {{840}, {1, 3, 4}}, {{999}, {2, 3, 4}}, {{276}, {}}, {{276, 999, 840}, {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(connection.GetContactIDsForCountryIDs(c.Countries), c.Contacts)
+            << "countries " << ::testing::PrintToString(c.Countries);
+}
+
+// A connection that notes which contacts it was asked to recompute.
+class TRecordingZelConnection : public TOrvZelConnection {
+public:
+    using TOrvZelConnection::TOrvZelConnection;
+    void UpdateCalculatedFields(const std::vector<Integer>& ContactIDs) override { Recomputed.push_back(ContactIDs); }
+    bool DuplicateExists(const TNameRec&, const TAddressRec&, Integer&) override
+    {
+        throw EOrvInternalError(u"No duplicate check in these tests.");
+    }
+    std::vector<std::vector<Integer>> Recomputed;
+};
+
+TEST_F(ContactsOfCountriesTest, ACountryUpdateRecomputesExactlyTheContactsOfTheChangedCountries)
+{
+    AddContactsOfTwoCountries();
+    TRecordingZelConnection connection(nullptr);
+    connection.SetMdbFileName(FFileName);
+    connection.Open();
+    TDataSet* countries = connection.GetCountryTable();
+
+    UpdateCountryInfoFromResource(countries, &connection);
+    EXPECT_EQ(connection.Recomputed, (std::vector<std::vector<Integer>>{{1, 3, 4}}));
+    EXPECT_TRUE(GetPendingCountryIDs(countries).empty());
+    ICountryInfoEx& country = *FindCountryInfoEx(countries);
+    LocateCountryInfo(countries, 840);
+    EXPECT_EQ(country.GetDescription(), u"United States of America");
+    LocateCountryInfo(countries, 999);
+    EXPECT_TRUE(country.GetCustom());
+    EXPECT_FALSE(country.GetObsolete());
+    EXPECT_EQ(country.GetDescription(), u"Atlantis");
+    LocateCountryInfo(countries, 276);
+    EXPECT_FALSE(country.GetCustom());
 }
 
 TEST_F(ZelConnectionTest, TheRegistryKeepsTheFileAndTheTexts)

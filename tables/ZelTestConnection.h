@@ -21,16 +21,11 @@
 #include <vector>
 
 // A connection as these tests use it. The contact-format services that need
-// the contact table and the country table are not part of them.
+// the contact table's rules are not part of them.
 template <class TConnection>
 class TTestKivServices : public TConnection {
 public:
     using TConnection::TConnection;
-    TDataSet* GetCountryTable() override { throw EOrvInternalError(u"No country table in these tests."); }
-    std::vector<Integer> GetContactIDsForCountryIDs(const std::vector<Integer>&) override
-    {
-        throw EOrvInternalError(u"No contact table in these tests.");
-    }
     void UpdateCalculatedFields(const std::vector<Integer>&) override
     {
         throw EOrvInternalError(u"No contact table in these tests.");

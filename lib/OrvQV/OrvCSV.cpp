@@ -3,6 +3,7 @@
 #include "CodePages.h"
 #include "IntegerText.h"
 #include "OrvDB.h"
+#include "OrvQVUtils.h"
 #include "OrvSystem.h"
 
 #include <algorithm>
@@ -445,7 +446,7 @@ WideString GetCsvLineForRecord(TDataSet* DataSet)
     WideString line;
     for (int i = 0; i < DataSet->FieldCount(); ++i)
         if (DataSet->Fields()[i]->Visible())
-            Csv_AddValue(line, GetWideDisplayText(DataSet->Fields()[i]));
+            Csv_AddValue(line, RTFToPlainText(GetWideDisplayText(DataSet->Fields()[i])));
     return line;
 }
 

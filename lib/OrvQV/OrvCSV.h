@@ -113,7 +113,8 @@ void Csv_AddValue(WideString& Line, const WideString& Value);
 WideString GetCsvLineForFieldNames(TOrvCSVTable* Table);
 // The display names of the visible fields.
 WideString GetCsvLineForFieldDisplayNames(TDataSet* DataSet);
-// The display texts of the visible fields of the current record.
+// The display texts of the visible fields of the current record; a text in
+// rich-text format gives its plain text.
 WideString GetCsvLineForRecord(TDataSet* DataSet);
 // Lines is cleared, then gets the header (with WithHeader) and one line per
 // record from the first; the data set's controls stay disabled meanwhile and

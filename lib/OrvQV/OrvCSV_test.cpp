@@ -202,6 +202,19 @@ TEST(CsvWriter, CellsAreQuotedWithTheirQuotesDoubled)
     EXPECT_EQ(line, u"\"a\",\"\"");
 }
 
+TEST_F(CsvFileFixture, RichTextCellsAreWrittenAsTheirPlainText)
+{
+    Table.LoadFromFile(Write("memo.csv",
+        "Name,Memo\n"
+        "Ann,\"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+        "\\f0 Called \\cf1 Tuesday\\cf0\\par Will give \\'80 50\\par}\"\n"
+        "Bob,\"{\\rt not rich\"\n"));
+    Table.First();
+    EXPECT_EQ(GetCsvLineForRecord(&Table), u"\"Ann\",\"Called Tuesday\nWill give \u20AC 50\"");
+    Table.Next();
+    EXPECT_EQ(GetCsvLineForRecord(&Table), u"\"Bob\",\"{\\rt not rich\"");
+}
+
 TEST_F(CsvFileFixture, ExportedFilesReadBackUnchanged)
 {
     Table.LoadFromFile(Write("src.csv", "Name,Note\n\"caf\xE9\",\"two\nlines\"\n\"say \"\"hi\"\"\",\x93q\x94\n"));

@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "FormText.h"
 #include "Reader.h"
+#include "RichText.h"
 #include "WinUser.h"
 #include "Writer.h"
 #include "DateTimeText.h"
@@ -15,6 +16,7 @@
 #include "OrvQVVerUtils.h"
 #include "KnownFolders.h"
 
+#include "SysUtils.h"
 #include "UnicodeText.h"
 
 #include <array>
@@ -314,6 +316,11 @@ WideString GrabTil(WideString& Text, const WideString& Delimiter, const WideStri
     WideString head = Text.substr(0, at);
     Text.erase(0, at + Delimiter.size());
     return head;
+}
+
+WideString RTFToPlainText(const WideString& Text)
+{
+    return IsRTF(Text) ? ReadRichText(Text) : Text;
 }
 
 WideString ComponentToText(TComponent* Component)
@@ -831,14 +838,6 @@ void EndCursor()
 
 namespace {
 
-WideString TrimBlanks(const WideString& Text)
-{
-    const auto blank = [](WideChar c) { return c <= u' '; };
-    const auto first = std::find_if_not(Text.begin(), Text.end(), blank);
-    const auto last = std::find_if_not(Text.rbegin(), Text.rend(), blank).base();
-    return first < last ? WideString(first, last) : WideString();
-}
-
 // The default value of a key under HKEY_CLASSES_ROOT; empty when either is missing.
 WideString ClassesRootDefault(const WideString& Key)
 {
@@ -899,7 +898,7 @@ WideString GetLibraryFullName(const WideString& Name)
 
 WideString GetLibraryErrorMsg(const WideString& LibraryName, DWORD MessageID)
 {
-    WideString text = TrimBlanks(SysErrorMessage(static_cast<int>(MessageID)).substr(0, 256));
+    WideString text = Trim(SysErrorMessage(static_cast<int>(MessageID)).substr(0, 256));
     if (text.empty())
         text = Format(u"Unspecified error (%d) from library (%s).", {static_cast<Int64>(MessageID), LibraryName});
     return text;

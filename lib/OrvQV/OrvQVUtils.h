@@ -79,6 +79,9 @@ int CountWord(const WideString& Word, const WideString& Text);
 bool UpdateUniqueNameWord(WideString& Text, const WideString& OldWord, const WideString& NewWord);
 // The text before the first Delimiter, removed from Text with the delimiter.
 WideString GrabTil(WideString& Text, const WideString& Delimiter, const WideString& PartName);
+// RTF (IsRTF) as the text a rich edit shows for it: its lines joined with
+// CR LF. Any other text comes back unchanged.
+WideString RTFToPlainText(const WideString& Text);
 
 // The component as form text (binary form stream, converted), and back: the
 // text read into a new component created through the class registry.

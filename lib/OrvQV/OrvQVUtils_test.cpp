@@ -120,6 +120,15 @@ TEST(OrvQVUtilsTextTest, SmallRoutines)
     EXPECT_EQ(text, u"John|Mr");
 }
 
+TEST(OrvQVUtilsTextTest, RichTextBecomesItsLinesAndOtherTextStays)
+{
+    EXPECT_EQ(RTFToPlainText(u"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Caf\\'e9\\par 2nd line\\par\r\n}"),
+              u"Caf\u00E9\r\n2nd line");
+    EXPECT_EQ(RTFToPlainText(u"{\\RTF1 upper case}"), u"upper case");
+    for (const WideString plain : {u"", u"a\r\nb\n", u"{\\rt", u" {\\rtf1 x}", u"\\par {x}"})
+        EXPECT_EQ(RTFToPlainText(plain), plain);
+}
+
 TEST(OrvQVUtilsTextTest, RandomIntegerDrawsFromAnInstalledSourceUntilItIsRemoved)
 {
     Integer next = 41;

@@ -1,6 +1,6 @@
 #include "OrvStdActns.h"
 
-#include "OrvFormStreaming.h"
+#include "ClassRegistry.h"
 
 const TClassInfo& TOrvHintAction::StaticClassInfo()
 {
@@ -9,14 +9,43 @@ const TClassInfo& TOrvHintAction::StaticClassInfo()
     return Info;
 }
 
-void TOrvHintAction::Assign(TPersistent* Source)
+const TClassInfo& TOrvEditCut::StaticClassInfo()
 {
-    THintAction::Assign(Source);
-    OrvAction_AfterInherited_Assign(this, Source);
+    static const TClassInfo Info = TClassInfoBuilder<TOrvEditCut>(u"TOrvEditCut", &TEditCut::StaticClassInfo()).Build();
+    return Info;
 }
 
-void TOrvHintAction::DefineProperties(TFiler* Filer)
+const TClassInfo& TOrvEditCopy::StaticClassInfo()
 {
-    THintAction::DefineProperties(Filer);
-    OrvPersistent_AfterInherited_DefineProperties(Filer, this);
+    static const TClassInfo Info =
+        TClassInfoBuilder<TOrvEditCopy>(u"TOrvEditCopy", &TEditCopy::StaticClassInfo()).Build();
+    return Info;
+}
+
+const TClassInfo& TOrvEditPaste::StaticClassInfo()
+{
+    static const TClassInfo Info =
+        TClassInfoBuilder<TOrvEditPaste>(u"TOrvEditPaste", &TEditPaste::StaticClassInfo()).Build();
+    return Info;
+}
+
+const TClassInfo& TOrvEditSelectAll::StaticClassInfo()
+{
+    static const TClassInfo Info =
+        TClassInfoBuilder<TOrvEditSelectAll>(u"TOrvEditSelectAll", &TEditSelectAll::StaticClassInfo()).Build();
+    return Info;
+}
+
+const TClassInfo& TOrvEditUndo::StaticClassInfo()
+{
+    static const TClassInfo Info =
+        TClassInfoBuilder<TOrvEditUndo>(u"TOrvEditUndo", &TEditUndo::StaticClassInfo()).Build();
+    return Info;
+}
+
+void RegisterOrvStandardActionClasses()
+{
+    RegisterClasses({&TOrvHintAction::StaticClassInfo(), &TOrvEditCut::StaticClassInfo(),
+                     &TOrvEditCopy::StaticClassInfo(), &TOrvEditPaste::StaticClassInfo(),
+                     &TOrvEditSelectAll::StaticClassInfo(), &TOrvEditUndo::StaticClassInfo()});
 }

@@ -85,3 +85,36 @@ Integer StrToIntDef(const WideString& text, Integer defaultValue)
     Integer value = 0;
     return TryStrToInt(text, value) ? value : defaultValue;
 }
+
+bool TryStrToInt64(const WideString& text, Int64& value)
+{
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    if (i == text.size())
+        return false;
+    std::uint64_t magnitude = 0;
+    const std::uint64_t limit = negative ? 9223372036854775808ull : 9223372036854775807ull;
+    for (; i < text.size(); ++i) {
+        const WideChar c = text[i];
+        if (c < u'0' || c > u'9')
+            return false;
+        const unsigned digit = static_cast<unsigned>(c - u'0');
+        if (magnitude > (limit - digit) / 10)
+            return false;
+        magnitude = magnitude * 10 + digit;
+    }
+    value = negative ? static_cast<Int64>(0 - magnitude) : static_cast<Int64>(magnitude);
+    return true;
+}
+
+Int64 StrToInt64(const WideString& text)
+{
+    Int64 value = 0;
+    if (!TryStrToInt64(text, value))
+        throw EConvertError(u"'" + text + u"' is not a valid integer value");
+    return value;
+}

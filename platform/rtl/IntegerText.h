@@ -15,3 +15,8 @@ WideString IntToHex(Int64 value, int digits);
 Integer StrToInt(const WideString& text);
 Integer StrToIntDef(const WideString& text, Integer defaultValue);
 bool TryStrToInt(const WideString& text, Integer& value);
+
+// An optional sign and decimal digits after optional leading spaces, as a
+// 64-bit value; StrToInt64 raises EConvertError as StrToInt does.
+Int64 StrToInt64(const WideString& text);
+bool TryStrToInt64(const WideString& text, Int64& value);

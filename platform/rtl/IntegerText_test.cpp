@@ -1,9 +1,11 @@
 #include "IntegerText.h"
 
 #include "SysUtils.h"
+#include "UnicodeText.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 
 TEST(IntegerText, WritesDecimalAndHexadecimal)
@@ -34,5 +36,19 @@ TEST(IntegerText, ReadsIntegersOrRefuses)
         } catch (const EConvertError& e) {
             EXPECT_EQ(e.Message(), u"'" + WideString(bad) + u"' is not a valid integer value");
         }
+    }
+}
+
+TEST(IntegerText, ReadsDecimal64BitIntegersOrRefuses)
+{
+    struct Case { const char16_t* text; Int64 value; };
+    const Case good[] = {{u" 42", 42}, {u"-9223372036854775808", INT64_MIN}, {u"+9223372036854775807", INT64_MAX},
+                         {u"281483566645248", 281483566645248}};
+    for (const Case& c : good)
+        EXPECT_EQ(StrToInt64(c.text), c.value);
+    for (const char16_t* bad : {u"", u"-", u"9223372036854775808", u"-9223372036854775809", u"$10", u"1 "}) {
+        Int64 value = 0;
+        EXPECT_FALSE(TryStrToInt64(bad, value)) << Utf16ToUtf8(bad);
+        EXPECT_THROW(StrToInt64(bad), EConvertError);
     }
 }

@@ -34,29 +34,6 @@ const WideString& NumberPicture(const WideString& DisplayFormat, const WideStrin
     return DisplayText || EditFormat.empty() ? DisplayFormat : EditFormat;
 }
 
-bool TryParseInt64(const WideString& text, Int64& value)
-{
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    if (i == text.size())
-        return false;
-    unsigned long long magnitude = 0;
-    const unsigned long long limit = negative ? 9223372036854775808ull : 9223372036854775807ull;
-    for (; i < text.size(); ++i) {
-        const WideChar c = text[i];
-        if (c < u'0' || c > u'9')
-            return false;
-        magnitude = magnitude * 10 + static_cast<unsigned>(c - u'0');
-        if (magnitude > limit)
-            return false;
-    }
-    value = negative ? static_cast<Int64>(0 - magnitude) : static_cast<Int64>(magnitude);
-    return true;
-}
 
 } // namespace
 
@@ -323,7 +300,7 @@ void TIntegerField::SetAsString(const WideString& Value)
         return;
     }
     Int64 number = 0;
-    if (!TryParseInt64(Value, number))
+    if (!TryStrToInt64(Value, number))
         DatabaseErrorFmt(u"'%s' is not a valid integer value for field '%s'", {Value, DisplayName()});
     SetAsLargeInt(number);
 }
@@ -435,7 +412,7 @@ void TLargeintField::SetAsString(const WideString& Value)
         return;
     }
     Int64 number = 0;
-    if (!TryParseInt64(Value, number))
+    if (!TryStrToInt64(Value, number))
         DatabaseErrorFmt(u"'%s' is not a valid integer value for field '%s'", {Value, DisplayName()});
     SetAsLargeInt(number);
 }

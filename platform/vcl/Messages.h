@@ -61,6 +61,7 @@ inline constexpr Cardinal WM_SHOWWINDOW = 0x0018;
 inline constexpr Cardinal WM_WININICHANGE = 0x001A;
 inline constexpr Cardinal WM_ACTIVATEAPP = 0x001C;
 inline constexpr Cardinal WM_WINDOWPOSCHANGING = 0x0046;
+inline constexpr Cardinal WM_NOTIFY = 0x004E;
 inline constexpr Cardinal WM_NOTIFYFORMAT = 0x0055;
 inline constexpr Cardinal WM_KEYDOWN = 0x0100;
 inline constexpr Cardinal WM_KEYUP = 0x0101;
@@ -135,6 +136,7 @@ inline constexpr Cardinal CN_BASE = 0xBC00;
 inline constexpr Cardinal CN_COMMAND = CN_BASE + WM_COMMAND;
 inline constexpr Cardinal CN_KEYDOWN = CN_BASE + WM_KEYDOWN;
 inline constexpr Cardinal CN_CHAR = CN_BASE + WM_CHAR;
+inline constexpr Cardinal CN_NOTIFY = CN_BASE + WM_NOTIFY;
 
 // Registered window messages: a name gets one number in 0xC000..0xFFFF for the
 // life of the process, the same for every spelling of it without regard to

@@ -8,13 +8,15 @@
 #include "QtWidgetSet.h"
 
 #include "ComCtrls.h"
+#include "Grids.h"
+#include "ListViews.h"
+#include "TreeViews.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -41,16 +43,6 @@ QWidget* W(HWND Window)
 HWND H(QWidget* Widget)
 {
     return reinterpret_cast<HWND>(Widget);
-}
-
-QString Q(WideStringView S)
-{
-    return QString::fromUtf16(S.data(), static_cast<qsizetype>(S.size()));
-}
-
-WideString FromQ(const QString& S)
-{
-    return WideString(reinterpret_cast<const WideChar*>(S.utf16()), static_cast<std::size_t>(S.size()));
 }
 
 // A message being delivered for a Qt event, and whether its default
@@ -450,6 +442,15 @@ TWidgetSet* MakeQtWidgetSet()
 }
 } // namespace
 
+void QtAddWindowPart(QWidget* Window, QWidget* Part)
+{
+    if (GFilter == nullptr)
+        GFilter = new TEventFilter;
+    Part->installEventFilter(GFilter);
+    GClients[Part] = Window;
+    QObject::connect(Part, &QObject::destroyed, [Part](QObject*) { GClients.erase(Part); });
+}
+
 // Kept by the linker (see CMakeLists.txt): registers the widget set.
 extern "C" {
 extern const int OrvQtWidgetSetInstalled;
@@ -478,16 +479,22 @@ HWND TQtWidgetSet::CreateWindow(const TCreateParams& Params, WideStringView Nati
         if (Params.WndParent == nullptr)
             throw EInvalidOperation(u"A child window needs a parent");
         QWidget* Parent = ContainerOf(Params.WndParent);
-        if (NativeClass == NativeButton) {
+        if (QWidget* Standard = QtCreateStdControl(Params, NativeClass, Parent)) {
+            Widget = Standard;
+        } else if (NativeClass == NativeButton) {
             auto* Button = new QPushButton(Q(Params.Caption), Parent);
             QObject::connect(Button, &QPushButton::clicked, [Button] {
                 Send(Button, CN_COMMAND, MakeLong(0, BN_CLICKED), 0);
             });
             Widget = Button;
-        } else if (NativeClass == NativeEdit) {
-            Widget = new QLineEdit(Q(Params.Caption), Parent);
         } else if (NativeClass == NativeProgressBar) {
             Widget = QtCreateProgressBar(Parent);
+        } else if (NativeClass == NativeListView) {
+            Widget = QtCreateListView(Parent, Params.Style);
+        } else if (NativeClass == NativeTreeView) {
+            Widget = QtCreateTreeView(Parent, Params.Style);
+        } else if (NativeClass == NativeGrid) {
+            Widget = QtCreateGridSurface(Parent);
         } else if (NativeClass == NativeMdiClient) {
             auto* Area = new QMdiArea(Parent);
             QObject::connect(Area, &QMdiArea::subWindowActivated, [Area](QMdiSubWindow* Activated) {
@@ -610,11 +617,11 @@ void TQtWidgetSet::DefWindowProc(HWND Window, TMessage& Message)
             return;
         }
     QWidget* Widget = W(Window);
+    if (QtStdControlMessage(Widget, Message))
+        return;
     const auto ReadText = [&]() -> WideString {
         if (auto* Button = qobject_cast<QPushButton*>(Widget))
             return FromQ(Button->text());
-        if (auto* Edit = qobject_cast<QLineEdit*>(Widget))
-            return FromQ(Edit->text());
         return D->Text;
     };
     switch (Message.Msg) {
@@ -624,8 +631,6 @@ void TQtWidgetSet::DefWindowProc(HWND Window, TMessage& Message)
         D->Text = Text;
         if (auto* Button = qobject_cast<QPushButton*>(Widget))
             Button->setText(Q(Text));
-        else if (auto* Edit = qobject_cast<QLineEdit*>(Widget))
-            Edit->setText(Q(Text));
         else if (D->Client != nullptr) {
             Widget->setWindowTitle(Q(Text));
             if (D->Sub != nullptr)
@@ -647,7 +652,12 @@ void TQtWidgetSet::DefWindowProc(HWND Window, TMessage& Message)
         Message.Result = static_cast<LRESULT>(Count);
         return;
     }
-    default: QtProgressBarMessage(Widget, Message); return;
+    default:
+        if (QtGridMessage(Widget, Message))
+            return;
+        if (!QtProgressBarMessage(Widget, Message) && !QtListViewMessage(Widget, Message))
+            QtTreeViewMessage(Widget, Message);
+        return;
     }
 }
 

@@ -12,16 +12,6 @@
 #include <algorithm>
 
 namespace {
-QString Q(const WideString& S)
-{
-    return QString::fromUtf16(S.data(), static_cast<qsizetype>(S.size()));
-}
-
-WideString FromQ(const QString& S)
-{
-    return WideString(reinterpret_cast<const WideChar*>(S.utf16()), static_cast<std::size_t>(S.size()));
-}
-
 int MessageBox(const TPromptRequest& R)
 {
     QMessageBox Box(reinterpret_cast<QWidget*>(R.Owner));

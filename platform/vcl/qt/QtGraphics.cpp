@@ -22,11 +22,6 @@ struct TDeviceContext {
 };
 
 namespace {
-QString Q(WideStringView S)
-{
-    return QString::fromUtf16(S.data(), static_cast<qsizetype>(S.size()));
-}
-
 QColor ToQColor(TColor C)
 {
     return QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF);

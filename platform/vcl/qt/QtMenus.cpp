@@ -22,11 +22,6 @@ QWidget* M(HMENU Menu)
     return reinterpret_cast<QWidget*>(Menu);
 }
 
-QString Q(WideStringView S)
-{
-    return QString::fromUtf16(S.data(), static_cast<qsizetype>(S.size()));
-}
-
 TMenuData& Need(HMENU Menu)
 {
     auto It = GMenus.find(M(Menu));

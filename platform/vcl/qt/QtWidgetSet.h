@@ -5,13 +5,28 @@
 // HMENU a QMenu or QMenuBar. The work is split by subject: windows, events
 // and the event loop (QtControls.cpp), painting and images (QtGraphics.cpp),
 // menus (QtMenus.cpp), clipboard and the prompts (QtDialogs.cpp), the
-// progress bar (QtComCtrls.cpp).
+// progress bar (QtComCtrls.cpp), the list and tree views (QtListViews.cpp,
+// QtTreeViews.cpp), the standard controls (QtStdCtrls.cpp), the grid's
+// surface (QtGrids.cpp).
 #pragma once
 
 #include "WidgetSet.h"
 #include "WinUser.h"
 
+#include <QString>
+
 class QWidget;
+
+// Texts cross between the class library and Qt unchanged: both are UTF-16.
+inline QString Q(WideStringView S)
+{
+    return QString::fromUtf16(S.data(), static_cast<qsizetype>(S.size()));
+}
+
+inline WideString FromQ(const QString& S)
+{
+    return WideString(reinterpret_cast<const WideChar*>(S.utf16()), static_cast<std::size_t>(S.size()));
+}
 
 class TQtWidgetSet final : public TWidgetSet {
 public:
@@ -106,6 +121,32 @@ private:
 // its answer to the progress-bar messages (false for any other message).
 QWidget* QtCreateProgressBar(QWidget* Parent);
 bool QtProgressBarMessage(QWidget* Widget, TMessage& Message);
+
+// The native list and tree views (QtListViews.cpp, QtTreeViews.cpp): made as
+// children of Parent with their window styles, and their answers to the
+// list-view and tree-view messages (false for any other message).
+QWidget* QtCreateListView(QWidget* Parent, DWORD Style);
+bool QtListViewMessage(QWidget* Widget, TMessage& Message);
+QWidget* QtCreateTreeView(QWidget* Parent, DWORD Style);
+bool QtTreeViewMessage(QWidget* Widget, TMessage& Message);
+
+// The grid's surface with its scroll bars (QtGrids.cpp), made as a child of
+// Parent, and its answer to the scroll-bar messages (false for any other).
+QWidget* QtCreateGridSurface(QWidget* Parent);
+bool QtGridMessage(QWidget* Widget, TMessage& Message);
+
+// The standard controls (QtStdCtrls.cpp): the native edit, multi-line edit,
+// combo box, list box, check box, radio button, group box or static text of
+// NativeClass and the window styles, made as a child of Parent (nullptr for
+// any other class, push buttons included), and its answer to the messages of
+// its kind (false for any other message).
+QWidget* QtCreateStdControl(const TCreateParams& Params, WideStringView NativeClass, QWidget* Parent);
+bool QtStdControlMessage(QWidget* Widget, TMessage& Message);
+
+// Makes the events of Part, a widget inside Window's native control (a combo
+// box's edit line), Window's own: its keys, focus and mouse reach Window's
+// procedure (QtControls.cpp).
+void QtAddWindowPart(QWidget* Window, QWidget* Part);
 
 // A painting DC on Widget (an HWND by this backend's convention: any
 // QWidget), valid while Widget handles its paint event (QtGraphics.cpp).

@@ -1,0 +1,1 @@
+orv_fuzz_target(fuzz_tree_node_stream ${CMAKE_CURRENT_SOURCE_DIR}/tree_node_stream.cpp OrvUnicodeVcl)

@@ -1,0 +1,159 @@
+#include "StdCtrls.h"
+
+#include "ClassesErrors.h"
+#include "Forms.h"
+#include "UnicodeText.h"
+#include "WinUser.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+struct StdCtrls : ::testing::Test {
+    std::unique_ptr<TForm> Form = std::make_unique<TForm>(nullptr);
+
+    template <class T>
+    T* Make()
+    {
+        auto* Control = new T(Form.get());
+        Control->SetParent(Form.get());
+        return Control;
+    }
+};
+
+LRESULT Send(TWinControl* Control, Cardinal Msg, WPARAM WParam = 0, const WideString& Text = {})
+{
+    return SendMessageW(Control->Handle(), Msg, WParam, reinterpret_cast<LPARAM>(Text.c_str()));
+}
+} // namespace
+
+TEST_F(StdCtrls, AnEditsMaximumLengthHoldsBackTypingButNotTheProgramsText)
+{
+    auto* Edit = Make<TCustomEdit>();
+    int Changes = 0;
+    Edit->OnChange = [&](TObject*) { ++Changes; };
+    Edit->SetMaxLength(3);
+    Edit->SetText(u"Ελληνικά");
+    EXPECT_EQ(Edit->Text(), u"Ελληνικά");
+    Edit->SelectAll();
+    for (WideChar Key : WideString(u"abcd"))
+        SendMessageW(Edit->Handle(), WM_CHAR, Key, 0);
+    EXPECT_EQ(Edit->Text(), u"abc");
+    EXPECT_EQ(Changes, 3);
+    Edit->RecreateWnd();
+    SendMessageW(Edit->Handle(), WM_CHAR, u'd', 0);
+    EXPECT_EQ(Edit->Text(), u"abc");
+    EXPECT_EQ(Changes, 3);
+}
+
+TEST_F(StdCtrls, MemoPositionsCountCrLfForEveryLineBreak)
+{
+    auto* Memo = Make<TCustomMemo>();
+    Memo->HandleNeeded();
+    Memo->SetText(u"ab\ncd\r\n\rg");
+    EXPECT_EQ(Memo->Text(), u"ab\r\ncd\r\n\r\ng");
+    const struct {
+        Cardinal Msg;
+        int Arg;
+        LRESULT Result;
+    } Cases[] = {{EM_GETLINECOUNT, 0, 4}, {EM_LINEINDEX, 1, 4},  {EM_LINEINDEX, 3, 10}, {EM_LINEINDEX, 4, -1},
+                 {EM_LINELENGTH, 5, 2},   {EM_LINELENGTH, 8, 0}, {EM_LINELENGTH, 10, 1}};
+    for (const auto& Case : Cases)
+        EXPECT_EQ(Send(Memo, Case.Msg, static_cast<WPARAM>(Case.Arg)), Case.Result) << Case.Msg << " " << Case.Arg;
+    Memo->SetSelStart(4);
+    Memo->SetSelLength(6);
+    EXPECT_EQ(Memo->SelText(), u"cd\r\n\r\n");
+    Memo->SetSelText(u"X\r\nY");
+    EXPECT_EQ(Memo->Text(), u"ab\r\nX\r\nYg");
+    EXPECT_EQ(Memo->SelStart(), 8);
+    WideChar Line[8] = {7};
+    EXPECT_EQ(Send(Memo, EM_GETLINE, 2, WideString()), 0); // no buffer
+    EXPECT_EQ(SendMessageW(Memo->Handle(), EM_GETLINE, 2, reinterpret_cast<LPARAM>(Line)), 2);
+    EXPECT_EQ(WideString(Line, 2), u"Yg");
+}
+
+TEST_F(StdCtrls, ComboItemsChangeWithoutTouchingTheSelectionOrTheTypedText)
+{
+    auto* Combo = Make<TCustomComboBox>();
+    Combo->SetText(u"typed");
+    for (const char16_t* Item : {u"Beta", u"alpha", u"Álfa", u"Gamma"})
+        Send(Combo, CB_ADDSTRING, 0, Item);
+    EXPECT_EQ(Combo->ItemIndex(), -1);
+    EXPECT_EQ(Combo->Text(), u"typed");
+    Combo->SetItemIndex(1);
+    EXPECT_EQ(Combo->Text(), u"alpha");
+    Send(Combo, CB_INSERTSTRING, 0, u"Zeta");
+    EXPECT_EQ(Combo->ItemIndex(), 2);
+    Combo->SetText(u"mine");
+    Send(Combo, CB_DELETESTRING, 2);
+    EXPECT_EQ(Combo->ItemIndex(), -1);
+    EXPECT_EQ(Combo->Text(), u"mine");
+    EXPECT_EQ(Send(Combo, CB_DELETESTRING, 9), CB_ERR);
+    // Zeta, Beta, Álfa, Gamma: prefix searches after a start, round to it.
+    const struct {
+        Cardinal Msg;
+        int Start;
+        const char16_t* Text;
+        LRESULT Found;
+    } Searches[] = {{CB_FINDSTRING, -1, u"g", 3},      {CB_FINDSTRING, 3, u"G", 3},   {CB_FINDSTRING, -1, u"á", 2},
+                    {CB_FINDSTRING, -1, u"x", CB_ERR}, {CB_FINDSTRINGEXACT, 0, u"BETA", 1},
+                    {CB_FINDSTRINGEXACT, -1, u"Bet", CB_ERR}};
+    for (const auto& S : Searches)
+        EXPECT_EQ(Send(Combo, S.Msg, static_cast<WPARAM>(S.Start), S.Text), S.Found) << Utf16ToUtf8(S.Text);
+
+    Combo->SetSorted(true);
+    for (const char16_t* Item : {u"b", u"C", u"a"})
+        Send(Combo, CB_ADDSTRING, 0, Item);
+    EXPECT_EQ(Combo->ItemText(0), u"a");
+    EXPECT_EQ(Combo->ItemText(2), u"C");
+}
+
+TEST_F(StdCtrls, CheckBoxesAndRadioButtonsKeepTheirStateAndClick)
+{
+    auto* Box = Make<TCustomCheckBox>();
+    int Clicks = 0;
+    Box->OnClick = [&](TObject*) { ++Clicks; };
+    Box->SetAllowGrayed(true);
+    const TCheckBoxState Expected[] = {cbGrayed, cbChecked, cbUnchecked};
+    for (TCheckBoxState State : Expected) {
+        Box->Perform(CN_COMMAND, MakeLong(0, BN_CLICKED)); // the user's click
+        EXPECT_EQ(Box->State(), State);
+        EXPECT_EQ(Send(Box, BM_GETCHECK), static_cast<LRESULT>(State));
+    }
+    Box->SetChecked(true);
+    Box->RecreateWnd();
+    EXPECT_EQ(Send(Box, BM_GETCHECK), static_cast<LRESULT>(BST_CHECKED));
+    EXPECT_EQ(Clicks, 4);
+
+    auto* First = Make<TRadioButton>();
+    auto* Second = Make<TRadioButton>();
+    First->SetChecked(true);
+    Second->Perform(CN_COMMAND, MakeLong(0, BN_CLICKED));
+    EXPECT_FALSE(First->Checked());
+    EXPECT_TRUE(Second->Checked());
+    EXPECT_EQ(Send(First, BM_GETCHECK), static_cast<LRESULT>(BST_UNCHECKED));
+}
+
+TEST_F(StdCtrls, ListBoxSelectionsBelongToTheirItems)
+{
+    auto* List = Make<TCustomListBox>();
+    int Clicks = 0;
+    List->OnClick = [&](TObject*) { ++Clicks; };
+    for (const char16_t* Item : {u"α", u"β", u"γ"})
+        List->AddItem(Item, nullptr);
+    List->SetItemIndex(1);
+    EXPECT_EQ(Clicks, 0); // only the user's choice clicks
+    List->DeleteString(0);
+    EXPECT_EQ(List->ItemIndex(), 0);
+    List->DeleteString(0);
+    EXPECT_EQ(List->ItemIndex(), -1);
+    EXPECT_THROW(List->Selected(5), EStringListError);
+    List->SetMultiSelect(true); // a new window, empty
+    for (const char16_t* Item : {u"α", u"β", u"γ"})
+        List->AddItem(Item, nullptr);
+    List->SetSelected(0, true);
+    List->SetSelected(2, true);
+    EXPECT_TRUE(List->Selected(2));
+    EXPECT_FALSE(List->Selected(1));
+}

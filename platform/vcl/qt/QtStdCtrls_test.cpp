@@ -1,0 +1,131 @@
+// The standard controls' native widgets: what the user sees and types.
+#include "StdCtrls.h"
+
+#include "Forms.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+QWidget* Widget(HWND Window)
+{
+    return reinterpret_cast<QWidget*>(Window);
+}
+} // namespace
+
+TEST(QtStdCtrls, APasswordEditShowsItsCharacterAlsoAcrossRecreation)
+{
+    TForm Form(nullptr);
+    auto* Edit = new TCustomEdit(&Form);
+    Edit->SetParent(&Form);
+    Edit->SetText(u"секрет");
+    Edit->SetPasswordChar(u'●');
+    auto* Line = qobject_cast<QLineEdit*>(Widget(Edit->Handle()));
+    ASSERT_NE(Line, nullptr);
+    EXPECT_EQ(Line->displayText(), QStringLiteral("●●●●●●"));
+    Edit->RecreateWnd();
+    Line = qobject_cast<QLineEdit*>(Widget(Edit->Handle()));
+    EXPECT_EQ(Line->displayText(), QStringLiteral("●●●●●●"));
+    Edit->SetPasswordChar(0);
+    EXPECT_EQ(Line->displayText(), QStringLiteral("секрет"));
+}
+
+TEST(QtStdCtrls, KeysTypedIntoAComboBoxsEditLineReachTheComboBox)
+{
+    TForm Form(nullptr);
+    auto* Combo = new TCustomComboBox(&Form);
+    Combo->SetParent(&Form);
+    std::vector<WideChar> Keys;
+    int Changes = 0;
+    Combo->OnKeyPress = [&](TObject*, WideChar& Key) {
+        Keys.push_back(Key);
+        if (Key == u'x')
+            Key = 0;
+    };
+    Combo->OnChange = [&](TObject*) { ++Changes; };
+    QLineEdit* Line = qobject_cast<QComboBox*>(Widget(Combo->Handle()))->lineEdit();
+    ASSERT_NE(Line, nullptr);
+    for (const QString& Text : {QStringLiteral("中"), QStringLiteral("x"), QStringLiteral("a")}) {
+        QKeyEvent Press(QEvent::KeyPress, 0, Qt::NoModifier, Text);
+        QApplication::sendEvent(Line, &Press);
+    }
+    EXPECT_EQ(Keys, (std::vector<WideChar>{u'中', u'x', u'a'}));
+    EXPECT_EQ(Combo->Text(), u"中a");
+    EXPECT_EQ(Changes, 2);
+}
+
+TEST(QtStdCtrls, TheMaximumLengthHoldsBackTypedKeysOnly)
+{
+    TForm Form(nullptr);
+    auto* Edit = new TCustomEdit(&Form);
+    Edit->SetParent(&Form);
+    Edit->SetMaxLength(3);
+    auto* Line = qobject_cast<QLineEdit*>(Widget(Edit->Handle()));
+    for (const QString& Text : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}) {
+        QKeyEvent Press(QEvent::KeyPress, 0, Qt::NoModifier, Text);
+        QApplication::sendEvent(Line, &Press);
+    }
+    EXPECT_EQ(Edit->Text(), u"abc");
+    Edit->SetText(u"longer than three");
+    EXPECT_EQ(Edit->Text(), u"longer than three");
+    QKeyEvent Backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(Line, &Backspace);
+    EXPECT_EQ(Edit->Text(), u"longer than thre");
+}
+
+TEST(QtStdCtrls, OwnerDrawnAndVirtualListsAskTheirControlToDrawEachItem)
+{
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 300, 200);
+    auto* Drawn = new TCustomListBox(&Form);
+    Drawn->SetParent(&Form);
+    Drawn->SetStyle(lbOwnerDrawFixed);
+    std::vector<int> Indexes;
+    Drawn->OnDrawItem = [&](TWinControl*, int Index, const TRect& Rect, TOwnerDrawState) {
+        Indexes.push_back(Index);
+        Drawn->Canvas()->Brush()->SetColor(clRed);
+        Drawn->Canvas()->FillRect(Rect);
+    };
+    for (const char16_t* Item : {u"α", u"β"})
+        Drawn->AddItem(Item, nullptr);
+    auto* Virtual = new TCustomListBox(&Form);
+    Virtual->SetParent(&Form);
+    Virtual->SetLeft(150);
+    Virtual->SetStyle(lbVirtual);
+    std::vector<int> Asked;
+    Virtual->OnData = [&](TWinControl*, int Index, WideString& Data) {
+        Asked.push_back(Index);
+        Data = u"行";
+    };
+    Virtual->SetCount(3);
+    Form.Show();
+    const QImage Image = Widget(Drawn->Handle())->grab().toImage();
+    Widget(Virtual->Handle())->grab();
+    EXPECT_EQ(Indexes, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(std::any_of(Asked.begin(), Asked.end(), [](int Index) { return Index == 2; }));
+    bool Red = false;
+    for (int Y = 0; Y < Image.height() && !Red; ++Y)
+        for (int X = 0; X < Image.width() && !Red; ++X)
+            Red = Image.pixelColor(X, Y) == QColor(Qt::red);
+    EXPECT_TRUE(Red);
+}
+
+TEST(QtStdCtrls, AStaticTextShowsItsCaptionWithoutTheMnemonicMark)
+{
+    TForm Form(nullptr);
+    auto* Text = new TCustomStaticText(&Form);
+    Text->SetParent(&Form);
+    Text->SetCaption(u"&Όνομα && επώνυμο");
+    auto* Label = qobject_cast<QLabel*>(Widget(Text->Handle()));
+    ASSERT_NE(Label, nullptr);
+    EXPECT_EQ(Label->text(), QStringLiteral("Όνομα & επώνυμο"));
+    EXPECT_EQ(Text->Caption(), u"&Όνομα && επώνυμο");
+    Text->SetShowAccelChar(false);
+    Label = qobject_cast<QLabel*>(Widget(Text->Handle()));
+    EXPECT_EQ(Label->text(), QStringLiteral("&Όνομα && επώνυμο"));
+}
