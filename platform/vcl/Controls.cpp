@@ -726,6 +726,7 @@ void TWinControl::Dispatch(TMessage& Message)
             DefaultHandler(Message);
         return;
     case CM_RECREATEWND: CMRecreateWnd(Message); return;
+    case CM_DIALOGKEY: CMDialogKey(Message); return;
     default: TControl::Dispatch(Message);
     }
 }
@@ -1226,7 +1227,24 @@ bool TWinControl::DoKeyDown(TMessage& Message)
     Word Key = static_cast<Word>(Message.WParam);
     KeyDown(Key, WidgetSet().GetShiftState());
     Message.WParam = Key;
-    return Key == 0;
+    if (Key == 0)
+        return true;
+    if ((Key == VK_RETURN || Key == VK_ESCAPE) && !WantsDialogKey(Key))
+        if (TWinControl* Form = TopParent(this); Form != nullptr && Form->Perform(CM_DIALOGKEY, Key, 0) != 0)
+            return true;
+    return false;
+}
+
+bool TWinControl::WantsDialogKey(Word) const
+{
+    return false;
+}
+
+// A dialog key goes to every child until one uses it.
+void TWinControl::CMDialogKey(TMessage& Message)
+{
+    for (int I = 0; I < ControlCount() && Message.Result == 0; ++I)
+        Message.Result = Controls(I)->Perform(CM_DIALOGKEY, Message.WParam, Message.LParam);
 }
 
 bool TWinControl::DoKeyUp(TMessage& Message)

@@ -368,6 +368,10 @@ protected:
     virtual void KeyDown(Word& Key, TShiftState Shift);
     virtual void KeyUp(Word& Key, TShiftState Shift);
     virtual void KeyPress(WideChar& Key);
+    // Whether the control uses Return or Escape itself (a memo takes Return
+    // for a new line); a key it does not use goes to its form as a dialog key
+    // (CM_DIALOGKEY), which the default and cancel buttons answer.
+    virtual bool WantsDialogKey(Word Key) const;
     virtual void DoEnter();
     virtual void DoExit();
     // Handlers.
@@ -377,6 +381,7 @@ protected:
     virtual void WMSetFocus(TMessage& Message);
     virtual void WMKillFocus(TMessage& Message);
     virtual void CMRecreateWnd(TMessage& Message);
+    void CMDialogKey(TMessage& Message);
     void CMVisibleChanged(TMessage& Message) override;
     // Whether the widget set's window has parts of its own to paint (a
     // native control), which WM_PAINT then leaves to it.

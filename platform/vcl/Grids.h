@@ -140,6 +140,8 @@ public:
     void SetFocus() override;
 
 protected:
+    // The editor's keys belong to the grid: Return and Escape end the edit.
+    bool WantsDialogKey(Word) const override { return true; }
     void Change() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(WideChar& Key) override;

@@ -153,6 +153,15 @@ void TButton::Dispatch(TMessage& Message)
         Click();
         return;
     }
+    // Return clicks the default button of the form, Escape its cancel button.
+    if (Message.Msg == CM_DIALOGKEY) {
+        const Word Key = static_cast<Word>(Message.WParam);
+        if (((Key == VK_RETURN && FDefault) || (Key == VK_ESCAPE && FCancel)) && Enabled() && Visible()) {
+            Click();
+            Message.Result = 1;
+        }
+        return;
+    }
     TButtonControl::Dispatch(Message);
 }
 

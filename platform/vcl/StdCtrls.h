@@ -429,6 +429,7 @@ public:
 
 protected:
     void CreateParams(TCreateParams& Params) override;
+    bool WantsDialogKey(Word Key) const override { return Key == VK_RETURN; }
 
 private:
     bool FWordWrap = true;

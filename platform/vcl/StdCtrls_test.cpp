@@ -157,3 +157,31 @@ TEST_F(StdCtrls, ListBoxSelectionsBelongToTheirItems)
     EXPECT_TRUE(List->Selected(2));
     EXPECT_FALSE(List->Selected(1));
 }
+
+// Return clicks the form's default button and Escape its cancel button,
+// unless the focused control uses the key itself (a memo's new line).
+TEST_F(StdCtrls, ReturnAndEscapeReachTheDefaultAndCancelButtons)
+{
+    auto* Edit = Make<TCustomEdit>();
+    auto* Memo = Make<TCustomMemo>();
+    auto* Ok = Make<TButton>();
+    Ok->SetDefault(true);
+    Ok->SetModalResult(mrOk);
+    auto* Cancel = Make<TButton>();
+    Cancel->SetCancel(true);
+    Cancel->SetModalResult(mrCancel);
+    const struct {
+        TWinControl* Target;
+        Word Key;
+        TModalResult Result;
+    } Cases[] = {{Edit, VK_RETURN, mrOk}, {Edit, VK_ESCAPE, mrCancel}, {Memo, VK_RETURN, mrNone}, {Memo, VK_ESCAPE, mrCancel}};
+    for (const auto& C : Cases) {
+        Form->SetModalResult(mrNone);
+        SendMessageW(C.Target->Handle(), WM_KEYDOWN, C.Key, 0);
+        EXPECT_EQ(Form->ModalResult(), C.Result) << C.Key;
+    }
+    Ok->SetEnabled(false);
+    Form->SetModalResult(mrNone);
+    SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(Form->ModalResult(), mrNone);
+}
