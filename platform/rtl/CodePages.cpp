@@ -246,3 +246,14 @@ std::optional<TEncodedText> EncodeCodePage(Cardinal codePage, WideStringView tex
         return EncodeSingleByte(*table, text, defaultChar);
     return EncodeWithIcu(codePage, text, defaultChar);
 }
+
+WideString SystemBytesToWide(std::string_view bytes)
+{
+    return DecodeCodePage(SystemCodePage(), bytes).value_or(WideString());
+}
+
+AnsiString WideToSystemBytes(WideStringView text)
+{
+    auto encoded = EncodeCodePage(SystemCodePage(), text);
+    return encoded ? encoded->Bytes : AnsiString();
+}

@@ -44,3 +44,9 @@ struct TEncodedText {
 // cannot hold (UTF-8 and UTF-7 hold everything and never use it); nothing for
 // an unsupported code page.
 std::optional<TEncodedText> EncodeCodePage(Cardinal codePage, WideStringView text, char defaultChar = '?');
+
+// Byte strings of the system code page, the way the class library converts
+// them: bytes the code page does not define read as nothing, characters it
+// cannot hold are written as '?'.
+WideString SystemBytesToWide(std::string_view bytes);
+AnsiString WideToSystemBytes(WideStringView text);

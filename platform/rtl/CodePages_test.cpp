@@ -177,3 +177,11 @@ TEST(CodePagesTest, SystemCodePageComesFromTheEnvironmentOr1252)
 }
 
 } // namespace
+
+// The system code page is 1252 under the tests (ORV_ACP).
+TEST(CodePagesTest, SystemByteStringsGoThroughTheSystemCodePage)
+{
+    ASSERT_EQ(SystemCodePage(), 1252u);
+    EXPECT_EQ(SystemBytesToWide("R\xE9union \x80"), u"Réunion €");
+    EXPECT_EQ(WideToSystemBytes(u"Réunion € Ω"), "R\xE9union \x80 ?");
+}

@@ -13,11 +13,6 @@ namespace {
 // Index, width and precision have at most this many digits.
 constexpr int MaxNumberDigits = 6;
 
-WideString FromSystemCodePage(std::string_view bytes)
-{
-    return DecodeCodePage(SystemCodePage(), bytes).value_or(WideString());
-}
-
 class TFormatter {
 public:
     TFormatter(WideStringView format, TVarRecs args, const TFormatSettings& settings)
@@ -227,10 +222,10 @@ private:
             text = arg.AsWideString();
             break;
         case vtAnsiString:
-            text = FromSystemCodePage(arg.AsAnsiString());
+            text = SystemBytesToWide(arg.AsAnsiString());
             break;
         case vtChar:
-            text = FromSystemCodePage(std::string(1, static_cast<char>(arg.AsInteger())));
+            text = SystemBytesToWide(std::string(1, static_cast<char>(arg.AsInteger())));
             break;
         case vtWideChar:
             text = WideString(1, static_cast<WideChar>(arg.AsInteger()));
@@ -263,6 +258,6 @@ WideString Format(const WideString& format, TVarRecs args, const TFormatSettings
 
 AnsiString Format(const AnsiString& format, TVarRecs args, const TFormatSettings& settings)
 {
-    const WideString text = TFormatter(FromSystemCodePage(format), args, settings).Run();
+    const WideString text = TFormatter(SystemBytesToWide(format), args, settings).Run();
     return EncodeCodePage(SystemCodePage(), text)->Bytes;
 }

@@ -71,17 +71,6 @@ bool IsText(Word type)
     throw EVariantInvalidOpError(u"Invalid variant operation");
 }
 
-WideString BytesToWide(std::string_view bytes)
-{
-    return DecodeCodePage(SystemCodePage(), bytes).value_or(WideString());
-}
-
-AnsiString WideToBytes(WideStringView text)
-{
-    auto encoded = EncodeCodePage(SystemCodePage(), text);
-    return encoded ? encoded->Bytes : AnsiString();
-}
-
 // A double rounded to the nearest whole number, halves to even, checked
 // against the range of the target type.
 Int64 RoundChecked(double value, Int64 low, Int64 high, Word from, Word to)
@@ -487,7 +476,7 @@ WideString Variant::AsWideString() const
     case varDate: return DateTimeToStr(FData.Double);
     case varCurrency: return CurrToStr(Currency::FromRaw(FData.Int));
     case varOleStr: return WideString(FData.Text->Wide());
-    case varString: return BytesToWide(FData.Text->Bytes());
+    case varString: return SystemBytesToWide(FData.Text->Bytes());
     default: CastError(FType, varOleStr);
     }
 }
@@ -498,7 +487,7 @@ AnsiString Variant::AsAnsiString() const
         return AnsiString(FData.Text->Bytes());
     if (FType == varNull || IsArray())
         CastError(FType, varString);
-    return WideToBytes(AsWideString());
+    return WideToSystemBytes(AsWideString());
 }
 
 WideString VarToWideStr(const Variant& V)

@@ -17,23 +17,11 @@
 
 namespace {
 
-WideString BytesToText(std::string_view bytes)
-{
-    return DecodeCodePage(SystemCodePage(), bytes).value_or(WideString());
-}
-
-AnsiString TextToBytes(WideStringView text)
-{
-    auto encoded = EncodeCodePage(SystemCodePage(), text);
-    return encoded ? encoded->Bytes : AnsiString();
-}
-
 // The picture of a number's text: the edit text falls back on the display picture.
 const WideString& NumberPicture(const WideString& DisplayFormat, const WideString& EditFormat, bool DisplayText)
 {
     return DisplayText || EditFormat.empty() ? DisplayFormat : EditFormat;
 }
-
 
 } // namespace
 
@@ -79,12 +67,12 @@ Variant TStringField::GetAsVariant() const
 
 WideString TStringField::GetAsString() const
 {
-    return BytesToText(GetAsAnsiString());
+    return SystemBytesToWide(GetAsAnsiString());
 }
 
 void TStringField::SetAsString(const WideString& Value)
 {
-    SetAsAnsiString(TextToBytes(Value));
+    SetAsAnsiString(WideToSystemBytes(Value));
 }
 
 Integer TStringField::GetAsInteger() const
@@ -151,12 +139,12 @@ void TWideStringField::SetAsWideString(const WideString& Value)
 
 AnsiString TWideStringField::GetAsAnsiString() const
 {
-    return TextToBytes(GetAsWideString());
+    return WideToSystemBytes(GetAsWideString());
 }
 
 void TWideStringField::SetAsAnsiString(const AnsiString& Value)
 {
-    SetAsWideString(BytesToText(Value));
+    SetAsWideString(SystemBytesToWide(Value));
 }
 
 Variant TWideStringField::GetAsVariant() const
@@ -913,12 +901,12 @@ Variant TBlobField::GetAsVariant() const
 
 WideString TBlobField::GetAsString() const
 {
-    return BytesToText(GetAsAnsiString());
+    return SystemBytesToWide(GetAsAnsiString());
 }
 
 void TBlobField::SetAsString(const WideString& Value)
 {
-    SetAsAnsiString(TextToBytes(Value));
+    SetAsAnsiString(WideToSystemBytes(Value));
 }
 
 void TBlobField::GetFieldText(WideString& Text, bool DisplayText) const

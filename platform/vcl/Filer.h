@@ -89,10 +89,6 @@ protected:
     TPersistent* FAncestor = nullptr;
 };
 
-// The class library's conversions of byte strings in form streams: the system
-// code page.
-WideString FilerBytesToWide(std::string_view Bytes);
-AnsiString FilerWideToBytes(WideStringView Text);
 // True when every character is below U+0080: such a text is stored as a byte
 // string, any other as a wide string.
 bool IsPlainAscii(WideStringView Text);

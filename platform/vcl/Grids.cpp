@@ -1,6 +1,7 @@
 #include "Grids.h"
 
 #include "ClassRegistry.h"
+#include "CodePages.h"
 #include "Filer.h"
 #include "Forms.h"
 #include "Reader.h"
@@ -1675,7 +1676,7 @@ TStrings* TStringGrid::Rows(int Index)
 
 WideString TStringGrid::GetEditText(int ACol, int ARow)
 {
-    WideString Value = FilerBytesToWide(Cells(ACol, ARow));
+    WideString Value = SystemBytesToWide(Cells(ACol, ARow));
     if (OnGetEditText)
         OnGetEditText(this, ACol, ARow, Value);
     return Value;
@@ -1683,7 +1684,7 @@ WideString TStringGrid::GetEditText(int ACol, int ARow)
 
 void TStringGrid::SetEditText(int ACol, int ARow, const WideString& Value)
 {
-    if (const AnsiString Bytes = FilerWideToBytes(Value); Bytes != Cells(ACol, ARow)) {
+    if (const AnsiString Bytes = WideToSystemBytes(Value); Bytes != Cells(ACol, ARow)) {
         ++FEditUpdate; // the editor holds this text already
         try {
             SetCells(ACol, ARow, Bytes);
@@ -1724,7 +1725,7 @@ void TStringGrid::RowMoved(int FromIndex, int ToIndex)
 void TStringGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState)
 {
     if (DefaultDrawing())
-        DrawCellText(ARect, FilerBytesToWide(Cells(ACol, ARow)));
+        DrawCellText(ARect, SystemBytesToWide(Cells(ACol, ARow)));
     TDrawGrid::DrawCell(ACol, ARow, ARect, AState);
 }
 

@@ -6,10 +6,6 @@
 #include <algorithm>
 
 namespace {
-WideString BytesToWide(const AnsiString& S)
-{
-    return DecodeCodePage(SystemCodePage(), S).value_or(WideString());
-}
 
 int AlignmentFormat(TAlignment Alignment)
 {
@@ -791,7 +787,7 @@ WideString TCustomListView::ItemDisplayText(TListItem* Item, int Column)
     if (Column == 0)
         return Item->Caption();
     TStrings* SubItems = Item->SubItems();
-    return Column - 1 < SubItems->Count() ? BytesToWide(SubItems->Strings(Column - 1)) : WideString();
+    return Column - 1 < SubItems->Count() ? SystemBytesToWide(SubItems->Strings(Column - 1)) : WideString();
 }
 
 void TCustomListView::ItemTextChanged(TListItem* Item, int Column)

@@ -1,6 +1,7 @@
 #include "Reader.h"
 
 #include "ClassRegistry.h"
+#include "CodePages.h"
 #include "Collections.h"
 #include "Identifiers.h"
 #include "UnicodeText.h"
@@ -280,7 +281,7 @@ AnsiString TReader::ReadString()
         return Bytes;
     }
     default:
-        return FilerWideToBytes(ReadWideString());
+        return WideToSystemBytes(ReadWideString());
     }
 }
 
@@ -308,7 +309,7 @@ WideString TReader::ReadWideString()
     }
     case vaString:
     case vaLString:
-        return FilerBytesToWide(ReadString());
+        return SystemBytesToWide(ReadString());
     default:
         InvalidPropertyValue();
     }

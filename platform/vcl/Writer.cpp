@@ -1,5 +1,6 @@
 #include "Writer.h"
 
+#include "CodePages.h"
 #include "Collections.h"
 #include "Identifiers.h"
 
@@ -190,7 +191,7 @@ void TWriter::WriteString(const AnsiString& Value)
 {
     for (char C : Value)
         if (static_cast<Byte>(C) >= 0x80) {
-            WriteWideString(FilerBytesToWide(Value));
+            WriteWideString(SystemBytesToWide(Value));
             return;
         }
     Byte Length[4];
