@@ -83,6 +83,11 @@ void TOrvLinkedTable::ProcessExternalDataChange(TObject* /*Sender*/)
 {
     if (!Active())
         return;
+    if (State() == dsEdit || State() == dsInsert) {
+        FExternalChangePending = true;
+        return;
+    }
+    FExternalChangePending = false;
     LockUpdate();
     try {
         RequeryPreservePosition();
@@ -134,6 +139,8 @@ void TOrvLinkedTable::DoAfterCancel()
     TOrvADODataSetQV::DoAfterCancel();
     if (!FNotifier->IsLocked())
         SendLinkEvent(leScroll);
+    if (FExternalChangePending)
+        ProcessExternalDataChange(Connection());
 }
 
 void TOrvLinkedTable::DoAfterDelete()
@@ -146,6 +153,8 @@ void TOrvLinkedTable::DoAfterPost()
 {
     ProcessInternalChange();
     TOrvADODataSetQV::DoAfterPost();
+    if (FExternalChangePending)
+        ProcessExternalDataChange(Connection());
 }
 
 void TOrvLinkedTable::DoAfterScroll()

@@ -7,6 +7,9 @@
 // Invariants:
 //  - The table's notifier always listens on the table's connection; its
 //    OnDataChange is ProcessExternalDataChange.
+//  - A table in edit or insert mode does not re-read on another table's
+//    change (the re-read would post the pending row, even from inside its
+//    own post); it re-reads once after its own post or cancel.
 //  - The in-lock flag is set from the table's first lock of its channel to
 //    the last unlock; meanwhile no scroll events reach the links, and the
 //    final unlock sends at most one scroll and one data event.
@@ -50,7 +53,8 @@ public:
     void SavePosition();
     void RestorePosition();
 
-    // The notifier's OnDataChange: re-reads the table and tells the links.
+    // The notifier's OnDataChange: re-reads the table and tells the links;
+    // while a row is being edited or inserted, after its post or cancel.
     virtual void ProcessExternalDataChange(TObject* Sender);
     // After a post or delete: broadcasts the channel and, unless it is
     // locked, tells the links.
@@ -79,6 +83,7 @@ private:
     int FSavedPosition = -1;
     int FLockStartPosition = -1;
     bool FInLock = false;
+    bool FExternalChangePending = false;
 };
 
 // Lets a window follow one table without a data source.

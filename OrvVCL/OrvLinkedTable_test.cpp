@@ -184,3 +184,32 @@ TEST_F(LinkedTableTest, OnlyALinkedConnectionWillDo)
     table.SetConnection(nullptr);
     EXPECT_EQ(table.Notifier()->OrvConnection(), nullptr);
 }
+
+TEST_F(LinkedTableTest, ATableInTheMiddleOfAnEditReReadsOnlyAfterItsPostOrCancel)
+{
+    B.SetRecNo(2);
+    B.Edit();
+    B.FieldByName(u"Name")->SetAsString(u"pending");
+    Log.clear();
+    Rename(A, u"uno");
+    // B's row stays unposted and B hears nothing yet.
+    EXPECT_EQ(B.State(), dsEdit);
+    EXPECT_EQ(Log, "W a.data ");
+    EXPECT_EQ(Name(B), "pending");
+
+    Log.clear();
+    B.Cancel();
+    EXPECT_EQ(Log, "b.scroll b.data ");
+    EXPECT_EQ(Name(B), "two");
+    B.SetRecNo(1);
+    EXPECT_EQ(Name(B), "uno");
+
+    // After its own post the re-read follows the post's broadcast.
+    B.Edit();
+    B.FieldByName(u"Name")->SetAsString(u"dos");
+    Rename(A, u"one");
+    Log.clear();
+    B.Post();
+    EXPECT_EQ(Name(B), "dos");
+    EXPECT_EQ(Log, "W a.data b.data b.data ");
+}

@@ -2,6 +2,7 @@
 
 #include "OrvClasses.h"
 #include "OrvDB.h"
+#include "OrvPickForm.h"
 #include "OrvQVUtils.h"
 
 #include <algorithm>
@@ -102,6 +103,26 @@ void ListTable_CheckStrings(TOrvTable* Table, TOrvStrings* List)
             Table->Post();
         }
     }
+}
+
+void ListTable_PickFrom(TOrvTable* Table, const WideString& Text, WideString& Chosen)
+{
+    TOrvStringList list;
+    ListTable_GetDescStrings(Table, &list, true);
+    ::PickFrom(&list, Text, Chosen);
+    ListTable_CheckStrings(Table, &list);
+}
+
+bool ListTable_PromptToEditList(TOrvTable* Table)
+{
+    IListTable* listTable = ListTableOf(Table);
+    Table->RequeryPreservePosition();
+    TOrvStringList list;
+    ListTable_GetDescStrings(Table, &list, true);
+    if (!EditPickList(&list, u"Edit " + listTable->GetListTableName() + u" List"))
+        return false;
+    ListTable_CheckStrings(Table, &list);
+    return true;
 }
 
 void ListTable_AddItem(TOrvTable* Table, Integer ID, const WideString& Text)

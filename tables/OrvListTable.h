@@ -4,8 +4,9 @@
 // use any of them.
 //
 // IListTable finds rows by description, fills string lists with the
-// descriptions (the keys riding along as the items' objects) and writes an
-// edited list back. The ListTable_ routines implement it once, for any
+// descriptions (the keys riding along as the items' objects), lets the user
+// pick from or edit the list in the pick dialog (OrvPickForm.h) and writes
+// an edited list back. The ListTable_ routines implement it once, for any
 // TOrvTable that serves it; TOrvListTable answers the interface with them.
 //
 // IListTable does not repeat the moves and edits of IOrvTable: a list table
@@ -36,6 +37,8 @@ public:
     virtual WideString DescFromID(Integer ID) = 0;
     virtual void GetDescStrings(TOrvStrings* Strings, bool WithIDs) = 0;
     virtual void CheckStrings(TOrvStrings* List) = 0;
+    virtual void PickFrom(const WideString& Text, WideString& Chosen) = 0;
+    virtual bool PromptToEditList() = 0;
     virtual void AddItem(Integer ID, const WideString& Text) = 0;
     virtual void CheckItem(Integer ID, const WideString& Text) = 0;
 };
@@ -65,6 +68,14 @@ void ListTable_GetDescStrings(TOrvTable* Table, TOrvStrings* Strings, bool WithI
 // every other entry with object 0 is a new row, so an added entry is never
 // swallowed by the row keyed 0.
 void ListTable_CheckStrings(TOrvTable* Table, TOrvStrings* List);
+// The pick dialog over the descriptions with Text preselected (PickFrom);
+// the list is written back with CheckStrings whether the user chose or
+// cancelled, so the edits made in the dialog count either way.
+void ListTable_PickFrom(TOrvTable* Table, const WideString& Text, WideString& Chosen);
+// Re-reads the table keeping its position and shows the descriptions in the
+// pick dialog captioned "Edit <table name> List"; on OK writes the list back
+// with CheckStrings and answers true, on Cancel changes nothing.
+bool ListTable_PromptToEditList(TOrvTable* Table);
 // Appends a row with the key and description and posts it.
 void ListTable_AddItem(TOrvTable* Table, Integer ID, const WideString& Text);
 // Renames the row with the key when its description differs (a failed post
@@ -96,6 +107,8 @@ public:
         ListTable_GetDescStrings(this, Strings, WithIDs);
     }
     void CheckStrings(TOrvStrings* List) override { ListTable_CheckStrings(this, List); }
+    void PickFrom(const WideString& Text, WideString& Chosen) override { ListTable_PickFrom(this, Text, Chosen); }
+    bool PromptToEditList() override { return ListTable_PromptToEditList(this); }
     void AddItem(Integer ID, const WideString& Text) override { ListTable_AddItem(this, ID, Text); }
     void CheckItem(Integer ID, const WideString& Text) override { ListTable_CheckItem(this, ID, Text); }
 

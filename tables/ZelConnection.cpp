@@ -3,7 +3,11 @@
 #include "Clock.h"
 #include "Forms.h"
 #include "OrvClasses.h"
+#include "FindContact.h"
+#include "OrvContactTable.h"
 #include "OrvCountryTable.h"
+#include "OrvDB.h"
+#include "OrvKivNameInfo.h"
 #include "OrvKivAddress.h"
 #include "OrvKivPhone.h"
 #include "OrvQVDBUtils.h"
@@ -397,6 +401,55 @@ std::vector<Integer> TOrvZelConnection::GetContactIDsForCountryIDs(const std::ve
     }
     contacts.UnlockUpdate();
     return contactIDs;
+}
+
+void TOrvZelConnection::UpdateCalculatedFields(const std::vector<Integer>& ContactIDs)
+{
+    TOrvContactTable contacts(nullptr);
+    contacts.SetConnection(this);
+    contacts.Open();
+    const TOrvTableCallback recalculate = [](void*, TOrvTable* Table, TField*) {
+        static_cast<TOrvContactTable*>(Table)->RecalculateFields();
+    };
+    if (ContactIDs.empty())
+        contacts.ForEachRecord(nullptr, u"Checking Contact Data...", false, recalculate, nullptr);
+    else
+        contacts.ForEachID(ContactIDs, nullptr, -1, false, u"Checking Contact Data...", recalculate, nullptr);
+}
+
+bool TOrvZelConnection::DuplicateExists(const TNameRec& NameRec, const TAddressRec& AddressRec, Integer& ContactID)
+{
+    ContactID = FindContactIDByName(this, NameRec.GivenName, NameRec.SpouseGivenName, NameRec.FamilyName,
+                                    NameRec.OrganizationName, false, false, AddressRec.StreetAddress, AddressRec.City,
+                                    AddressRec.StateProvince, nullptr, nullptr);
+    if (ContactID == -1) {
+        ContactID = 0;
+        return false;
+    }
+    TOrvContactTable contacts(nullptr);
+    contacts.SetConnection(this);
+    contacts.Open();
+    contacts.ForceID(ContactID);
+    const WideString question = WideFormat(u"Would you like to update the name and address info for %s?",
+                                           {GetAsWideString(contacts.FieldByName(u"FullName"))});
+    if (MessageBoxW(nullptr, question, Application()->Title(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+        return true;
+    TNameInfoHelper* names = static_cast<TNameInfoHelper*>(contacts.GetNameInfo());
+    const WideString* nameParts[] = {&NameRec.OrganizationName, &NameRec.Title,           &NameRec.GivenName,
+                                     &NameRec.MiddleName,       &NameRec.FamilyName,      &NameRec.Suffix,
+                                     &NameRec.SpouseTitle,      &NameRec.SpouseGivenName, &NameRec.SpouseMiddleName,
+                                     &NameRec.SpouseFamilyName};
+    for (int index = niOrganizationName; index <= niSpouseFamilyName; ++index)
+        names->UpdateBlankFieldWithValue(index, *nameParts[index]);
+    TAddressInfo* addresses = contacts.GetAddressInfo();
+    TSingleAddressInfo* address = addresses->GetAddress(addresses->GetQMainAddressType());
+    address->UpdateBlankFieldWithValue(afStreetAddress, AddressRec.StreetAddress);
+    address->UpdateBlankFieldWithValue(afCity, AddressRec.City);
+    address->UpdateBlankFieldWithValue(afStateProvince, AddressRec.StateProvince);
+    address->UpdateBlankFieldWithValue(afPostalCode, AddressRec.PostalCode);
+    if (contacts.InEditMode())
+        contacts.SafePost();
+    return true;
 }
 
 std::vector<Integer> TOrvZelConnection::GetNameOrder() { return {1, 2, 3, 4, 5}; }

@@ -113,8 +113,6 @@ public:
     TOrvCountryTable* CountryTable() const { return FCountryTable; }
 
     // ---- IKivDatabase ----
-    // UpdateCalculatedFields and DuplicateExists work with the contact
-    // table's rules and are implemented with it.
     Integer GetDefaultCountryID() override;
     void SetDefaultCountryID(Integer Value) override;
     Integer GetMailingFromCountryID() override;
@@ -125,6 +123,13 @@ public:
     // one of whose nineteen phones, is in one of the countries; empty for no
     // countries.
     std::vector<Integer> GetContactIDsForCountryIDs(const std::vector<Integer>& CountryIDs) override;
+    // RecalculateFields of a contact table of its own on every given contact
+    // (every contact for none), under the progress window.
+    void UpdateCalculatedFields(const std::vector<Integer>& ContactIDs) override;
+    // Asks the user to confirm a stored contact of the same name (0 and
+    // false when none); for a confirmed one, offers to fill its empty name
+    // and main-address fields from the records.
+    bool DuplicateExists(const TNameRec& NameRec, const TAddressRec& AddressRec, Integer& ContactID) override;
     void GetTitles(TOrvStrings* Strings) override;
     void GetSpouseTitles(TOrvStrings* Strings) override;
     void GetFamilyNames(TOrvStrings* Strings) override;

@@ -5,13 +5,16 @@
 
 #include "Clock.h"
 #include "DateUtils.h"
+#include "FindContact.h"
 #include "IntegerText.h"
 #include "NewOrvZel.h"
+#include "RegionCollisionForm.h"
 #include "OrvQVDBUtils.h"
 #include "OrvQVUtils.h"
 #include "Resources.h"
 #include "TempFolder.h"
 #include "VersionResource.h"
+#include "UnicodeText.h"
 #include "WinUser.h"
 #include "ZelConnection.h"
 
@@ -20,23 +23,8 @@
 #include <memory>
 #include <vector>
 
-// A connection as these tests use it. The contact-format services that need
-// the contact table's rules are not part of them.
-template <class TConnection>
-class TTestKivServices : public TConnection {
-public:
-    using TConnection::TConnection;
-    void UpdateCalculatedFields(const std::vector<Integer>&) override
-    {
-        throw EOrvInternalError(u"No contact table in these tests.");
-    }
-    bool DuplicateExists(const TNameRec&, const TAddressRec&, Integer&) override
-    {
-        throw EOrvInternalError(u"No contact table in these tests.");
-    }
-};
-using TTestZelConnection = TTestKivServices<TOrvZelConnection>;
-using TTestZelDatabase = TTestKivServices<TOrvZelDatabase>;
+using TTestZelConnection = TOrvZelConnection;
+using TTestZelDatabase = TOrvZelDatabase;
 
 // The running program is version 1.6.
 inline void GiveProgramVersion16()
@@ -80,11 +68,25 @@ protected:
             FPrompts.push_back(Request.Text);
             return IDOK;
         });
+        // A window no test answers would wait for ever: the two windows the
+        // contact rules can show fail the test unless the test answers them.
+        FPreviousConfirmMatch = SetConfirmMatchDialog(
+            [](const WideString& Searched, const std::vector<TFindContactCandidate>&, Integer&) -> TModalResult {
+                ADD_FAILURE() << "unexpected Confirm Match dialog for " << Utf16ToUtf8(Searched);
+                return mrCancel;
+            });
+        FPreviousRegionCollision = SetRegionCollisionDialog(
+            [](const WideString& Statement, const WideString&, const WideString&, const WideString&) {
+                ADD_FAILURE() << "unexpected region confirmation: " << Utf16ToUtf8(Statement);
+                return 0;
+            });
     }
     ~ZelDatabaseTest() override
     {
         FConnection.reset();
         SetPromptHandler(FPreviousPrompt);
+        SetConfirmMatchDialog(FPreviousConfirmMatch);
+        SetRegionCollisionDialog(FPreviousRegionCollision);
     }
 
     // A connection to the test database, opened.
@@ -136,4 +138,6 @@ protected:
     std::unique_ptr<TTestZelConnection> FConnection;
     std::vector<WideString> FPrompts;
     TPromptHandler FPreviousPrompt;
+    TConfirmMatchDialog FPreviousConfirmMatch;
+    TRegionCollisionDialog FPreviousRegionCollision;
 };

@@ -113,6 +113,15 @@ TPromptAnswer ShowPrompt(const TPromptRequest& Request)
     TPromptAnswer Answer = GPromptHandler ? GPromptHandler(Request) : WidgetSet().Prompt(Request);
     if (Request.Kind == TPromptKind::MessageBox)
         return Answer;
+    if (Request.Kind == TPromptKind::InputQuery) {
+        if (Answer.Button != IDOK)
+            return TPromptAnswer(IDCANCEL);
+        WideString Value = Answer.Value.value_or(Request.Value);
+        if (Request.MaxLength > 0 && Value.size() > static_cast<std::size_t>(Request.MaxLength))
+            Value.resize(static_cast<std::size_t>(Request.MaxLength));
+        Answer.Value = std::move(Value);
+        return Answer;
+    }
     std::erase(Answer.Files, WideString());
     if (Answer.Button != IDOK || Answer.Files.empty())
         return TPromptAnswer(IDCANCEL);

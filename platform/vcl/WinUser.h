@@ -8,14 +8,15 @@
 // them by window and number range. A message posted to no window (nullptr)
 // goes to the application.
 //
-// Message boxes and the file and folder dialogs go through one replaceable
-// prompt handler, so tests answer them; the default is the widget set's
-// dialogs.
+// Message boxes, the file and folder dialogs and the one-line input query go
+// through one replaceable prompt handler, so tests answer them; the default
+// is the widget set's dialogs.
 #pragma once
 
 #include "WidgetSet.h"
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -67,8 +68,17 @@ inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
-// What a prompt asks: a message box, a file to open or save, or a folder.
-enum class TPromptKind { MessageBox, OpenFile, SaveFile, Folder };
+// What a prompt asks: a message box, a file to open or save, a folder, or a
+// line of text.
+enum class TPromptKind { MessageBox, OpenFile, SaveFile, Folder, InputQuery };
+
+// A button of a message box that brings its own: the caption ("&" marks the
+// hot key) and the answer it gives. A button answering 0 does not close the
+// box.
+struct TPromptButton {
+    WideString Caption;
+    int Result = 0;
+};
 
 struct TPromptRequest {
     HWND Owner = nullptr;
@@ -86,6 +96,20 @@ struct TPromptRequest {
     bool MultiSelect = false;
     bool FileMustExist = false;
     bool OverwritePrompt = false;
+    // A message box with buttons of its own (when Buttons is not empty they
+    // replace those of the MB_ flags; the flags still give the icon). The
+    // default button answers Return, the cancel button Esc and the close box;
+    // -1 is none. Left and Top place the box on the screen, each -1 to centre
+    // it that way.
+    std::vector<TPromptButton> Buttons;
+    int DefaultButton = -1;
+    int CancelButton = -1;
+    int Left = -1;
+    int Top = -1;
+    // An input query: Text is the prompt, Value the text offered, MaxLength
+    // the most characters the answer may have (0: no limit).
+    WideString Value;
+    int MaxLength = 0;
 };
 
 struct TPromptAnswer {
@@ -99,6 +123,9 @@ struct TPromptAnswer {
     // The chosen files (full paths) or the chosen folder.
     std::vector<WideString> Files;
     int FilterIndex = 1;
+    // An input query's text; a handler that leaves it unset confirms the text
+    // offered.
+    std::optional<WideString> Value;
 };
 
 // A handler answers every kind of prompt; one written for message boxes
@@ -107,7 +134,8 @@ using TPromptHandler = std::function<TPromptAnswer(const TPromptRequest& Request
 
 // The one prompt service: the installed handler's answer, else the widget
 // set's dialog. A file dialog's answer is IDOK only with at least one file;
-// a chosen file name without an extension gets DefaultExt.
+// a chosen file name without an extension gets DefaultExt. An input query
+// answers IDOK with its Value (cut to MaxLength) or IDCANCEL without one.
 TPromptAnswer ShowPrompt(const TPromptRequest& Request);
 int MessageBoxW(HWND Owner, const WideString& Text, const WideString& Caption, Cardinal Flags);
 // Installs Handler (an empty one restores the widget set's dialogs) and

@@ -1,15 +1,25 @@
-// The prompts (message boxes, file dialogs, the folder chooser) and the
-// clipboard on Qt.
+// The prompts (message boxes, message dialogs with buttons of their own, file
+// dialogs, the folder chooser, the input query) and the clipboard on Qt.
 #include "QtWidgetSet.h"
 #include "WinUser.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 int MessageBox(const TPromptRequest& R)
@@ -36,6 +46,134 @@ int MessageBox(const TPromptRequest& R)
     case QMessageBox::No: return IDNO;
     default: return IDCANCEL;
     }
+}
+
+// The text Ctrl+C copies from a message dialog: caption, message and button
+// captions (without hot-key marks), each framed by a line of dashes.
+QString MessageCopyText(const TPromptRequest& R)
+{
+    const QString Rule = QString(27, u'-') + QStringLiteral("\r\n");
+    QString Buttons;
+    for (const TPromptButton& Button : R.Buttons)
+        Buttons += Q(Button.Caption).remove(u'&') + QStringLiteral("   ");
+    return Rule + Q(R.Caption) + QStringLiteral("\r\n") + Rule + Q(R.Text) + QStringLiteral("\r\n") + Rule + Buttons +
+           QStringLiteral("\r\n") + Rule;
+}
+
+// A message box with the request's own buttons. Esc answers the cancel
+// button (and does nothing without one); the close box answers the cancel
+// button, or IDCANCEL without one.
+class TMessageDialog final : public QDialog {
+public:
+    explicit TMessageDialog(const TPromptRequest& R) : QDialog(reinterpret_cast<QWidget*>(R.Owner)), FRequest(R)
+    {
+        setWindowTitle(Q(R.Caption));
+        auto* Layout = new QVBoxLayout(this);
+        auto* Message = new QHBoxLayout;
+        Layout->addLayout(Message);
+        if (const std::optional<QStyle::StandardPixmap> Icon = IconOf(R.Flags)) {
+            auto* Image = new QLabel(this);
+            Image->setPixmap(style()->standardIcon(*Icon).pixmap(32, 32));
+            Message->addWidget(Image, 0, Qt::AlignTop);
+        }
+        auto* Text = new QLabel(Q(R.Text), this);
+        Text->setTextFormat(Qt::PlainText);
+        Text->setWordWrap(true);
+        if (const QScreen* Screen = QGuiApplication::primaryScreen())
+            Text->setMaximumWidth(Screen->geometry().width() / 2);
+        Message->addWidget(Text, 1);
+        auto* Buttons = new QHBoxLayout;
+        Layout->addLayout(Buttons);
+        Buttons->addStretch();
+        for (std::size_t Index = 0; Index < R.Buttons.size(); ++Index) {
+            auto* Button = new QPushButton(Q(R.Buttons[Index].Caption), this);
+            Button->setDefault(static_cast<int>(Index) == R.DefaultButton);
+            const int Result = R.Buttons[Index].Result;
+            // Help and the like answer nothing: the box stays open.
+            if (Result != 0)
+                connect(Button, &QPushButton::clicked, this, [this, Result] { done(Result); });
+            Buttons->addWidget(Button);
+        }
+        Buttons->addStretch();
+        if (R.Left >= 0 || R.Top >= 0) {
+            adjustSize();
+            const QRect Centred = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
+                                                      QGuiApplication::primaryScreen()->availableGeometry());
+            move(R.Left >= 0 ? R.Left : Centred.left(), R.Top >= 0 ? R.Top : Centred.top());
+        }
+    }
+
+    void reject() override { done(CancelResult().value_or(IDCANCEL)); }
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override
+    {
+        if (Event->key() == Qt::Key_C && Event->modifiers() == Qt::ControlModifier) {
+            QApplication::beep();
+            QGuiApplication::clipboard()->setText(MessageCopyText(FRequest));
+            return;
+        }
+        if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier) {
+            if (const std::optional<int> Result = CancelResult())
+                done(*Result);
+            return;
+        }
+        QDialog::keyPressEvent(Event);
+    }
+
+private:
+    static std::optional<QStyle::StandardPixmap> IconOf(Cardinal Flags)
+    {
+        switch (Flags & 0xF0) {
+        case MB_ICONERROR: return QStyle::SP_MessageBoxCritical;
+        case MB_ICONQUESTION: return QStyle::SP_MessageBoxQuestion;
+        case MB_ICONWARNING: return QStyle::SP_MessageBoxWarning;
+        case MB_ICONINFORMATION: return QStyle::SP_MessageBoxInformation;
+        default: return std::nullopt;
+        }
+    }
+
+    std::optional<int> CancelResult() const
+    {
+        if (FRequest.CancelButton < 0 || FRequest.CancelButton >= static_cast<int>(FRequest.Buttons.size()))
+            return std::nullopt;
+        return FRequest.Buttons[static_cast<std::size_t>(FRequest.CancelButton)].Result;
+    }
+
+    const TPromptRequest& FRequest;
+};
+
+TPromptAnswer InputQuery(const TPromptRequest& R)
+{
+    QDialog Dialog(reinterpret_cast<QWidget*>(R.Owner));
+    Dialog.setWindowTitle(Q(R.Caption));
+    auto* Layout = new QVBoxLayout(&Dialog);
+    auto* Prompt = new QLabel(Q(R.Text), &Dialog);
+    Prompt->setTextFormat(Qt::PlainText);
+    Prompt->setWordWrap(true);
+    Layout->addWidget(Prompt);
+    auto* Edit = new QLineEdit(Q(R.Value), &Dialog);
+    if (R.MaxLength > 0)
+        Edit->setMaxLength(R.MaxLength);
+    Edit->setMinimumWidth(Edit->fontMetrics().averageCharWidth() * 40);
+    Edit->selectAll();
+    Layout->addWidget(Edit);
+    auto* Buttons = new QHBoxLayout;
+    Layout->addLayout(Buttons);
+    Buttons->addStretch();
+    auto* Ok = new QPushButton(QStringLiteral("OK"), &Dialog);
+    Ok->setDefault(true);
+    QObject::connect(Ok, &QPushButton::clicked, &Dialog, &QDialog::accept);
+    Buttons->addWidget(Ok);
+    auto* Cancel = new QPushButton(QStringLiteral("Cancel"), &Dialog);
+    QObject::connect(Cancel, &QPushButton::clicked, &Dialog, &QDialog::reject);
+    Buttons->addWidget(Cancel);
+    Buttons->addStretch();
+    if (Dialog.exec() != QDialog::Accepted)
+        return TPromptAnswer(IDCANCEL);
+    TPromptAnswer Answer(IDOK);
+    Answer.Value = FromQ(Edit->text());
+    return Answer;
 }
 
 TPromptAnswer BrowseForFolder(const TPromptRequest& R)
@@ -96,7 +234,11 @@ TPromptAnswer TQtWidgetSet::Prompt(const TPromptRequest& Request)
     case TPromptKind::OpenFile:
     case TPromptKind::SaveFile: return FileDialog(Request);
     case TPromptKind::Folder: return BrowseForFolder(Request);
-    default: return TPromptAnswer(MessageBox(Request));
+    case TPromptKind::InputQuery: return InputQuery(Request);
+    default:
+        if (!Request.Buttons.empty())
+            return TPromptAnswer(TMessageDialog(Request).exec());
+        return TPromptAnswer(MessageBox(Request));
     }
 }
 

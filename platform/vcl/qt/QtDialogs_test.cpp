@@ -2,8 +2,13 @@
 #include "WinUser.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -82,4 +87,126 @@ TEST(QtDialogs, ClosingTheFileDialogIsACancel)
     SetPromptHandler(Previous);
     EXPECT_EQ(Answer.Button, IDCANCEL);
     EXPECT_TRUE(Answer.Files.empty());
+}
+
+namespace {
+// Runs Action on the open dialog of class T once it shows.
+template <class T>
+void WhenTheDialogOpens(std::function<void(T*)> Action)
+{
+    QTimer::singleShot(0, [Action = std::move(Action)] {
+        for (QWidget* Top : QApplication::topLevelWidgets())
+            if (auto* Dialog = qobject_cast<T*>(Top); Dialog != nullptr && Dialog->isVisible()) {
+                Action(Dialog);
+                return;
+            }
+        ADD_FAILURE() << "no dialog is open";
+    });
+}
+
+TPromptAnswer ShowUnscripted(const TPromptRequest& Request)
+{
+    const TPromptHandler Previous = SetPromptHandler(nullptr);
+    const TPromptAnswer Answer = ShowPrompt(Request);
+    SetPromptHandler(Previous);
+    return Answer;
+}
+
+void PressKey(QWidget* Target, int Key, Qt::KeyboardModifiers Modifiers)
+{
+    QKeyEvent Press(QEvent::KeyPress, Key, Modifiers);
+    QApplication::sendEvent(Target, &Press);
+}
+
+TPromptRequest YesNoCancel()
+{
+    TPromptRequest Request;
+    Request.Caption = u"Confirm";
+    Request.Text = u"Delete \u0160ime\u010Dek?";
+    Request.Flags = MB_ICONQUESTION;
+    Request.Buttons = {{u"&Yes", 6}, {u"&No", 7}, {u"Cancel", 2}};
+    Request.DefaultButton = 0;
+    Request.CancelButton = 2;
+    return Request;
+}
+} // namespace
+
+TEST(QtDialogs, AMessageDialogShowsItsButtonsAndCopiesItsFramedTextOnCtrlC)
+{
+    QString Title;
+    QStringList Captions;
+    QString Default;
+    QString Copied;
+    WhenTheDialogOpens<QDialog>([&](QDialog* Dialog) {
+        Title = Dialog->windowTitle();
+        for (QPushButton* Button : Dialog->findChildren<QPushButton*>()) {
+            Captions.append(Button->text());
+            if (Button->isDefault())
+                Default = Button->text();
+        }
+        PressKey(Dialog, Qt::Key_C, Qt::ControlModifier);
+        Copied = QGuiApplication::clipboard()->text();
+        Dialog->findChildren<QPushButton*>().value(1)->click();
+    });
+    EXPECT_EQ(ShowUnscripted(YesNoCancel()).Button, 7);
+    EXPECT_EQ(W(Title), u"Confirm");
+    EXPECT_EQ(Captions, (QStringList{QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(Default, QStringLiteral("&Yes"));
+    const WideString Rule = WideString(27, u'-') + u"\r\n";
+    EXPECT_EQ(W(Copied), Rule + u"Confirm\r\n" + Rule + u"Delete \u0160ime\u010Dek?\r\n" + Rule +
+                             u"Yes   No   Cancel   \r\n" + Rule);
+}
+
+TEST(QtDialogs, EscAndTheCloseBoxAnswerTheCancelButtonAndAHelpButtonKeepsTheDialogOpen)
+{
+    WhenTheDialogOpens<QDialog>([](QDialog* Dialog) { PressKey(Dialog, Qt::Key_Escape, Qt::NoModifier); });
+    EXPECT_EQ(ShowUnscripted(YesNoCancel()).Button, 2);
+
+    // Abort, Retry, Ignore and Help: no cancel button, so Esc does nothing and
+    // the close box answers IDCANCEL.
+    TPromptRequest Request;
+    Request.Buttons = {{u"&Abort", 3}, {u"&Retry", 4}, {u"&Ignore", 5}, {u"&Help", 0}};
+    Request.DefaultButton = 1;
+    bool StillOpen = false;
+    WhenTheDialogOpens<QDialog>([&](QDialog* Dialog) {
+        PressKey(Dialog, Qt::Key_Escape, Qt::NoModifier);
+        Dialog->findChildren<QPushButton*>().value(3)->click();
+        StillOpen = Dialog->isVisible();
+        Dialog->close();
+    });
+    EXPECT_EQ(ShowUnscripted(Request).Button, IDCANCEL);
+    EXPECT_TRUE(StillOpen);
+}
+
+TEST(QtDialogs, TheInputQueryOffersTheValueSelectedAndAnswersTheTypedLine)
+{
+    TPromptRequest Request;
+    Request.Kind = TPromptKind::InputQuery;
+    Request.Caption = u"Modify an item.";
+    Request.Text = u"Modify this item:";
+    Request.Value = u"Ko\u0161ice";
+    Request.MaxLength = 255;
+    QString Prompt, Offered, Selected;
+    int MaxLength = 0;
+    WhenTheDialogOpens<QDialog>([&](QDialog* Dialog) {
+        Prompt = Dialog->findChild<QLabel*>()->text();
+        auto* Edit = Dialog->findChild<QLineEdit*>();
+        Offered = Edit->text();
+        Selected = Edit->selectedText();
+        MaxLength = Edit->maxLength();
+        Edit->setText(QStringLiteral("Pre\u0161ov"));
+        for (QPushButton* Button : Dialog->findChildren<QPushButton*>())
+            if (Button->text() == QStringLiteral("OK"))
+                Button->click();
+    });
+    const TPromptAnswer Answer = ShowUnscripted(Request);
+    EXPECT_EQ(Answer.Button, IDOK);
+    EXPECT_EQ(Answer.Value, WideString(u"Pre\u0161ov"));
+    EXPECT_EQ(W(Prompt), u"Modify this item:");
+    EXPECT_EQ(W(Offered), u"Ko\u0161ice");
+    EXPECT_EQ(Selected, Offered);
+    EXPECT_EQ(MaxLength, 255);
+
+    WhenTheDialogOpens<QDialog>([](QDialog* Dialog) { Dialog->reject(); });
+    EXPECT_EQ(ShowUnscripted(Request).Button, IDCANCEL);
 }

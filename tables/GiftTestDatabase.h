@@ -1,0 +1,87 @@
+// Test support for the gift modules: a partner database with the rows a gift
+// refers to, gifts written straight into the file, and a gift table ordered
+// by contact and date.
+#pragma once
+
+#include "OrvGiftCalc.h"
+#include "OrvCountryTable.h"
+#include "OrvKivCountryUpdate.h"
+#include "OrvGiftTable.h"
+#include "ZelTestConnection.h"
+
+class GiftDatabaseTest : public ZelDatabaseTest {
+protected:
+    // With ShippedCountries the country table holds the shipped list (as the
+    // contact table's rules need it), else only country 840 with dummy formats.
+    explicit GiftDatabaseTest(bool ShippedCountries = false)
+    {
+        for (const char16_t* sql : {
+                 u"INSERT INTO TimeFrame (TimeFrameID, Description) VALUES (0, 'None')",
+                 u"INSERT INTO TimeFrame (TimeFrameID, Description) VALUES (1, 'Monthly')",
+                 u"INSERT INTO TimeFrame (TimeFrameID, Description) VALUES (3, 'Quarterly')",
+                 u"INSERT INTO TimeFrame (TimeFrameID, Description) VALUES (12, 'Annual')",
+                 u"INSERT INTO FamilyLevel (FamilyLevelID, Description) VALUES (0, 'None')",
+                 u"INSERT INTO FamilySide (FamilySideID, Description) VALUES (0, 'None')",
+                 u"INSERT INTO LikelyToGive (LikelyToGiveID, Description) VALUES (0, 'None')",
+                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (0, 'None')",
+                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (60, 'PARTNER-Financial')",
+                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (70, 'PARTNER-Special')",
+                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (80, 'PARTNER-Pray')",
+                 u"INSERT INTO Organization (OrganizationID, Code, QueryIni, QueryIniName, Description, "
+                 u"Abbreviation) VALUES (0, 'None', 'None', 'None', 'None', 'None')",
+                 u"INSERT INTO Appeal (AppealID, Description) VALUES (3, 'Spring letter')",
+             })
+            ExecuteRaw(sql);
+        if (!ShippedCountries) {
+            ExecuteRaw(u"INSERT INTO Country (CountryID, Description, Code, ISO3166Alpha2Code, AOA, PhoneCountryCode, "
+                       u"AndWord, GreetingFormat, FullNameFormat, AddressFormat) VALUES (840, 'United States', 'USA', "
+                       u"'US', 'USA', 1, 'and', 'g', 'f', 'a')");
+            return;
+        }
+        TTestZelConnection& connection = Open();
+        UpdateNewCountryTableWithDefaults(connection.CountryTable());
+        connection.SetDefaultCountryID(840);
+        connection.SetMailingFromCountryID(840);
+    }
+
+    // The rows a task or a history entry refers to: task types 2 (thank-you)
+    // and 3, history result 0.
+    void AddTaskLookups()
+    {
+        for (const char16_t* sql :
+             {u"INSERT INTO HistoryType (HistoryTypeID, Description) VALUES (1, 'Activity')",
+              u"INSERT INTO TaskType (TaskTypeID, Description, HistoryTypeID) VALUES (2, 'Thank', 1)",
+              u"INSERT INTO TaskType (TaskTypeID, Description, HistoryTypeID) VALUES (3, 'Letter', 1)",
+              u"INSERT INTO HistoryResult (HistoryResultID, Description) VALUES (0, 'None')"})
+            ExecuteRaw(sql);
+    }
+
+    // A gift dated Day ("m/d/yyyy"); AppealAmount with appeal 3 when given.
+    void AddGift(Integer ID, Integer ContactID, const WideString& Day, const WideString& Amount,
+                 const WideString& AppealAmount = {})
+    {
+        ExecuteRaw(u"INSERT INTO Gift (GiftID, ContactID, GiftDate, Amount" +
+                   WideString(AppealAmount.empty() ? u"" : u", AppealID, AppealAmount") + u") VALUES (" +
+                   IntToStr(ID) + u", " + IntToStr(ContactID) + u", #" + Day + u"#, " + Amount +
+                   (AppealAmount.empty() ? WideString() : u", 3, " + AppealAmount) + u")");
+    }
+
+    // The connection to the test database, opened at the first call.
+    TTestZelConnection& Connection() { return FConnection && FConnection->Connected() ? *FConnection : Open(); }
+
+    // An open gift table ordered by contact and date.
+    std::unique_ptr<TOrvCoreGiftTable> OpenGiftsByContactDate()
+    {
+        auto gifts = std::make_unique<TOrvCoreGiftTable>(nullptr);
+        gifts->SetConnection(&Connection());
+        gifts->SetIndexName(WideString(ContactDateIndexName));
+        gifts->Open();
+        return gifts;
+    }
+
+    static TOrvDate Day(Word Year, Word Month, Word DayOfMonth)
+    {
+        return static_cast<TOrvDate>(EncodeDate(Year, Month, DayOfMonth));
+    }
+    static Currency Money(double Amount) { return Currency::FromDouble(Amount); }
+};
