@@ -108,7 +108,11 @@ TEST(FindContactFormTest, EachButtonGivesItsAnswer)
     EXPECT_EQ(id, 99);
 }
 
-class FindContactWindowTest : public ZelDatabaseTest {};
+// The search shows the real window here, not the fixture's guard.
+class FindContactWindowTest : public ZelDatabaseTest {
+protected:
+    FindContactWindowTest() { SetConfirmMatchDialog(nullptr); }
+};
 
 TEST_F(FindContactWindowTest, ASingleCandidateIsSelectedAtOnceAndADoubleClickTakesIt)
 {

@@ -4,8 +4,6 @@
 #pragma once
 
 #include "OrvGiftCalc.h"
-#include "OrvCountryTable.h"
-#include "OrvKivCountryUpdate.h"
 #include "OrvGiftTable.h"
 #include "ZelTestConnection.h"
 
@@ -15,33 +13,13 @@ protected:
     // contact table's rules need it), else only country 840 with dummy formats.
     explicit GiftDatabaseTest(bool ShippedCountries = false)
     {
-        for (const char16_t* sql : {
-                 u"INSERT INTO TimeFrame (TimeFrameID, Description) VALUES (0, 'None')",
-                 u"INSERT INTO TimeFrame (TimeFrameID, Description) VALUES (1, 'Monthly')",
-                 u"INSERT INTO TimeFrame (TimeFrameID, Description) VALUES (3, 'Quarterly')",
-                 u"INSERT INTO TimeFrame (TimeFrameID, Description) VALUES (12, 'Annual')",
-                 u"INSERT INTO FamilyLevel (FamilyLevelID, Description) VALUES (0, 'None')",
-                 u"INSERT INTO FamilySide (FamilySideID, Description) VALUES (0, 'None')",
-                 u"INSERT INTO LikelyToGive (LikelyToGiveID, Description) VALUES (0, 'None')",
-                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (0, 'None')",
-                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (60, 'PARTNER-Financial')",
-                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (70, 'PARTNER-Special')",
-                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (80, 'PARTNER-Pray')",
-                 u"INSERT INTO Organization (OrganizationID, Code, QueryIni, QueryIniName, Description, "
-                 u"Abbreviation) VALUES (0, 'None', 'None', 'None', 'None', 'None')",
-                 u"INSERT INTO Appeal (AppealID, Description) VALUES (3, 'Spring letter')",
-             })
-            ExecuteRaw(sql);
+        ExecuteRaw(u"INSERT INTO Appeal (AppealID, Description) VALUES (3, 'Spring letter')");
         if (!ShippedCountries) {
-            ExecuteRaw(u"INSERT INTO Country (CountryID, Description, Code, ISO3166Alpha2Code, AOA, PhoneCountryCode, "
-                       u"AndWord, GreetingFormat, FullNameFormat, AddressFormat) VALUES (840, 'United States', 'USA', "
-                       u"'US', 'USA', 1, 'and', 'g', 'f', 'a')");
+            AddContactLookups();
             return;
         }
-        TTestZelConnection& connection = Open();
-        UpdateNewCountryTableWithDefaults(connection.CountryTable());
-        connection.SetDefaultCountryID(840);
-        connection.SetMailingFromCountryID(840);
+        AddContactListRows();
+        OpenWithShippedCountries();
     }
 
     // The rows a task or a history entry refers to: task types 2 (thank-you)

@@ -12,6 +12,7 @@
 #include "OrvKivNameInfo.h"
 #include "OrvKivPhone.h"
 #include "OrvListTable.h"
+#include "OrvPickForm.h"
 #include "OrvQVDBUtils.h"
 #include "OrvRegionTable.h"
 #include "OrvStringContainer.h"
@@ -503,6 +504,19 @@ WideString TOrvContactTable::FullNameForID(Integer ID)
     if (!GotoID(ID))
         return u"Not Found";
     return GetAsWideString(FieldByName(u"FullName"));
+}
+
+void TOrvContactTable::PickReferrer()
+{
+    TOrvStringList names;
+    InitValueList(GetConnection()->CheckEngine(), u"ReferredByList", u"Contact", INT_MAX, &names);
+    // Contacts without referrers add no blank choice.
+    const int blank = names.IndexOf(WideString());
+    if (blank >= 0)
+        names.Delete(blank);
+    TField* field = FieldByName(u"ReferredByList");
+    PickFromDB(&names, field);
+    SetStringFieldTo(field, Trim(GetAsWideString(field)));
 }
 
 void TOrvContactTable::SendEmail()

@@ -76,6 +76,9 @@ public:
 
     // The contact's FullName, or "Not Found".
     WideString FullNameForID(Integer ID);
+    // Lets the user edit ReferredByList (one name per line) in the pick
+    // dialog over the names in use; the trimmed result is stored.
+    void PickReferrer();
     // Opens a mail to the contact's Email.
     void SendEmail();
     // Appends ID to RejectedDuplicateContactIDs unless listed, and posts.

@@ -3,14 +3,14 @@
 #include "DBFields.h"
 #include "FindContact.h"
 #include "OrvClasses.h"
-#include "OrvCountryTable.h"
 #include "OrvDB.h"
 #include "OrvKivAddress.h"
-#include "OrvKivCountryUpdate.h"
 #include "OrvKivNameInfo.h"
 #include "OrvKivPhone.h"
+#include "OrvPickForm.h"
 #include "OrvRegionTable.h"
 #include "RegionCollisionForm.h"
+#include "QueuedCalls.h"
 #include "ZelTestConnection.h"
 
 namespace {
@@ -19,27 +19,8 @@ class ContactTableTest : public ZelDatabaseTest {
 protected:
     ContactTableTest()
     {
-        for (const char16_t* sql : {
-                 u"INSERT INTO TimeFrame (TimeFrameID, Description) VALUES (0, 'None')",
-                 u"INSERT INTO TimeFrame (TimeFrameID, Description) VALUES (1, 'Monthly')",
-                 u"INSERT INTO TimeFrame (TimeFrameID, Description) VALUES (3, 'Quarterly')",
-                 u"INSERT INTO FamilyLevel (FamilyLevelID, Description) VALUES (0, 'None')",
-                 u"INSERT INTO FamilySide (FamilySideID, Description) VALUES (0, 'None')",
-                 u"INSERT INTO LikelyToGive (LikelyToGiveID, Description) VALUES (0, 'None')",
-                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (0, 'None')",
-                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (60, 'PARTNER-Financial')",
-                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (70, 'PARTNER-Special')",
-                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (80, 'PARTNER-Pray')",
-                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (90, 'Not Interested')",
-                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (100, 'Never Ask')",
-                 u"INSERT INTO Organization (OrganizationID, Code, QueryIni, QueryIniName, Description, "
-                 u"Abbreviation) VALUES (0, 'X', 'x.ini', 'X', 'Mission', 'M')",
-             })
-            ExecuteRaw(sql);
-        TTestZelConnection& connection = Open();
-        UpdateNewCountryTableWithDefaults(connection.CountryTable());
-        connection.SetDefaultCountryID(840);
-        connection.SetMailingFromCountryID(840);
+        AddContactListRows();
+        TTestZelConnection& connection = OpenWithShippedCountries();
         FContacts = std::make_unique<TOrvContactTable>(nullptr);
         FContacts->SetConnection(&connection);
         FContacts->Open();
@@ -405,6 +386,28 @@ TEST_F(ContactTableTest, ANewContactOfAStoredNameIsRefusedWhenTheUserConfirmsThe
     FContacts->Post();
     EXPECT_TRUE(offered.empty());
     SetConfirmMatchDialog(previous);
+}
+
+TEST_F(ContactTableTest, TheReferrerListIsPickedFromTheNamesInUse)
+{
+    AddContact(5, u", LastName, ReferredByList", u", 'Lee', 'Dora Lee'");
+    AddSmiths();
+    std::vector<WideString> offered;
+    QueueCall([&offered] {
+        TOrvPickForm* form = nullptr;
+        for (int i = 0; i < Screen()->FormCount() && form == nullptr; ++i)
+            form = dynamic_cast<TOrvPickForm*>(Screen()->Forms(i));
+        ASSERT_NE(form, nullptr);
+        for (int i = 0; i < form->ListBox1->Items()->Count(); ++i)
+            offered.push_back(form->ListBox1->Items()->Strings(i));
+        form->ListBox1->SetItemIndex(form->ListBox1->Items()->IndexOf(u"Dora Lee"));
+        form->OKButton->Click();
+    });
+    FContacts->PickReferrer();
+    EXPECT_EQ(offered, std::vector<WideString>{u"Dora Lee"});
+    EXPECT_EQ(FContacts->State(), dsEdit);
+    EXPECT_EQ(Text(u"ReferredByList"), u"Dora Lee");
+    FContacts->Cancel();
 }
 
 TEST_F(ContactTableTest, SmallOperations)

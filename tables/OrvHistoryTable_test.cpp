@@ -3,9 +3,7 @@
 #include "DateUtils.h"
 #include "OrvClasses.h"
 #include "OrvContactTable.h"
-#include "OrvCountryTable.h"
 #include "OrvDB.h"
-#include "OrvKivCountryUpdate.h"
 #include "SysUtils.h"
 #include "TypInfo.h"
 #include "ZelTestConnection.h"
@@ -60,14 +58,8 @@ class HistoryTableOnDatabaseTest : public ZelDatabaseTest {
 protected:
     void SetUp() override
     {
+        AddContactListRows();
         for (const char16_t* sql : {
-                 u"INSERT INTO TimeFrame (TimeFrameID, Description) VALUES (0, 'None')",
-                 u"INSERT INTO FamilyLevel (FamilyLevelID, Description) VALUES (0, 'None')",
-                 u"INSERT INTO FamilySide (FamilySideID, Description) VALUES (0, 'None')",
-                 u"INSERT INTO LikelyToGive (LikelyToGiveID, Description) VALUES (0, 'None')",
-                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (0, 'None')",
-                 u"INSERT INTO Organization (OrganizationID, Code, QueryIni, QueryIniName, Description, "
-                 u"Abbreviation) VALUES (0, 'X', 'x.ini', 'X', 'Mission', 'M')",
                  u"INSERT INTO HistoryResult (HistoryResultID, Description) VALUES (1, 'Done')",
                  u"INSERT INTO HistoryResult (HistoryResultID, Description) VALUES (2, 'Received')",
                  u"INSERT INTO HistoryResult (HistoryResultID, Description) VALUES (3, 'Attempted')",
@@ -87,9 +79,7 @@ protected:
                  u"INSERT INTO Appeal (AppealID, Description) VALUES (7, 'Spring')",
              })
             ExecuteRaw(sql);
-        TTestZelConnection& connection = Open();
-        UpdateNewCountryTableWithDefaults(connection.CountryTable());
-        connection.SetDefaultCountryID(840);
+        TTestZelConnection& connection = OpenWithShippedCountries();
         FContacts = std::make_unique<TOrvContactTable>(nullptr);
         FContacts->SetConnection(&connection);
         FContacts->SetCheckForDuplicates(false);

@@ -62,10 +62,41 @@ void ListTable_GetDescStrings(TOrvTable* Table, TOrvStrings* Strings, bool WithI
     Table->GetLookupStrings(DescriptionFieldName, Strings, list->GetStringsAsSorted(), WithIDs);
 }
 
+namespace {
+
+void WriteStringsBack(TOrvTable* Table, IListTable* list, TOrvStrings* List);
+
+} // namespace
+
+// The list goes back in one transaction, under the channel's lock: a row
+// the database refuses (a description used twice) undoes the deletions and
+// renames made before it, and listeners re-read once, after the outcome.
 void ListTable_CheckStrings(TOrvTable* Table, TOrvStrings* List)
 {
     IListTable* list = ListTableOf(Table);
     ForceAssigned(List, u"List");
+    TADOConnection* connection = Table->Connection();
+    ForceAssigned(connection, u"Connection");
+    Table->LockUpdate();
+    connection->BeginTrans();
+    try {
+        WriteStringsBack(Table, list, List);
+        connection->CommitTrans();
+    } catch (...) {
+        if (Table->InEditMode())
+            Table->Cancel();
+        connection->RollbackTrans();
+        Table->RequeryPreservePosition();
+        Table->UnlockUpdate();
+        throw;
+    }
+    Table->UnlockUpdate();
+}
+
+namespace {
+
+void WriteStringsBack(TOrvTable* Table, IListTable* list, TOrvStrings* List)
+{
 
     std::vector<Integer> wanted;
     for (int i = 0; i < List->Count(); ++i)
@@ -104,6 +135,8 @@ void ListTable_CheckStrings(TOrvTable* Table, TOrvStrings* List)
         }
     }
 }
+
+} // namespace
 
 void ListTable_PickFrom(TOrvTable* Table, const WideString& Text, WideString& Chosen)
 {

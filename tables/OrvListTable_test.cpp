@@ -29,13 +29,7 @@ protected:
         table->Open();
         return table;
     }
-    static std::map<Integer, WideString> Rows(TOrvListTable& Table)
-    {
-        std::map<Integer, WideString> rows;
-        for (Table.First(); !Table.Eof(); Table.Next())
-            rows[Table.GetQID()] = Table.GetQDesc();
-        return rows;
-    }
+    static std::map<Integer, WideString> Rows(TOrvListTable& Table) { return ListTableRows(Table); }
     static std::vector<std::pair<WideString, Integer>> Entries(TOrvStrings& Strings)
     {
         std::vector<std::pair<WideString, Integer>> entries;
@@ -129,6 +123,23 @@ TEST_F(ListTableTest, AnEditedListIsWrittenBackKeepingKeys)
         }
     EXPECT_EQ(rows, (std::map<Integer, WideString>{{0, u"<none>"}, {1, u"Monthly!"}, {12, u"annual"}, {24, u"biennial"}}));
     EXPECT_EQ(added, (std::vector<WideString>{u"(added first)", u"weekly"})) << "each added entry has a new key";
+}
+
+TEST_F(ListTableTest, AListTheDatabaseRefusesIsWrittenBackNotAtAll)
+{
+    AddTimeFrames();
+    auto table = OpenTimeFrames();
+    auto listener = OpenTimeFrames();
+    TOrvStringList list;
+    list.AddObject(u"<none>", AsObject(0));
+    list.AddObject(u"Monthly!", AsObject(1)); // renamed; 3 and 12 deleted
+    list.AddObject(u"biennial", AsObject(24)); // added
+    list.AddObject(u"Monthly!", AsObject(36)); // refused: a description used twice
+    EXPECT_ANY_THROW(table->CheckStrings(&list));
+    const std::map<Integer, WideString> stored{{0, u"<none>"}, {1, u"monthly"}, {3, u"quarterly"}, {12, u"annual"}};
+    EXPECT_EQ(table->State(), dsBrowse);
+    EXPECT_EQ(Rows(*table), stored);
+    EXPECT_EQ(Rows(*listener), stored);
 }
 
 TEST_F(ListTableTest, CheckItemTouchesOnlyItsOwnRow)

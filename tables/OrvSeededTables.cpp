@@ -244,9 +244,17 @@ void TOrvTaskTypeTable::InitLookupTable()
         Integer HistoryTypeID;
     };
     using namespace OrvTable_TaskType;
-    const TTaskTypeSeed seeds[] = {{1, SAppointment, 1},    {2, SThank, 4},         {3, SToDo, 6},
-                                   {20, SCall, 2},          {30, SReminderLetter, 3}, {40, SSupportLetter, 3},
-                                   {50, SLetter, 3},        {70, SPreCallLetter, 5}, {100, SEmail, 3}};
+    const TTaskTypeSeed seeds[] = {
+        {1, SAppointment, 1},
+        {2, SThank, 4},
+        {3, SToDo, 6},
+        {20, SCall, 2},
+        {30, SReminderLetter, 3},
+        {40, SSupportLetter, 3},
+        {50, SLetter, 3},
+        {70, SPreCallLetter, 5},
+        {100, SEmail, 3},
+    };
     SeedLocked(this, [&] {
         for (const TTaskTypeSeed& seed : seeds)
             CheckTaskTypeItem(seed.ID, Res(seed.Description), seed.HistoryTypeID);

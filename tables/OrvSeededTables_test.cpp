@@ -18,13 +18,7 @@ protected:
         table->Open();
         return table;
     }
-    static std::map<Integer, WideString> Rows(TOrvListTable& Table)
-    {
-        std::map<Integer, WideString> rows;
-        for (Table.First(); !Table.Eof(); Table.Next())
-            rows[Table.GetQID()] = Table.GetQDesc();
-        return rows;
-    }
+    static std::map<Integer, WideString> Rows(TOrvListTable& Table) { return ListTableRows(Table); }
     static std::vector<WideString> DescStrings(TOrvListTable& Table)
     {
         TOrvStringList strings;

@@ -8,6 +8,9 @@
 #include "FindContact.h"
 #include "IntegerText.h"
 #include "NewOrvZel.h"
+#include "OrvCountryTable.h"
+#include "OrvListTable.h"
+#include "OrvKivCountryUpdate.h"
 #include "RegionCollisionForm.h"
 #include "OrvQVDBUtils.h"
 #include "OrvQVUtils.h"
@@ -20,11 +23,21 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
 using TTestZelConnection = TOrvZelConnection;
 using TTestZelDatabase = TOrvZelDatabase;
+
+// The rows of a list table by key; the table stands after its last row.
+inline std::map<Integer, WideString> ListTableRows(TOrvListTable& Table)
+{
+    std::map<Integer, WideString> rows;
+    for (Table.First(); !Table.Eof(); Table.Next())
+        rows[Table.GetQID()] = Table.GetQDesc();
+    return rows;
+}
 
 // The running program is version 1.6.
 inline void GiveProgramVersion16()
@@ -108,19 +121,48 @@ protected:
         return raw.Execute(SQL);
     }
 
-    // The rows of the lists a contact refers to, and the country 840.
+    // The rows of the lists a contact and its gifts refer to: time frames 0,
+    // 1, 3 and 12, the partner phases the contact rules set, the "none" rows
+    // of the family and likely-to-give lists, and the organisation 0.
+    void AddContactListRows()
+    {
+        for (const char16_t* sql : {
+                 u"INSERT INTO TimeFrame (TimeFrameID, Description) VALUES (0, 'None')",
+                 u"INSERT INTO TimeFrame (TimeFrameID, Description) VALUES (1, 'Monthly')",
+                 u"INSERT INTO TimeFrame (TimeFrameID, Description) VALUES (3, 'Quarterly')",
+                 u"INSERT INTO TimeFrame (TimeFrameID, Description) VALUES (12, 'Annual')",
+                 u"INSERT INTO FamilyLevel (FamilyLevelID, Description) VALUES (0, 'None')",
+                 u"INSERT INTO FamilySide (FamilySideID, Description) VALUES (0, 'None')",
+                 u"INSERT INTO LikelyToGive (LikelyToGiveID, Description) VALUES (0, 'None')",
+                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (0, 'None')",
+                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (60, 'PARTNER-Financial')",
+                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (70, 'PARTNER-Special')",
+                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (80, 'PARTNER-Pray')",
+                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (90, 'Not Interested')",
+                 u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (100, 'Never Ask')",
+                 u"INSERT INTO Organization (OrganizationID, Code, QueryIni, QueryIniName, Description, "
+                 u"Abbreviation) VALUES (0, 'None', 'None', 'None', 'None', 'None')",
+             })
+            ExecuteRaw(sql);
+    }
+    // The list rows, and the country 840 with formats that are not the
+    // shipped ones.
     void AddContactLookups()
     {
-        for (const char16_t* sql :
-             {u"INSERT INTO Country (CountryID, Description, Code, ISO3166Alpha2Code, AOA, PhoneCountryCode, AndWord, "
-              u"GreetingFormat, FullNameFormat, AddressFormat) VALUES (840, 'United States', 'USA', 'US', 'USA', 1, "
-              u"'and', 'g', 'f', 'a')",
-              u"INSERT INTO TimeFrame (TimeFrameID, Description) VALUES (0, 'None')",
-              u"INSERT INTO FamilyLevel (FamilyLevelID, Description) VALUES (0, 'None')",
-              u"INSERT INTO FamilySide (FamilySideID, Description) VALUES (0, 'None')",
-              u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (0, 'None')",
-              u"INSERT INTO LikelyToGive (LikelyToGiveID, Description) VALUES (0, 'None')"})
-            ExecuteRaw(sql);
+        AddContactListRows();
+        ExecuteRaw(u"INSERT INTO Country (CountryID, Description, Code, ISO3166Alpha2Code, AOA, PhoneCountryCode, "
+                   u"AndWord, GreetingFormat, FullNameFormat, AddressFormat) VALUES (840, 'United States', 'USA', "
+                   u"'US', 'USA', 1, 'and', 'g', 'f', 'a')");
+    }
+    // Opens the database with the shipped countries in its country table,
+    // 840 the country of new contacts and of the letters' sender.
+    TTestZelConnection& OpenWithShippedCountries()
+    {
+        TTestZelConnection& connection = Open();
+        UpdateNewCountryTableWithDefaults(connection.CountryTable());
+        connection.SetDefaultCountryID(840);
+        connection.SetMailingFromCountryID(840);
+        return connection;
     }
     // A contact in country 840; Columns and Values (each starting with ", ")
     // add further columns.

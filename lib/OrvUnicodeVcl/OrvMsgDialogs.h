@@ -31,10 +31,6 @@ inline constexpr TMsgDlgButtons mbOKCancel = MsgDlgButton(mbOK) | MsgDlgButton(m
 inline constexpr TMsgDlgButtons mbAbortRetryIgnore =
     MsgDlgButton(mbAbort) | MsgDlgButton(mbRetry) | MsgDlgButton(mbIgnore);
 
-// The modal results of the "to all" buttons.
-inline constexpr TModalResult mrNoToAll = 9;
-inline constexpr TModalResult mrYesToAll = 10;
-
 class TOrvMessageForm : public TOrvForm {
 public:
     // An empty message form; WideCreateMessageDialog fills it.
@@ -42,7 +38,6 @@ public:
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();
 
-    TMsgDlgType DlgType() const { return FDlgType; }
     // The label "Message" (nullptr until the dialog is made).
     TOrvLabel* MessageLabel() const { return FMessageLabel; }
     // Where the dialog shows: X >= 0 is its left edge, Y >= 0 its top edge;

@@ -74,7 +74,7 @@ const TTypeInfo& TypeInfoModalResult()
     static const TTypeInfo Info = IntegerTypeInfo(
         u"TModalResult", {{u"mrNone", mrNone}, {u"mrOk", mrOk}, {u"mrCancel", mrCancel}, {u"mrAbort", mrAbort},
                           {u"mrRetry", mrRetry}, {u"mrIgnore", mrIgnore}, {u"mrYes", mrYes}, {u"mrNo", mrNo},
-                          {u"mrAll", mrAll}});
+                          {u"mrAll", mrAll}, {u"mrNoToAll", mrNoToAll}, {u"mrYesToAll", mrYesToAll}});
     return Info;
 }
 
