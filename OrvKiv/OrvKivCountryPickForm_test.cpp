@@ -1,5 +1,6 @@
 #include "OrvKivCountryPickForm.h"
 
+#include "OpenForms.h"
 #include "OrvKivCountryLookup.h"
 #include "OrvKivCountryUpdate.h"
 #include "QueuedCalls.h"
@@ -29,9 +30,7 @@ protected:
     void WhenShown(std::function<void(TKivCountryPickForm* Form)> Answer)
     {
         QueueCall([this, Answer] {
-            TKivCountryPickForm* form = nullptr;
-            for (int index = 0; index < Screen()->FormCount() && form == nullptr; ++index)
-                form = dynamic_cast<TKivCountryPickForm*>(Screen()->Forms(index));
+            TKivCountryPickForm* form = FindOpenForm<TKivCountryPickForm>();
             ASSERT_NE(form, nullptr);
             Shown = {form->Caption(), form->PromptLabel->Caption(), form->CountryBox->Text(), form->Width(),
                      form->Height(),  form->BorderStyle(),          form->Position(),         form->Visible()};

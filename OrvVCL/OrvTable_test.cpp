@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DateUtils.h"
 #include "Forms.h"
+#include "OpenForms.h"
 #include "OrvADOConnection.h"
 #include "OrvClasses.h"
 #include "OrvProgMsgForm.h"
@@ -48,13 +49,7 @@ WideString Raised(TAction Action)
 }
 
 // The progress window of a running loop, if any.
-TOrvProgMsgForm* ProgressForm()
-{
-    for (int i = 0; i < Screen()->FormCount(); ++i)
-        if (auto* form = dynamic_cast<TOrvProgMsgForm*>(Screen()->Forms(i)))
-            return form;
-    return nullptr;
-}
+TOrvProgMsgForm* ProgressForm() { return FindOpenForm<TOrvProgMsgForm>(); }
 
 class OrvTableTest : public ::testing::Test {
 protected:

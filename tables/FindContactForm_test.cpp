@@ -1,5 +1,6 @@
 #include "FindContactForm.h"
 
+#include "OpenForms.h"
 #include "QueuedCalls.h"
 #include "SysUtils.h"
 #include "ZelTestConnection.h"
@@ -20,9 +21,7 @@ const std::vector<TFindContactCandidate> TwoCandidates = {
 void WhenShown(std::function<void(TFindContactForm* Form)> Answer)
 {
     QueueCall([Answer] {
-        TFindContactForm* form = nullptr;
-        for (int index = 0; index < Screen()->FormCount() && form == nullptr; ++index)
-            form = dynamic_cast<TFindContactForm*>(Screen()->Forms(index));
+        TFindContactForm* form = FindOpenForm<TFindContactForm>();
         ASSERT_NE(form, nullptr);
         EXPECT_TRUE(form->Visible());
         Answer(form);

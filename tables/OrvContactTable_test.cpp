@@ -2,6 +2,7 @@
 
 #include "DBFields.h"
 #include "FindContact.h"
+#include "OpenForms.h"
 #include "OrvClasses.h"
 #include "OrvDB.h"
 #include "OrvKivAddress.h"
@@ -9,8 +10,8 @@
 #include "OrvKivPhone.h"
 #include "OrvPickForm.h"
 #include "OrvRegionTable.h"
-#include "RegionCollisionForm.h"
 #include "QueuedCalls.h"
+#include "RegionCollisionForm.h"
 #include "ZelTestConnection.h"
 
 namespace {
@@ -394,9 +395,7 @@ TEST_F(ContactTableTest, TheReferrerListIsPickedFromTheNamesInUse)
     AddSmiths();
     std::vector<WideString> offered;
     QueueCall([&offered] {
-        TOrvPickForm* form = nullptr;
-        for (int i = 0; i < Screen()->FormCount() && form == nullptr; ++i)
-            form = dynamic_cast<TOrvPickForm*>(Screen()->Forms(i));
+        TOrvPickForm* form = FindOpenForm<TOrvPickForm>();
         ASSERT_NE(form, nullptr);
         for (int i = 0; i < form->ListBox1->Items()->Count(); ++i)
             offered.push_back(form->ListBox1->Items()->Strings(i));

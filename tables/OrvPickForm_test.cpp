@@ -1,5 +1,6 @@
 #include "OrvPickForm.h"
 
+#include "OpenForms.h"
 #include "OrvListTable.h"
 #include "OrvMsgDialogs.h"
 #include "QueuedCalls.h"
@@ -61,9 +62,7 @@ private:
 void WhenPickFormShows(std::function<void(TOrvPickForm* Form)> Act)
 {
     QueueCall([Act] {
-        TOrvPickForm* form = nullptr;
-        for (int i = 0; i < Screen()->FormCount() && form == nullptr; ++i)
-            form = dynamic_cast<TOrvPickForm*>(Screen()->Forms(i));
+        TOrvPickForm* form = FindOpenForm<TOrvPickForm>();
         ASSERT_NE(form, nullptr);
         Act(form);
     });

@@ -1,5 +1,6 @@
 #include "RegionCollisionForm.h"
 
+#include "OpenForms.h"
 #include "QueuedCalls.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +22,7 @@ protected:
     void WhenShown(std::function<void(TRegionCollisionForm* Form)> Answer)
     {
         QueueCall([this, Answer] {
-            TRegionCollisionForm* form = nullptr;
-            for (int index = 0; index < Screen()->FormCount() && form == nullptr; ++index)
-                form = dynamic_cast<TRegionCollisionForm*>(Screen()->Forms(index));
+            TRegionCollisionForm* form = FindOpenForm<TRegionCollisionForm>();
             ASSERT_NE(form, nullptr);
             Shown = {form->Caption(),
                      form->Label1->Caption(),
