@@ -235,7 +235,7 @@ int TCustomADODataSet::FindRecordsetIndex(const TField* Field) const
         return -1;
     const int byNumber = Field->FieldNo() - 1;
     if (byNumber >= 0 && byNumber < FRecordset->FieldCount() &&
-        JetCompareText(FRecordset->Field(byNumber).Info.Name, Field->FieldName()) == 0)
+        JetSameText(FRecordset->Field(byNumber).Info.Name, Field->FieldName()))
         return byNumber;
     return FRecordset->FieldIndex(Field->FieldName());
 }

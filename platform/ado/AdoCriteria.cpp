@@ -218,7 +218,7 @@ bool Evaluate(const TAdoCriteria::TNode& node, const std::vector<Variant>& row)
     const Variant& v = row[static_cast<std::size_t>(node.Field)];
     const bool isNull = v.IsNull() || v.IsEmpty();
     if (node.Op == u"LIKE")
-        return !isNull && JetLikeMatch(node.Pattern, v.AsWideString());
+        return !isNull && JetLikeMatch(node.Pattern, v.AsWideString(), TJetLikeSyntax::Criteria);
     if (node.Value.IsNull())
         return node.Op == u"=" ? isNull : !isNull;
     if (isNull)

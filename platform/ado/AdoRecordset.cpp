@@ -409,7 +409,7 @@ const TAdoFieldDef& TAdoRecordset::Field(int Index) const
 int TAdoRecordset::FieldIndex(WideStringView Name) const
 {
     for (int i = 0; i < FieldCount(); ++i)
-        if (JetCompareText(FStore->Fields[static_cast<std::size_t>(i)].Info.Name, Name) == 0)
+        if (JetSameText(FStore->Fields[static_cast<std::size_t>(i)].Info.Name, Name))
             return i;
     return -1;
 }

@@ -289,6 +289,8 @@ void TJetEngine::Create(const WideString& FileName, const WideString& Password)
     engine.Exec("PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=ON;");
     engine.Exec(std::string("BEGIN;") + MetadataSql + "INSERT INTO MSysOrvSettings VALUES ('PasswordDigest', '" +
                 JetPasswordDigest(Password) + "'); COMMIT;");
+    if (const int rc = RefreshJetTextOrder(engine.FDb, "main"); rc != SQLITE_OK)
+        engine.RaiseError(rc);
 }
 
 std::shared_ptr<TJetEngine> TJetEngine::Open(const WideString& FileName, const WideString& Password, bool Exclusive)
@@ -324,6 +326,8 @@ std::shared_ptr<TJetEngine> TJetEngine::Open(const WideString& FileName, const W
         if (Exclusive)
             engine->Exec("BEGIN EXCLUSIVE; COMMIT;");
         engine->Exec("PRAGMA journal_mode=DELETE;");
+        if (const int rc = RefreshJetTextOrder(engine->FDb, "main"); rc != SQLITE_OK)
+            engine->RaiseError(rc);
         engine->LoadCatalog();
         engine->AttachLinks();
     } catch (const EOleException& e) {
@@ -404,7 +408,9 @@ void TJetEngine::AttachLinks()
             sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
             stored = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         sqlite3_finalize(stmt);
-        if (stored != JetPasswordDigest(password))
+        // A linked file made before the current text order has its indexes
+        // rebuilt first; one that cannot be written stays without its views.
+        if (stored != JetPasswordDigest(password) || RefreshJetTextOrder(FDb, schema) != SQLITE_OK)
             continue;
         sqlite3_exec(FDb, ("CREATE TEMP VIEW " + EngineName(link.Name) + " AS SELECT * FROM " + schema + "." +
                            EngineName(link.RemoteTable)).c_str(),

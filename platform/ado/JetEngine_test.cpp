@@ -3,6 +3,7 @@
 #include "AdoxCatalog.h"
 #include "Clock.h"
 #include "DateUtils.h"
+#include "Locales.h"
 #include "TempFolder.h"
 #include "UnicodeText.h"
 
@@ -133,6 +134,138 @@ TEST_F(JetEngineTest, RunsTheSuitesStatements)
 {
     for (const auto& c : Statements)
         EXPECT_EQ(Query(c.Sql), c.Rows) << Utf16ToUtf8(c.Sql);
+}
+
+// Jet's results for its operators and functions: each expression is selected
+// on one row; an expected text starting with "!" is the error it raises.
+struct TExpressionCase {
+    const char* Group;
+    const char16_t* Expression;
+    const char* Result;
+};
+
+const TExpressionCase Expressions[] = {
+    {"division", u"7 / 2, 7 \\ 2, 7 Mod 2, -7 Mod 3, 7 Mod -3", "3.5|3|1|-1|1"},
+    {"division", u"5.5 Mod 2, 2.5 \\ 1, 3.5 \\ 1, 7.5 \\ 2.5, '7' / 2", "0|2|4|4|3.5"},
+    {"division", u"2 + 6 / 4 * 2, 10 \\ 3 * 2, 10 Mod 4 \\ 2, -6 / 4, Null / 0", "5|1|0|-1.5|Null"},
+    {"division", u"(SELECT COUNT(*) FROM Contact) / 2, (SELECT SUM(PledgeFrequency) FROM Contact) / 8", "1.5|1.5"},
+    {"division", u"1 / 0", "!Division by zero"},
+    {"division", u"0 / 0", "!Division by zero"},
+    {"division", u"5 Mod 0", "!Division by zero"},
+    {"division", u"5 \\ 0.4", "!Division by zero"},
+    {"division", u"'x' / 2", "!Data type mismatch in criteria expression."},
+    {"division", u"3000000000 \\ 2", "!Overflow"},
+
+    {"conversion", u"CLng(2.5), CLng(3.5), CLng(-2.5), CInt('12'), CDbl('3.25'), CCur(1.23456)",
+     "2|4|-2|12|3.25|1.2346"},
+    {"conversion", u"CStr(3.5), CStr(12), CStr('x'), CDate('3/7/2005'), Int(-2.5), Fix(-2.5), Int(2.5), Fix(2.5)",
+     "3.5|12|x|38418|-3|-2|2|2"},
+    {"conversion", u"CInt(40000)", "!Overflow"},
+    {"conversion", u"CLng(Null)", "!Invalid use of Null"},
+    {"conversion", u"CLng('abc')", "!Data type mismatch in criteria expression."},
+    {"conversion", u"CDate('soon')", "!Data type mismatch in criteria expression."},
+    {"conversion", u"Val('&H1F'), Val('&hffff'), Val('&H10000'), Val('&O17'), Val(' 1 2.5e1x'), Val('0x1A'), Val('-.5D1')",
+     "31|-1|65536|15|125|0|-5"},
+
+    {"choice", u"Switch(1 > 2, 'a', 2 > 1, 'b'), Switch(False, 1), Choose(2, 'a', 'b', 'c'), Choose(2.5, 'a', 'b', 'c'), "
+               u"Choose(4, 'a', 'b', 'c')",
+     "b|Null|b|b|Null"},
+    {"choice", u"Switch(1)", "!Invalid procedure call or argument"},
+
+    {"dates", u"Format(DateSerial(2005, 14, 1), 'yyyy-mm-dd'), Format(DateSerial(5, 1, 0), 'yyyy-mm-dd'), "
+              u"Format(DateSerial(99, 3, 1), 'yyyy')",
+     "2006-02-01|2004-12-31|1999"},
+    {"dates", u"Format(DateAdd('m', 1, #1/31/2005#), 'yyyy-mm-dd'), Format(DateAdd('yyyy', -1, #2/29/2004#), 'yyyy-mm-dd'), "
+              u"Format(DateAdd('h', 25, #3/7/2005 11:00 PM#), 'yyyy-mm-dd hh:nn'), Format(DateAdd('ww', 2, #3/7/2005#), 'yyyy-mm-dd'), "
+              u"Format(DateAdd('Q', 1, #11/30/2005#), 'yyyy-mm-dd')",
+     "2005-02-28|2003-02-28|2005-03-09 00:00|2005-03-21|2006-02-28"},
+    {"dates", u"DateDiff('yyyy', #12/31/2004#, #1/1/2005#), DateDiff('m', #1/31/2005#, #2/1/2005#), "
+              u"DateDiff('d', #3/7/2005 11:00 PM#, #3/8/2005 1:00 AM#), DateDiff('h', #3/7/2005 11:59 PM#, #3/8/2005#), "
+              u"DateDiff('d', #3/8/2005#, #3/7/2005#), DateDiff('q', #3/31/2005#, #4/1/2005#)",
+     "1|1|1|1|-1|1"},
+    {"dates", u"DateDiff('ww', #3/5/2005#, #3/6/2005#), DateDiff('ww', #3/6/2005#, #3/12/2005#), DateDiff('w', #3/5/2005#, #3/11/2005#), "
+              u"DateDiff('ww', #3/6/2005#, #3/7/2005#, 2), DateDiff('n', #3/7/2005 1:59:59 PM#, #3/7/2005 2:00 PM#), "
+              u"DateDiff('s', #3/7/2005#, #3/7/2005 0:01#)",
+     "1|0|0|1|1|60"},
+    {"dates", u"DatePart('q', #8/15/2005#), DatePart('y', #3/1/2004#), DatePart('w', #3/7/2005#), DatePart('w', #3/7/2005#, 2), "
+              u"DatePart('ww', #1/1/2005#), DatePart('ww', #1/2/2005#), DatePart('ww', #1/1/2005#, 2, 2), DatePart('ww', #1/3/2005#, 2, 2), "
+              u"DatePart('ww', #1/2/2005#, 1, 3)",
+     "3|61|2|1|1|2|53|1|1"},
+    {"dates", u"DatePart('h', #3/7/2005 2:05:09 PM#), DatePart('n', #3/7/2005 2:05:09 PM#), DatePart('s', #3/7/2005 2:05:09 PM#), "
+              u"DatePart('d', Null)",
+     "14|5|9|Null"},
+    {"dates", u"DateAdd('x', 1, #3/7/2005#)", "!Invalid procedure call or argument"},
+    {"dates", u"DateAdd('yyyy', 9000, #3/7/2005#)", "!Invalid procedure call or argument"},
+
+    {"format", u"Format(#3/7/2005 2:05:09 PM#, 'General Date'), Format(#3/7/2005#, 'General Date'), "
+               u"Format(#2:05:09 PM#, 'general date'), Format(#3/7/2005 2:05:09 PM#, 'Long Date')",
+     "3/7/2005 2:05:09 PM|3/7/2005|2:05:09 PM|Monday, March 7, 2005"},
+    {"format", u"Format(#3/7/2005 2:05:09 PM#, 'Medium Date'), Format(#3/7/2005 2:05:09 PM#, 'Short Date'), "
+               u"Format(#3/7/2005 2:05:09 PM#, 'Long Time'), Format(#3/7/2005 2:05:09 PM#, 'Medium Time'), "
+               u"Format(#3/7/2005 2:05:09 PM#, 'Short Time')",
+     "07-Mar-05|3/7/2005|2:05:09 PM|02:05 PM|14:05"},
+    {"format", u"Format(#3/7/2005 2:05:09 PM#, 'dddd d mmmm yyyy h:nn AM/PM'), Format(#3/7/2005 2:05:09 PM#, 'ddd dd mmm yy hh:nn:ss'), "
+               u"Format(#3/7/2005#, 'mm/dd/yyyy'), Format(#3/7/2005#, '\\Y yyyy \"end\"')",
+     "Monday 7 March 2005 2:05 PM|Mon 07 Mar 05 14:05:09|03/07/2005|Y 2005 end"},
+    {"format", u"Format(1234.5, 'General Number'), Format(1234.5, 'Currency'), Format(-1234.5, 'Currency'), Format(1234.5, 'Fixed'), "
+               u"Format(1234.5, 'Standard'), Format(0.1234, 'Percent'), Format(1234.5, 'Scientific')",
+     "1234.5|$1,234.50|($1,234.50)|1234.50|1,234.50|12.34%|1.23E+03"},
+    {"format", u"Format(0, 'Yes/No'), Format(2, 'True/False'), Format(-1, 'On/Off'), Format(1234.567, '#,##0.00'), "
+               u"Format(0.5, '0%'), Format(-3, '0;(0)'), Format(7, '000'), Format('2.5', '0.0'), Format('abc', '0.0')",
+     "No|True|On|1,234.57|50%|(3)|007|2.5|abc"},
+    {"format", u"Format(#3/7/2005#, 'ww')", "!Format picture 'ww' is not supported"},
+    {"format", u"Format(#3/7/2005#, 'q yyyy')", "!Format picture 'q yyyy' is not supported"},
+    {"format", u"Format(5, '@@')", "!Format picture '@@' is not supported"},
+    {"format", u"Format(1000, '#,')", "!Format picture '#,' is not supported"},
+
+    {"like", u"(SELECT COUNT(*) FROM Appeal WHERE 'Apt 5' Like 'Apt #'), (SELECT COUNT(*) FROM Appeal WHERE 'Apt x' Like 'Apt #'), "
+             u"(SELECT COUNT(*) FROM Appeal WHERE 'Apt #' Like 'Apt [#]'), (SELECT COUNT(*) FROM Appeal WHERE 'Apt 5' Like 'Apt [#]')",
+     "2|0|2|0"},
+};
+
+// Jet's TOP keeps the rows tied with the last one and counts percentages up.
+const TStatementCase TopStatements[] = {
+    {u"SELECT ContactID FROM Contact WHERE ContactID IN (SELECT TOP 1 ContactID FROM Contact ORDER BY LastName DESC) ORDER BY ContactID",
+     "1;2"},
+    {u"SELECT AppealID FROM Appeal WHERE AppealID IN (SELECT TOP 1 AppealID FROM Gift WHERE AppealID Is Not Null GROUP BY AppealID "
+     u"ORDER BY COUNT(*) DESC) ORDER BY AppealID",
+     "1;2"},
+    {u"SELECT TOP 1 ContactID, COUNT(*) FROM Gift GROUP BY ContactID ORDER BY COUNT(*)", "2|1"},
+    {u"SELECT TOP 2 GiftID FROM Gift ORDER BY Amount DESC", "10;11"},
+    {u"SELECT TOP 1 ContactID FROM Gift ORDER BY ContactID", "1;1"},
+    {u"SELECT DISTINCT TOP 1 ContactID FROM Gift ORDER BY ContactID", "1"},
+    {u"SELECT TOP 50 PERCENT GiftID FROM Gift ORDER BY GiftID", "10;11"},
+    {u"SELECT TOP 33 PERCENT GiftID FROM Gift ORDER BY Amount DESC", "10"},
+    {u"SELECT TOP 34 PERCENT GiftID FROM Gift ORDER BY Amount DESC", "10;11"},
+    {u"SELECT COUNT(*) FROM (SELECT TOP 50 PERCENT GiftID FROM Gift)", "2"},
+    {u"SELECT COUNT(*) FROM (SELECT TOP 2 GiftID FROM Gift)", "2"},
+};
+
+TEST_F(JetEngineTest, GivesJetsResultsOrItsErrors)
+{
+    for (const auto& c : Expressions) {
+        const WideString sql = u"SELECT " + WideString(c.Expression) + u" FROM Appeal WHERE AppealID = 1";
+        std::string result;
+        try {
+            result = Query(sql);
+        } catch (const EOleException& e) {
+            result = "!" + Utf16ToUtf8(e.Message());
+        }
+        EXPECT_EQ(result, c.Result) << c.Group << ": " << Utf16ToUtf8(c.Expression);
+    }
+    for (const auto& c : TopStatements)
+        EXPECT_EQ(Query(c.Sql), c.Rows) << Utf16ToUtf8(c.Sql);
+    EXPECT_THROW(Query(u"SELECT TOP 1 GiftID FROM Gift UNION SELECT AppealID FROM Appeal"), Exception);
+    EXPECT_THROW(Query(u"SELECT TOP 101 PERCENT GiftID FROM Gift ORDER BY GiftID"), Exception);
+}
+
+TEST_F(JetEngineTest, FormatsWithTheLocalesWords)
+{
+    ASSERT_TRUE(SetThreadLocale(0x0407));
+    const std::string german = Query(u"SELECT Format(#3/7/2005#, 'dddd d. mmmm yyyy'), Format(#3/7/2005#, 'ddd dd/mm/yy'), "
+                                      u"Format(1234.5, 'Standard'), Format(1234.5, '#,##0.00') FROM Appeal WHERE AppealID = 1");
+    SetThreadLocale(0x0409);
+    EXPECT_EQ(german, "Montag 7. März 2005|Mo 07.03.05|1.234,50|1.234,50");
 }
 
 TEST_F(JetEngineTest, ChangesRowsTheJetWay)

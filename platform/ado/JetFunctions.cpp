@@ -4,18 +4,26 @@
 #include "JetFunctions.h"
 
 #include "Clock.h"
+#include "Currency.h"
 #include "DateUtils.h"
+#include "FloatFormat.h"
+#include "FormatSettings.h"
+#include "JetDates.h"
+#include "JetFormat.h"
 #include "JetSql.h"
 #include "JetText.h"
+#include "Locales.h"
 #include "UnicodeText.h"
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -184,17 +192,65 @@ void Int(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_double(ctx, std::floor(sqlite3_value_double(argv[0])));
 }
 
-// Val: the number at the start of the text, blanks ignored; 0 when none.
+// Val: the number at the start of the text, blanks, tabs and line feeds
+// ignored, always with "." as the decimal point; "&H" and "&O" introduce a
+// hexadecimal or octal whole number, read as a 16-bit value when it fits
+// (so "&HFFFF" is -1) and as a 32-bit one otherwise. 0 when there is none.
 void Val(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (AnyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    std::string digits;
+    std::string text;
     for (char c : ValueText(argv[0]))
-        if (c != ' ' && c != '\t')
-            digits += c;
-    char* end = nullptr;
-    const double v = std::strtod(digits.c_str(), &end);
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            text += c;
+    if (text.size() >= 2 && text[0] == '&' && (text[1] == 'H' || text[1] == 'h' || text[1] == 'O' || text[1] == 'o')) {
+        const int base = (text[1] == 'H' || text[1] == 'h') ? 16 : 8;
+        std::uint64_t value = 0;
+        for (std::size_t i = 2; i < text.size(); ++i) {
+            const char c = static_cast<char>(text[i] | 0x20);
+            const int digit = c >= '0' && c <= '9' ? c - '0' : (base == 16 && c >= 'a' && c <= 'f') ? c - 'a' + 10 : base;
+            if (digit >= base)
+                break;
+            value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+            if (value > 0xFFFFFFFFu)
+                throw Exception(u"Overflow");
+        }
+        const sqlite3_int64 result = value <= 0xFFFF ? static_cast<std::int16_t>(value) : static_cast<std::int32_t>(value);
+        return sqlite3_result_int64(ctx, result);
+    }
+    // [sign] digits [. digits] [E|D [sign] digits]
+    std::string number;
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            number += text[i++];
+        return i > start;
+    };
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        number += text[i++];
+    bool any = digits();
+    if (i < text.size() && text[i] == '.') {
+        number += text[i++];
+        any = digits() || any;
+    }
+    if (any && i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+        const std::size_t mark = i, kept = number.size();
+        number += 'e';
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            number += text[i++];
+        if (!digits()) {
+            i = mark;
+            number.resize(kept);
+        }
+    }
+    double v = 0;
+    if (any) {
+        const char* begin = number.c_str() + (number[0] == '+' ? 1 : 0);
+        std::from_chars(begin, number.c_str() + number.size(), v);
+    }
     if (v == std::floor(v) && std::fabs(v) < 9e15)
         sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(v));
     else
@@ -251,54 +307,235 @@ void InStr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_int64(ctx, 0);
 }
 
-// Format(value, format) for the formats the suite's queries use: the date
-// formats made of d, m, yyyy and the number formats 0, 0.00 and #,##0.00.
+// The format settings of the thread's locale, rebuilt when the locale or
+// the system's settings change.
+const TFormatSettings& LocaleSettings()
+{
+    thread_local TFormatSettings settings;
+    thread_local LCID locale = 0;
+    thread_local Cardinal stamp = 0;
+    const LCID current = GetThreadLocale();
+    if (locale != current || stamp != SettingsChangeStamp()) {
+        GetLocaleFormatSettings(current, settings);
+        locale = current;
+        stamp = SettingsChangeStamp();
+    }
+    return settings;
+}
+
+[[noreturn]] void FailTypeMismatch() { throw Exception(u"Data type mismatch in criteria expression."); }
+
+// The operand as Jet converts it for arithmetic: numbers as stored, text that
+// reads as a number in the locale; other text is a type error. False for Null.
+bool NumberArg(sqlite3_value* v, double& out)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return false;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        out = sqlite3_value_double(v);
+        return true;
+    default:
+        try {
+            out = StrToFloat(TextArg(v), LocaleSettings());
+        } catch (const EConvertError&) {
+            FailTypeMismatch();
+        }
+        return true;
+    }
+}
+
+// The operand as a whole number of the Long range, rounded halves to even
+// as Jet rounds before \ and Mod and in CLng.
+sqlite3_int64 WholeNumber(double value, double low = -2147483648.0, double high = 2147483647.0)
+{
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= low && rounded <= high))
+        throw Exception(u"Overflow");
+    return static_cast<sqlite3_int64>(rounded);
+}
+
+// a / b: always in floating point.
+void Divide(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    double a, b;
+    if (!NumberArg(argv[0], a) | !NumberArg(argv[1], b))
+        return sqlite3_result_null(ctx);
+    if (b == 0)
+        throw Exception(u"Division by zero");
+    sqlite3_result_double(ctx, a / b);
+}
+
+// a \ b and a Mod b: both operands rounded to whole numbers first; the
+// quotient is cut towards zero and the remainder takes the sign of a.
+template <bool Remainder>
+void WholeDivide(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    double a, b;
+    if (!NumberArg(argv[0], a) | !NumberArg(argv[1], b))
+        return sqlite3_result_null(ctx);
+    const sqlite3_int64 x = WholeNumber(a), y = WholeNumber(b);
+    if (y == 0)
+        throw Exception(u"Division by zero");
+    sqlite3_result_int64(ctx, Remainder ? x % y : x / y);
+}
+
+void Fix(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_numeric_type(argv[0]) == SQLITE_INTEGER)
+        return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    double v;
+    if (!NumberArg(argv[0], v))
+        return sqlite3_result_null(ctx);
+    sqlite3_result_double(ctx, std::trunc(v));
+}
+
+// The argument of a conversion function: Null is an error there.
+double ConvertedNumber(sqlite3_value* v)
+{
+    double out;
+    if (!NumberArg(v, out))
+        throw Exception(u"Invalid use of Null");
+    return out;
+}
+
+void CLng(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_int64(ctx, WholeNumber(ConvertedNumber(argv[0]))); }
+void CInt(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_result_int64(ctx, WholeNumber(ConvertedNumber(argv[0]), -32768.0, 32767.0));
+}
+void CDbl(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_double(ctx, ConvertedNumber(argv[0])); }
+
+void CCur(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const double v = ConvertedNumber(argv[0]);
+    if (!(std::fabs(v) < 922337203685477.0))
+        throw Exception(u"Overflow");
+    sqlite3_result_double(ctx, Currency::FromDouble(v).ToDouble());
+}
+
+void CStr(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_NULL:
+        throw Exception(u"Invalid use of Null");
+    case SQLITE_FLOAT:
+        return ResultText(ctx, FloatToStr(sqlite3_value_double(argv[0]), LocaleSettings()));
+    default: {
+        const std::string text = ValueText(argv[0]);
+        sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// A date argument of a conversion or date function: Null is an error,
+// text must read as a date.
+TDateTime ConvertedDate(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) == SQLITE_NULL)
+        throw Exception(u"Invalid use of Null");
+    TDateTime d;
+    if (!DateArg(v, d))
+        FailTypeMismatch();
+    return d;
+}
+
+void CDate(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_double(ctx, ConvertedDate(argv[0])); }
+
+void DateSerial(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (AnyNull(argc, argv))
+        return sqlite3_result_null(ctx);
+    sqlite3_result_double(ctx, JetDateSerial(ConvertedNumber(argv[0]), ConvertedNumber(argv[1]), ConvertedNumber(argv[2])));
+}
+
+// The optional week arguments of DateDiff and DatePart, from position first on.
+void WeekArguments(int argc, sqlite3_value** argv, int first, int& firstDay, int& firstWeek)
+{
+    firstDay = argc > first && sqlite3_value_type(argv[first]) != SQLITE_NULL ? static_cast<int>(WholeNumber(ConvertedNumber(argv[first]))) : 1;
+    firstWeek = argc > first + 1 && sqlite3_value_type(argv[first + 1]) != SQLITE_NULL
+                    ? static_cast<int>(WholeNumber(ConvertedNumber(argv[first + 1])))
+                    : 1;
+}
+
+void DateAdd(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_double(ctx, JetDateAdd(TextArg(argv[0]), ConvertedNumber(argv[1]), ConvertedDate(argv[2])));
+}
+
+void DateDiff(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc < 3 || argc > 5)
+        throw Exception(u"Wrong number of arguments used with function in query expression 'DateDiff'.");
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    int firstDay, firstWeek;
+    WeekArguments(argc, argv, 3, firstDay, firstWeek);
+    sqlite3_result_int64(ctx, JetDateDiff(TextArg(argv[0]), ConvertedDate(argv[1]), ConvertedDate(argv[2]), firstDay, firstWeek));
+}
+
+void DatePartOf(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc < 2 || argc > 4)
+        throw Exception(u"Wrong number of arguments used with function in query expression 'DatePart'.");
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    int firstDay, firstWeek;
+    WeekArguments(argc, argv, 2, firstDay, firstWeek);
+    sqlite3_result_int(ctx, JetDatePart(TextArg(argv[0]), ConvertedDate(argv[1]), firstDay, firstWeek));
+}
+
+// Switch(condition, value, ...): the value of the first true condition, Null when none is.
+void Switch(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc == 0 || argc % 2 != 0)
+        throw Exception(u"Invalid procedure call or argument");
+    for (int i = 0; i < argc; i += 2)
+        if (Truthy(argv[i]))
+            return sqlite3_result_value(ctx, argv[i + 1]);
+    sqlite3_result_null(ctx);
+}
+
+// Choose(index, choice1, ...): the index rounded to a whole number; Null when out of range.
+void Choose(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc < 2)
+        throw Exception(u"Invalid procedure call or argument");
+    const sqlite3_int64 index = WholeNumber(ConvertedNumber(argv[0]));
+    if (index < 1 || index >= argc)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_value(ctx, argv[index]);
+}
+
+// Format(value[, picture]): see JetFormat.h. A value that is no number (or,
+// for a date picture, no date) is written as it is, as Jet does.
 void Format(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    const std::string fmt = argc > 1 ? ValueText(argv[1]) : std::string();
-    if (fmt.find_first_of("dmy") != std::string::npos) {
-        TDateTime d;
-        if (!DateArg(argv[0], d))
-            return sqlite3_result_value(ctx, argv[0]);
-        Word y, m, day;
-        DecodeDate(d, y, m, day);
-        std::string out;
-        for (std::size_t i = 0; i < fmt.size();) {
-            std::size_t run = 1;
-            while (i + run < fmt.size() && fmt[i + run] == fmt[i])
-                ++run;
-            char buf[16];
-            const char c = fmt[i];
-            if (c == 'y')
-                std::snprintf(buf, sizeof buf, run >= 4 ? "%04d" : "%02d", run >= 4 ? y : y % 100);
-            else if (c == 'm')
-                std::snprintf(buf, sizeof buf, run >= 2 ? "%02d" : "%d", m);
-            else if (c == 'd')
-                std::snprintf(buf, sizeof buf, run >= 2 ? "%02d" : "%d", day);
+    const WideString picture = argc > 1 && sqlite3_value_type(argv[1]) != SQLITE_NULL ? TextArg(argv[1]) : WideString();
+    if (!picture.empty()) {
+        if (JetFormatIsDatePicture(picture)) {
+            TDateTime d;
+            if (DateArg(argv[0], d))
+                return ResultText(ctx, JetFormatDate(d, picture, LocaleSettings()));
+        } else {
+            double v;
+            bool number = sqlite3_value_type(argv[0]) != SQLITE_TEXT;
+            if (number)
+                v = sqlite3_value_double(argv[0]);
             else
-                std::snprintf(buf, sizeof buf, "%.*s", static_cast<int>(run), fmt.c_str() + i);
-            out += buf;
-            i += run;
+                try {
+                    v = StrToFloat(TextArg(argv[0]), LocaleSettings());
+                    number = true;
+                } catch (const EConvertError&) {
+                }
+            if (number)
+                return ResultText(ctx, JetFormatNumber(v, picture, LocaleSettings()));
         }
-        return sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
-    }
-    if (fmt.find('0') != std::string::npos) {
-        const auto dot = fmt.find('.');
-        const int decimals = dot == std::string::npos ? 0 : static_cast<int>(fmt.size() - dot - 1);
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*f", decimals, sqlite3_value_double(argv[0]));
-        std::string out = buf;
-        if (fmt.find(',') != std::string::npos) {
-            auto end = out.find('.');
-            if (end == std::string::npos)
-                end = out.size();
-            const std::size_t begin = out[0] == '-' ? 1 : 0;
-            for (auto i = end; i > begin + 3; i -= 3)
-                out.insert(i - 3, ",");
-        }
-        return sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
     }
     const std::string text = ValueText(argv[0]);
     sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -351,7 +588,7 @@ void Like(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             pattern = p;
         }
     }
-    sqlite3_result_int(ctx, JetLikeMatch(pattern, TextArg(argv[1])) ? 1 : 0);
+    sqlite3_result_int(ctx, JetLikeMatch(pattern, TextArg(argv[1]), TJetLikeSyntax::Sql) ? 1 : 0);
 }
 
 int Collate(void*, int na, const void* a, int nb, const void* b)
@@ -360,23 +597,69 @@ int Collate(void*, int na, const void* a, int nb, const void* b)
                           std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
 }
 
+// Errors raised by a function reach the statement as the engine's error, in Jet's words.
+template <void (*Call)(sqlite3_context*, int, sqlite3_value**)>
+void Guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    try {
+        Call(ctx, argc, argv);
+    } catch (const Exception& e) {
+        const std::string message = Utf16ToUtf8(e.Message());
+        sqlite3_result_error(ctx, message.data(), static_cast<int>(message.size()));
+    }
+}
+
 struct TFunction {
     const char* Name;
-    int Args;
+    int Args; // -1 for any number
     void (*Call)(sqlite3_context*, int, sqlite3_value**);
     bool Deterministic;
 };
 
 constexpr TFunction Functions[] = {
-    {"jet_now", 0, Now, false},          {"jet_date", 0, Today, false},        {"jet_year", 1, DatePart<0>, true},
-    {"jet_month", 1, DatePart<1>, true}, {"jet_day", 1, DatePart<2>, true},    {"jet_iif", 3, IIf, true},
-    {"jet_nz", 1, Nz, true},             {"jet_nz", 2, Nz, true},              {"jet_left", 2, Left, true},
-    {"jet_right", 2, Right, true},       {"jet_mid", 2, Mid, true},            {"jet_mid", 3, Mid, true},
-    {"jet_len", 1, Len, true},           {"jet_str", 1, Str, true},            {"jet_int", 1, Int, true},
-    {"jet_val", 1, Val, true},           {"jet_ucase", 1, ChangeCase<true>, true}, {"jet_lcase", 1, ChangeCase<false>, true},
-    {"jet_trim", 1, Trim, true},         {"jet_instr", 2, InStr, true},        {"jet_instr", 3, InStr, true},
-    {"jet_format", 1, Format, true},     {"jet_format", 2, Format, true},      {"jet_add", 2, Add, true},
-    {"jet_concat", 2, Concat, true},     {"like", 2, Like, true},              {"like", 3, Like, true},
+    {"jet_now", 0, Now, false},
+    {"jet_date", 0, Today, false},
+    {"jet_year", 1, DatePart<0>, true},
+    {"jet_month", 1, DatePart<1>, true},
+    {"jet_day", 1, DatePart<2>, true},
+    {"jet_iif", 3, IIf, true},
+    {"jet_nz", 1, Nz, true},
+    {"jet_nz", 2, Nz, true},
+    {"jet_left", 2, Left, true},
+    {"jet_right", 2, Right, true},
+    {"jet_mid", 2, Mid, true},
+    {"jet_mid", 3, Mid, true},
+    {"jet_len", 1, Len, true},
+    {"jet_str", 1, Str, true},
+    {"jet_int", 1, Int, true},
+    {"jet_fix", 1, Guarded<Fix>, true},
+    {"jet_val", 1, Guarded<Val>, true},
+    {"jet_ucase", 1, ChangeCase<true>, true},
+    {"jet_lcase", 1, ChangeCase<false>, true},
+    {"jet_trim", 1, Trim, true},
+    {"jet_instr", 2, InStr, true},
+    {"jet_instr", 3, InStr, true},
+    {"jet_format", 1, Guarded<Format>, false}, // the locale can change
+    {"jet_format", 2, Guarded<Format>, false},
+    {"jet_add", 2, Add, true},
+    {"jet_concat", 2, Concat, true},
+    {"jet_div", 2, Guarded<Divide>, true},
+    {"jet_intdiv", 2, Guarded<WholeDivide<false>>, true},
+    {"jet_mod", 2, Guarded<WholeDivide<true>>, true},
+    {"jet_clng", 1, Guarded<CLng>, true},
+    {"jet_cint", 1, Guarded<CInt>, true},
+    {"jet_cdbl", 1, Guarded<CDbl>, true},
+    {"jet_ccur", 1, Guarded<CCur>, true},
+    {"jet_cstr", 1, Guarded<CStr>, false},
+    {"jet_cdate", 1, Guarded<CDate>, true},
+    {"jet_dateserial", 3, Guarded<DateSerial>, true},
+    {"jet_dateadd", 3, Guarded<DateAdd>, true},
+    {"jet_datediff", -1, Guarded<DateDiff>, false},
+    {"jet_datepart", -1, Guarded<DatePartOf>, false},
+    {"jet_switch", -1, Guarded<Switch>, true},
+    {"jet_choose", -1, Guarded<Choose>, true},
+    {"like", 2, Like, true},
+    {"like", 3, Like, true},
 };
 
 } // namespace
@@ -387,4 +670,55 @@ void RegisterJetFunctions(sqlite3* Db)
         sqlite3_create_function_v2(Db, f.Name, f.Args, SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0),
                                    nullptr, f.Call, nullptr, nullptr, nullptr);
     sqlite3_create_collation_v2(Db, "JETTEXT", SQLITE_UTF8, nullptr, Collate, nullptr);
+}
+
+int RefreshJetTextOrder(sqlite3* Db, const std::string& Schema)
+{
+    const std::string stamp = JetTextOrderStamp();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(Db, ("SELECT Value FROM " + Schema + ".MSysOrvSettings WHERE Name = 'TextOrder'").c_str(), -1,
+                           &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return SQLITE_OK; // no settings table: no file of this engine
+    }
+    int rc = sqlite3_step(stmt);
+    const auto* stored = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : nullptr;
+    const bool current = stored && stamp == stored;
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return rc;
+    if (current)
+        return SQLITE_OK;
+    std::vector<std::string> tables;
+    rc = sqlite3_prepare_v2(Db,
+                            ("SELECT DISTINCT tbl_name FROM " + Schema +
+                             ".sqlite_schema WHERE type IN ('table', 'index') AND instr(upper(sql), 'JETTEXT') > 0")
+                                .c_str(),
+                            -1, &stmt, nullptr);
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return rc;
+    rc = sqlite3_exec(Db, "SAVEPOINT jet_text_order", nullptr, nullptr, nullptr);
+    for (const auto& table : tables) {
+        std::string quoted = "\"";
+        for (char c : table)
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(Db, ("REINDEX " + Schema + "." + quoted + "\"").c_str(), nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        sqlite3_prepare_v2(Db, ("INSERT OR REPLACE INTO " + Schema + ".MSysOrvSettings (Name, Value) VALUES ('TextOrder', ?1)").c_str(),
+                           -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, stamp.data(), static_cast<int>(stamp.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(stmt) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(Db);
+        sqlite3_finalize(stmt);
+    }
+    if (rc != SQLITE_OK) {
+        sqlite3_exec(Db, "ROLLBACK TO jet_text_order; RELEASE jet_text_order", nullptr, nullptr, nullptr);
+        return rc;
+    }
+    return sqlite3_exec(Db, "RELEASE jet_text_order", nullptr, nullptr, nullptr);
 }

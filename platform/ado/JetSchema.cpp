@@ -73,7 +73,7 @@ const TJetKey* TJetTable::PrimaryKey() const
     return nullptr;
 }
 
-bool JetSameName(WideStringView A, WideStringView B) { return JetCompareText(A, B) == 0; }
+bool JetSameName(WideStringView A, WideStringView B) { return JetSameText(A, B); }
 
 std::string EngineName(WideStringView Name)
 {

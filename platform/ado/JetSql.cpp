@@ -21,7 +21,10 @@ constexpr TFunctionName FunctionNames[] = {
     {"DAY", "jet_day"},     {"IIF", "jet_iif"},     {"NZ", "jet_nz"},       {"LEFT", "jet_left"},
     {"MID", "jet_mid"},     {"RIGHT", "jet_right"}, {"LEN", "jet_len"},     {"STR", "jet_str"},
     {"INT", "jet_int"},     {"VAL", "jet_val"},     {"UCASE", "jet_ucase"}, {"LCASE", "jet_lcase"},
-    {"TRIM", "jet_trim"},   {"INSTR", "jet_instr"}, {"FORMAT", "jet_format"},
+    {"TRIM", "jet_trim"},   {"INSTR", "jet_instr"}, {"FORMAT", "jet_format"}, {"FIX", "jet_fix"},
+    {"CSTR", "jet_cstr"},   {"CLNG", "jet_clng"},   {"CINT", "jet_cint"},   {"CDBL", "jet_cdbl"},
+    {"CCUR", "jet_ccur"},   {"CDATE", "jet_cdate"}, {"DATEADD", "jet_dateadd"}, {"DATEDIFF", "jet_datediff"},
+    {"DATEPART", "jet_datepart"}, {"DATESERIAL", "jet_dateserial"}, {"SWITCH", "jet_switch"}, {"CHOOSE", "jet_choose"},
 };
 
 // Words at which an operand of + or & ends.
@@ -113,6 +116,12 @@ struct TUnit {
     std::string Text;
 };
 
+// TOP n [PERCENT] of a SELECT.
+struct TTopClause {
+    std::string Count;
+    bool Percent = false;
+};
+
 class TTranslator {
 public:
     explicit TTranslator(WideStringView sql) : FSql(sql) {}
@@ -120,10 +129,15 @@ public:
 
 private:
     std::string TranslateList(std::vector<TNode> nodes);
+    std::string TranslateRange(const std::vector<TNode>& nodes, std::size_t from, std::size_t to,
+                               std::size_t aliasPos = SIZE_MAX);
+    std::string TranslateTop(const std::vector<TNode>& nodes, std::size_t selectPos, bool distinct, const TTopClause& top);
     std::string TokenText(const TJetToken& t, const TNode* prev, const TNode* next);
     static std::string JoinUnits(const std::vector<TUnit>& units, std::size_t from, std::size_t to);
+    static std::string RewriteTerm(const std::vector<TUnit>& units, std::size_t from, std::size_t to);
     static std::string RewritePlus(const std::vector<TUnit>& units, std::size_t from, std::size_t to);
     static std::string RewriteSegment(const std::vector<TUnit>& units, std::size_t from, std::size_t to);
+    [[noreturn]] void FailTop(const char16_t* why) const;
 
     WideStringView FSql;
 };
@@ -178,6 +192,62 @@ std::string TTranslator::JoinUnits(const std::vector<TUnit>& units, std::size_t 
     return out;
 }
 
+// Rewrites a run of units between binary + and - by Jet's precedence:
+// * and / bind tighter than \, which binds tighter than Mod. / always divides
+// in floating point, \ and Mod round their operands to whole numbers first;
+// all three raise "Division by zero" (see JetFunctions). A run that is not a
+// plain chain of operands and these operators is left as written.
+std::string TTranslator::RewriteTerm(const std::vector<TUnit>& units, std::size_t from, std::size_t to)
+{
+    std::vector<std::string> operands, operators;
+    std::size_t i = from;
+    auto readOperand = [&]() {
+        std::string prefix;
+        while (i < to && units[i].Kind == TUnitKind::Operator && (units[i].Text == "-" || units[i].Text == "+"))
+            prefix += units[i++].Text + " ";
+        if (i >= to || units[i].Kind != TUnitKind::Operand)
+            return false;
+        operands.push_back(prefix + units[i++].Text);
+        return true;
+    };
+    bool plain = readOperand();
+    bool arithmetic = false;
+    while (plain && i < to) {
+        const std::string& op = units[i].Text;
+        if (units[i].Kind != TUnitKind::Operator || (op != "*" && op != "/" && op != "\\" && op != "MOD")) {
+            plain = false;
+            break;
+        }
+        arithmetic = arithmetic || op != "*";
+        operators.push_back(op);
+        ++i;
+        plain = readOperand();
+    }
+    if (!plain || !arithmetic)
+        return JoinUnits(units, from, to);
+    // Lowest first: Mod, then \, then * and / from left to right.
+    auto products = [&](std::size_t first, std::size_t last) { // operands first..last
+        std::string acc = operands[first];
+        for (std::size_t k = first; k < last; ++k)
+            acc = operators[k] == "/" ? "jet_div(" + acc + ", " + operands[k + 1] + ")" : acc + " * " + operands[k + 1];
+        return acc;
+    };
+    auto level = [&](std::size_t first, std::size_t last, const char* op, const char* function, auto&& lower) {
+        std::string acc;
+        std::size_t start = first;
+        for (std::size_t k = first; k <= last; ++k) {
+            if (k < last && operators[k] != op)
+                continue;
+            const std::string part = lower(start, k);
+            acc = acc.empty() ? part : std::string(function) + "(" + acc + ", " + part + ")";
+            start = k + 1;
+        }
+        return acc;
+    };
+    auto intDivisions = [&](std::size_t first, std::size_t last) { return level(first, last, "\\", "jet_intdiv", products); };
+    return level(0, operands.size() - 1, "MOD", "jet_mod", intDivisions);
+}
+
 // Rewrites a run of units without "&": binary + becomes jet_add, which joins
 // texts and adds numbers the way Jet does.
 std::string TTranslator::RewritePlus(const std::vector<TUnit>& units, std::size_t from, std::size_t to)
@@ -192,16 +262,18 @@ std::string TTranslator::RewritePlus(const std::vector<TUnit>& units, std::size_
             hasPlus = hasPlus || u.Text == "+";
         }
     }
-    if (!hasPlus)
-        return JoinUnits(units, from, to);
-    std::string acc = JoinUnits(units, from, cuts[0]);
+    if (cuts.empty())
+        return RewriteTerm(units, from, to);
+    std::string acc = RewriteTerm(units, from, cuts[0]);
     for (std::size_t k = 0; k < cuts.size(); ++k) {
         const std::size_t end = k + 1 < cuts.size() ? cuts[k + 1] : to;
-        const std::string term = JoinUnits(units, cuts[k] + 1, end);
+        const std::string term = RewriteTerm(units, cuts[k] + 1, end);
         if (units[cuts[k]].Text == "+")
             acc = "jet_add(" + acc + ", " + term + ")";
-        else
+        else if (hasPlus)
             acc = "(" + acc + " - " + term + ")";
+        else
+            acc += " - " + term;
     }
     return acc;
 }
@@ -222,29 +294,58 @@ std::string TTranslator::RewriteSegment(const std::vector<TUnit>& units, std::si
     return acc;
 }
 
+void TTranslator::FailTop(const char16_t* why) const
+{
+    throw EJetSyntaxError(WideString(why) + u" in query expression '" + WideString(FSql) + u"'.");
+}
+
 std::string TTranslator::TranslateList(std::vector<TNode> nodes)
 {
-    // TOP n and DISTINCTROW right after SELECT.
-    std::optional<std::string> limit;
+    // TOP n [PERCENT] and DISTINCTROW right after SELECT.
+    std::optional<TTopClause> top;
+    std::size_t selectPos = 0;
+    bool distinct = false;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         if (!IsWord(nodes[i], "SELECT"))
             continue;
+        selectPos = i;
         std::size_t j = i + 1;
         if (j < nodes.size() && IsWord(nodes[j], "DISTINCTROW")) {
             nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(j));
         } else if (j < nodes.size() && (IsWord(nodes[j], "DISTINCT") || IsWord(nodes[j], "ALL"))) {
+            distinct = IsWord(nodes[j], "DISTINCT");
             ++j;
         }
         if (j + 1 < nodes.size() && IsWord(nodes[j], "TOP") && !nodes[j + 1].IsGroup() &&
             nodes[j + 1].Token->Kind == TJetTokenKind::Number) {
-            limit = Utf16ToUtf8(nodes[j + 1].Token->Source);
-            nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(j), nodes.begin() + static_cast<std::ptrdiff_t>(j + 2));
+            TTopClause clause;
+            clause.Count = Utf16ToUtf8(nodes[j + 1].Token->Source);
+            std::size_t end = j + 2;
+            if (end < nodes.size() && IsWord(nodes[end], "PERCENT")) {
+                clause.Percent = true;
+                ++end;
+            }
+            const double count = std::strtod(clause.Count.c_str(), nullptr);
+            if (clause.Count.find_first_not_of("0123456789.") != std::string::npos || count < 0 ||
+                (clause.Percent ? count > 100 : clause.Count.find('.') != std::string::npos))
+                FailTop(u"Invalid TOP count");
+            top = clause;
+            nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(j), nodes.begin() + static_cast<std::ptrdiff_t>(end));
         }
         break;
     }
+    if (top) {
+        for (const auto& n : nodes)
+            if (IsWord(n, "UNION"))
+                FailTop(u"TOP is not supported in a union query");
+        for (std::size_t i = selectPos; i + 1 < nodes.size(); ++i)
+            if (IsWord(nodes[i], "ORDER") && IsWord(nodes[i + 1], "BY"))
+                return TranslateTop(nodes, selectPos, distinct, *top);
+        if (top->Percent)
+            return TranslateTop(nodes, selectPos, distinct, *top);
+    }
     // DELETE * FROM T A / DELETE T.* FROM T: no column list, and AS before an alias.
-    bool insertAliasAs = false;
-    std::size_t aliasPos = 0;
+    std::size_t aliasPos = SIZE_MAX;
     if (!nodes.empty() && IsWord(nodes[0], "DELETE")) {
         std::size_t from = 1;
         while (from < nodes.size() && !IsWord(nodes[from], "FROM"))
@@ -255,19 +356,75 @@ std::string TTranslator::TranslateList(std::vector<TNode> nodes)
             std::size_t p = 3;
             if (nodes.size() > p && !nodes[p].IsGroup() &&
                 (nodes[p].Token->Kind == TJetTokenKind::Word || nodes[p].Token->Kind == TJetTokenKind::Name) &&
-                !IsWord(nodes[p], "WHERE") && !IsWord(nodes[p], "AS")) {
-                insertAliasAs = true;
+                !IsWord(nodes[p], "WHERE") && !IsWord(nodes[p], "AS"))
                 aliasPos = p;
-            }
         }
     }
+    std::string out = TranslateRange(nodes, 0, nodes.size(), aliasPos);
+    if (top)
+        out += " LIMIT " + top->Count;
+    return out;
+}
 
+// Jet's TOP keeps every row that ties with the last one in the ORDER BY, and
+// TOP n PERCENT keeps n percent of the rows, rounded up (ties again kept).
+// The statement keeps its own ORDER BY and gets a LIMIT counted by a
+// subquery that ranks the same rows by the same keys: the rows ranked within
+// the count are exactly the first rows in that order, whatever the order
+// among tied rows.
+std::string TTranslator::TranslateTop(const std::vector<TNode>& nodes, std::size_t selectPos, bool distinct,
+                                      const TTopClause& top)
+{
+    std::size_t listStart = selectPos + 1;
+    if (listStart < nodes.size() && (IsWord(nodes[listStart], "DISTINCT") || IsWord(nodes[listStart], "ALL")))
+        ++listStart;
+    std::size_t fromPos = listStart, orderPos = nodes.size();
+    while (fromPos < nodes.size() && !IsWord(nodes[fromPos], "FROM"))
+        ++fromPos;
+    for (std::size_t i = listStart; i + 1 < nodes.size(); ++i)
+        if (IsWord(nodes[i], "ORDER") && IsWord(nodes[i + 1], "BY"))
+            orderPos = i;
+    if (fromPos > orderPos)
+        fromPos = orderPos;
+
+    std::string keys, rankOrder;
+    int keyCount = 0;
+    for (std::size_t start = orderPos + 2; start < nodes.size();) {
+        std::size_t end = start;
+        while (end < nodes.size() && !IsSymbol(nodes[end], u","))
+            ++end;
+        std::size_t exprEnd = end;
+        std::string direction;
+        if (exprEnd > start && (IsWord(nodes[exprEnd - 1], "DESC") || IsWord(nodes[exprEnd - 1], "ASC")))
+            direction = IsWord(nodes[--exprEnd], "DESC") ? " DESC" : "";
+        if (exprEnd == start)
+            FailTop(u"Syntax error in ORDER BY clause");
+        const std::string key = "jet_top_key" + std::to_string(++keyCount);
+        keys += ", " + TranslateRange(nodes, start, exprEnd) + " AS " + key;
+        rankOrder += (rankOrder.empty() ? "" : ", ") + key + direction;
+        start = end + 1;
+    }
+    const std::string inner = std::string("SELECT ") + (distinct ? "DISTINCT " : "") +
+                              TranslateRange(nodes, listStart, fromPos) + keys + " " +
+                              TranslateRange(nodes, fromPos, orderPos);
+    const std::string ranked = std::string("SELECT ") +
+                               (rankOrder.empty() ? "ROW_NUMBER() OVER ()" : "RANK() OVER (ORDER BY " + rankOrder + ")") +
+                               " AS jet_top_rank" + (top.Percent ? ", COUNT(*) OVER () AS jet_top_total" : "") +
+                               " FROM (" + inner + ")";
+    // rank <= ceil(total * n / 100) is rank - 1 < total * n / 100 for a whole rank.
+    const std::string kept = top.Percent ? "(jet_top_rank - 1) * 100.0 < jet_top_total * " + top.Count
+                                         : "jet_top_rank <= " + top.Count;
+    return TranslateRange(nodes, 0, nodes.size()) + " LIMIT (SELECT COUNT(*) FROM (" + ranked + ") WHERE " + kept + ")";
+}
+
+std::string TTranslator::TranslateRange(const std::vector<TNode>& nodes, std::size_t from, std::size_t to, std::size_t aliasPos)
+{
     std::vector<TUnit> units;
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
+    for (std::size_t i = from; i < to; ++i) {
         const TNode& node = nodes[i];
         const TNode* prev = i > 0 ? &nodes[i - 1] : nullptr;
         const TNode* next = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
-        if (insertAliasAs && i == aliasPos)
+        if (i == aliasPos)
             units.push_back({TUnitKind::Boundary, "AS"});
         if (node.IsGroup()) {
             std::string inner = "(" + TranslateList(node.Children) + ")";
@@ -289,16 +446,19 @@ std::string TTranslator::TranslateList(std::vector<TNode> nodes)
                     units.back().Text += ".";
                 continue;
             }
+            const bool afterOperand = !units.empty() && units.back().Kind == TUnitKind::Operand;
             if (s == u"," || s == u"=" || s == u"<>" || s == u"<" || s == u">" || s == u"<=" || s == u">=" || s == u";")
                 units.push_back({TUnitKind::Boundary, text});
-            else if (s == u"*" && (units.empty() || units.back().Kind != TUnitKind::Operand))
-                units.push_back({TUnitKind::Operand, text}); // SELECT * and COUNT(*)
+            else if (s == u"*" && afterOperand && units.back().Text.back() == '.')
+                units.back().Text += text; // T.*
+            else if ((s == u"*" && !afterOperand) || s == u"?")
+                units.push_back({TUnitKind::Operand, text}); // SELECT *, COUNT(*) and parameters
             else
-                units.push_back({TUnitKind::Operator, s == u"\\" ? std::string("/") : text});
+                units.push_back({TUnitKind::Operator, text});
             continue;
         }
         if (t.Kind == TJetTokenKind::Word && IsJetWord(t, "MOD")) {
-            units.push_back({TUnitKind::Operator, "%"});
+            units.push_back({TUnitKind::Operator, "MOD"});
             continue;
         }
         if (t.Kind == TJetTokenKind::Word && IsBoundaryWord(t, next && next->IsGroup())) {
@@ -332,8 +492,6 @@ std::string TTranslator::TranslateList(std::vector<TNode> nodes)
         segStart = i + 1;
     }
     flush(units.size());
-    if (limit)
-        out += " LIMIT " + *limit;
     return out;
 }
 

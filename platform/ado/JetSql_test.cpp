@@ -17,7 +17,10 @@ const TTranslation Translations[] = {
     {u"UPDATE T SET F = TRUE, G = No WHERE H = False", "UPDATE T SET F = -1, G = 0 WHERE H = 0"},
     {u"SELECT T.Yes FROM T", "SELECT T.Yes FROM T"},
     {u"SELECT TOP 5 A, COUNT(*) FROM T GROUP BY A  ORDER BY COUNT(*) DESC",
-     "SELECT A, COUNT(*) FROM T GROUP BY A ORDER BY COUNT(*) DESC LIMIT 5"},
+     "SELECT A, COUNT(*) FROM T GROUP BY A ORDER BY COUNT(*) DESC LIMIT (SELECT COUNT(*) FROM (SELECT RANK() OVER "
+     "(ORDER BY jet_top_key1 DESC) AS jet_top_rank FROM (SELECT A, COUNT(*), COUNT(*) AS jet_top_key1 FROM T GROUP BY A)) "
+     "WHERE jet_top_rank <= 5)"},
+    {u"SELECT TOP 5 A FROM T", "SELECT A FROM T LIMIT 5"},
     {u"SELECT DISTINCTROW A FROM T", "SELECT A FROM T"},
     {u"DELETE * FROM Gift A WHERE Temp IN (SELECT Temp FROM Gift B  Where (A.LastEdit < B.LastEdit))",
      "DELETE FROM Gift AS A WHERE Temp IN (SELECT Temp FROM Gift B Where (A.LastEdit < B.LastEdit))"},
@@ -29,7 +32,10 @@ const TTranslation Translations[] = {
      "SELECT jet_left(Name, 3), jet_mid(\"Description\", 9), jet_now(), jet_date() FROM T"},
     {u"SELECT (Year([GiftDate])*12)+Month([GiftDate]) AS Y12M FROM Gift",
      "SELECT jet_add((jet_year(\"GiftDate\") * 12), jet_month(\"GiftDate\")) AS Y12M FROM Gift"},
-    {u"SELECT A Mod 3 FROM T", "SELECT A % 3 FROM T"},
+    {u"SELECT A Mod 3 FROM T", "SELECT jet_mod(A, 3) FROM T"},
+    {u"SELECT A / B * C, A * B / C, -A \\ B * C Mod D + E FROM T",
+     "SELECT jet_div(A, B) * C, jet_div(A * B, C), jet_add(jet_mod(jet_intdiv(- A, B * C), D), E) FROM T"},
+    {u"SELECT T.*, COUNT(*) FROM T WHERE A = ? * 2", "SELECT T.*, COUNT(*) FROM T WHERE A = ? * 2"},
     {u"SELECT * FROM A INNER JOIN (B INNER JOIN C ON B.X = C.X) ON A.Y = C.Y",
      "SELECT * FROM A INNER JOIN (B INNER JOIN C ON B.X = C.X) ON A.Y = C.Y"},
     {u"SELECT * FROM T WHERE D >= #3/7/2005#", "SELECT * FROM T WHERE D >= 38418.0"},

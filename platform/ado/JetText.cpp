@@ -1,7 +1,10 @@
 #include "JetText.h"
 
 #include <unicode/uchar.h>
+#include <unicode/ucol.h>
 
+#include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -46,26 +49,115 @@ std::vector<char32_t> Decode(WideStringView s)
 
 } // namespace
 
+namespace {
+
+// A folded text in UTF-16, on the stack when short.
+class TFolded {
+public:
+    void Append(char32_t c)
+    {
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            Push(static_cast<char16_t>(0xD800 + (c >> 10)));
+            Push(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            Push(static_cast<char16_t>(c));
+        }
+    }
+    const char16_t* Data() const { return FBig.empty() ? FSmall : FBig.data(); }
+    std::size_t Size() const { return FSize; }
+    std::u16string_view View() const { return {Data(), FSize}; }
+
+private:
+    void Push(char16_t c)
+    {
+        if (FSize < std::size(FSmall) && FBig.empty()) {
+            FSmall[FSize++] = c;
+            return;
+        }
+        if (FBig.empty())
+            FBig.assign(FSmall, FSize);
+        FBig += c;
+        ++FSize;
+    }
+    char16_t FSmall[128];
+    std::u16string FBig;
+    std::size_t FSize = 0;
+};
+
+// ICU's root collation, opened once; comparing never changes it, so it is
+// safe to share between threads.
+const UCollator* RootCollator()
+{
+    static const UCollator* const collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* c = ucol_open("", &status);
+        if (U_FAILURE(status))
+            throw std::runtime_error("the Unicode collation data cannot be loaded");
+        ucol_setAttribute(c, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        return c;
+    }();
+    return collator;
+}
+
+int CompareFolded(const TFolded& a, const TFolded& b)
+{
+    const int byUnits = a.View().compare(b.View());
+    if (byUnits == 0)
+        return 0;
+    const UCollationResult r = ucol_strcoll(RootCollator(), a.Data(), static_cast<int32_t>(a.Size()), b.Data(),
+                                            static_cast<int32_t>(b.Size()));
+    if (r != UCOL_EQUAL)
+        return r == UCOL_LESS ? -1 : 1;
+    return byUnits < 0 ? -1 : 1;
+}
+
+void FoldInto(WideStringView s, TFolded& out)
+{
+    for (std::size_t i = 0; i < s.size();)
+        out.Append(Fold(NextUtf16(s, i)));
+}
+
+void FoldInto(std::string_view s, TFolded& out)
+{
+    for (std::size_t i = 0; i < s.size();)
+        out.Append(Fold(NextUtf8(s, i)));
+}
+
+} // namespace
+
 int JetCompareText(WideStringView A, WideStringView B)
 {
-    std::size_t i = 0, j = 0;
-    while (i < A.size() && j < B.size()) {
-        const char32_t a = Fold(NextUtf16(A, i)), b = Fold(NextUtf16(B, j));
-        if (a != b)
-            return a < b ? -1 : 1;
-    }
-    return (i < A.size()) - (j < B.size());
+    TFolded a, b;
+    FoldInto(A, a);
+    FoldInto(B, b);
+    return CompareFolded(a, b);
 }
 
 int JetCompareUtf8(std::string_view A, std::string_view B)
 {
+    TFolded a, b;
+    FoldInto(A, a);
+    FoldInto(B, b);
+    return CompareFolded(a, b);
+}
+
+bool JetSameText(WideStringView A, WideStringView B)
+{
     std::size_t i = 0, j = 0;
-    while (i < A.size() && j < B.size()) {
-        const char32_t a = Fold(NextUtf8(A, i)), b = Fold(NextUtf8(B, j));
-        if (a != b)
-            return a < b ? -1 : 1;
-    }
-    return (i < A.size()) - (j < B.size());
+    while (i < A.size() && j < B.size())
+        if (Fold(NextUtf16(A, i)) != Fold(NextUtf16(B, j)))
+            return false;
+    return i == A.size() && j == B.size();
+}
+
+std::string JetTextOrderStamp()
+{
+    UVersionInfo version;
+    ucol_getVersion(RootCollator(), version);
+    char text[64];
+    std::snprintf(text, sizeof text, "icu-root-folded %u.%u.%u.%u", version[0], version[1], version[2], version[3]);
+    return text;
 }
 
 namespace {
@@ -104,8 +196,9 @@ bool MatchClass(const std::vector<char32_t>& pat, std::size_t& p, char32_t c, bo
 
 } // namespace
 
-bool JetLikeMatch(WideStringView Pattern, WideStringView Text)
+bool JetLikeMatch(WideStringView Pattern, WideStringView Text, TJetLikeSyntax Syntax)
 {
+    const bool hashIsDigit = Syntax == TJetLikeSyntax::Sql;
     const std::vector<char32_t> pat = Decode(Pattern);
     std::vector<char32_t> text = Decode(Text);
     for (auto& c : text)
@@ -123,6 +216,10 @@ bool JetLikeMatch(WideStringView Pattern, WideStringView Text)
             if (pat[p] == U'?' || pat[p] == U'_') {
                 ok = true;
                 ++p;
+            } else if (pat[p] == U'#' && hashIsDigit) {
+                ok = text[t] >= U'0' && text[t] <= U'9';
+                if (ok)
+                    ++p;
             } else if (pat[p] == U'[') {
                 std::size_t q = p + 1;
                 bool matched = false;
