@@ -104,8 +104,9 @@ TEST(OrvQVDBUtils, QueriesScalarsListsAndTables)
     EXPECT_EQ(list.Strings(3), u"");
     InitValueList(connection.Engine(), u"City", GetSQLName(u"My Table"), INT_MAX, &list);
     EXPECT_EQ(list.CommaText(), u",Bern,Oslo,Rome");
+    // Oslo and Rome tie for the most rows: the top one keeps both, as Jet's TOP does.
     InitValueList(connection.Engine(), u"City", GetSQLName(u"My Table"), 1, &list);
-    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Count(), 2);
     try {
         InitValueList(connection.Engine(), u"Nowhere", u"Nothing", 0, &list);
         FAIL();

@@ -3,11 +3,15 @@
 #include "AdoxCatalog.h"
 #include "Clock.h"
 #include "DateUtils.h"
+#include "IntegerText.h"
+#include "JetFunctions.h"
+#include "JetText.h"
 #include "Locales.h"
 #include "TempFolder.h"
 #include "UnicodeText.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cmath>
 
@@ -266,6 +270,71 @@ TEST_F(JetEngineTest, FormatsWithTheLocalesWords)
                                       u"Format(1234.5, 'Standard'), Format(1234.5, '#,##0.00') FROM Appeal WHERE AppealID = 1");
     SetThreadLocale(0x0409);
     EXPECT_EQ(german, "Montag 7. März 2005|Mo 07.03.05|1.234,50|1.234,50");
+}
+
+namespace {
+
+// The text order of files made before the Unicode collation: case folded,
+// then by code point (enough of it for Latin-1 names).
+int FoldedCodePointOrder(void*, int na, const void* a, int nb, const void* b)
+{
+    auto fold = [](const void* p, int n) {
+        WideString w = Utf8ToUtf16(std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n)));
+        for (auto& c : w)
+            if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+                c = static_cast<WideChar>(c + 32);
+        return w;
+    };
+    const WideString x = fold(a, na), y = fold(b, nb);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+std::string IntegrityCheck(sqlite3* db)
+{
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
+    std::string result = sqlite3_step(stmt) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) : "";
+    sqlite3_finalize(stmt);
+    return result;
+}
+
+} // namespace
+
+// A file whose text indexes were built in the old order is reindexed once at
+// its first open and stamped; its rows, order, lookups and unique keys then
+// follow the Unicode collation.
+TEST_F(JetEngineTest, ReindexesAFileMadeBeforeTheUnicodeOrder)
+{
+    Connection.Execute(u"CREATE TABLE Names (ID LONG NOT NULL CONSTRAINT NamesID PRIMARY KEY, Name TEXT(50) NOT NULL, "
+                       u"CONSTRAINT uName UNIQUE (Name))");
+    const char16_t* names[] = {u"Zed", u"Ärger", u"Élise", u"Elise", u"apple", u"Éclair", u"Bob"};
+    for (int i = 0; i < 7; ++i)
+        Connection.Execute(u"INSERT INTO Names VALUES (" + IntToStr(i + 1) + u", '" + names[i] + u"')");
+    Connection.Close();
+
+    sqlite3* db = nullptr;
+    const std::string file = Utf16ToUtf8(FileName);
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_create_collation(db, "JETTEXT", SQLITE_UTF8, nullptr, FoldedCodePointOrder);
+    ASSERT_EQ(sqlite3_exec(db, "DELETE FROM MSysOrvSettings WHERE Name = 'TextOrder'; REINDEX JETTEXT;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(IntegrityCheck(db), "ok");
+    sqlite3_close(db);
+    // Read in the new order, those indexes are out of order.
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    RegisterJetFunctions(db);
+    EXPECT_NE(IntegrityCheck(db), "ok");
+    sqlite3_close(db);
+
+    Connection.Open();
+    EXPECT_EQ(IntegrityCheck(Connection.Engine()->Handle()), "ok");
+    EXPECT_EQ(Query(u"SELECT Value FROM MSysOrvSettings WHERE Name = 'TextOrder'"), JetTextOrderStamp());
+    EXPECT_EQ(Query(u"SELECT Name FROM Names ORDER BY Name"), "apple;Ärger;Bob;Éclair;Elise;Élise;Zed");
+    EXPECT_EQ(Query(u"SELECT ID FROM Names WHERE Name = 'ÉLISE' OR Name = 'ärger'"), "2;3");
+    EXPECT_EQ(Query(u"SELECT FirstName FROM Contact WHERE LastName = 'SMITH' AND FirstName = 'bob'"), "Bob");
+    EXPECT_THROW(Connection.Execute(u"INSERT INTO Names VALUES (8, 'ZED')"), EOleException);
+    Connection.Execute(u"INSERT INTO Names VALUES (8, 'Zoë')");
+    EXPECT_EQ(Query(u"SELECT Name FROM Names WHERE Name > 'zed' ORDER BY Name"), "Zoë");
 }
 
 TEST_F(JetEngineTest, ChangesRowsTheJetWay)

@@ -4,13 +4,17 @@
 // What changes: [names] become quoted names; "double-quoted" text becomes a
 // text literal; #m/d/yyyy [h:mm[:ss] [AM|PM]]# becomes its day number; TRUE,
 // YES, FALSE and NO become -1 and 0; & joins texts (Null as empty, Null when
-// both are Null) and + adds numbers or joins texts; Mod is the remainder;
-// TOP n becomes a LIMIT at the end of its SELECT; DISTINCTROW is dropped;
-// DELETE * FROM T A and DELETE T.* FROM T drop the column list and name the
-// alias; the Jet functions are called by their registered names. LIKE keeps
-// its place: the engine's like() is the Jet pattern matcher. A trailing ";"
-// is dropped. Everything else passes through, so the engine reports what it
-// cannot run.
+// both are Null) and + adds numbers or joins texts; / divides in floating
+// point, \ and Mod divide whole numbers, by Jet's precedence (* and / before
+// \ before Mod before + and -); TOP n becomes a LIMIT at the end of its
+// SELECT, counted so that rows tied with the last one in the ORDER BY stay
+// and TOP n PERCENT keeps n percent rounded up (a TOP in a union query is
+// refused); DISTINCTROW is dropped; DELETE * FROM T A and DELETE T.* FROM T
+// drop the column list and name the alias; the Jet functions are called by
+// their registered names (jet_ and the Jet name, see JetFunctions). LIKE
+// keeps its place: the engine's like() is the Jet pattern matcher. A trailing
+// ";" is dropped. Everything else passes through, so the engine reports what
+// it cannot run.
 #pragma once
 
 #include "JetTokens.h"

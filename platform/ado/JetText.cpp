@@ -2,7 +2,9 @@
 
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
+#include <unicode/uset.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -100,6 +102,95 @@ const UCollator* RootCollator()
     return collator;
 }
 
+// Printable ASCII, the text of most names, compares without the collator:
+// in the root order each of its characters (lower case after folding) is
+// one collation element with a primary weight of its own, and none takes
+// part in a contraction or expansion, so two such texts compare as the
+// sequences of their characters' ranks. Checked against the collation data
+// when first used; the shortcut stays off when the data says otherwise.
+struct TAsciiOrder {
+    bool Usable = false;
+    unsigned char Rank[128] = {};
+};
+
+char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+bool OnlyAsciiInside(const USet* set)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UChar text[32];
+    for (int32_t i = 0; i < uset_getItemCount(set); ++i) {
+        UChar32 start, end;
+        const int32_t length = uset_getItem(set, i, &start, &end, text, 32, &status);
+        if (length == 0 && start < 0x7F && end >= 0x20)
+            return true; // a printable ASCII character expands
+        bool ascii = length > 0;
+        for (int32_t k = 0; k < length; ++k)
+            ascii = ascii && text[k] >= 0x20 && text[k] < 0x7F;
+        if (ascii)
+            return true; // a contraction of printable ASCII only
+    }
+    return false;
+}
+
+const TAsciiOrder& AsciiOrder()
+{
+    static const TAsciiOrder order = [] {
+        TAsciiOrder o;
+        std::vector<char16_t> chars;
+        for (char16_t c = 0x20; c < 0x7F; ++c)
+            if (FoldAscii(c) == c)
+                chars.push_back(c);
+        std::sort(chars.begin(), chars.end(), [](char16_t a, char16_t b) {
+            return ucol_strcoll(RootCollator(), &a, 1, &b, 1) == UCOL_LESS;
+        });
+        for (std::size_t i = 0; i + 1 < chars.size(); ++i)
+            if (ucol_strcoll(RootCollator(), &chars[i], 1, &chars[i + 1], 1) != UCOL_LESS)
+                return o; // two characters share a weight
+        UErrorCode status = U_ZERO_ERROR;
+        USet* contractions = uset_openEmpty();
+        USet* expansions = uset_openEmpty();
+        ucol_getContractionsAndExpansions(RootCollator(), contractions, expansions, false, &status);
+        const bool plain = U_SUCCESS(status) && !OnlyAsciiInside(contractions) && !OnlyAsciiInside(expansions);
+        uset_close(contractions);
+        uset_close(expansions);
+        if (!plain)
+            return o;
+        for (std::size_t i = 0; i < chars.size(); ++i)
+            o.Rank[chars[i]] = static_cast<unsigned char>(i + 1);
+        for (char16_t c = u'A'; c <= u'Z'; ++c)
+            o.Rank[c] = o.Rank[c + 32];
+        o.Usable = true;
+        return o;
+    }();
+    return order;
+}
+
+// Both texts printable ASCII: their order in result, and true.
+template <class Text>
+bool CompareAscii(Text a, Text b, int& result)
+{
+    const TAsciiOrder& order = AsciiOrder();
+    if (!order.Usable)
+        return false;
+    for (auto c : a)
+        if (static_cast<unsigned>(c) < 0x20 || static_cast<unsigned>(c) >= 0x7F)
+            return false;
+    for (auto c : b)
+        if (static_cast<unsigned>(c) < 0x20 || static_cast<unsigned>(c) >= 0x7F)
+            return false;
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char ra = order.Rank[static_cast<unsigned>(a[i])], rb = order.Rank[static_cast<unsigned>(b[i])];
+        if (ra != rb) {
+            result = ra < rb ? -1 : 1;
+            return true;
+        }
+    }
+    result = a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    return true;
+}
+
 int CompareFolded(const TFolded& a, const TFolded& b)
 {
     const int byUnits = a.View().compare(b.View());
@@ -128,6 +219,8 @@ void FoldInto(std::string_view s, TFolded& out)
 
 int JetCompareText(WideStringView A, WideStringView B)
 {
+    if (int result; CompareAscii(A, B, result))
+        return result;
     TFolded a, b;
     FoldInto(A, a);
     FoldInto(B, b);
@@ -136,6 +229,8 @@ int JetCompareText(WideStringView A, WideStringView B)
 
 int JetCompareUtf8(std::string_view A, std::string_view B)
 {
+    if (int result; CompareAscii(A, B, result))
+        return result;
     TFolded a, b;
     FoldInto(A, a);
     FoldInto(B, b);
