@@ -326,8 +326,12 @@ std::shared_ptr<TJetEngine> TJetEngine::Open(const WideString& FileName, const W
         if (Exclusive)
             engine->Exec("BEGIN EXCLUSIVE; COMMIT;");
         engine->Exec("PRAGMA journal_mode=DELETE;");
-        if (const int rc = RefreshJetTextOrder(engine->FDb, "main"); rc != SQLITE_OK)
+        if (const int rc = RefreshJetTextOrder(engine->FDb, "main"); rc != SQLITE_OK) {
+            if ((rc & 0xFF) == SQLITE_READONLY)
+                throw EOleException(u"The text indexes of '" + FileName +
+                                    u"' must be rebuilt once for this version, which needs write access to the file.");
             engine->RaiseError(rc);
+        }
         engine->LoadCatalog();
         engine->AttachLinks();
     } catch (const EOleException& e) {

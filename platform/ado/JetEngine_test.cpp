@@ -259,6 +259,12 @@ TEST_F(JetEngineTest, GivesJetsResultsOrItsErrors)
     }
     for (const auto& c : TopStatements)
         EXPECT_EQ(Query(c.Sql), c.Rows) << Utf16ToUtf8(c.Sql);
+    // A parameter repeated in the count of a TOP stays one parameter.
+    TJetStatement top(*Connection.Engine(), u"SELECT TOP 1 GiftID FROM Gift WHERE ContactID = ? ORDER BY Amount");
+    top.Bind(1, Variant(1));
+    ASSERT_TRUE(top.Step());
+    EXPECT_EQ(top.Value(0).AsInteger(), 11);
+    EXPECT_FALSE(top.Step());
     EXPECT_THROW(Query(u"SELECT TOP 1 GiftID FROM Gift UNION SELECT AppealID FROM Appeal"), Exception);
     EXPECT_THROW(Query(u"SELECT TOP 101 PERCENT GiftID FROM Gift ORDER BY GiftID"), Exception);
 }

@@ -359,8 +359,9 @@ sqlite3_int64 WholeNumber(double value, double low = -2147483648.0, double high 
 // a / b: always in floating point.
 void Divide(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    double a, b;
-    if (!NumberArg(argv[0], a) | !NumberArg(argv[1], b))
+    double a = 0, b = 0;
+    const bool haveA = NumberArg(argv[0], a), haveB = NumberArg(argv[1], b); // both are checked for their type
+    if (!haveA || !haveB)
         return sqlite3_result_null(ctx);
     if (b == 0)
         throw Exception(u"Division by zero");
@@ -372,8 +373,9 @@ void Divide(sqlite3_context* ctx, int, sqlite3_value** argv)
 template <bool Remainder>
 void WholeDivide(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    double a, b;
-    if (!NumberArg(argv[0], a) | !NumberArg(argv[1], b))
+    double a = 0, b = 0;
+    const bool haveA = NumberArg(argv[0], a), haveB = NumberArg(argv[1], b); // both are checked for their type
+    if (!haveA || !haveB)
         return sqlite3_result_null(ctx);
     const sqlite3_int64 x = WholeNumber(a), y = WholeNumber(b);
     if (y == 0)
@@ -606,6 +608,8 @@ void Guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     } catch (const Exception& e) {
         const std::string message = Utf16ToUtf8(e.Message());
         sqlite3_result_error(ctx, message.data(), static_cast<int>(message.size()));
+    } catch (const std::exception& e) { // nothing may unwind through the engine
+        sqlite3_result_error(ctx, e.what(), -1);
     }
 }
 

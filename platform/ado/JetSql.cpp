@@ -124,7 +124,12 @@ struct TTopClause {
 
 class TTranslator {
 public:
-    explicit TTranslator(WideStringView sql) : FSql(sql) {}
+    TTranslator(WideStringView sql, const std::vector<TJetToken>& tokens) : FSql(sql), FTokens(tokens)
+    {
+        int count = 0;
+        for (const auto& t : tokens)
+            FParameterNumbers.push_back(t.Kind == TJetTokenKind::Symbol && t.Source == u"?" ? ++count : 0);
+    }
     std::string Translate(std::vector<TNode> nodes);
 
 private:
@@ -140,6 +145,11 @@ private:
     [[noreturn]] void FailTop(const char16_t* why) const;
 
     WideStringView FSql;
+    const std::vector<TJetToken>& FTokens;
+    // Each ? is written with its number (?1, ?2...): a TOP statement repeats
+    // its clauses in the subquery that counts its rows, and a repeated
+    // parameter must stay the same parameter.
+    std::vector<int> FParameterNumbers;
 };
 
 std::string TTranslator::Translate(std::vector<TNode> nodes)
@@ -176,6 +186,10 @@ std::string TTranslator::TokenText(const TJetToken& t, const TNode* prev, const 
                     return f.Engine;
         return Utf16ToUtf8(t.Source);
     }
+    case TJetTokenKind::Symbol:
+        if (const int number = FParameterNumbers[static_cast<std::size_t>(&t - FTokens.data())])
+            return "?" + std::to_string(number);
+        return Utf16ToUtf8(t.Source);
     default:
         return Utf16ToUtf8(t.Source);
     }
@@ -606,5 +620,5 @@ std::string TranslateJetSql(WideStringView Sql)
     const std::vector<TJetToken> tokens = JetTokenize(Sql);
     std::size_t pos = 0;
     std::vector<TNode> tree = BuildTree(tokens, pos, false, Sql);
-    return TTranslator(Sql).Translate(std::move(tree));
+    return TTranslator(Sql, tokens).Translate(std::move(tree));
 }

@@ -35,7 +35,10 @@ const TTranslation Translations[] = {
     {u"SELECT A Mod 3 FROM T", "SELECT jet_mod(A, 3) FROM T"},
     {u"SELECT A / B * C, A * B / C, -A \\ B * C Mod D + E FROM T",
      "SELECT jet_div(A, B) * C, jet_div(A * B, C), jet_add(jet_mod(jet_intdiv(- A, B * C), D), E) FROM T"},
-    {u"SELECT T.*, COUNT(*) FROM T WHERE A = ? * 2", "SELECT T.*, COUNT(*) FROM T WHERE A = ? * 2"},
+    {u"SELECT T.*, COUNT(*) FROM T WHERE A = ? * 2 OR B = ?", "SELECT T.*, COUNT(*) FROM T WHERE A = ?1 * 2 OR B = ?2"},
+    {u"SELECT TOP 1 A FROM T WHERE B = ? ORDER BY A",
+     "SELECT A FROM T WHERE B = ?1 ORDER BY A LIMIT (SELECT COUNT(*) FROM (SELECT RANK() OVER (ORDER BY jet_top_key1) AS "
+     "jet_top_rank FROM (SELECT A, A AS jet_top_key1 FROM T WHERE B = ?1)) WHERE jet_top_rank <= 1)"},
     {u"SELECT * FROM A INNER JOIN (B INNER JOIN C ON B.X = C.X) ON A.Y = C.Y",
      "SELECT * FROM A INNER JOIN (B INNER JOIN C ON B.X = C.X) ON A.Y = C.Y"},
     {u"SELECT * FROM T WHERE D >= #3/7/2005#", "SELECT * FROM T WHERE D >= 38418.0"},
