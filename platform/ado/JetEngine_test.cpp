@@ -269,6 +269,18 @@ TEST_F(JetEngineTest, GivesJetsResultsOrItsErrors)
     EXPECT_THROW(Query(u"SELECT TOP 101 PERCENT GiftID FROM Gift ORDER BY GiftID"), Exception);
 }
 
+// Texts that come from expressions compare and sort as column texts do.
+TEST_F(JetEngineTest, ComparesAndSortsExpressionsAsText)
+{
+    for (const char16_t* values : {u"7, 'Zed'", u"8, 'Ärger'", u"9, 'apple'"})
+        Connection.Execute(u"INSERT INTO Appeal (AppealID, Description) VALUES (" + WideString(values) + u")");
+    EXPECT_EQ(Query(u"SELECT Description FROM Appeal ORDER BY Description & ''"), "apple;Ärger;Autumn;Spring;Zed");
+    EXPECT_EQ(Query(u"SELECT TOP 2 Description FROM Appeal ORDER BY Description & '' DESC"), "Zed;Spring");
+    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Contact WHERE Left(LastName, 1) = 's'"), "2");
+    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM (SELECT Left(LastName, 1) AS L FROM Contact GROUP BY Left(LastName, 1))"), "2");
+    EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Appeal WHERE 'SPRING' = 'spring'"), "5");
+}
+
 TEST_F(JetEngineTest, FormatsWithTheLocalesWords)
 {
     ASSERT_TRUE(SetThreadLocale(0x0407));

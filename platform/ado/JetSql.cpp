@@ -110,6 +110,16 @@ std::string QuoteText(WideStringView text)
     return out + "'";
 }
 
+// ASCII comparison without regard to case, for keywords in translated text.
+bool SameWord(const std::string& text, const char* word)
+{
+    std::size_t i = 0;
+    for (; i < text.size() && word[i]; ++i)
+        if ((text[i] | 0x20) != (word[i] | 0x20))
+            return false;
+    return i == text.size() && !word[i];
+}
+
 enum class TUnitKind { Operand, Operator, Boundary };
 struct TUnit {
     TUnitKind Kind;
@@ -415,7 +425,9 @@ std::string TTranslator::TranslateTop(const std::vector<TNode>& nodes, std::size
             FailTop(u"Syntax error in ORDER BY clause");
         const std::string key = "jet_top_key" + std::to_string(++keyCount);
         keys += ", " + TranslateRange(nodes, start, exprEnd) + " AS " + key;
-        rankOrder += (rankOrder.empty() ? "" : ", ") + key + direction;
+        // An expression sorts as text the Jet way, as in the statement's own ORDER BY.
+        const bool expression = exprEnd - start > 1 || nodes[start].IsGroup() || nodes[start].Token->Kind == TJetTokenKind::Text;
+        rankOrder += (rankOrder.empty() ? "" : ", ") + key + (expression ? " COLLATE JETTEXT" : "") + direction;
         start = end + 1;
     }
     const std::string inner = std::string("SELECT ") + (distinct ? "DISTINCT " : "") +
@@ -487,25 +499,53 @@ std::string TTranslator::TranslateRange(const std::vector<TNode>& nodes, std::si
         units.push_back({TUnitKind::Operand, text});
     }
 
+    // Jet compares and sorts every text without regard to case. A column
+    // brings the text collation along; the result of an expression has none,
+    // so an ORDER BY or GROUP BY term, or a comparison with no column on
+    // either side, that is an expression or a text literal gets it here.
+    // Bare names and numbers (ORDER BY 1 names a column) stay as written, so
+    // indexes keep serving them.
+    auto needsCollation = [&](std::size_t from, std::size_t to) {
+        return to - from > 1 ||
+               (to - from == 1 && (units[from].Text.find('(') != std::string::npos || units[from].Text[0] == '\''));
+    };
+    auto isComparison = [](const std::string& t) { return t == "=" || t == "<>" || t == "<" || t == ">" || t == "<=" || t == ">="; };
+    std::vector<std::size_t> boundaries;
+    for (std::size_t i = 0; i < units.size(); ++i)
+        if (units[i].Kind == TUnitKind::Boundary)
+            boundaries.push_back(i);
+    boundaries.push_back(units.size());
+
     std::string out;
     std::size_t segStart = 0;
-    auto flush = [&](std::size_t end) {
-        if (end > segStart) {
+    bool inSortList = false; // the terms of ORDER BY or GROUP BY
+    for (std::size_t k = 0; k < boundaries.size(); ++k) {
+        const std::size_t i = boundaries[k];
+        const std::string* boundary = i < units.size() ? &units[i].Text : nullptr;
+        if (i > segStart) {
+            std::string segment = RewriteSegment(units, segStart, i);
+            bool collate = false;
+            if (inSortList)
+                collate = needsCollation(segStart, i);
+            else if (boundary && isComparison(*boundary)) {
+                const std::size_t rightEnd = k + 1 < boundaries.size() ? boundaries[k + 1] : units.size();
+                collate = needsCollation(segStart, i) && needsCollation(i + 1, rightEnd);
+            }
             if (!out.empty())
                 out += ' ';
-            out += RewriteSegment(units, segStart, end);
+            out += collate ? "(" + segment + ") COLLATE JETTEXT" : segment;
         }
-    };
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        if (units[i].Kind != TUnitKind::Boundary)
-            continue;
-        flush(i);
-        if (!out.empty() && units[i].Text != ",")
+        if (!boundary)
+            break;
+        if (inSortList && *boundary != "," && !SameWord(*boundary, "ASC") && !SameWord(*boundary, "DESC"))
+            inSortList = false;
+        if (SameWord(*boundary, "BY") && i > 0 && (SameWord(units[i - 1].Text, "ORDER") || SameWord(units[i - 1].Text, "GROUP")))
+            inSortList = true;
+        if (!out.empty() && *boundary != ",")
             out += ' ';
-        out += units[i].Text;
+        out += *boundary;
         segStart = i + 1;
     }
-    flush(units.size());
     return out;
 }
 

@@ -17,9 +17,13 @@ const TTranslation Translations[] = {
     {u"UPDATE T SET F = TRUE, G = No WHERE H = False", "UPDATE T SET F = -1, G = 0 WHERE H = 0"},
     {u"SELECT T.Yes FROM T", "SELECT T.Yes FROM T"},
     {u"SELECT TOP 5 A, COUNT(*) FROM T GROUP BY A  ORDER BY COUNT(*) DESC",
-     "SELECT A, COUNT(*) FROM T GROUP BY A ORDER BY COUNT(*) DESC LIMIT (SELECT COUNT(*) FROM (SELECT RANK() OVER "
-     "(ORDER BY jet_top_key1 DESC) AS jet_top_rank FROM (SELECT A, COUNT(*), COUNT(*) AS jet_top_key1 FROM T GROUP BY A)) "
-     "WHERE jet_top_rank <= 5)"},
+     "SELECT A, COUNT(*) FROM T GROUP BY A ORDER BY (COUNT(*)) COLLATE JETTEXT DESC LIMIT (SELECT COUNT(*) FROM (SELECT "
+     "RANK() OVER (ORDER BY jet_top_key1 COLLATE JETTEXT DESC) AS jet_top_rank FROM (SELECT A, COUNT(*), COUNT(*) AS "
+     "jet_top_key1 FROM T GROUP BY A)) WHERE jet_top_rank <= 5)"},
+    {u"SELECT A FROM T WHERE UCase(A) = 'X' AND B = 'y' AND 'a' = C AND D + 1 = 2 GROUP BY Left(A, 1), B ORDER BY A & B DESC, C, 1",
+     "SELECT A FROM T WHERE (jet_ucase(A)) COLLATE JETTEXT = 'X' AND B = 'y' AND 'a' = C AND jet_add(D, 1) = 2 GROUP BY "
+     "(jet_left(A, 1)) COLLATE JETTEXT, B ORDER BY (jet_concat(A, B)) COLLATE JETTEXT DESC, C, 1"},
+    {u"UPDATE T SET A = 'x', B = Left(C, 2) WHERE D = 1", "UPDATE T SET A = 'x', B = jet_left(C, 2) WHERE D = 1"},
     {u"SELECT TOP 5 A FROM T", "SELECT A FROM T LIMIT 5"},
     {u"SELECT DISTINCTROW A FROM T", "SELECT A FROM T"},
     {u"DELETE * FROM Gift A WHERE Temp IN (SELECT Temp FROM Gift B  Where (A.LastEdit < B.LastEdit))",
