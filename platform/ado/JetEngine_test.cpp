@@ -170,6 +170,7 @@ const TExpressionCase Expressions[] = {
     {"conversion", u"CDate('soon')", "!Data type mismatch in criteria expression."},
     {"conversion", u"Val('&H1F'), Val('&hffff'), Val('&H10000'), Val('&O17'), Val(' 1 2.5e1x'), Val('0x1A'), Val('-.5D1')",
      "31|-1|65536|15|125|0|-5"},
+    {"conversion", u"Val('1e999')", "!Overflow"},
 
     {"choice", u"Switch(1 > 2, 'a', 2 > 1, 'b'), Switch(False, 1), Choose(2, 'a', 'b', 'c'), Choose(2.5, 'a', 'b', 'c'), "
                u"Choose(4, 'a', 'b', 'c')",

@@ -249,7 +249,8 @@ void Val(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     double v = 0;
     if (any) {
         const char* begin = number.c_str() + (number[0] == '+' ? 1 : 0);
-        std::from_chars(begin, number.c_str() + number.size(), v);
+        if (std::from_chars(begin, number.c_str() + number.size(), v).ec == std::errc::result_out_of_range)
+            throw Exception(u"Overflow");
     }
     if (v == std::floor(v) && std::fabs(v) < 9e15)
         sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(v));
