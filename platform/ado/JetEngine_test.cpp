@@ -223,6 +223,8 @@ const TExpressionCase Expressions[] = {
     {"format", u"Format(5, '@@')", "!Format picture '@@' is not supported"},
     {"format", u"Format(1000, '#,')", "!Format picture '#,' is not supported"},
 
+    {"logical", u"1 < 2, 2 < 1, 'a' Like 'A', Null = 1, NOT 0, 3 Between 1 And 5 AS B, (2 > 1) AND (1 > 0), IIf(1 > 0, 5, 6)",
+     "-1|0|-1|Null|-1|-1|-1|5"},
     {"like", u"(SELECT COUNT(*) FROM Appeal WHERE 'Apt 5' Like 'Apt #'), (SELECT COUNT(*) FROM Appeal WHERE 'Apt x' Like 'Apt #'), "
              u"(SELECT COUNT(*) FROM Appeal WHERE 'Apt #' Like 'Apt [#]'), (SELECT COUNT(*) FROM Appeal WHERE 'Apt 5' Like 'Apt [#]')",
      "2|0|2|0"},

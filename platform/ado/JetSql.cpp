@@ -519,6 +519,22 @@ std::string TTranslator::TranslateRange(const std::vector<TNode>& nodes, std::si
     std::string out;
     std::size_t segStart = 0;
     bool inSortList = false; // the terms of ORDER BY or GROUP BY
+    // A logical result in a select list is Jet's True (-1) or False (0): the
+    // engine's 1 is negated. The conditions of WHERE, ON and HAVING stay as
+    // they are (any value but 0 is true there, and their indexes serve them).
+    bool inSelectList = false, itemLogical = false, itemNamed = false;
+    std::size_t itemStart = 0; // where the current item begins in out
+    auto closeItem = [&] {
+        const std::size_t first = inSelectList && itemLogical && !itemNamed && itemStart < out.size()
+                                      ? out.find_first_not_of(' ', itemStart)
+                                      : std::string::npos;
+        if (first != std::string::npos) {
+            const std::string expression = out.substr(first);
+            out.resize(itemStart);
+            out += " -(" + expression + ")";
+        }
+        itemLogical = false;
+    };
     for (std::size_t k = 0; k < boundaries.size(); ++k) {
         const std::size_t i = boundaries[k];
         const std::string* boundary = i < units.size() ? &units[i].Text : nullptr;
@@ -535,8 +551,28 @@ std::string TTranslator::TranslateRange(const std::vector<TNode>& nodes, std::si
                 out += ' ';
             out += collate ? "(" + segment + ") COLLATE JETTEXT" : segment;
         }
-        if (!boundary)
+        if (!boundary) {
+            closeItem();
             break;
+        }
+        if (inSelectList) {
+            const bool startOfItem = itemStart == out.size();
+            bool endOfList = false;
+            for (const char* word : {"FROM", "INTO", "UNION", "WHERE", "GROUP", "HAVING", "ORDER"})
+                endOfList = endOfList || SameWord(*boundary, word);
+            if (*boundary == "," || SameWord(*boundary, "AS") || endOfList) {
+                closeItem();
+                itemNamed = SameWord(*boundary, "AS");
+                inSelectList = !endOfList;
+            } else if (isComparison(*boundary) || SameWord(*boundary, "AND") || SameWord(*boundary, "OR") ||
+                       SameWord(*boundary, "NOT") || SameWord(*boundary, "XOR") || SameWord(*boundary, "LIKE") ||
+                       SameWord(*boundary, "IS") || SameWord(*boundary, "BETWEEN") || SameWord(*boundary, "IN") ||
+                       SameWord(*boundary, "EXISTS")) {
+                itemLogical = true;
+            }
+            if (startOfItem && (SameWord(*boundary, "DISTINCT") || SameWord(*boundary, "ALL")))
+                itemStart = SIZE_MAX; // set again after the word
+        }
         if (inSortList && *boundary != "," && !SameWord(*boundary, "ASC") && !SameWord(*boundary, "DESC"))
             inSortList = false;
         if (SameWord(*boundary, "BY") && i > 0 && (SameWord(units[i - 1].Text, "ORDER") || SameWord(units[i - 1].Text, "GROUP")))
@@ -545,6 +581,12 @@ std::string TTranslator::TranslateRange(const std::vector<TNode>& nodes, std::si
             out += ' ';
         out += *boundary;
         segStart = i + 1;
+        if (SameWord(*boundary, "SELECT"))
+            inSelectList = true, itemNamed = false, itemLogical = false;
+        if (inSelectList && (*boundary == "," || SameWord(*boundary, "SELECT") || itemStart == SIZE_MAX)) {
+            itemStart = out.size();
+            itemNamed = false;
+        }
     }
     return out;
 }

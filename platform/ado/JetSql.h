@@ -11,9 +11,11 @@
 // and TOP n PERCENT keeps n percent rounded up (a TOP in a union query is
 // refused); DISTINCTROW is dropped; DELETE * FROM T A and DELETE T.* FROM T
 // drop the column list and name the alias; the Jet functions are called by
-// their registered names (jet_ and the Jet name, see JetFunctions). LIKE
-// keeps its place: the engine's like() is the Jet pattern matcher. A trailing
-// ";" is dropped. Everything else passes through, so the engine reports what
+// their registered names (jet_ and the Jet name, see JetFunctions); a
+// logical item of a select list gives -1 for True; texts from expressions
+// compare, group and sort with the text collation, as columns do; each ? is
+// numbered. LIKE keeps its place: the engine's like() is the Jet pattern
+// matcher. A trailing ";" is dropped. Everything else passes through, so the engine reports what
 // it cannot run.
 #pragma once
 

@@ -24,6 +24,8 @@ const TTranslation Translations[] = {
      "SELECT A FROM T WHERE (jet_ucase(A)) COLLATE JETTEXT = 'X' AND B = 'y' AND 'a' = C AND jet_add(D, 1) = 2 GROUP BY "
      "(jet_left(A, 1)) COLLATE JETTEXT, B ORDER BY (jet_concat(A, B)) COLLATE JETTEXT DESC, C, 1"},
     {u"UPDATE T SET A = 'x', B = Left(C, 2) WHERE D = 1", "UPDATE T SET A = 'x', B = jet_left(C, 2) WHERE D = 1"},
+    {u"SELECT DISTINCT A = B AS X, C, NOT D, E Is Null FROM T WHERE F = G",
+     "SELECT DISTINCT -(A = B) AS X, C, -(NOT D), -(E Is Null) FROM T WHERE F = G"},
     {u"SELECT TOP 5 A FROM T", "SELECT A FROM T LIMIT 5"},
     {u"SELECT DISTINCTROW A FROM T", "SELECT A FROM T"},
     {u"DELETE * FROM Gift A WHERE Temp IN (SELECT Temp FROM Gift B  Where (A.LastEdit < B.LastEdit))",
