@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -346,6 +347,8 @@ TEST_F(JetEngineTest, ReindexesAFileMadeBeforeTheUnicodeOrder)
     RegisterJetFunctions(db);
     EXPECT_NE(IntegrityCheck(db), "ok");
     sqlite3_close(db);
+    const WideString linkedFile = Folder.WideFile("linked.zel");
+    std::filesystem::copy_file(file, Utf16ToUtf8(linkedFile));
 
     Connection.Open();
     EXPECT_EQ(IntegrityCheck(Connection.Engine()->Handle()), "ok");
@@ -356,6 +359,14 @@ TEST_F(JetEngineTest, ReindexesAFileMadeBeforeTheUnicodeOrder)
     EXPECT_THROW(Connection.Execute(u"INSERT INTO Names VALUES (8, 'ZED')"), EOleException);
     Connection.Execute(u"INSERT INTO Names VALUES (8, 'Zoë')");
     EXPECT_EQ(Query(u"SELECT Name FROM Names WHERE Name > 'zed' ORDER BY Name"), "Zoë");
+
+    // A linked file in the old order is reindexed when it is attached.
+    Connection.Engine()->SaveLink({u"LinkedNames", linkedFile, u"Names", u"MS Access;PWD=secret"});
+    EXPECT_EQ(Query(u"SELECT ID FROM LinkedNames WHERE Name = 'élise'"), "3");
+    ASSERT_EQ(sqlite3_open_v2(Utf16ToUtf8(linkedFile).c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    RegisterJetFunctions(db);
+    EXPECT_EQ(IntegrityCheck(db), "ok");
+    sqlite3_close(db);
 }
 
 TEST_F(JetEngineTest, ChangesRowsTheJetWay)
