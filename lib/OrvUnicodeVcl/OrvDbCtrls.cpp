@@ -3,6 +3,7 @@
 #include "ClassRegistry.h"
 #include "OrvCanvasText.h"
 #include "OrvDB.h"
+#include "OrvSystem.h"
 #include "WinUser.h"
 
 #include <limits>
@@ -138,6 +139,13 @@ void TOrvCustomDBComboBox::CreateWnd()
 {
     TDBControl::CreateWnd();
     EditingChange(this);
+}
+
+void TOrvCustomDBComboBox::Dispatch(TMessage& Message)
+{
+    if (Message.Msg == CB_SHOWDROPDOWN && Message.WParam == 0 && !FDataLink.Editing())
+        DataChange(this);
+    TDBControl::Dispatch(Message);
 }
 
 void TOrvCustomDBComboBox::Change()
@@ -472,7 +480,12 @@ void TOrvDBRichEdit::InternalLoadMemo()
 {
     auto* Blob = dynamic_cast<TBlobField*>(Field());
     if (Blob == nullptr) {
-        TOrvDBTextControl::InternalLoadMemo();
+        // A long text field holds the note as RTF text, or plain text.
+        const WideString Text = GetAsWideString(Field());
+        if (!PlainText() && IsRTF(Text))
+            SetDocument(ReadRichDocument(Text));
+        else
+            ShowText(Text);
         return;
     }
     const AnsiString Bytes = Blob->GetAsAnsiString();
@@ -493,7 +506,10 @@ void TOrvDBRichEdit::InternalSaveMemo()
 {
     auto* Blob = dynamic_cast<TBlobField*>(Field());
     if (Blob == nullptr) {
-        TOrvDBTextControl::InternalSaveMemo();
+        if (PlainText())
+            TOrvDBTextControl::InternalSaveMemo();
+        else
+            SetAsWideString(Field(), WriteRichDocument(Document(), ConversionCodePage()));
         return;
     }
     TOrvMemoryStream Stream;

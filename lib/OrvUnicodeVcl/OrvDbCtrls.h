@@ -59,6 +59,8 @@ protected:
     void Select() override;
     void KeyPress(WideChar& Key) override;
     void CreateWnd() override;
+    // Closing the list outside edit mode shows the field's value again.
+    void Dispatch(TMessage& Message) override;
 };
 
 // The field's text among the items.

@@ -169,6 +169,19 @@ TEST_F(OrvDbCtrls, ARichEditKeepsItsFormattedNoteInALongField)
     Data.Next();
     Data.Prior();
     EXPECT_EQ(Rich->Document(), Stored);
+
+    // A long text field holds the note as RTF text.
+    Rich->SetDataField(u"Notes");
+    EXPECT_EQ(Rich->Text(), u"first line\r\nвторая");
+    Rich->SetSelStart(0);
+    Type(Rich, u"*");
+    Data.Post();
+    const WideString Notes = Data.FieldByName(u"Notes")->AsString();
+    ASSERT_TRUE(IsRTF(Notes));
+    EXPECT_EQ(ReadRichText(Notes), u"*first line\r\nвторая");
+    Data.Next();
+    Data.Prior();
+    EXPECT_EQ(Rich->Text(), u"*first line\r\nвторая");
 }
 
 TEST_F(OrvDbCtrls, CheckBoxAndComboBoxWriteTheirFields)
