@@ -138,3 +138,32 @@ TEST_F(OrvRichEdit, MalformedRichTextShowsWhatCouldBeRead)
     ASSERT_EQ(Shown.Paragraphs[0].Runs.size(), 3u);
     EXPECT_TRUE(Shown.Paragraphs[0].Runs[2].Format.Italic);
 }
+
+namespace {
+// A rich edit whose window takes no inserted text, as a full one would not.
+class TFullRichEdit : public TOrvRichEdit {
+public:
+    using TOrvRichEdit::TOrvRichEdit;
+
+protected:
+    void Dispatch(TMessage& Message) override
+    {
+        if (Message.Msg != EM_REPLACESEL)
+            TOrvRichEdit::Dispatch(Message);
+    }
+};
+} // namespace
+
+TEST_F(OrvRichEdit, ALineTheWindowDoesNotTakeIsAnError)
+{
+    auto* Full = new TFullRichEdit(Form.get());
+    Full->SetParent(Form.get());
+    Full->SetText(u"kept");
+    try {
+        Full->Lines()->Add(u"more");
+        FAIL() << "no error";
+    } catch (const EOutOfResources& E) {
+        EXPECT_EQ(E.Message(), u"RichEdit line insertion error");
+    }
+    EXPECT_EQ(Full->Text(), u"kept");
+}

@@ -238,9 +238,9 @@ protected:
             return;
         QTextCursor Cursor = textCursor();
         if (Source->hasFormat(kRtfMime)) {
-            // RTF is ASCII: each byte is one character of it.
+            // RTF is ASCII; stray bytes beyond it are of the system code page.
             const QByteArray Bytes = Source->data(kRtfMime);
-            const WideString Rtf(Bytes.begin(), Bytes.end());
+            const WideString Rtf = SystemBytesToWide(std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size())));
             Cursor.beginEditBlock();
             Cursor.removeSelectedText();
             InsertDocument(Cursor, ReadRichDocument(Rtf));
