@@ -614,7 +614,10 @@ private:
     {
         if (FBytes.empty())
             return;
-        FPending += DecodeCodePage(FBytesCodePage, FBytes).value_or(WideString());
+        // A rich edit's text holds no U+0000, whether from \'00 or \u0.
+        for (const WideChar c : DecodeCodePage(FBytesCodePage, FBytes).value_or(WideString()))
+            if (c != 0)
+                FPending.push_back(c);
         FBytes.clear();
     }
 

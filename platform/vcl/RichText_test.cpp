@@ -80,6 +80,7 @@ TEST(RichText, BrokenDocumentsGiveWhatWasRead)
         {"binary longer than the input", uR"({\rtf1 a\bin99 b)", u"a"},
         {"half a double-byte character", uR"({\rtf1\ansicpg932 a\'82)", u"a\uFFFD"},
         {"unknown code page", uR"({\rtf1\ansicpg99999 \'e9})", u"\u00E9"},
+        {"no NUL in the text", uR"({\rtf1 a\'00b\u0?c})", u"abc"},
         {"empty", u"", u""},
         {"a closing brace first", u"}{\\rtf1 a}", u""},
     };
