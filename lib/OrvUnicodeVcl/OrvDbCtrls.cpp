@@ -65,6 +65,7 @@ void TOrvDBEdit::DataChange(TObject* Sender)
         TDBEdit::DataChange(Sender);
         return;
     }
+    FollowFieldAlignment();
     if (MaxLength() == 0 && (F->DataType() == ftString || F->DataType() == ftWideString) && !FieldIsBlobLike(F))
         SetMaxLength(F->Size());
     OrvControl_SetText(this, ShownText(F, Focused() && FDataLink.CanModify()));

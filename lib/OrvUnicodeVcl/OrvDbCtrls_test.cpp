@@ -101,6 +101,13 @@ TEST_F(OrvDbCtrls, EditAndMemoFollowTheirFieldsThroughEditPostAndCancel)
     Data.Next();
     EXPECT_EQ(Edit->Text(), u"王");
     EXPECT_EQ(Memo->Text(), u"other");
+    EXPECT_EQ(Edit->MaxLength(), 40) << "the field's size";
+
+    // A number shows to the right, in a window made anew for it.
+    Edit->SetDataField(u"Active");
+    Data.FieldByName(u"Active")->SetAlignment(taRightJustify);
+    EXPECT_EQ(Edit->Alignment(), taRightJustify);
+    EXPECT_EQ(Edit->Text(), u"False");
 }
 
 TEST_F(OrvDbCtrls, AMemoShowsItsLabelUntilLoadedAndNeverWritesAnUnreadableField)

@@ -31,6 +31,26 @@ const TClassInfo& TDBEdit::StaticClassInfo()
     return Info;
 }
 
+bool TDBEdit::FollowFieldAlignment()
+{
+    if (Field() == nullptr || Field()->Alignment() == FAlignment)
+        return false;
+    SetText(WideString());
+    FAlignment = Field()->Alignment();
+    if (HandleAllocated())
+        RecreateWnd();
+    return true;
+}
+
+void TDBEdit::CreateParams(TCreateParams& Params)
+{
+    TCustomEdit::CreateParams(Params);
+    if (FAlignment == taRightJustify)
+        Params.Style |= ES_RIGHT;
+    else if (FAlignment == taCenter)
+        Params.Style |= ES_CENTER;
+}
+
 void TDBEdit::DataChange(TObject*)
 {
     TField* F = Field();
@@ -38,6 +58,7 @@ void TDBEdit::DataChange(TObject*)
         SetText(WideString());
         return;
     }
+    FollowFieldAlignment();
     SetText(Focused() && FDataLink.CanModify() ? F->Text() : F->DisplayText());
 }
 

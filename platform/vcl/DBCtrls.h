@@ -84,19 +84,29 @@ protected:
     TFieldDataLink FDataLink;
 };
 
+// Takes its field's alignment (numbers to the right).
 class TDBEdit : public TDBControl<TCustomEdit> {
 public:
     explicit TDBEdit(TComponent* AOwner);
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();
 
+    TAlignment Alignment() const { return FAlignment; }
+
 protected:
+    // Takes the field's alignment when it differs (the text is cleared, the
+    // window made anew); answers whether it did.
+    bool FollowFieldAlignment();
+    void CreateParams(TCreateParams& Params) override;
     void DataChange(TObject* Sender) override;
     void UpdateData(TObject* Sender) override;
     void Change() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(WideChar& Key) override;
     void DoEnter() override;
+
+private:
+    TAlignment FAlignment = taLeftJustify;
 };
 
 // A Boolean field as a check box.
