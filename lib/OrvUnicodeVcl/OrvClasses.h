@@ -34,6 +34,9 @@ enum TOrvStreamCharSet { csAnsi = 0, csUnicode = 1, csUnicodeSwapped = 2, csUtf8
 // Reads the byte-order mark at the stream's position and leaves the stream
 // behind it; without a mark the result is csAnsi and the stream stays put.
 TOrvStreamCharSet AutoDetectCharacterSet(TStream* Stream);
+// The text from the stream's position to its end, read as a wide list's
+// text file is (by its mark with DetectMark, else as UTF-16LE).
+WideString ReadWideTextFromStream(TStream* Stream, bool DetectMark);
 
 // Something that serves a wide list to other code: told to reference the list
 // when attached and to release it when detached or when the list goes.

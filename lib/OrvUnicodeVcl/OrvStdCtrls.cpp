@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "OrvMenus.h"
 #include "OrvSystem.h"
+#include "RichEdit.h"
 #include "WinUser.h"
 
 #include <algorithm>
@@ -290,8 +291,22 @@ void TOrvMemoStrings::Insert(int Index, const WideString& S)
         At += Length;
         Line = u"\r\n" + S;
     }
+    int Inserted = 0; // in the window's characters
+    if (FRichEditMode && FLineBreakStyle != tlbsCRLF) {
+        Line = OrvAdjustLineBreaks(Line, FLineBreakStyle);
+        Inserted = static_cast<int>(Line.size());
+        if (Line == u"\r")
+            Line = u"\r\n"; // the window takes it as its one break
+    } else
+        Inserted = static_cast<int>(Line.size());
     Send(FMemo, EM_SETSEL, static_cast<WPARAM>(At), At);
     Send(FMemo, EM_REPLACESEL, 0, TextParam(Line));
+    if (FRichEditMode) {
+        CHARRANGE Selection;
+        Send(FMemo, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&Selection));
+        if (Selection.cpMin != At + Inserted)
+            throw EOutOfResources(u"RichEdit line insertion error");
+    }
 }
 
 void TOrvMemoStrings::Delete(int Index)
@@ -313,6 +328,8 @@ void TOrvMemoStrings::Clear()
 
 WideString TOrvMemoStrings::GetTextStr()
 {
+    if (FRichEditMode)
+        return TOrvStrings::GetTextStr();
     return OrvControl_GetText(FMemo);
 }
 

@@ -132,10 +132,13 @@ private:
     TCustomListBox* FListBox;
 };
 
-// A memo's lines, read and written through its window.
+// A memo's lines, read and written through its window. In rich-edit mode
+// (the lines of a rich edit, whose window counts a paragraph break as one
+// character) a line inserted is first brought to the line-break style, and
+// the text is the lines each followed by CR LF.
 class TOrvMemoStrings : public TOrvStrings {
 public:
-    explicit TOrvMemoStrings(TCustomMemo* Memo) : FMemo(Memo) {}
+    explicit TOrvMemoStrings(TCustomMemo* Memo, bool RichEditMode = false) : FMemo(Memo), FRichEditMode(RichEditMode) {}
 
     // The line; raises EOutOfResources "Line too long" for one of 65,536
     // characters or more; empty for a line that does not exist.
@@ -144,7 +147,9 @@ public:
     int GetCount() override;
     void Put(int Index, const WideString& S) override;
     // Inserts a line before line Index; at the end (Index past the last
-    // line) it appends after the last line unless that one is empty.
+    // line) it appends after the last line unless that one is empty. Raises
+    // EOutOfResources "RichEdit line insertion error" in rich-edit mode when
+    // the window did not take the whole line.
     void Insert(int Index, const WideString& S) override;
     void Delete(int Index) override;
     void Clear() override;
@@ -161,6 +166,7 @@ private:
     int LineLength(int Start);
 
     TCustomMemo* FMemo;
+    bool FRichEditMode;
     TOrvTextLineBreakStyle FLineBreakStyle = tlbsCRLF;
 };
 

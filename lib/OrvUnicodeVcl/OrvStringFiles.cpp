@@ -78,23 +78,23 @@ void TOrvStrings::LoadFromFile(const WideString& FileName)
     LoadFromStream(&stream, true);
 }
 
-void TOrvStrings::LoadFromStream(TStream* Stream, bool DetectMark)
+WideString ReadWideTextFromStream(TStream* Stream, bool DetectMark)
 {
-    TUpdateGuard update(this);
     const TOrvStreamCharSet charSet = DetectMark ? AutoDetectCharacterSet(Stream) : csUnicode;
     const AnsiString bytes = ReadRest(Stream);
     switch (charSet) {
     case csUnicode:
-    case csUnicodeSwapped:
-        SetTextStr(UnitsFromBytes(bytes, charSet == csUnicodeSwapped));
-        break;
-    case csUtf8:
-        SetTextStr(UTF8ToWideString(bytes));
-        break;
-    case csAnsi:
-        SetTextStr(StringToWideStringEx(bytes, ConversionCodePage()));
-        break;
+    case csUnicodeSwapped: return UnitsFromBytes(bytes, charSet == csUnicodeSwapped);
+    case csUtf8: return UTF8ToWideString(bytes);
+    case csAnsi: break;
     }
+    return StringToWideStringEx(bytes, ConversionCodePage());
+}
+
+void TOrvStrings::LoadFromStream(TStream* Stream, bool DetectMark)
+{
+    TUpdateGuard update(this);
+    SetTextStr(ReadWideTextFromStream(Stream, DetectMark));
 }
 
 void TOrvStrings::SaveToFile(const WideString& FileName)

@@ -15,17 +15,39 @@ namespace {
 constexpr Cardinal kDefaultDocumentCodePage = 1252;
 // Control words are at most this long; longer runs of letters name nothing.
 constexpr std::size_t kMaxControlWord = 32;
+// Bounds on what outside documents may make the reader keep.
+constexpr std::size_t kMaxFonts = 1024;
+constexpr std::size_t kMaxFontName = 256;
+constexpr std::size_t kMaxColors = 1024;
+constexpr std::size_t kMaxFieldInstruction = 2048;
+constexpr std::size_t kMaxLink = 1024;
+constexpr int kMaxSizeHalfPoints = 3276;
+constexpr int kMaxIndent = 31680; // 22 inches in twips
+
+constexpr WideChar kLineBreak = 0x000B;
 
 enum class TDestination {
-    Text,      // the body: characters show
-    FontTable, // read for the fonts' code pages, nothing shows
-    Skipped    // read only for its braces
+    Text,             // the body: characters show
+    FontTable,        // font names and their code pages
+    ColorTable,       // the colours \cfN refers to
+    FieldInstruction, // what a field does (HYPERLINK "address")
+    Numbering,        // \pn: read for the bullet only
+    Skipped           // read only for its braces
 };
 
 struct TGroupState {
     TDestination Destination = TDestination::Text;
     int UnicodeSkip = 1; // \ucN: replacement characters after each \uN
     int Font = -1;       // \fN; -1 is the default font (\deffN)
+    int SizeHalfPoints = 0;
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool StrikeOut = false;
+    int Color = 0;      // \cfN; 0 is the automatic colour
+    int Link = -1;      // the link of a field's result, an index of the links read
+    int FieldLink = -1; // the link the field of this group leads to
+    bool Ignorable = false; // \* read: an unknown destination skips the group
 };
 
 enum class TWordKind {
@@ -43,6 +65,30 @@ enum class TWordKind {
     PlainFont,
     Binary,
     FontTable,
+    ColorTable,
+    Red,
+    Green,
+    Blue,
+    Bold,
+    Italic,
+    Underline,
+    NoUnderline,
+    StrikeOut,
+    FontSize,
+    Color,
+    ParagraphDefault,
+    AlignLeft,
+    AlignCenter,
+    AlignRight,
+    Justify,
+    LeftIndent,
+    RightIndent,
+    FirstIndent,
+    Numbering,
+    BulletLevel,
+    Field,
+    FieldInstruction,
+    FieldResult,
     Skip
 };
 
@@ -92,19 +138,63 @@ const std::unordered_map<std::string_view, TWordAction>& ControlWords()
             {"plain", {TWordKind::PlainFont}},
             {"bin", {TWordKind::Binary}},
             {"fonttbl", {TWordKind::FontTable}},
+            {"colortbl", {TWordKind::ColorTable}},
+            {"red", {TWordKind::Red}},
+            {"green", {TWordKind::Green}},
+            {"blue", {TWordKind::Blue}},
+            {"b", {TWordKind::Bold}},
+            {"i", {TWordKind::Italic}},
+            {"ul", {TWordKind::Underline}},
+            {"uld", {TWordKind::Underline}},
+            {"uldb", {TWordKind::Underline}},
+            {"uldash", {TWordKind::Underline}},
+            {"ulth", {TWordKind::Underline}},
+            {"ulw", {TWordKind::Underline}},
+            {"ulwave", {TWordKind::Underline}},
+            {"ulnone", {TWordKind::NoUnderline}},
+            {"strike", {TWordKind::StrikeOut}},
+            {"fs", {TWordKind::FontSize}},
+            {"cf", {TWordKind::Color}},
+            {"pard", {TWordKind::ParagraphDefault}},
+            {"ql", {TWordKind::AlignLeft}},
+            {"qc", {TWordKind::AlignCenter}},
+            {"qr", {TWordKind::AlignRight}},
+            {"qj", {TWordKind::Justify}},
+            {"li", {TWordKind::LeftIndent}},
+            {"ri", {TWordKind::RightIndent}},
+            {"fi", {TWordKind::FirstIndent}},
+            {"pn", {TWordKind::Numbering}},
+            {"pnlvlblt", {TWordKind::BulletLevel}},
+            {"field", {TWordKind::Field}},
+            {"fldinst", {TWordKind::FieldInstruction}},
+            {"fldrslt", {TWordKind::FieldResult}},
         };
         // Destinations whose content a rich edit does not show.
-        for (std::string_view skipped : {"author", "bkmkend", "bkmkstart", "buptim", "colortbl", "comment",
-                 "company", "creatim", "datastore", "doccomm", "falt", "filetbl", "fldinst", "footer", "footerf",
-                 "footerl", "footerr", "footnote", "generator", "header", "headerf", "headerl", "headerr", "info",
-                 "keywords", "latentstyles", "listoverridetable", "listtable", "listtext", "nonshppict",
-                 "objclass", "objdata", "operator", "panose", "pict", "pn", "pntext", "pntxta", "pntxtb",
-                 "printim", "private", "revtbl", "revtim", "rsidtbl", "stylesheet", "subject", "tc", "template",
-                 "themedata", "colorschememapping", "title", "txe", "userprops", "xe", "xmlnstbl"})
+        for (std::string_view skipped : {"author", "bkmkend", "bkmkstart", "buptim", "comment", "company",
+                 "creatim", "datastore", "doccomm", "falt", "filetbl", "footer", "footerf", "footerl", "footerr",
+                 "footnote", "generator", "header", "headerf", "headerl", "headerr", "info", "keywords",
+                 "latentstyles", "listoverridetable", "listtable", "listtext", "nonshppict", "objclass", "objdata",
+                 "operator", "panose", "pict", "pntext", "pntxta", "pntxtb", "printim", "private", "revtbl",
+                 "revtim", "rsidtbl", "stylesheet", "subject", "tc", "template", "themedata",
+                 "colorschememapping", "title", "txe", "userprops", "xe", "xmlnstbl"})
             map.emplace(skipped, TWordAction{TWordKind::Skip});
         return map;
     }();
     return words;
+}
+
+// The words that begin a destination this reader knows; after \* any other
+// word skips its group.
+bool IsKnownDestination(TWordKind Kind)
+{
+    switch (Kind) {
+    case TWordKind::FontTable:
+    case TWordKind::ColorTable:
+    case TWordKind::FieldInstruction:
+    case TWordKind::Numbering:
+    case TWordKind::Skip: return true;
+    default: return false;
+    }
 }
 
 // The code page of a font character set (\fcharsetN); 0 for the sets that
@@ -153,25 +243,93 @@ int HexValue(WideChar C)
     return -1;
 }
 
+
+int ClampedInt(std::int64_t Value, int Low, int High)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(Value, Low, High));
+}
+
+WideStringView Trimmed(WideStringView S)
+{
+    while (!S.empty() && S.front() == u' ')
+        S.remove_prefix(1);
+    while (!S.empty() && S.back() == u' ')
+        S.remove_suffix(1);
+    return S;
+}
+
+bool StartsWithNoCase(WideStringView S, std::string_view Prefix)
+{
+    if (S.size() < Prefix.size())
+        return false;
+    for (std::size_t I = 0; I < Prefix.size(); ++I) {
+        WideChar C = S[I];
+        if (C >= u'a' && C <= u'z')
+            C = static_cast<WideChar>(C - u'a' + u'A');
+        if (C != static_cast<unsigned char>(Prefix[I]))
+            return false;
+    }
+    return true;
+}
+
+// The address of a HYPERLINK field instruction (HYPERLINK "address", or the
+// address up to a blank); empty for any other field.
+WideString HyperlinkAddress(WideStringView Instruction)
+{
+    Instruction = Trimmed(Instruction);
+    if (!StartsWithNoCase(Instruction, "HYPERLINK") || Instruction.size() == 9 || Instruction[9] != u' ')
+        return {};
+    Instruction = Trimmed(Instruction.substr(10));
+    WideString Address;
+    if (!Instruction.empty() && Instruction.front() == u'"') {
+        Instruction.remove_prefix(1);
+        Address = WideString(Instruction.substr(0, Instruction.find(u'"')));
+    } else {
+        if (!Instruction.empty() && Instruction.front() == u'\\')
+            return {}; // a switch: a link inside the document
+        for (WideChar C : Instruction.substr(0, Instruction.find(u' ')))
+            if (C != u'"')
+                Address.push_back(C);
+    }
+    if (Address.size() > kMaxLink)
+        Address.resize(kMaxLink);
+    return Address;
+}
+
+struct TFontEntry {
+    WideString Name;
+    Cardinal CodePage = 0;
+    bool NameOpen = true; // the name goes on until its ';'
+};
+
 class TRichTextReader {
 public:
     explicit TRichTextReader(WideStringView Rtf) : FRtf(Rtf) {}
 
-    WideString Read()
+    TRichDocument Read()
     {
         FGroups.push_back(TGroupState()); // the state outside every group
         while (FPos < FRtf.size()) {
             const WideChar c = FRtf[FPos++];
             switch (c) {
             case u'{':
+                Flush();
                 FSkipCount = 0;
-                FGroups.push_back(FGroups.back());
+                if (FGroups.size() < kRichTextMaxDepth)
+                    FGroups.push_back(FGroups.back());
+                else
+                    ++FExcessDepth;
                 break;
             case u'}':
+                Flush();
                 FSkipCount = 0;
+                if (FExcessDepth > 0) {
+                    --FExcessDepth;
+                    break;
+                }
                 if (FGroups.size() <= 2) // the document's own group closes
                     return Finish();
-                FGroups.pop_back();
+                CloseGroup();
                 break;
             case u'\\': ReadControl(); break;
             default:
@@ -185,12 +343,26 @@ public:
 private:
     TGroupState& Group() { return FGroups.back(); }
 
+    void CloseGroup()
+    {
+        const TDestination closing = Group().Destination;
+        FGroups.pop_back();
+        if (closing == TDestination::FieldInstruction && Group().Destination != TDestination::FieldInstruction) {
+            const WideString address = HyperlinkAddress(FInstruction);
+            if (!address.empty()) {
+                FLinks.push_back(address);
+                Group().FieldLink = static_cast<int>(FLinks.size() - 1);
+            }
+        }
+    }
+
     void ReadControl()
     {
         if (FPos >= FRtf.size())
             return;
         const WideChar c = FRtf[FPos];
         if (IsAsciiLetter(c)) {
+            Flush();
             ReadControlWord();
         } else if (c == u'\'') {
             ++FPos;
@@ -201,6 +373,7 @@ private:
             }
         } else {
             ++FPos;
+            Flush();
             ControlSymbol(c);
         }
     }
@@ -257,10 +430,20 @@ private:
             --FSkipCount;
             return;
         }
+        if (Group().Ignorable) {
+            Group().Ignorable = false;
+            if (found == ControlWords().end() || !IsKnownDestination(found->second.Kind)) {
+                Group().Destination = TDestination::Skipped;
+                return;
+            }
+        }
         if (found == ControlWords().end() || Group().Destination == TDestination::Skipped)
             return;
         const TWordAction action = found->second;
-        const bool inFontTable = Group().Destination == TDestination::FontTable;
+        const TDestination destination = Group().Destination;
+        const bool inFontTable = destination == TDestination::FontTable;
+        const bool inText = destination == TDestination::Text;
+        const bool on = !HasParameter || Parameter != 0;
         switch (action.Kind) {
         case TWordKind::Paragraph: Break(true); break;
         case TWordKind::LineBreak: Break(false); break;
@@ -273,34 +456,101 @@ private:
                 FSkipCount = Group().UnicodeSkip;
             }
             break;
-        case TWordKind::UnicodeSkip:
-            Group().UnicodeSkip = static_cast<int>(std::clamp<std::int64_t>(Parameter, 0, 0xFFFF));
-            break;
+        case TWordKind::UnicodeSkip: Group().UnicodeSkip = ClampedInt(Parameter, 0, 0xFFFF); break;
         case TWordKind::DocumentCodePage: FCodePage = action.Value; break;
         case TWordKind::DocumentCodePageParameter:
             if (HasParameter && Parameter > 0)
-                FCodePage = static_cast<Cardinal>(Parameter);
+                FCodePage = static_cast<Cardinal>(std::min<std::int64_t>(Parameter, 0xFFFFFFFF));
             break;
-        case TWordKind::DefaultFont: FDefaultFont = static_cast<int>(Parameter); break;
+        case TWordKind::DefaultFont: FDefaultFont = ClampedInt(Parameter, -1, INT32_MAX); break;
         case TWordKind::Font:
-            if (inFontTable)
-                FDefiningFont = static_cast<int>(Parameter);
-            else
-                Group().Font = static_cast<int>(Parameter);
+            if (inFontTable) {
+                FDefiningFont = ClampedInt(Parameter, -1, INT32_MAX);
+                if (FFonts.size() < kMaxFonts || FFonts.count(FDefiningFont) != 0)
+                    FFonts[FDefiningFont] = TFontEntry();
+            } else
+                Group().Font = ClampedInt(Parameter, -1, INT32_MAX);
             break;
         case TWordKind::FontCharset:
             if (inFontTable)
-                FFontCodePages[FDefiningFont] = CharsetCodePage(Parameter);
+                SetDefiningFontCodePage(CharsetCodePage(Parameter));
             break;
         case TWordKind::FontCodePage:
             if (inFontTable && Parameter > 0)
-                FFontCodePages[FDefiningFont] = static_cast<Cardinal>(Parameter);
+                SetDefiningFontCodePage(static_cast<Cardinal>(std::min<std::int64_t>(Parameter, 0xFFFFFFFF)));
             break;
-        case TWordKind::PlainFont: Group().Font = -1; break;
+        case TWordKind::PlainFont: {
+            TGroupState& group = Group();
+            group.Font = -1;
+            group.SizeHalfPoints = 0;
+            group.Bold = group.Italic = group.Underline = group.StrikeOut = false;
+            group.Color = 0;
+            break;
+        }
         case TWordKind::Binary: break;
         case TWordKind::FontTable: Group().Destination = TDestination::FontTable; break;
+        case TWordKind::ColorTable: Group().Destination = TDestination::ColorTable; break;
+        case TWordKind::Red: FColorRed = ClampedInt(Parameter, 0, 255); FColorSet = true; break;
+        case TWordKind::Green: FColorGreen = ClampedInt(Parameter, 0, 255); FColorSet = true; break;
+        case TWordKind::Blue: FColorBlue = ClampedInt(Parameter, 0, 255); FColorSet = true; break;
+        case TWordKind::Bold: Group().Bold = on; break;
+        case TWordKind::Italic: Group().Italic = on; break;
+        case TWordKind::Underline: Group().Underline = on; break;
+        case TWordKind::NoUnderline: Group().Underline = false; break;
+        case TWordKind::StrikeOut: Group().StrikeOut = on; break;
+        case TWordKind::FontSize: Group().SizeHalfPoints = ClampedInt(Parameter, 0, kMaxSizeHalfPoints); break;
+        case TWordKind::Color: Group().Color = ClampedInt(Parameter, 0, INT32_MAX); break;
+        case TWordKind::ParagraphDefault:
+            if (inText)
+                FParaFormat = TRichParaFormat();
+            break;
+        case TWordKind::AlignLeft: SetAlignment(inText, TRichAlignment::Left); break;
+        case TWordKind::AlignCenter: SetAlignment(inText, TRichAlignment::Center); break;
+        case TWordKind::AlignRight: SetAlignment(inText, TRichAlignment::Right); break;
+        case TWordKind::Justify: SetAlignment(inText, TRichAlignment::Justify); break;
+        case TWordKind::LeftIndent:
+            if (inText)
+                FParaFormat.LeftIndent = ClampedInt(Parameter, -kMaxIndent, kMaxIndent);
+            break;
+        case TWordKind::RightIndent:
+            if (inText)
+                FParaFormat.RightIndent = ClampedInt(Parameter, -kMaxIndent, kMaxIndent);
+            break;
+        case TWordKind::FirstIndent:
+            if (inText)
+                FParaFormat.FirstIndent = ClampedInt(Parameter, -kMaxIndent, kMaxIndent);
+            break;
+        case TWordKind::Numbering:
+            if (inText)
+                Group().Destination = TDestination::Numbering;
+            else
+                Group().Destination = TDestination::Skipped;
+            break;
+        case TWordKind::BulletLevel:
+            if (destination == TDestination::Numbering)
+                FParaFormat.Bullet = true;
+            break;
+        case TWordKind::Field: Group().FieldLink = -1; break;
+        case TWordKind::FieldInstruction:
+            Group().Destination = TDestination::FieldInstruction;
+            FInstruction.clear();
+            break;
+        case TWordKind::FieldResult: Group().Link = Group().FieldLink; break;
         case TWordKind::Skip: Group().Destination = TDestination::Skipped; break;
         }
+    }
+
+    void SetAlignment(bool InText, TRichAlignment Alignment)
+    {
+        if (InText)
+            FParaFormat.Alignment = Alignment;
+    }
+
+    void SetDefiningFontCodePage(Cardinal CodePage)
+    {
+        const auto found = FFonts.find(FDefiningFont);
+        if (found != FFonts.end())
+            found->second.CodePage = CodePage;
     }
 
     void ControlSymbol(WideChar C)
@@ -323,7 +573,7 @@ private:
             if (FSkipCount > 0)
                 --FSkipCount;
             else
-                Group().Destination = TDestination::Skipped;
+                Group().Ignorable = true;
             break;
         default: SkippedUnit();
         }
@@ -344,76 +594,386 @@ private:
             --FSkipCount;
             return;
         }
-        if (Group().Destination != TDestination::Text)
-            return;
         const Cardinal codePage = CurrentCodePage();
         if (!FBytes.empty() && codePage != FBytesCodePage)
-            FlushBytes();
+            DecodeBytes();
         FBytesCodePage = codePage;
         FBytes.push_back(Byte);
-        FEndsWithParagraph = false;
     }
 
     Cardinal CurrentCodePage() const
     {
         const int font = FGroups.back().Font >= 0 ? FGroups.back().Font : FDefaultFont;
-        const auto found = FFontCodePages.find(font);
-        if (found != FFontCodePages.end() && found->second != 0 && IsCodePageSupported(found->second))
-            return found->second;
+        const auto found = FFonts.find(font);
+        if (found != FFonts.end() && found->second.CodePage != 0 && IsCodePageSupported(found->second.CodePage))
+            return found->second.CodePage;
         return IsCodePageSupported(FCodePage) ? FCodePage : kDefaultDocumentCodePage;
     }
 
-    void FlushBytes()
+    void DecodeBytes()
     {
         if (FBytes.empty())
             return;
-        FText += DecodeCodePage(FBytesCodePage, FBytes).value_or(WideString());
+        // A rich edit's text holds no U+0000, whether from \'00 or \u0.
+        for (const WideChar c : DecodeCodePage(FBytesCodePage, FBytes).value_or(WideString()))
+            if (c != 0)
+                FPending.push_back(c);
         FBytes.clear();
     }
 
     void Emit(WideChar C)
     {
-        if (Group().Destination != TDestination::Text)
+        DecodeBytes();
+        FPending.push_back(C);
+    }
+
+    // Hands the characters read since the last change of state to the
+    // current destination.
+    void Flush()
+    {
+        DecodeBytes();
+        if (FPending.empty())
             return;
-        FlushBytes();
-        FText.push_back(C);
-        FEndsWithParagraph = false;
+        switch (Group().Destination) {
+        case TDestination::Text:
+            FParagraph.Append(FPending, CharFormat());
+            FEndsWithParagraph = false;
+            break;
+        case TDestination::FontTable: AddToFontName(FPending); break;
+        case TDestination::ColorTable:
+            for (WideChar c : FPending)
+                if (c == u';')
+                    AddColor();
+            break;
+        case TDestination::FieldInstruction:
+            FInstruction.append(FPending.substr(0, kMaxFieldInstruction - FInstruction.size()));
+            break;
+        case TDestination::Numbering:
+        case TDestination::Skipped: break;
+        }
+        FPending.clear();
+    }
+
+    void AddToFontName(WideStringView Text)
+    {
+        const auto found = FFonts.find(FDefiningFont);
+        if (found == FFonts.end() || !found->second.NameOpen)
+            return;
+        TFontEntry& font = found->second;
+        const std::size_t end = std::min(Text.find(u';'), Text.size());
+        font.Name.append(Text.substr(0, std::min(end, kMaxFontName - std::min(kMaxFontName, font.Name.size()))));
+        if (end < Text.size())
+            font.NameOpen = false;
+    }
+
+    void AddColor()
+    {
+        if (FColors.size() < kMaxColors)
+            FColors.push_back(FColorSet ? FColorRed | (FColorGreen << 8) | (FColorBlue << 16) : -1);
+        FColorRed = FColorGreen = FColorBlue = 0;
+        FColorSet = false;
+    }
+
+    TRichCharFormat CharFormat() const
+    {
+        const TGroupState& group = FGroups.back();
+        TRichCharFormat format;
+        if (const auto font = FFonts.find(group.Font); group.Font >= 0 && font != FFonts.end())
+            format.FontName = WideString(Trimmed(font->second.Name));
+        format.SizeHalfPoints = group.SizeHalfPoints;
+        format.Bold = group.Bold;
+        format.Italic = group.Italic;
+        format.Underline = group.Underline;
+        format.StrikeOut = group.StrikeOut;
+        if (group.Color > 0 && static_cast<std::size_t>(group.Color) < FColors.size())
+            format.Color = FColors[static_cast<std::size_t>(group.Color)];
+        if (group.Link >= 0)
+            format.Link = FLinks[static_cast<std::size_t>(group.Link)];
+        return format;
     }
 
     void Break(bool Paragraph)
     {
         if (Group().Destination != TDestination::Text)
             return;
-        FlushBytes();
-        FText += u"\r\n";
-        FEndsWithParagraph = Paragraph;
+        if (!Paragraph) {
+            Emit(kLineBreak);
+            return;
+        }
+        Flush();
+        FParagraph.Format = FParaFormat;
+        FDocument.Paragraphs.push_back(std::move(FParagraph));
+        FParagraph = TRichParagraph();
+        FEndsWithParagraph = true;
     }
 
-    WideString Finish()
+    TRichDocument Finish()
     {
-        FlushBytes();
-        if (FEndsWithParagraph)
-            FText.resize(FText.size() - 2);
-        return std::move(FText);
+        Flush();
+        if (!FEndsWithParagraph || FDocument.Paragraphs.empty()) {
+            FParagraph.Format = FParaFormat;
+            FDocument.Paragraphs.push_back(std::move(FParagraph));
+        }
+        return std::move(FDocument);
     }
 
     WideStringView FRtf;
     std::size_t FPos = 0;
     std::vector<TGroupState> FGroups;
-    int FSkipCount = 0; // replacement characters of \uN still to skip
+    std::size_t FExcessDepth = 0; // groups opened beyond the deepest kept
+    int FSkipCount = 0;           // replacement characters of \uN still to skip
     Cardinal FCodePage = kDefaultDocumentCodePage;
     int FDefaultFont = 0;
     int FDefiningFont = -1; // the font the font table describes at the moment
-    std::map<int, Cardinal> FFontCodePages;
+    std::map<int, TFontEntry> FFonts;
+    std::vector<std::int32_t> FColors;
+    int FColorRed = 0;
+    int FColorGreen = 0;
+    int FColorBlue = 0;
+    bool FColorSet = false;
+    WideString FInstruction;
+    std::vector<WideString> FLinks;
     std::string FBytes; // \'hh bytes not yet decoded, all in FBytesCodePage
     Cardinal FBytesCodePage = kDefaultDocumentCodePage;
-    WideString FText;
+    WideString FPending; // characters read in the current state, not yet placed
+    TRichParaFormat FParaFormat;
+    TRichParagraph FParagraph;
+    TRichDocument FDocument;
     bool FEndsWithParagraph = false;
+};
+
+// The character set that names a code page in a font table (0: the
+// document's own).
+int CodePageCharset(Cardinal CodePage)
+{
+    for (int charset : {77, 128, 129, 130, 134, 136, 161, 162, 163, 177, 178, 186, 204, 222, 238})
+        if (CharsetCodePage(charset) == CodePage)
+            return charset;
+    return 0;
+}
+
+class TRichTextWriter {
+public:
+    TRichTextWriter(const TRichDocument& Document, Cardinal CodePage)
+        : FDocument(Document), FCodePage(IsCodePageSupported(CodePage) ? CodePage : kDefaultDocumentCodePage)
+    {
+    }
+
+    WideString Write()
+    {
+        CollectTables();
+        FOut += u"{\\rtf1\\ansi\\ansicpg" + Number(FCodePage) + u"\\uc1";
+        WriteFontTable();
+        WriteColorTable();
+        FOut += u"\r\n";
+        for (const TRichParagraph& paragraph : FDocument.Paragraphs)
+            WriteParagraph(paragraph);
+        FOut += u"}\r\n";
+        return std::move(FOut);
+    }
+
+private:
+    static WideString Number(std::int64_t Value)
+    {
+        const std::string digits = std::to_string(Value);
+        return WideString(digits.begin(), digits.end());
+    }
+
+    void CollectTables()
+    {
+        for (const TRichParagraph& paragraph : FDocument.Paragraphs) {
+            FNeedsSymbolFont = FNeedsSymbolFont || paragraph.Format.Bullet;
+            for (const TRichRun& run : paragraph.Runs) {
+                const TRichCharFormat& format = run.Format;
+                if (!format.FontName.empty() && FFonts.emplace(format.FontName, FFonts.size()).second)
+                    FFontOrder.push_back(&format.FontName);
+                if (format.Color >= 0 && FColors.emplace(format.Color, FColors.size() + 1).second)
+                    FColorOrder.push_back(format.Color);
+            }
+        }
+        FSymbolFont = static_cast<int>(FFonts.size());
+    }
+
+    void WriteFontTable()
+    {
+        if (FFontOrder.empty() && !FNeedsSymbolFont)
+            return;
+        FOut += u"{\\fonttbl";
+        const WideString charset = Number(CodePageCharset(FCodePage));
+        for (std::size_t i = 0; i < FFontOrder.size(); ++i) {
+            FOut += u"{\\f" + Number(static_cast<std::int64_t>(i)) + u"\\fnil\\fcharset" + charset + u" ";
+            WriteText(*FFontOrder[i], false);
+            FOut += u";}";
+        }
+        if (FNeedsSymbolFont)
+            FOut += u"{\\f" + Number(FSymbolFont) + u"\\fnil\\fcharset2 Symbol;}";
+        FOut += u"}";
+    }
+
+    void WriteColorTable()
+    {
+        if (FColorOrder.empty())
+            return;
+        FOut += u"{\\colortbl ;";
+        for (std::int32_t color : FColorOrder)
+            FOut += u"\\red" + Number(color & 0xFF) + u"\\green" + Number((color >> 8) & 0xFF) + u"\\blue" +
+                    Number((color >> 16) & 0xFF) + u";";
+        FOut += u"}";
+    }
+
+    void WriteParagraph(const TRichParagraph& Paragraph)
+    {
+        const TRichParaFormat& format = Paragraph.Format;
+        FOut += u"\\pard";
+        switch (format.Alignment) {
+        case TRichAlignment::Left: break;
+        case TRichAlignment::Center: FOut += u"\\qc"; break;
+        case TRichAlignment::Right: FOut += u"\\qr"; break;
+        case TRichAlignment::Justify: FOut += u"\\qj"; break;
+        }
+        if (format.LeftIndent != 0)
+            FOut += u"\\li" + Number(format.LeftIndent);
+        if (format.RightIndent != 0)
+            FOut += u"\\ri" + Number(format.RightIndent);
+        if (format.FirstIndent != 0)
+            FOut += u"\\fi" + Number(format.FirstIndent);
+        if (format.Bullet) {
+            // The bullet as word processors and rich edits write it: the
+            // text they show, then the numbering that makes it a bullet.
+            const WideString symbol = u"\\f" + Number(FSymbolFont);
+            FOut += u"{\\pntext" + symbol + u"\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + Number(FSymbolFont) +
+                    u"\\pnindent0{\\pntxtb\\'B7}}";
+        }
+        // Every run begins with a brace: no delimiter is needed.
+        for (const TRichRun& run : Paragraph.Runs)
+            WriteRun(run);
+        FOut += u"\\par\r\n";
+    }
+
+    void WriteRun(const TRichRun& Run)
+    {
+        const TRichCharFormat& format = Run.Format;
+        if (!format.Link.empty()) {
+            FOut += u"{\\field{\\*\\fldinst{HYPERLINK \"";
+            WriteText(format.Link, false);
+            FOut += u"\"}}{\\fldrslt";
+        }
+        FOut += u"{";
+        const std::size_t start = FOut.size();
+        if (!format.FontName.empty())
+            FOut += u"\\f" + Number(static_cast<std::int64_t>(FFonts.at(format.FontName)));
+        if (format.SizeHalfPoints > 0)
+            FOut += u"\\fs" + Number(format.SizeHalfPoints);
+        if (format.Bold)
+            FOut += u"\\b";
+        if (format.Italic)
+            FOut += u"\\i";
+        if (format.Underline)
+            FOut += u"\\ul";
+        if (format.StrikeOut)
+            FOut += u"\\strike";
+        if (format.Color >= 0)
+            FOut += u"\\cf" + Number(static_cast<std::int64_t>(FColors.at(format.Color)));
+        if (FOut.size() > start)
+            FOut += u" "; // ends the last control word
+        WriteText(Run.Text, true);
+        FOut += u"}";
+        if (!format.Link.empty())
+            FOut += u"}}";
+    }
+
+    // Text escaped for RTF. Outside the body (font names, addresses) a tab
+    // and a line break are written as the characters they are.
+    void WriteText(WideStringView Text, bool InBody)
+    {
+        for (const WideChar c : Text) {
+            if (InBody && c == u'\t') {
+                FOut += u"\\tab ";
+            } else if (InBody && c == kLineBreak) {
+                FOut += u"\\line ";
+            } else if (c == u'\\' || c == u'{' || c == u'}') {
+                FOut.push_back(u'\\');
+                FOut.push_back(c);
+            } else if (c >= 0x20 && c < 0x7F) {
+                FOut.push_back(c);
+            } else if (const std::optional<AnsiString> bytes = CodePageBytes(c)) {
+                for (const char byte : *bytes) {
+                    static constexpr char16_t hex[] = u"0123456789abcdef";
+                    const auto value = static_cast<unsigned char>(byte);
+                    FOut += u"\\'";
+                    FOut.push_back(hex[value >> 4]);
+                    FOut.push_back(hex[value & 0xF]);
+                }
+            } else {
+                FOut += u"\\u" + Number(static_cast<std::int16_t>(c)) + u"?";
+            }
+        }
+    }
+
+    // The bytes of C in the document's code page, when they read back as C.
+    std::optional<AnsiString> CodePageBytes(WideChar C) const
+    {
+        if (C < 0x80 || (C >= 0xD800 && C <= 0xDFFF))
+            return std::nullopt;
+        const WideString one(1, C);
+        const std::optional<TEncodedText> encoded = EncodeCodePage(FCodePage, one);
+        if (!encoded || encoded->UsedDefaultChar || encoded->Bytes.empty())
+            return std::nullopt;
+        if (DecodeCodePage(FCodePage, encoded->Bytes) != one)
+            return std::nullopt;
+        return encoded->Bytes;
+    }
+
+    const TRichDocument& FDocument;
+    Cardinal FCodePage;
+    std::map<WideString, std::size_t> FFonts; // name to number
+    std::vector<const WideString*> FFontOrder;
+    std::map<std::int32_t, std::size_t> FColors; // colour to index
+    std::vector<std::int32_t> FColorOrder;
+    bool FNeedsSymbolFont = false;
+    int FSymbolFont = 0;
+    WideString FOut;
 };
 
 } // namespace
 
-WideString ReadRichText(WideStringView Rtf)
+void TRichParagraph::Append(WideStringView Text, const TRichCharFormat& Format)
+{
+    if (Text.empty())
+        return;
+    if (!Runs.empty() && Runs.back().Format == Format)
+        Runs.back().Text.append(Text);
+    else
+        Runs.push_back({WideString(Text), Format});
+}
+
+WideString TRichDocument::PlainText() const
+{
+    WideString text;
+    for (std::size_t i = 0; i < Paragraphs.size(); ++i) {
+        if (i > 0)
+            text += u"\r\n";
+        for (const TRichRun& run : Paragraphs[i].Runs)
+            for (const WideChar c : run.Text)
+                if (c == kLineBreak)
+                    text += u"\r\n";
+                else
+                    text.push_back(c);
+    }
+    return text;
+}
+
+TRichDocument ReadRichDocument(WideStringView Rtf)
 {
     return TRichTextReader(Rtf).Read();
+}
+
+WideString ReadRichText(WideStringView Rtf)
+{
+    return ReadRichDocument(Rtf).PlainText();
+}
+
+WideString WriteRichDocument(const TRichDocument& Document, Cardinal CodePage)
+{
+    return TRichTextWriter(Document, CodePage).Write();
 }

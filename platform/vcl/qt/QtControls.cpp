@@ -10,6 +10,7 @@
 #include "ComCtrls.h"
 #include "Grids.h"
 #include "ListViews.h"
+#include "RichEdit.h"
 #include "TreeViews.h"
 
 #include <QAbstractEventDispatcher>
@@ -487,6 +488,8 @@ HWND TQtWidgetSet::CreateWindow(const TCreateParams& Params, WideStringView Nati
                 Send(Button, CN_COMMAND, MakeLong(0, BN_CLICKED), 0);
             });
             Widget = Button;
+        } else if (NativeClass == NativeRichEdit) {
+            Widget = QtCreateRichEdit(Params, Parent);
         } else if (NativeClass == NativeProgressBar) {
             Widget = QtCreateProgressBar(Parent);
         } else if (NativeClass == NativeListView) {
@@ -617,7 +620,7 @@ void TQtWidgetSet::DefWindowProc(HWND Window, TMessage& Message)
             return;
         }
     QWidget* Widget = W(Window);
-    if (QtStdControlMessage(Widget, Message))
+    if (QtStdControlMessage(Widget, Message) || QtRichEditMessage(Widget, Message))
         return;
     const auto ReadText = [&]() -> WideString {
         if (auto* Button = qobject_cast<QPushButton*>(Widget))

@@ -5,7 +5,7 @@
 // HMENU a QMenu or QMenuBar. The work is split by subject: windows, events
 // and the event loop (QtControls.cpp), painting and images (QtGraphics.cpp),
 // menus (QtMenus.cpp), clipboard and the prompts (QtDialogs.cpp), the
-// progress bar (QtComCtrls.cpp), the list and tree views (QtListViews.cpp,
+// progress bar (QtComCtrls.cpp), the rich edit (QtRichEdit.cpp), the list and tree views (QtListViews.cpp,
 // QtTreeViews.cpp), the standard controls (QtStdCtrls.cpp), the grid's
 // surface (QtGrids.cpp).
 #pragma once
@@ -142,6 +142,11 @@ bool QtGridMessage(QWidget* Widget, TMessage& Message);
 // its kind (false for any other message).
 QWidget* QtCreateStdControl(const TCreateParams& Params, WideStringView NativeClass, QWidget* Parent);
 bool QtStdControlMessage(QWidget* Widget, TMessage& Message);
+
+// The native rich edit (QtRichEdit.cpp), made as a child of Parent, and its
+// answer to the rich-edit messages (false for any other message or widget).
+QWidget* QtCreateRichEdit(const TCreateParams& Params, QWidget* Parent);
+bool QtRichEditMessage(QWidget* Widget, TMessage& Message);
 
 // Makes the events of Part, a widget inside Window's native control (a combo
 // box's edit line), Window's own: its keys, focus and mouse reach Window's
