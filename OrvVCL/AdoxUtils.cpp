@@ -1,6 +1,7 @@
 #include "AdoxUtils.h"
 
 #include "AdoConnection.h"
+#include "JetEngine.h"
 #include "Format.h"
 #include "OrvClasses.h"
 #include "OrvSysUtils.h"
@@ -199,22 +200,32 @@ void PerformCommands(TADOConnection* Connection)
         ~TClearAtEnd() { List.Clear(); }
     } clearAtEnd{commands};
     // The queue runs as one transaction, so the file is written once rather
-    // than once per command. A failing command undoes only itself; the ones
-    // before it are committed, just as if each had run on its own.
+    // than once per command, and as one schema batch, so the many defaults of
+    // a table rewrite its declaration once. A failing command undoes only
+    // itself; the ones before it are committed, just as if each had run on
+    // its own.
+    TJetEngine& engine = *Connection->CheckEngine();
     const bool ownTransaction = !Connection->InTransaction();
     if (ownTransaction)
         Connection->BeginTrans();
-    for (int i = 0; i < commands.Count(); ++i) {
-        const WideString command = commands.Strings(i);
-        try {
-            Connection->Execute(command);
-        } catch (Exception& e) {
-            if (ownTransaction)
-                Connection->CommitTrans();
-            e.SetMessage(Format(u"Command[%d] = %s;", {i, command}) + u"\r\n" + e.Message());
-            throw;
+    engine.BeginSchemaBatch();
+    try {
+        for (int i = 0; i < commands.Count(); ++i) {
+            const WideString command = commands.Strings(i);
+            try {
+                Connection->Execute(command);
+            } catch (Exception& e) {
+                e.SetMessage(Format(u"Command[%d] = %s;", {i, command}) + u"\r\n" + e.Message());
+                throw;
+            }
         }
+    } catch (...) {
+        engine.EndSchemaBatch();
+        if (ownTransaction)
+            Connection->CommitTrans();
+        throw;
     }
+    engine.EndSchemaBatch();
     if (ownTransaction)
         Connection->CommitTrans();
 }

@@ -89,7 +89,10 @@ void VerifyNoCommands();
 // Runs the queue on a connection of its own, opened without login prompt on
 // the connection string and freed afterwards.
 void PerformCommands(const WideString& ConnectionString);
-// Runs the queue on the open connection. A failing command raises its error
-// with the message "Command[<0-based position>] = <text>;\r\n<message>"; the
-// commands before it stay applied, the rest are dropped with the queue.
+// Runs the queue on the open connection, in one transaction unless one is
+// open and as one schema batch (a table's many defaults rewrite its
+// declaration once, see TJetEngine::BeginSchemaBatch). A failing command
+// raises its error with the message "Command[<0-based position>] =
+// <text>;\r\n<message>"; the commands before it stay applied, the rest are
+// dropped with the queue.
 void PerformCommands(TADOConnection* Connection);

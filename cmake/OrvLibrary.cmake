@@ -1,10 +1,16 @@
-# orv_library(<name> [DEPS <libs...>] [TEST_DEPS <libs...>])
+# orv_library(<name> [DEPS <libs...>] [TEST_DEPS <libs...>]
+#             [TEST_ENVIRONMENT <NAME=value...>] [TEST_FIXTURES <fixtures...>])
 #
 # One static library per folder: every .cpp of the folder except the *_test.cpp
 # files. The tests beside the sources form one test executable per library,
-# registered with CTest test by test.
+# registered with CTest test by test; TEST_ENVIRONMENT adds to their
+# environment and TEST_FIXTURES names the CTest fixtures they require.
+
+# The environment every test runs in.
+set(ORV_TEST_ENVIRONMENT QT_QPA_PLATFORM=offscreen ORV_ACP=1252 LANG=en_US.UTF-8)
+
 function(orv_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_ENVIRONMENT;TEST_FIXTURES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(tests)
@@ -25,7 +31,17 @@ function(orv_library name)
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${name}_tests
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORV_ACP=1252;LANG=en_US.UTF-8"
       DISCOVERY_TIMEOUT 60)
+    # The discovered tests get their environment in a script CTest reads
+    # after the discovered list: through gtest_discover_tests' PROPERTIES a
+    # list such as the environment arrives cut to its first entry.
+    set(environment ${ORV_TEST_ENVIRONMENT} ${ARG_TEST_ENVIRONMENT})
+    set(properties "ENVIRONMENT [==[${environment}]==]")
+    if(ARG_TEST_FIXTURES)
+      string(APPEND properties " FIXTURES_REQUIRED [==[${ARG_TEST_FIXTURES}]==]")
+    endif()
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_properties.cmake)
+    file(WRITE ${script} "if(${name}_tests_TESTS)\n  set_tests_properties(\${${name}_tests_TESTS} PROPERTIES ${properties})\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
   endif()
 endfunction()

@@ -1,11 +1,15 @@
 #include "NewOrvZel.h"
 
-#include "AdoxUtils.h"
+#include "AdoConnection.h"
 #include "AdoConnectionString.h"
+#include "AdoxUtils.h"
 #include "DaoDatabase.h"
+#include "LastError.h"
 #include "OrvClasses.h"
 #include "OrvQVDBUtils.h"
+#include "OrvQVUtils.h"
 #include "OrvSysUtils.h"
+#include "SysUtils.h"
 
 #include <initializer_list>
 
@@ -67,9 +71,12 @@ void AddListTable(TAdoxCatalog& Catalog, const WideString& Name, int Description
     Catalog.AppendTable(*table);
 }
 
-void AddPropertyTable(TAdoxCatalog& Catalog)
+void AddList50Table(TAdoxCatalog& Catalog, const WideString& Name) { AddListTable(Catalog, Name, 50); }
+void AddList75Table(TAdoxCatalog& Catalog, const WideString& Name) { AddListTable(Catalog, Name, 75); }
+
+void AddPropertyTable(TAdoxCatalog& Catalog, const WideString& Name)
 {
-    auto table = StartOrvTable(u"Property");
+    auto table = StartOrvTable(Name);
     AddRequired_String(*table, u"PropName", 50);
     AddStandard_String(*table, u"PropValue", 250);
     Add_Blob_Column(*table, u"PropBlob");
@@ -77,32 +84,32 @@ void AddPropertyTable(TAdoxCatalog& Catalog)
     Catalog.AppendTable(*table);
 }
 
-void AddTaskTypeTable(TAdoxCatalog& Catalog)
+void AddTaskTypeTable(TAdoxCatalog& Catalog, const WideString& Name)
 {
-    auto table = Start_List_Table(u"TaskType", 50);
+    auto table = Start_List_Table(Name, 50);
     AddIntegerColumn(*table, u"HistoryTypeID", Req, NoDefault);
     AddForeignKey(*table, u"HistoryTypeTaskType", u"HistoryTypeID", u"HistoryType", u"HistoryTypeID", adRINone, adRINone);
     Catalog.AppendTable(*table);
 }
 
-void AddLookupFavoriteTable(TAdoxCatalog& Catalog)
+void AddLookupFavoriteTable(TAdoxCatalog& Catalog, const WideString& Name)
 {
-    auto table = Start_List_Table(u"LookupFavorite", 50);
+    auto table = Start_List_Table(Name, 50);
     AddRequired_Memo(*table, u"LookupFilter");
     AddStandard_Memo(*table, u"LookupOrder");
     Catalog.AppendTable(*table);
 }
 
-void AddMergeFavoriteTable(TAdoxCatalog& Catalog)
+void AddMergeFavoriteTable(TAdoxCatalog& Catalog, const WideString& Name)
 {
-    auto table = Start_List_Table(u"MergeFavorite", 50);
+    auto table = Start_List_Table(Name, 50);
     AddRequired_String(*table, u"MergeDocName", 255);
     Catalog.AppendTable(*table);
 }
 
-void AddRegionLocationTable(TAdoxCatalog& Catalog)
+void AddRegionLocationTable(TAdoxCatalog& Catalog, const WideString& Name)
 {
-    auto table = StartOrvTable(u"RegionLocation");
+    auto table = StartOrvTable(Name);
     AddIntegerColumn(*table, u"RegionID", Req, NoDefault);
     AddRequired_String(*table, u"City", 50);
     AddRequired_String(*table, u"State", 50);
@@ -113,9 +120,9 @@ void AddRegionLocationTable(TAdoxCatalog& Catalog)
     Catalog.AppendTable(*table);
 }
 
-void AddCountryTable(TAdoxCatalog& Catalog)
+void AddCountryTable(TAdoxCatalog& Catalog, const WideString& Name)
 {
-    auto table = Start_List_Table(u"Country", 50);
+    auto table = Start_List_Table(Name, 50);
     AddRequired_String(*table, u"Code", 3);
     AddRequired_String(*table, u"ISO3166Alpha2Code", 3);
     AddRequired_String(*table, u"AOA", 3);
@@ -149,9 +156,9 @@ void AddContactAddress(TAdoxTable& Table, const WideString& Kind)
     AddStandard_Memo(Table, Kind + u"AddressBlock");
 }
 
-void AddContactTable(TAdoxCatalog& Catalog)
+void AddContactTable(TAdoxCatalog& Catalog, const WideString& Name)
 {
-    auto table = StartOrvTable(u"Contact");
+    auto table = StartOrvTable(Name);
     TAdoxTable& t = *table;
     AddDateColumn(t, u"CreatedDate", Req, u"Date()");
 
@@ -252,9 +259,9 @@ void AddContactTable(TAdoxCatalog& Catalog)
     Catalog.AppendTable(*table);
 }
 
-void AddOrganizationTable(TAdoxCatalog& Catalog)
+void AddOrganizationTable(TAdoxCatalog& Catalog, const WideString& Name)
 {
-    auto table = StartOrvTable(u"Organization");
+    auto table = StartOrvTable(Name);
     AddRequired_String(*table, u"Code", 25);
     AddRequired_String(*table, u"QueryIni", 250);
     AddRequired_String(*table, u"QueryIniName", 50);
@@ -267,9 +274,9 @@ void AddOrganizationTable(TAdoxCatalog& Catalog)
     Catalog.AppendTable(*table);
 }
 
-void AddLoginProfileTable(TAdoxCatalog& Catalog)
+void AddLoginProfileTable(TAdoxCatalog& Catalog, const WideString& Name)
 {
-    auto table = StartOrvTable(u"LoginProfile");
+    auto table = StartOrvTable(Name);
     AddIntegerColumn(*table, u"OrganizationID", Req, NoDefault);
     AddRequired_String(*table, u"Login", 100);
     AddStandard_String(*table, u"Password", 200); // scrambled by the login profile table
@@ -280,9 +287,9 @@ void AddLoginProfileTable(TAdoxCatalog& Catalog)
     Catalog.AppendTable(*table);
 }
 
-void AddDesignationTable(TAdoxCatalog& Catalog)
+void AddDesignationTable(TAdoxCatalog& Catalog, const WideString& Name)
 {
-    auto table = StartOrvTable(u"Designation");
+    auto table = StartOrvTable(Name);
     AddIntegerColumn(*table, u"OrganizationID", Req, NoDefault);
     AddRequired_String(*table, u"OrgDesignationID", 15);
     AddStandard_String(*table, u"OrgDesignationName", 50);
@@ -291,18 +298,18 @@ void AddDesignationTable(TAdoxCatalog& Catalog)
     Catalog.AppendTable(*table);
 }
 
-void AddLoginProfileDesignationTable(TAdoxCatalog& Catalog)
+void AddLoginProfileDesignationTable(TAdoxCatalog& Catalog, const WideString& Name)
 {
-    auto table = StartOrvTable(u"LoginProfileDesignation");
+    auto table = StartOrvTable(Name);
     AddIntegers(*table, {u"LoginProfileID", u"DesignationID"}, Req, NoDefault);
     AddForeignKey(*table, u"LoginProfile", u"LoginProfileID", u"LoginProfile", u"LoginProfileID", adRICascade, adRICascade);
     AddForeignKey(*table, u"Designation", u"DesignationID", u"Designation", u"DesignationID", adRICascade, adRICascade);
     Catalog.AppendTable(*table);
 }
 
-void AddDonorAccountTable(TAdoxCatalog& Catalog)
+void AddDonorAccountTable(TAdoxCatalog& Catalog, const WideString& Name)
 {
-    auto table = StartOrvTable(u"DonorAccount");
+    auto table = StartOrvTable(Name);
     TAdoxTable& t = *table;
     AddIntegers(t, {u"OrganizationID", u"ContactID"}, Req, NoDefault);
     AddRequired_String(t, u"OrgAccountID", 15);
@@ -327,9 +334,9 @@ void AddDonorAccountTable(TAdoxCatalog& Catalog)
     Catalog.AppendTable(*table);
 }
 
-void AddGiftTable(TAdoxCatalog& Catalog)
+void AddGiftTable(TAdoxCatalog& Catalog, const WideString& Name)
 {
-    auto table = StartOrvTable(u"Gift");
+    auto table = StartOrvTable(Name);
     TAdoxTable& t = *table;
     AddIntegerColumn(t, u"ContactID", Req, NoDefault);
     AddDateColumn(t, u"GiftDate", Req, NoDefault);
@@ -355,9 +362,9 @@ void AddGiftTable(TAdoxCatalog& Catalog)
     Catalog.AppendTable(*table);
 }
 
-void AddHistoryTable(TAdoxCatalog& Catalog)
+void AddHistoryTable(TAdoxCatalog& Catalog, const WideString& Name)
 {
-    auto table = StartOrvTable(u"History");
+    auto table = StartOrvTable(Name);
     TAdoxTable& t = *table;
     AddIntegerColumn(t, u"ContactID", Req, NoDefault);
     AddIntegerColumn(t, u"TaskTypeID", Req, u"3");
@@ -376,9 +383,9 @@ void AddHistoryTable(TAdoxCatalog& Catalog)
     Catalog.AppendTable(*table);
 }
 
-void AddPictureTable(TAdoxCatalog& Catalog)
+void AddPictureTable(TAdoxCatalog& Catalog, const WideString& Name)
 {
-    auto table = StartOrvTable(u"Picture");
+    auto table = StartOrvTable(Name);
     AddIntegerColumn(*table, u"ContactID", Req, NoDefault);
     AddRequired_String(*table, u"Format", 4);
     AddStandard_String(*table, u"Caption", 50);
@@ -388,9 +395,9 @@ void AddPictureTable(TAdoxCatalog& Catalog)
     Catalog.AppendTable(*table);
 }
 
-void AddTaskTable(TAdoxCatalog& Catalog)
+void AddTaskTable(TAdoxCatalog& Catalog, const WideString& Name)
 {
-    auto table = StartOrvTable(u"Task");
+    auto table = StartOrvTable(Name);
     TAdoxTable& t = *table;
     AddIntegerColumn(t, u"ContactID", Req, NoDefault);
     AddDateColumn(t, u"WhenDate", Req, NoDefault);
@@ -423,6 +430,59 @@ void AddTaskTable(TAdoxCatalog& Catalog)
     AddForeignKey(t, u"Task_Appeal", u"AppealID", u"Appeal", u"AppealID", adRINone, adRINone);
     AddColumnIndexes(t, {u"IsRecurring", u"TaskTypeID", u"WhenDate"});
     Catalog.AppendTable(*table);
+}
+
+struct TTableBuilder {
+    const char16_t* Name;
+    void (*Build)(TAdoxCatalog& Catalog, const WideString& Name);
+};
+
+// The tables of the current schema in the order they are appended: a table
+// only after everything it relates to.
+const TTableBuilder TableBuilders[] = {
+    {u"Appeal", AddList50Table},
+    {u"Property", AddPropertyTable},
+    {u"TimeFrame", AddList50Table},
+    {u"FamilyLevel", AddList50Table},
+    {u"FamilySide", AddList50Table},
+    {u"ZelPhase", AddList50Table},
+    {u"LikelyToGive", AddList50Table},
+    {u"HistoryResult", AddList50Table},
+    {u"HistoryType", AddList50Table},
+    {u"TaskType", AddTaskTypeTable},
+    {u"TaskReason", AddList75Table},
+    {u"LookupFavorite", AddLookupFavoriteTable},
+    {u"MergeFavorite", AddMergeFavoriteTable},
+    {u"Region", AddList50Table},
+    {u"RegionLocation", AddRegionLocationTable},
+    {u"Country", AddCountryTable},
+    {u"Contact", AddContactTable},
+    {u"Organization", AddOrganizationTable},
+    {u"LoginProfile", AddLoginProfileTable},
+    {u"Designation", AddDesignationTable},
+    {u"LoginProfileDesignation", AddLoginProfileDesignationTable},
+    {u"DonorAccount", AddDonorAccountTable},
+    {u"Gift", AddGiftTable},
+    {u"History", AddHistoryTable},
+    {u"Picture", AddPictureTable},
+    {u"Task", AddTaskTable},
+};
+
+// The columns' defaults and required Yes/No columns (the queued commands)
+// and the saved queries, on the file InternalCreateOrvZel made. All of it is
+// one transaction: the file is written once.
+void CompleteOrvZelSchema(const WideString& FileName, const WideString& Password)
+{
+    TADOConnection connection(nullptr);
+    connection.SetLoginPrompt(false);
+    connection.SetConnectionString(MakeMDBConnectString(FileName, Password, false));
+    connection.Open();
+    connection.BeginTrans();
+    PerformCommands(&connection);
+    TDaoDatabase dao(connection.Engine());
+    for (const TOrvZelSavedQuery& query : OrvZelSavedQueries())
+        dao.CreateQueryDef(query.Name, query.JetText);
+    connection.CommitTrans();
 }
 
 } // namespace
@@ -466,50 +526,49 @@ void InternalCreateOrvZel(const WideString& FileName, const WideString& Password
 {
     TAdoxCatalog::Create(MakeMDBConnectString(FileName, Password, false));
     TAdoxCatalog catalog(TJetEngine::Open(FileName, Password, false));
+    // One transaction: the file is written once, not once per table.
+    catalog.Engine()->BeginTrans();
+    for (const TTableBuilder& builder : TableBuilders)
+        builder.Build(catalog, builder.Name);
+    catalog.Engine()->CommitTrans();
+}
 
-    // A table is appended only after everything it relates to.
-    AddListTable(catalog, u"Appeal", 50);
-    AddPropertyTable(catalog);
-    for (const char16_t* name :
-         {u"TimeFrame", u"FamilyLevel", u"FamilySide", u"ZelPhase", u"LikelyToGive", u"HistoryResult", u"HistoryType"})
-        AddListTable(catalog, name, 50);
-    AddTaskTypeTable(catalog);
-    AddListTable(catalog, u"TaskReason", 75);
-    AddLookupFavoriteTable(catalog);
-    AddMergeFavoriteTable(catalog);
-    AddListTable(catalog, u"Region", 50);
-    AddRegionLocationTable(catalog);
-    AddCountryTable(catalog);
-    AddContactTable(catalog);
-    AddOrganizationTable(catalog);
-    AddLoginProfileTable(catalog);
-    AddDesignationTable(catalog);
-    AddLoginProfileDesignationTable(catalog);
-    AddDonorAccountTable(catalog);
-    AddGiftTable(catalog);
-    AddHistoryTable(catalog);
-    AddPictureTable(catalog);
-    AddTaskTable(catalog);
+bool HasWholeOrvZelSchema(const TJetEngine& Engine)
+{
+    for (const TTableBuilder& builder : TableBuilders)
+        if (!Engine.FindTable(builder.Name))
+            return false;
+    for (const TOrvZelSavedQuery& query : OrvZelSavedQueries())
+        if (!Engine.FindQuery(query.Name))
+            return false;
+    return true;
 }
 
 void CreateOrvZelSchema(const WideString& FileName, const WideString& Password)
 {
     VerifyNoCommands();
-    // A name that is taken makes the catalog's creation fail; that file is
-    // someone's data, so only a file this call made is deleted.
-    const bool existed = WideFileExists(FileName);
+    // The file is built under a name of its own beside the target and moved
+    // to the target only when it is complete, so no one ever finds a
+    // half-made database under the target's name, however the process ends.
+    // A name that is taken is someone's data and is never touched.
+    if (WideFileExists(FileName))
+        throw EOleException(u"Database already exists.");
+    const WideString target = WideExpandFileName(FileName);
+    const WideString building = GetTempFileWithExt(u".tmp", WideExtractFilePath(target), WideExtractFileName(target));
+    WideDeleteFile(building); // the name is reserved; the engine makes the file itself
     try {
-        InternalCreateOrvZel(FileName, Password);
-        PerformCommands(MakeMDBConnectString(FileName, Password, false));
-        auto dao = TDaoDatabase::OpenDatabase(FileName, false, false, u";pwd=" + QuoteConnectionStringValue(Password));
-        for (const TOrvZelSavedQuery& query : OrvZelSavedQueries())
-            dao->CreateQueryDef(query.Name, query.JetText);
-        dao->Close();
+        InternalCreateOrvZel(building, Password);
+        CompleteOrvZelSchema(building, Password);
+        if (!WideRenameFile(building, target)) {
+            if (GetLastError() == ERROR_ALREADY_EXISTS)
+                throw EOleException(u"Database already exists.");
+            RaiseLastOSError(static_cast<int>(GetLastError()));
+        }
     } catch (...) {
         // Commands still queued were meant for the file that is going away.
         SQLCommands().Clear();
-        if (!existed)
-            WideDeleteFile(FileName);
+        WideDeleteFile(building);
+        WideDeleteFile(building + u"-journal");
         throw;
     }
 }

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+class TJetEngine;
+
 // One saved query of a partner database: its name and its Jet text.
 struct TOrvZelSavedQuery {
     const char16_t* Name;
@@ -25,8 +27,15 @@ const std::vector<TOrvZelSavedQuery>& OrvZelSavedQueries();
 // only queued (see PerformCommands in AdoxUtils.h).
 void InternalCreateOrvZel(const WideString& FileName, const WideString& Password);
 
+// True when the open database holds every table and saved query that
+// CreateOrvZelSchema makes.
+bool HasWholeOrvZelSchema(const TJetEngine& Engine);
+
 // The whole schema of a new database, without rows: checks the command queue
 // is empty, creates the tables, runs the queued commands on the new file and
-// stores the saved queries. On failure the file this call created is deleted
-// and the error passes on; an existing file of that name is never touched.
+// stores the saved queries. The file is made under a temporary name in the
+// target's folder and takes the target's name (mode 0600) only when
+// complete. A taken name raises "Database already exists." and that file is
+// never touched; on any failure the temporary file is deleted and the error
+// passes on.
 void CreateOrvZelSchema(const WideString& FileName, const WideString& Password);

@@ -2,6 +2,7 @@
 
 #include "AdoConnection.h"
 #include "AdoxUtils.h"
+#include "JetEngine.h"
 #include "OrvClasses.h"
 #include "OrvQVDBUtils.h"
 #include "OrvSysUtils.h"
@@ -11,11 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <random>
 #include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -226,6 +233,55 @@ TEST(NewOrvZel, FailuresLeaveNoQueueAndNoOneElsesFile)
     std::getline(taken, content);
     EXPECT_EQ(content, "someone's data");
     EXPECT_EQ(SQLCommands().Count(), 0);
+}
+
+// A creation killed at any moment leaves either nothing or the whole
+// database under the target's name, and the finished file is the user's
+// alone.
+TEST_F(NewOrvZelTest, AKilledCreationNeverLeavesAHalfMadeDatabase)
+{
+    const auto dump = [](const WideString& File) {
+        TAdoxCatalog catalog(TJetEngine::Open(File, u"pw", false));
+        return DumpZelCatalog(catalog);
+    };
+    const WideString whole = dump(Made->WideFile("new.zel"));
+    const auto start = std::chrono::steady_clock::now();
+    CreateOrvZelSchema(Folder.WideFile("timed.zel"), u"pw");
+    const auto creation = std::chrono::steady_clock::now() - start;
+
+    // Kill moments spread over the creation, from at once to after its end.
+    constexpr int Trials = 12;
+    std::mt19937 random(std::random_device{}());
+    for (int trial = 0; trial < Trials; ++trial) {
+        const WideString target = Folder.WideFile("killed" + std::to_string(trial) + ".zel");
+        const auto delay = creation * (trial + std::uniform_real_distribution<double>(0, 1)(random)) / (Trials - 2);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                CreateOrvZelSchema(target, u"pw");
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(delay);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+        if (!WideFileExists(target))
+            continue;
+        EXPECT_EQ(dump(target), whole);
+        EXPECT_EQ(std::filesystem::status(Utf16ToUtf8(target)).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    // Besides the finished databases only what was being built aside remains.
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.ends_with(".zel") || name.ends_with(".tmp") || name.ends_with(".tmp-journal")) << name;
+    }
 }
 
 TEST_F(NewOrvZelTest, SavedQueriesRunOnTheNewFile)

@@ -4,6 +4,8 @@
 #include "Forms.h"
 #include "OrvClasses.h"
 #include "FindContact.h"
+#include "JetEngine.h"
+#include "NewOrvZel.h"
 #include "OrvContactTable.h"
 #include "OrvCountryTable.h"
 #include "OrvDB.h"
@@ -211,13 +213,23 @@ void TOrvZelConnection::DoAfterConnect()
     if (FUpgrading)
         return;
     try {
+        // Nothing is written to a file that is not a whole partner database:
+        // another program's database, or one whose creation never finished
+        // (a database that was never opened has no version yet).
+        const TJetEngine& engine = *CheckEngine();
+        if (!engine.FindTable(u"Property"))
+            NotADatabaseStop();
         const Integer program = ProgramVersion();
         Integer version = GetIntProp(skVersion);
         if (version == 0) {
+            if (!HasWholeOrvZelSchema(engine))
+                NotADatabaseStop();
             SetIntProp(skVersion, program);
             version = program;
         }
-        if (version < 0x10000 || program < version)
+        // The stored number, not major.minor: 0.1 (stored as 1) is the
+        // oldest database the upgrade knows.
+        if (version < 1 || program < version)
             BadVersionStop(version);
         if (version < program)
             RunUpgrade();
@@ -257,6 +269,15 @@ void TOrvZelConnection::BadVersionStop(Integer Version)
 {
     const WideString text = Format(u"%s \r\nThis database can not be opened because it is based on file format %s.",
                                    {MdbFileName(), VersionText(Version)});
+    MessageBoxW(nullptr, text, Application()->Title(), MB_OK);
+    Close();
+    Abort();
+}
+
+void TOrvZelConnection::NotADatabaseStop()
+{
+    const WideString text =
+        Format(u"%s \r\nThis file can not be opened because it is not a complete OrvZel database.", {MdbFileName()});
     MessageBoxW(nullptr, text, Application()->Title(), MB_OK);
     Close();
     Abort();

@@ -12,7 +12,9 @@
 // Invariants:
 //  - An open connection's database has the running program's major.minor
 //    version in its Version setting; any other database is closed again by
-//    the version check with the silent abort.
+//    the version check with the silent abort, and so is a file that is not a
+//    whole partner database (no settings table, or never opened and missing
+//    part of what a creation makes), before anything is written to it.
 //  - The settings cache is empty whenever a database has just been opened or
 //    closed, so no setting of one database is ever read for another.
 //  - The six value lists, and the strings of the user-status and church
@@ -166,8 +168,9 @@ protected:
 private:
     static constexpr int ConnectedCachePeriod = 60000;
 
-    // Shows the refusal, closes and ends with the silent abort.
+    // Each shows its refusal, closes and ends with the silent abort.
     [[noreturn]] void BadVersionStop(Integer Version);
+    [[noreturn]] void NotADatabaseStop();
     void RunUpgrade();
     void FillValueLists();
     void ClearValueLists();

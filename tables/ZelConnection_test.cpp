@@ -1,5 +1,8 @@
 #include "ZelConnection.h"
 
+#include "AdoxUtils.h"
+#include "JetEngine.h"
+#include "NewOrvZel.h"
 #include "OrvClasses.h"
 #include "OrvCountryTable.h"
 #include "OrvKivCountryUpdate.h"
@@ -61,49 +64,90 @@ TEST(ZelDatabasePassword, ComesFromTheMachinesSetting)
 
 TEST_F(ZelConnectionTest, ADatabaseOfAnotherVersionIsRefused)
 {
+    bool upgraded = false;
+    UpgradeDatabase = [&upgraded](TOrvZelConnection*) { upgraded = true; };
     struct Case {
         Integer Version;
         const char16_t* Shown;
+        bool Upgraded; // handed to an upgrade that leaves it as it was
     } cases[] = {
-        {(1 << 16) | 7, u"1.7"},   // a newer program's database
-        {(2 << 16) | 0, u"2.0"},
-        {(1 << 16) | 5, u"1.5"},   // older: no upgrade module is installed
-        {(0 << 16) | 9, u"0.9"},   // below 1.0
+        {(1 << 16) | 7, u"1.7", false}, // a newer program's database
+        {(2 << 16) | 0, u"2.0", false},
+        {(1 << 16) | 5, u"1.5", true},  // older: the upgrade did not bring it to 1.6
+        {(0 << 16) | 9, u"0.9", true},  // below 1.0, and no upgrade step starts there
+        {-1, u"65535.65535", false},    // no version at all
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.Shown));
         StoreSetting(u"Version", IntToStr(c.Version));
         FPrompts.clear();
+        upgraded = false;
         EXPECT_THROW(Open(), EAbort);
+        EXPECT_EQ(upgraded, c.Upgraded);
         ASSERT_EQ(FPrompts.size(), 1u);
         EXPECT_EQ(FPrompts[0], FFileName + u" \r\nThis database can not be opened because it is based on file format " +
                                    c.Shown + u".");
         EXPECT_FALSE(FConnection->Connected());
         EXPECT_EQ(FConnection->MdbFileName(), u"");
     }
+    UpgradeDatabase = nullptr;
 }
 
 TEST_F(ZelConnectionTest, AnOlderDatabaseIsHandedToTheUpgradeWithoutTheAfterConnectHandler)
 {
-    StoreSetting(u"Version", IntToStr((1 << 16) | 5));
-    StoreSetting(u"LastCompactDate", IntToStr(Today()));
-    FConnection = std::make_unique<TTestZelConnection>(nullptr);
-    int afterConnect = 0;
-    FConnection->AfterConnect = [&afterConnect](TObject*) { ++afterConnect; };
-    bool sawUpgrading = false, sawHandler = true;
-    UpgradeDatabase = [&](TOrvZelConnection* Connection) {
-        sawUpgrading = Connection->Upgrading();
-        sawHandler = static_cast<bool>(Connection->AfterConnect);
-        Connection->SetIntProp(skVersion, Version16);
-    };
-    Open();
-    UpgradeDatabase = nullptr;
-    EXPECT_TRUE(sawUpgrading);
-    EXPECT_FALSE(sawHandler);
-    EXPECT_FALSE(FConnection->Upgrading());
-    EXPECT_TRUE(FConnection->Connected());
-    EXPECT_EQ(afterConnect, 1);
-    EXPECT_TRUE(FPrompts.empty());
+    // 0.1 (stored as 1) is the oldest version the upgrade starts from.
+    for (const Integer version : {(1 << 16) | 5, 1}) {
+        SCOPED_TRACE(version);
+        StoreSetting(u"Version", IntToStr(version));
+        StoreSetting(u"LastCompactDate", IntToStr(Today()));
+        FConnection = std::make_unique<TTestZelConnection>(nullptr);
+        int afterConnect = 0;
+        FConnection->AfterConnect = [&afterConnect](TObject*) { ++afterConnect; };
+        bool sawUpgrading = false, sawHandler = true;
+        Integer sawVersion = 0;
+        UpgradeDatabase = [&](TOrvZelConnection* Connection) {
+            sawUpgrading = Connection->Upgrading();
+            sawHandler = static_cast<bool>(Connection->AfterConnect);
+            sawVersion = Connection->GetIntProp(skVersion);
+            Connection->SetIntProp(skVersion, Version16);
+        };
+        Open();
+        UpgradeDatabase = nullptr;
+        EXPECT_EQ(sawVersion, version);
+        EXPECT_TRUE(sawUpgrading);
+        EXPECT_FALSE(sawHandler);
+        EXPECT_FALSE(FConnection->Upgrading());
+        EXPECT_TRUE(FConnection->Connected());
+        EXPECT_EQ(afterConnect, 1);
+        EXPECT_TRUE(FPrompts.empty());
+        FConnection->Close();
+    }
+}
+
+// A file whose creation never finished (every table, but neither the column
+// defaults nor the saved queries), or that is no partner database at all, is
+// refused before anything is written to it.
+TEST_F(ZelConnectionTest, AFileThatIsNotAWholePartnerDatabaseIsRefused)
+{
+    const WideString partial = FFolder.WideFile("Partial.zel");
+    InternalCreateOrvZel(partial, DefaultZelDatabasePassword());
+    SQLCommands().Clear();
+    const WideString other = FFolder.WideFile("Other.zel");
+    TJetEngine::Create(other, DefaultZelDatabasePassword());
+    for (const WideString& file : {partial, other}) {
+        SCOPED_TRACE(Utf16ToUtf8(file));
+        FPrompts.clear();
+        FConnection = std::make_unique<TTestZelConnection>(nullptr);
+        FConnection->SetMdbFileName(file);
+        EXPECT_THROW(FConnection->Open(), EAbort);
+        ASSERT_EQ(FPrompts.size(), 1u);
+        EXPECT_EQ(FPrompts[0], file + u" \r\nThis file can not be opened because it is not a complete OrvZel database.");
+        EXPECT_FALSE(FConnection->Connected());
+    }
+    auto engine = TJetEngine::Open(partial, DefaultZelDatabasePassword(), false);
+    TJetStatement version(*engine, u"SELECT Count(*) FROM Property");
+    ASSERT_TRUE(version.Step());
+    EXPECT_EQ(version.Value(0).AsInteger(), 0) << "the partial file was stamped";
 }
 
 TEST_F(ZelConnectionTest, TheDatabaseIsCompactedWhenTheLastCompactionIsOver30DaysAgo)

@@ -10,6 +10,7 @@
 #include "NewOrvZel.h"
 #include "OrvCountryTable.h"
 #include "OrvListTable.h"
+#include "OrvSysUtils.h"
 #include "OrvKivCountryUpdate.h"
 #include "RegionCollisionForm.h"
 #include "OrvQVDBUtils.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
@@ -56,12 +58,17 @@ inline void GiveProgramVersion16()
 
 inline constexpr Integer Version16 = (1 << 16) | 6;
 
-// A database as CreateOrvZelSchema makes it, made once per test program
-// (the schema takes seconds) and copied for every test.
+// A database as CreateOrvZelSchema makes it, copied for every test: the one
+// CTest makes once per run (fixture ZelTestTemplate, named by the environment
+// variable ORV_ZEL_TEST_TEMPLATE), or, for a test program run on its own, one
+// made once per program.
 inline WideString NewDatabaseTemplate()
 {
     static TTempFolder Folder;
     static const WideString FileName = [] {
+        if (const char* shared = std::getenv("ORV_ZEL_TEST_TEMPLATE"))
+            if (WideFileExists(Utf8ToUtf16(shared)))
+                return Utf8ToUtf16(shared);
         const WideString name = Folder.WideFile("Template.zel");
         CreateOrvZelSchema(name, DefaultZelDatabasePassword());
         return name;

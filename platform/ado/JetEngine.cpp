@@ -11,8 +11,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <iterator>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <iterator>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +85,7 @@ void RaiseJetError(std::string_view Utf8Message) { throw EOleException(Utf8ToUtf
 
 TJetStatement::TJetStatement(TJetEngine& Engine, WideStringView JetSql) : FEngine(Engine), FSql(JetSql)
 {
+    Engine.WriteBatchedChanges();
     const std::string sql = TranslateJetSql(JetSql);
     if (sqlite3_prepare_v2(Engine.Handle(), sql.c_str(), static_cast<int>(sql.size()), &FStmt, nullptr) != SQLITE_OK) {
         const int rc = sqlite3_errcode(Engine.Handle());
@@ -280,17 +284,29 @@ sqlite3* OpenFile(const WideString& fileName, int flags)
 
 void TJetEngine::Create(const WideString& FileName, const WideString& Password)
 {
-    std::error_code ec;
-    if (std::filesystem::exists(Utf16ToUtf8(FileName), ec))
-        throw EOleException(u"Database already exists.");
-    TJetEngine engine;
-    engine.FFileName = FileName;
-    engine.FDb = OpenFile(FileName, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    engine.Exec("PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=ON;");
-    engine.Exec(std::string("BEGIN;") + MetadataSql + "INSERT INTO MSysOrvSettings VALUES ('PasswordDigest', '" +
-                JetPasswordDigest(Password) + "'); COMMIT;");
-    if (const int rc = RefreshJetTextOrder(engine.FDb, "main"); rc != SQLITE_OK)
-        engine.RaiseError(rc);
+    // The file is the user's data: made here, only by this call, private to
+    // the user (the journal takes the file's mode).
+    const std::string path = Utf16ToUtf8(FileName);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            throw EOleException(u"Database already exists.");
+        throw EOleException(u"Could not use '" + FileName + u"'; file already in use.");
+    }
+    ::close(fd);
+    try {
+        TJetEngine engine;
+        engine.FFileName = FileName;
+        engine.FDb = OpenFile(FileName, SQLITE_OPEN_READWRITE);
+        engine.Exec("PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=ON;");
+        engine.Exec(std::string("BEGIN;") + MetadataSql + "INSERT INTO MSysOrvSettings VALUES ('PasswordDigest', '" +
+                    JetPasswordDigest(Password) + "'); COMMIT;");
+        if (const int rc = RefreshJetTextOrder(engine.FDb, "main"); rc != SQLITE_OK)
+            engine.RaiseError(rc);
+    } catch (...) {
+        ::unlink(path.c_str());
+        throw;
+    }
 }
 
 std::shared_ptr<TJetEngine> TJetEngine::Open(const WideString& FileName, const WideString& Password, bool Exclusive)
@@ -424,6 +440,7 @@ void TJetEngine::AttachLinks()
 
 void TJetEngine::SaveLink(const TJetLink& Link)
 {
+    WriteBatchedChanges();
     if (FindTable(Link.Name) || FindQuery(Link.Name))
         throw EOleException(u"Table '" + Link.Name + u"' already exists.");
     Exec("CREATE TABLE IF NOT EXISTS MSysOrvLinks (Name TEXT PRIMARY KEY COLLATE JETTEXT, DataSource TEXT, "
@@ -443,6 +460,7 @@ void TJetEngine::SaveLink(const TJetLink& Link)
 
 void TJetEngine::DropLink(WideStringView Name)
 {
+    WriteBatchedChanges();
     const TJetLink* link = FindLink(Name);
     if (!link)
         throw EOleException(u"Item cannot be found in the collection corresponding to the requested name or ordinal.");
@@ -470,6 +488,8 @@ int TJetEngine::Execute(WideStringView JetSql)
 
 int TJetEngine::BeginTrans()
 {
+    // A rollback of the new level must not take changes made before it.
+    WriteBatchedChanges();
     Exec("SAVEPOINT jet_" + std::to_string(FTransLevel + 1));
     return ++FTransLevel;
 }
@@ -478,6 +498,7 @@ void TJetEngine::CommitTrans()
 {
     if (FTransLevel == 0)
         throw EOleException(u"You tried to commit or rollback a transaction without first beginning a transaction.");
+    WriteBatchedChanges();
     Exec("RELEASE jet_" + std::to_string(FTransLevel));
     --FTransLevel;
 }
@@ -486,6 +507,7 @@ void TJetEngine::RollbackTrans()
 {
     if (FTransLevel == 0)
         throw EOleException(u"You tried to commit or rollback a transaction without first beginning a transaction.");
+    FUnwritten.clear();
     Exec("ROLLBACK TO jet_" + std::to_string(FTransLevel) + "; RELEASE jet_" + std::to_string(FTransLevel));
     --FTransLevel;
     LoadCatalog(); // schema changes made inside the transaction are gone too
@@ -574,6 +596,7 @@ void CheckTableDefinition(const TJetTable& table, const TJetEngine& engine)
 
 void TJetEngine::CreateTable(const TJetTable& Table)
 {
+    WriteBatchedChanges();
     if (FindTable(Table.Name) || FindQuery(Table.Name) || FindLink(Table.Name))
         throw EOleException(u"Table '" + Table.Name + u"' already exists.");
     CheckTableDefinition(Table, *this);
@@ -596,8 +619,13 @@ void TJetEngine::CreateTable(const TJetTable& Table)
 
 void TJetEngine::SyncIndexesAndTriggers(const TJetTable& Old, const TJetTable& New)
 {
-    for (const auto& sql : DropTriggerSql(Old))
-        Exec(sql);
+    // Most declaration changes (a default, a required Yes/No column) leave
+    // the rules the triggers check as they were.
+    const auto oldTriggers = CreateTriggerSql(Old), newTriggers = CreateTriggerSql(New);
+    const bool triggersChange = oldTriggers != newTriggers;
+    if (triggersChange)
+        for (const auto& sql : DropTriggerSql(Old))
+            Exec(sql);
     const auto oldIndexes = CreateIndexSql(Old), newIndexes = CreateIndexSql(New);
     auto nameOf = [](const std::string& sql) { return sql.substr(0, sql.find(" ON ")); };
     for (const auto& sql : oldIndexes)
@@ -608,8 +636,9 @@ void TJetEngine::SyncIndexesAndTriggers(const TJetTable& Old, const TJetTable& N
     for (const auto& sql : newIndexes)
         if (std::find(oldIndexes.begin(), oldIndexes.end(), sql) == oldIndexes.end())
             Exec(sql);
-    for (const auto& sql : CreateTriggerSql(New))
-        Exec(sql);
+    if (triggersChange)
+        for (const auto& sql : newTriggers)
+            Exec(sql);
 }
 
 void TJetEngine::RebuildTable(const TJetTable& Old, const TJetTable& New)
@@ -699,61 +728,88 @@ void TJetEngine::RebuildTable(const TJetTable& Old, const TJetTable& New)
     Exec("PRAGMA legacy_alter_table=OFF; PRAGMA foreign_keys=ON;");
 }
 
-namespace {
-
-// True when the declarations differ in column defaults only (OldSql is the
-// old table's declaration).
-bool OnlyDefaultsDiffer(const TJetTable& Old, const std::string& OldSql, const TJetTable& New)
-{
-    if (Old.Columns.size() != New.Columns.size())
-        return false;
-    TJetTable probe = New;
-    for (std::size_t i = 0; i < probe.Columns.size(); ++i)
-        probe.Columns[i].Default = Old.Columns[i].Default;
-    return CreateTableSql(probe, Old.Name) == OldSql;
-}
-
-} // namespace
-
 // A default lives only in the table's declaration, never in its rows, so a
 // change of defaults alone rewrites the stored declaration in place instead
 // of copying the table (the engine's documented procedure for changes that
-// leave the stored rows valid). The new declaration is first tried on a
-// temporary table, so a default the engine cannot parse fails here and never
-// reaches the schema.
-void TJetEngine::ReplaceColumnDefaults(const TJetTable& Old, const TJetTable& New, const std::string& Declaration)
+// leave the stored rows valid). Each new declaration is first checked as the
+// declaration of a temporary table, so a default the engine cannot take
+// fails here and never reaches the schema. The declarations of all the
+// tables are replaced under one schema version, so the engine reads its
+// schema again once, not once per table.
+void TJetEngine::WriteDeclarations(const std::vector<std::pair<TJetTable, TJetTable>>& Changes)
 {
-    const std::string prefix = "CREATE TABLE " + EngineName(Old.Name);
-    const std::string probeName = EngineName(New.Name + u"__defaults");
-    Exec("CREATE TEMP TABLE " + probeName + Declaration.substr(prefix.size()));
-    Exec("DROP TABLE temp." + probeName);
+    std::vector<std::pair<std::string, std::string>> declarations; // table name, new declaration
+    for (const auto& [old, changed] : Changes) {
+        const std::string oldSql = CreateTableSql(old, old.Name), newSql = CreateTableSql(changed, old.Name);
+        if (oldSql == newSql)
+            continue;
+        const std::string prefix = "CREATE TABLE " + EngineName(old.Name);
+        CheckDeclaration("CREATE TEMP TABLE " + EngineName(changed.Name + u"__defaults") + newSql.substr(prefix.size()));
+        declarations.emplace_back(Utf8(old.Name), newSql);
+    }
     const bool own = FTransLevel == 0;
-    Exec(own ? "BEGIN" : "SAVEPOINT jet_defaults");
+    Exec(own ? "BEGIN" : "SAVEPOINT jet_declarations");
     try {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(FDb, "PRAGMA schema_version", -1, &stmt, nullptr);
-        const int version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
-        sqlite3_finalize(stmt);
-        Exec("PRAGMA writable_schema=ON");
-        const std::string name = Utf8(Old.Name);
-        sqlite3_prepare_v2(FDb, "UPDATE sqlite_schema SET sql = ?1 WHERE type = 'table' AND name = ?2", -1, &stmt, nullptr);
-        sqlite3_bind_text(stmt, 1, Declaration.data(), static_cast<int>(Declaration.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(stmt);
-        sqlite3_finalize(stmt);
-        const bool replaced = rc == SQLITE_DONE && sqlite3_changes(FDb) == 1;
-        Exec("PRAGMA schema_version=" + std::to_string(version + 1));
-        Exec("PRAGMA writable_schema=OFF");
-        if (!replaced)
-            RaiseError(rc == SQLITE_DONE ? SQLITE_INTERNAL : rc);
-        SyncIndexesAndTriggers(Old, New);
-        SaveTableModel(New);
-        Exec(own ? "COMMIT" : "RELEASE jet_defaults");
+        if (!declarations.empty()) {
+            sqlite3_stmt* stmt = nullptr;
+            sqlite3_prepare_v2(FDb, "PRAGMA schema_version", -1, &stmt, nullptr);
+            const int version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+            sqlite3_finalize(stmt);
+            Exec("PRAGMA writable_schema=ON");
+            int failure = SQLITE_OK;
+            sqlite3_prepare_v2(FDb, "UPDATE sqlite_schema SET sql = ?1 WHERE type = 'table' AND name = ?2", -1, &stmt, nullptr);
+            for (const auto& [name, declaration] : declarations) {
+                sqlite3_bind_text(stmt, 1, declaration.data(), static_cast<int>(declaration.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(stmt, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+                const int rc = sqlite3_step(stmt);
+                if (rc != SQLITE_DONE || sqlite3_changes(FDb) != 1) {
+                    failure = rc == SQLITE_DONE ? SQLITE_INTERNAL : rc;
+                    break;
+                }
+                sqlite3_reset(stmt);
+            }
+            sqlite3_finalize(stmt);
+            Exec("PRAGMA schema_version=" + std::to_string(version + 1));
+            Exec("PRAGMA writable_schema=OFF");
+            if (failure != SQLITE_OK)
+                RaiseError(failure);
+        }
+        for (const auto& [old, changed] : Changes) {
+            SyncIndexesAndTriggers(old, changed);
+            SaveTableModel(changed);
+        }
+        Exec(own ? "COMMIT" : "RELEASE jet_declarations");
     } catch (...) {
         sqlite3_exec(FDb, "PRAGMA writable_schema=OFF", nullptr, nullptr, nullptr);
-        sqlite3_exec(FDb, own ? "ROLLBACK" : "ROLLBACK TO jet_defaults; RELEASE jet_defaults", nullptr, nullptr, nullptr);
+        sqlite3_exec(FDb, own ? "ROLLBACK" : "ROLLBACK TO jet_declarations; RELEASE jet_declarations", nullptr, nullptr,
+                     nullptr);
         throw;
     }
+}
+
+// A default the engine cannot take must fail with the statement that gave
+// it, also when the declaration is written later: each new default is
+// checked in the declaration of a temporary table of its own column.
+void TJetEngine::CheckDefaults(const TJetTable& Old, const TJetTable& New)
+{
+    for (std::size_t i = 0; i < New.Columns.size(); ++i) {
+        const TJetColumn& column = New.Columns[i];
+        if (column.Default.empty() || column.Default == Old.Columns[i].Default)
+            continue;
+        CheckDeclaration("CREATE TEMP TABLE " + EngineName(New.Name + u"__default") + " (" + EngineName(column.Name) +
+                         " " + JetDeclaredType(column) + " DEFAULT (" + EngineDefault(column) + "))");
+    }
+}
+
+// The engine checks a declaration (its defaults among the rest) when it
+// reads the statement, so preparing it is enough: nothing is created.
+void TJetEngine::CheckDeclaration(const std::string& CreateTable)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(FDb, CreateTable.c_str(), static_cast<int>(CreateTable.size()), &stmt, nullptr);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_OK)
+        RaiseError(sqlite3_extended_errcode(FDb), Utf8ToUtf16(CreateTable));
 }
 
 void TJetEngine::AlterTable(const TJetTable& NewDefinition)
@@ -762,34 +818,63 @@ void TJetEngine::AlterTable(const TJetTable& NewDefinition)
     if (!current)
         throw EOleException(u"The Microsoft Jet database engine cannot find the input table or query '" +
                             NewDefinition.Name + u"'.  Make sure it exists and that its name is spelled correctly.");
-    CheckTableDefinition(NewDefinition, *this);
     const TJetTable old = *current;
-    const std::string oldSql = CreateTableSql(old, old.Name), newSql = CreateTableSql(NewDefinition, old.Name);
-    if (oldSql == newSql) {
-        const bool own = FTransLevel == 0;
-        Exec(own ? "BEGIN" : "SAVEPOINT jet_alter");
-        try {
-            SyncIndexesAndTriggers(old, NewDefinition);
-            SaveTableModel(NewDefinition);
-            Exec(own ? "COMMIT" : "RELEASE jet_alter");
-        } catch (...) {
-            sqlite3_exec(FDb, own ? "ROLLBACK" : "ROLLBACK TO jet_alter; RELEASE jet_alter", nullptr, nullptr, nullptr);
-            throw;
-        }
-    } else if (OnlyDefaultsDiffer(old, oldSql, NewDefinition)) {
-        ReplaceColumnDefaults(old, NewDefinition, newSql);
+    const bool declarationOnly =
+        CreateTableSql(old, old.Name, false) == CreateTableSql(NewDefinition, old.Name, false);
+    // The same declaration and indexes name the same columns and keys as
+    // before: the definition needs no new check.
+    const bool deferred = declarationOnly && FSchemaBatch > 0 && CreateIndexSql(old) == CreateIndexSql(NewDefinition);
+    if (!deferred)
+        CheckTableDefinition(NewDefinition, *this);
+    if (deferred) {
+        CheckDefaults(old, NewDefinition);
+        const bool listed = std::any_of(FUnwritten.begin(), FUnwritten.end(),
+                                        [&](const TJetTable& t) { return JetSameName(t.Name, old.Name); });
+        if (!listed)
+            FUnwritten.push_back(old);
     } else {
-        if (FTransLevel > 0)
-            throw EOleException(u"Cannot change the design of table '" + old.Name + u"' inside a transaction.");
-        RebuildTable(old, NewDefinition);
+        WriteBatchedChanges();
+        if (declarationOnly) {
+            WriteDeclarations({{old, NewDefinition}});
+        } else {
+            if (FTransLevel > 0)
+                throw EOleException(u"Cannot change the design of table '" + old.Name + u"' inside a transaction.");
+            RebuildTable(old, NewDefinition);
+        }
     }
     for (auto& t : FTables)
         if (JetSameName(t.Name, NewDefinition.Name))
             t = NewDefinition;
 }
 
+void TJetEngine::BeginSchemaBatch() { ++FSchemaBatch; }
+
+void TJetEngine::EndSchemaBatch()
+{
+    if (FSchemaBatch > 0 && --FSchemaBatch == 0)
+        WriteBatchedChanges();
+}
+
+void TJetEngine::WriteBatchedChanges()
+{
+    if (FUnwritten.empty())
+        return;
+    std::vector<std::pair<TJetTable, TJetTable>> changes;
+    for (const TJetTable& fileForm : FUnwritten)
+        changes.emplace_back(fileForm, *FindTable(fileForm.Name));
+    FUnwritten.clear();
+    try {
+        WriteDeclarations(changes);
+    } catch (...) {
+        // The models go back to what the file holds.
+        LoadCatalog();
+        throw;
+    }
+}
+
 void TJetEngine::DropTable(WideStringView Name)
 {
+    WriteBatchedChanges();
     const TJetTable* table = FindTable(Name);
     if (!table)
         throw EOleException(u"Table '" + WideString(Name) + u"' does not exist.");
@@ -822,6 +907,7 @@ const TJetQueryDef* TJetEngine::FindQuery(WideStringView Name) const
 
 void TJetEngine::SaveQuery(const WideString& Name, const WideString& JetText)
 {
+    WriteBatchedChanges();
     if (FindTable(Name))
         throw EOleException(u"Object '" + Name + u"' already exists.");
     std::vector<TJetToken> tokens = JetTokenize(JetText);
@@ -864,6 +950,7 @@ void TJetEngine::SaveQuery(const WideString& Name, const WideString& JetText)
 
 void TJetEngine::DeleteQuery(WideStringView Name)
 {
+    WriteBatchedChanges();
     const TJetQueryDef* q = FindQuery(Name);
     if (!q)
         throw EOleException(u"Item not found in this collection.");

@@ -5,8 +5,10 @@
 // Invariants: foreign keys are enforced on every connection; the journal is
 // a plain rollback file beside the database (one file to copy when closed);
 // a database made by this engine holds the metadata tables MSysOrvTables,
-// MSysOrvQueries and MSysOrvSettings; the catalog model of every table always
-// matches the physical table (see JetSchema.h); a structural change that the
+// MSysOrvQueries and MSysOrvSettings; the catalog model of every table
+// matches the physical table (see JetSchema.h), except for the declaration
+// changes of an open schema batch, which are written before anything else
+// reads or writes the file; a structural change that the
 // engine cannot make in place rebuilds the table in one transaction and
 // checks the foreign keys before it commits, so a failure leaves the old table.
 #pragma once
@@ -112,6 +114,19 @@ public:
     void AlterTable(const TJetTable& NewDefinition);
     void DropTable(WideStringView Name);
 
+    // ---- batches of declaration changes ----
+    // Between BeginSchemaBatch and EndSchemaBatch a change that touches only
+    // a table's declaration (column defaults, required or zero-length rules)
+    // is checked at once and taken into the catalog model, but written to the
+    // file once per table: when the outermost batch ends, at a BeginTrans or
+    // CommitTrans, and before anything else reaches the file (a statement or
+    // another kind of change). A rollback drops unwritten changes with the
+    // rest of its transaction. Batches nest.
+    void BeginSchemaBatch();
+    void EndSchemaBatch();
+    // Writes the batched changes now; nothing when there are none.
+    void WriteBatchedChanges();
+
     // ---- linked tables ----
     std::vector<TJetLink> Links() const { return FLinks; }
     const TJetLink* FindLink(WideStringView Name) const;
@@ -138,8 +153,10 @@ private:
     void LoadCatalog();
     void SaveTableModel(const TJetTable& Table);
     void RebuildTable(const TJetTable& Old, const TJetTable& New);
-    void ReplaceColumnDefaults(const TJetTable& Old, const TJetTable& New, const std::string& Declaration);
+    void WriteDeclarations(const std::vector<std::pair<TJetTable, TJetTable>>& Changes);
     void SyncIndexesAndTriggers(const TJetTable& Old, const TJetTable& New);
+    void CheckDefaults(const TJetTable& Old, const TJetTable& New);
+    void CheckDeclaration(const std::string& CreateTable);
     void AttachLinks();
 
     sqlite3* FDb = nullptr;
@@ -148,5 +165,7 @@ private:
     std::vector<TJetTable> FTables;
     std::vector<TJetQueryDef> FQueries;
     std::vector<TJetLink> FLinks;
+    int FSchemaBatch = 0;
+    std::vector<TJetTable> FUnwritten; // as the file has them, the tables with batched changes
     std::vector<WideString> FAttached; // files attached for links, in schema order link1, link2...
 };

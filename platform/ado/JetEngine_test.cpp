@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -482,6 +483,107 @@ TEST_F(JetEngineTest, ChangesDefaultsWithoutCopyingTheTable)
                  EOleException);
     Connection.Execute(u"INSERT INTO Gift (GiftID, LastEdit, ContactID, GiftDate, Amount) VALUES (13, Now(), 1, Now(), 1)");
     EXPECT_EQ(Query(u"SELECT Temp FROM Gift WHERE GiftID = 13"), "x");
+}
+
+namespace {
+
+int SchemaVersion(TJetEngine& Engine)
+{
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(Engine.Handle(), "PRAGMA schema_version", -1, &stmt, nullptr);
+    const int version = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    return version;
+}
+
+} // namespace
+
+// A batch takes declaration changes into the model at once and writes each
+// table once; whatever reads the file first sees them written.
+TEST_F(JetEngineTest, ABatchWritesEachTablesDeclarationOnce)
+{
+    TJetEngine& engine = *Connection.Engine();
+    const int before = SchemaVersion(engine);
+    engine.BeginSchemaBatch();
+    for (const char16_t* sql : {u"ALTER TABLE Contact ALTER PledgeFrequency SET DEFAULT 6",
+                                u"ALTER TABLE Contact ALTER A SET DEFAULT #1/2/2003#",
+                                u"ALTER TABLE Contact ALTER B SET DEFAULT Date()",
+                                u"ALTER TABLE Contact ALTER Flag SET DEFAULT True",
+                                u"ALTER TABLE Contact ALTER Flag LOGICAL NOT NULL",
+                                u"ALTER TABLE History ALTER HistoryResultID SET DEFAULT 1"})
+        Connection.Execute(sql);
+    // A default the engine cannot hold fails at its own statement.
+    EXPECT_THROW(Connection.Execute(u"ALTER TABLE Contact ALTER PledgeFrequency SET DEFAULT [LastName]"), EOleException);
+    EXPECT_EQ(SchemaVersion(engine), before);
+    EXPECT_EQ(engine.FindTable(u"Contact")->FindColumn(u"PledgeFrequency")->Default, u"6");
+    engine.EndSchemaBatch();
+    // One rewrite per table: the declaration, then its model in the same step.
+    EXPECT_LE(SchemaVersion(engine), before + 4);
+
+    Connection.Execute(u"INSERT INTO Contact (ContactID, FirstName, LastName) VALUES (4, 'Di', 'Dunn')");
+    EXPECT_EQ(Query(u"SELECT PledgeFrequency, A, Flag FROM Contact WHERE ContactID = 4"), "6|37623|True");
+
+    // A statement inside the batch finds the changes before it written.
+    engine.BeginSchemaBatch();
+    Connection.Execute(u"ALTER TABLE Contact ALTER PledgeFrequency SET DEFAULT 7");
+    Connection.Execute(u"INSERT INTO Contact (ContactID, FirstName, LastName) VALUES (5, 'Ed', 'Eng')");
+    EXPECT_EQ(Query(u"SELECT PledgeFrequency FROM Contact WHERE ContactID = 5"), "7");
+    // A rollback takes the unwritten changes of its transaction with it.
+    Connection.BeginTrans();
+    Connection.Execute(u"ALTER TABLE Contact ALTER PledgeFrequency SET DEFAULT 8");
+    Connection.RollbackTrans();
+    engine.EndSchemaBatch();
+    EXPECT_EQ(engine.FindTable(u"Contact")->FindColumn(u"PledgeFrequency")->Default, u"7");
+
+    Connection.Close();
+    Connection.Open();
+    const TJetTable* contact = Connection.Engine()->FindTable(u"Contact");
+    EXPECT_EQ(contact->FindColumn(u"PledgeFrequency")->Default, u"7");
+    EXPECT_FALSE(contact->FindColumn(u"Flag")->Nullable);
+    Connection.Execute(u"INSERT INTO History (HistoryID, ContactID, WhenArchived) VALUES (23, 1, Now())");
+    EXPECT_EQ(Query(u"SELECT HistoryResultID FROM History WHERE HistoryID = 23"), "1");
+}
+
+// What is not a whole database of this engine is refused at open, and a new
+// database is the user's alone.
+TEST(JetEngineFiles, RefusesWhatIsNotAWholeDatabaseAndMakesPrivateFiles)
+{
+    TTempFolder folder;
+    const WideString made = folder.WideFile("made.zel");
+    TJetEngine::Create(made, u"");
+    EXPECT_EQ(std::filesystem::status(Utf16ToUtf8(made)).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    try {
+        TJetEngine::Create(made, u"");
+        ADD_FAILURE() << "a taken name was created again";
+    } catch (const EOleException& e) {
+        EXPECT_EQ(e.Message(), u"Database already exists.");
+    }
+
+    std::string start;
+    {
+        std::ifstream in(Utf16ToUtf8(made), std::ios::binary);
+        start.assign(1500, '\0');
+        in.read(start.data(), 1500);
+    }
+    const struct {
+        const char* Name;
+        std::string Content;
+    } cases[] = {
+        {"empty.zel", ""},
+        {"text.zel", "name,city\nAnn,Bern\n"},
+        {"cut.zel", start},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::ofstream(folder.File(c.Name), std::ios::binary) << c.Content;
+        try {
+            TJetEngine::Open(folder.WideFile(c.Name), u"", false);
+            ADD_FAILURE() << "opened";
+        } catch (const EOleException& e) {
+            EXPECT_EQ(e.Message(), u"Unrecognized database format '" + folder.WideFile(c.Name) + u"'.");
+        }
+    }
 }
 
 TEST_F(JetEngineTest, ChecksThePasswordAtOpen)

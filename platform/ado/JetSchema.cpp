@@ -169,7 +169,7 @@ std::string EngineDefault(const TJetColumn& Column)
     return TranslateJetSql(Column.Default);
 }
 
-std::string CreateTableSql(const TJetTable& Table, WideStringView PhysicalName)
+std::string CreateTableSql(const TJetTable& Table, WideStringView PhysicalName, bool WithDefaults)
 {
     std::string sql = "CREATE TABLE " + EngineName(PhysicalName) + " (";
     const TJetKey* pk = Table.PrimaryKey();
@@ -186,7 +186,7 @@ std::string CreateTableSql(const TJetTable& Table, WideStringView PhysicalName)
             continue;
         }
         sql += JetDeclaredType(c);
-        const std::string def = EngineDefault(c);
+        const std::string def = WithDefaults ? EngineDefault(c) : std::string();
         if (!def.empty())
             sql += " DEFAULT (" + def + ")";
         if (IsText(c.Type))

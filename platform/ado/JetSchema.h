@@ -97,8 +97,9 @@ std::string EngineName(WideStringView Name);
 // The physical name of a table's index or unique key.
 std::string PhysicalIndexName(const TJetTable& Table, const TJetIndex& Index);
 
-// The engine's DDL for the table (CREATE TABLE under the given name).
-std::string CreateTableSql(const TJetTable& Table, WideStringView PhysicalName);
+// The engine's DDL for the table (CREATE TABLE under the given name);
+// without defaults, what changes of defaults leave as it is.
+std::string CreateTableSql(const TJetTable& Table, WideStringView PhysicalName, bool WithDefaults = true);
 // CREATE INDEX statements for the table's indexes and unique keys.
 std::vector<std::string> CreateIndexSql(const TJetTable& Table);
 std::string CreateIndexSql(const TJetTable& Table, const TJetIndex& Index);
