@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -34,9 +35,15 @@ void Run(std::vector<std::string> Arguments)
     for (std::string& Argument : Arguments)
         Argv.push_back(Argument.data());
     Argv.push_back(nullptr);
+    // The tool's chatter would hide the figures.
+    posix_spawn_file_actions_t Quiet;
+    posix_spawn_file_actions_init(&Quiet);
+    posix_spawn_file_actions_addopen(&Quiet, 2, "/dev/null", O_WRONLY, 0);
     pid_t Pid = 0;
     int Status = 0;
-    if (posix_spawnp(&Pid, Argv[0], nullptr, nullptr, Argv.data(), environ) != 0 || waitpid(Pid, &Status, 0) < 0 ||
+    const int Error = posix_spawnp(&Pid, Argv[0], &Quiet, nullptr, Argv.data(), environ);
+    posix_spawn_file_actions_destroy(&Quiet);
+    if (Error != 0 || waitpid(Pid, &Status, 0) < 0 ||
         !WIFEXITED(Status) || WEXITSTATUS(Status) != 0) {
         std::fprintf(stderr, "%s failed\n", Arguments.at(1).c_str());
         std::exit(1);
