@@ -438,10 +438,10 @@ void InternalOpenOrvCryptFile(const WideString& FileName, bool Extract, WideStri
     }
 
     TSignedMessage Signed = CmsVerifySignatures(Message);
-    if (Signed.SignerCount != 1)
+    if (Signed.SignerCount != 1 || Signed.Signers.size() != 1)
         throw EOrvInternalError(Format(u"Internal Error: Expected exactly one signature, but found %d",
                                        {Signed.SignerCount}));
-    const TOrvCryptSigner Signer{Signed.Signers.at(0), Signed.Certificates};
+    const TOrvCryptSigner Signer{Signed.Signers.front(), Signed.Certificates};
     const WideString SignerEmail = Signer.Certificate.SubjectEmail();
 
     const TOrvCryptContent Content = ParseSignedContent(Signed.Content.data(), Signed.Content.size());

@@ -2,6 +2,7 @@
 
 #include "KnownFolders.h"
 #include "OrvCryptDigitalID.h"
+#include "OrvCryptPassphraseForm.h"
 #include "OrvQVRegistry.h"
 #include "OrvQVUtils.h"
 #include "UnicodeText.h"
@@ -65,6 +66,8 @@ WideString CacheFolderNameOfEmail(const WideString& Email)
 TOrvCryptOptions::TOrvCryptOptions(TComponent* AOwner) : TComponent(AOwner), FRegistry(new TOrvRegistryQV())
 {
     GotoOrvCryptKey();
+    // The program's keys are unlocked by asking the user.
+    InstallPassphraseQuestion();
 }
 
 TOrvCryptOptions::~TOrvCryptOptions()

@@ -23,6 +23,7 @@ class TOrvRegistryQV;
 
 class TOrvCryptOptions : public TComponent {
 public:
+    // Also makes the program ask the user for the passphrases of private keys.
     explicit TOrvCryptOptions(TComponent* AOwner);
     ~TOrvCryptOptions() override;
 

@@ -1,5 +1,8 @@
 #include "OrvCryptOptions.h"
 
+#include "OrvCryptContainer.h"
+#include "OrvCryptPassphraseForm.h"
+
 #include "OrvCryptTestFixture.h"
 #include "OrvQVUtils.h"
 
@@ -58,6 +61,37 @@ TEST(OrvCryptOptionsTest, TheOwnIdIsChosenOnceAndAskedForWhenItNoLongerHolds)
     EXPECT_THROW(Options()->ValidateMyCertificateThumbprint(), EAbort);
     EXPECT_EQ(Asked, 3);
     SetChooseMyCertificateDialog(Previous);
+}
+
+TEST(OrvCryptOptionsTest, APassphraseIsAskedForMaskedOnceARun)
+{
+    TCryptUser User(nullptr);
+    Options();
+    const TTestIdentity Locked =
+        MakeTestIdentity({"Lou Locked", "lou@example.org", 1024, -1, 365, false, "s3cret"}, &People().Ca);
+    const TCertificate Lou = CertStoreImportPfx(u"MY", Locked.Pfx, u"s3cret");
+    std::vector<WideString> Prompts;
+    std::vector<WideChar> Masks;
+    const TIdleEvent Previous = Application()->OnIdle;
+    Application()->OnIdle = [&](TObject*, bool& Done) {
+        Done = false;
+        if (auto* Form = FindOpenForm<TOrvCryptPassphraseForm>(); Form && Form->ModalResult() == 0) {
+            Prompts.push_back(Form->PromptLbl->Caption());
+            Masks.push_back(Form->PassphraseEdit->PasswordChar());
+            Form->PassphraseEdit->SetText(Prompts.size() == 1 ? u"wrong" : u"s3cret");
+            Form->OKBtn->Click();
+        }
+    };
+    TTempFolder Work;
+    WriteTestFile(Work.File("a.txt"), std::string("a"));
+    SignAndEncryptFile(Work.WideFile("a.txt"), Work.WideFile("a.txt.orvcrypt"),
+                       BuildManifestBinaryString(u"File", u"a.txt", u""), &Lou, nullptr);
+    SignAndEncryptFile(Work.WideFile("a.txt"), Work.WideFile("b.txt.orvcrypt"),
+                       BuildManifestBinaryString(u"File", u"a.txt", u""), &Lou, nullptr);
+    Application()->OnIdle = Previous;
+    ASSERT_EQ(Prompts.size(), 2u) << "a wrong passphrase is asked again, a right one is kept for the run";
+    EXPECT_EQ(Prompts[0], u"Enter the passphrase of your Digital ID for:\r\n  Lou Locked <lou@example.org>");
+    EXPECT_EQ(Masks, (std::vector<WideChar>{u'*', u'*'}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "OrvCryptWarnings.h"
 
+#include "OrvCryptPassphraseForm.h"
+
 #include "FormTestSupport.h"
 #include "OrvCryptTestFixture.h"
 #include "WidgetSet.h"
@@ -86,14 +88,20 @@ TEST_F(OrvCryptWarningsTest, TheWarningsLookRight)
     TOrvCryptCertWarningForm Cert(nullptr);
     Cert.IssuedToEdit->SetText(u"old@example.org");
     Cert.IssuesBox->SetText(u"The sender's Digital ID is not valid.\r\n\r\nThe sender's Digital ID is explicitly not trusted.");
-    for (TCustomForm* Form : {static_cast<TCustomForm*>(&Signer), static_cast<TCustomForm*>(&Cert)}) {
+    TOrvCryptPassphraseForm Passphrase(nullptr);
+    Passphrase.PromptLbl->SetCaption(u"Enter the passphrase of your Digital ID for:\r\n  Ann Sender <ann@example.org>");
+    Passphrase.PassphraseEdit->SetText(u"secret");
+    for (TCustomForm* Form : {static_cast<TCustomForm*>(&Signer), static_cast<TCustomForm*>(&Cert),
+                              static_cast<TCustomForm*>(&Passphrase)}) {
         Form->Show();
         Application()->ProcessMessages();
         TBitmap Image;
         Image.SetHandle(WidgetSet().GrabWindow(Form->Handle()));
         SaveTestArtifact(Image, Utf16ToUtf8(Form->ClassInfo().Name()));
-        EXPECT_EQ(Image.Pixel(5, Image.Height() / 2), clBlack) << "the band";
-        EXPECT_GT(CountNonBackgroundPixels(Image), 5000);
+        if (Form != &Passphrase) {
+            EXPECT_EQ(Image.Pixel(5, Image.Height() / 2), clBlack) << "the band";
+            EXPECT_GT(CountNonBackgroundPixels(Image), 5000);
+        }
         Form->Hide();
     }
 }
