@@ -27,7 +27,7 @@ protected:
     {
         TCanvas* C = Canvas();
         C->Brush()->SetColor(clBlack);
-        C->FillRect(TRect(0, 0, Width(), Height()));
+        C->FillRect(Rect(0, 0, Width(), Height()));
         const int Left = (Width() - 28) / 2;
         // The shackle: three strokes above the body.
         C->Pen()->SetColor(TColor(0xC0C0C0));
@@ -38,9 +38,9 @@ protected:
         C->LineTo(Left + 22, 38);
         // The body with its keyhole.
         C->Brush()->SetColor(TColor(0x3CB4E6));
-        C->FillRect(TRect(Left, 36, Left + 28, 60));
+        C->FillRect(Rect(Left, 36, Left + 28, 60));
         C->Brush()->SetColor(clBlack);
-        C->FillRect(TRect(Left + 12, 42, Left + 16, 54));
+        C->FillRect(Rect(Left + 12, 42, Left + 16, 54));
     }
 };
 
@@ -62,9 +62,9 @@ protected:
     {
         TCanvas* C = Canvas();
         C->Brush()->SetColor(TColor(0x1C1CD0));
-        C->FillRect(TRect(10 + 4, 11, 10 + 28, 11 + 32));
-        C->FillRect(TRect(10, 11 + 4, 10 + 32, 11 + 28));
-        C->FillRect(TRect(10 + 2, 11 + 2, 10 + 30, 11 + 30));
+        C->FillRect(Rect(10 + 4, 11, 10 + 28, 11 + 32));
+        C->FillRect(Rect(10, 11 + 4, 10 + 32, 11 + 28));
+        C->FillRect(Rect(10 + 2, 11 + 2, 10 + 30, 11 + 30));
         C->Pen()->SetColor(clWhite);
         C->Pen()->SetWidth(4);
         C->MoveTo(10 + 9, 11 + 9);
