@@ -609,6 +609,64 @@ WideString WideGetUserName()
     return name;
 }
 
+namespace {
+
+// The folder with its "/", after checking that it exists.
+WideString ExistingFolder(const WideString& Folder)
+{
+    const WideString Path = MakePath(Folder);
+    if (!WideDirectoryExists(Path))
+        throw EOrvGeneralError(Format(u"Directory \"%s\" doesn't exist.", {Path}));
+    return Path;
+}
+
+} // namespace
+
+void GetDirsInPath(const WideString& Folder, TOrvStrings* List)
+{
+    const WideString Path = ExistingFolder(Folder);
+    List->Clear();
+    TSearchRecW Search;
+    if (WideFindFirst(Path + u"*", faDirectory | faHidden, Search) != 0)
+        return;
+    do
+        if ((Search.Attr & faDirectory) != 0 && !Search.Name.starts_with(u"."))
+            List->Add(Path + Search.Name);
+    while (WideFindNext(Search) == 0);
+    WideFindClose(Search);
+}
+
+void AddFilesInPath(const WideString& Folder, TOrvStrings* List, const WideString& Mask, bool Recursive)
+{
+    const WideString Path = ExistingFolder(Folder);
+    TSearchRecW Search;
+    if (WideFindFirst(Path + Mask, faAnyFile & ~faDirectory, Search) == 0) {
+        do
+            List->Add(Path + Search.Name);
+        while (WideFindNext(Search) == 0);
+        WideFindClose(Search);
+    }
+    if (!Recursive)
+        return;
+    TOrvStringList Folders;
+    GetDirsInPath(Path, &Folders);
+    for (int Index = 0; Index < Folders.Count(); ++Index)
+        AddFilesInPath(Folders.Get(Index), List, Mask, true);
+}
+
+void GetFilesInPath(const WideString& Folder, TOrvStrings* List, const WideString& Mask, bool Recursive)
+{
+    List->BeginUpdate();
+    try {
+        List->Clear();
+        AddFilesInPath(Folder, List, Mask, Recursive);
+    } catch (...) {
+        List->EndUpdate();
+        throw;
+    }
+    List->EndUpdate();
+}
+
 WideString GetExeFileName()
 {
     return WideGetModuleFileName(nullptr);

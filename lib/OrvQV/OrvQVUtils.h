@@ -15,6 +15,7 @@
 #include "OrvSysUtils.h"
 #include "OrvWindows.h"
 #include "Guid.h"
+#include "OrvClasses.h"
 #include "WinNls.h"
 
 #include <functional>
@@ -158,6 +159,19 @@ void OrvForceDirectories(const WideString& Folder);
 void OrvShFileOp(Cardinal Operation, const WideString& From, const WideString& To, Word Flags,
                  const WideString& ProgressTitle);
 void ShDeleteItem(const WideString& Path, Word Flags, const WideString& ProgressTitle);
+
+// Folder listings; each adds "/" to Folder first and raises the general
+// error "Directory \"%s\" doesn't exist." (with that folder) for a folder
+// that does not exist.
+// Clears List and adds Folder + name of every subfolder whose name does not
+// begin with ".".
+void GetDirsInPath(const WideString& Folder, TOrvStrings* List);
+// Adds Folder + name of every entry matching Mask that is not a folder; with
+// Recursive the same in every subfolder (GetDirsInPath), depth first, in the
+// order the file system lists them.
+void AddFilesInPath(const WideString& Folder, TOrvStrings* List, const WideString& Mask, bool Recursive);
+// Clears List and adds the files within one update of the list.
+void GetFilesInPath(const WideString& Folder, TOrvStrings* List, const WideString& Mask, bool Recursive);
 
 // With a trailing "/".
 WideString WideGetTempPath();

@@ -539,6 +539,37 @@ TEST(OrvQVUtilsSystemTest, PlatformNames)
         EXPECT_EQ(Win32PlatformStr(platform), text);
 }
 
+TEST(OrvQVUtilsTest, FolderListingsSkipDotFoldersAndRecurseOnlyWhenAsked)
+{
+    TTempFolder Folder;
+    std::filesystem::create_directories(Folder.File("sub/deeper"));
+    std::filesystem::create_directories(Folder.File(".hidden"));
+    for (const char* Name : {"a.txt", "b.log", "sub/c.txt", "sub/deeper/d.txt", ".hidden/e.txt"})
+        std::ofstream(Folder.File(Name)) << "x";
+    TOrvStringList Dirs;
+    Dirs.Add(u"stale");
+    GetDirsInPath(Folder.WidePath(), &Dirs);
+    ASSERT_EQ(Dirs.Count(), 1);
+    EXPECT_EQ(Dirs.Get(0), Folder.WideFile("sub"));
+
+    TOrvStringList Files;
+    GetFilesInPath(Folder.WidePath(), &Files, u"*.txt", false);
+    ASSERT_EQ(Files.Count(), 1);
+    EXPECT_EQ(Files.Get(0), Folder.WideFile("a.txt"));
+    GetFilesInPath(Folder.WidePath() + u"/", &Files, u"*.txt", true);
+    std::set<WideString> Found;
+    for (int Index = 0; Index < Files.Count(); ++Index)
+        Found.insert(Files.Get(Index));
+    EXPECT_EQ(Found, (std::set<WideString>{Folder.WideFile("a.txt"), Folder.WideFile("sub/c.txt"),
+                                           Folder.WideFile("sub/deeper/d.txt")}));
+    try {
+        GetFilesInPath(Folder.WideFile("gone"), &Files, u"*", false);
+        ADD_FAILURE() << "a missing folder was listed";
+    } catch (const EOrvGeneralError& E) {
+        EXPECT_EQ(E.Message(), u"Directory \"" + Folder.WideFile("gone") + u"/\" doesn't exist.");
+    }
+}
+
 } // namespace
 
 TEST(OrvQVUtilsTextTest, NoKeyOrButtonIsHeldOnAnOffscreenDisplay)

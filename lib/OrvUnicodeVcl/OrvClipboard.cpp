@@ -13,6 +13,11 @@ void TOrvClipboard::SetAsWideText(const WideString& Text)
     Clip->Close();
 }
 
+WideString TOrvClipboard::GetAsWideText()
+{
+    return Clipboard()->AsText();
+}
+
 TOrvClipboard* OrvClipboard()
 {
     static TOrvClipboard Instance;

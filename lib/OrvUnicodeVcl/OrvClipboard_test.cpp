@@ -10,6 +10,7 @@ TEST(OrvClipboard, WideTextIsOfferedInBothTextFormats)
     EXPECT_TRUE(Clipboard()->HasFormat(CF_TEXT));
     EXPECT_TRUE(Clipboard()->HasFormat(CF_UNICODETEXT));
     EXPECT_EQ(Clipboard()->AsText(), u"Ελληνικά и русский");
+    EXPECT_EQ(OrvClipboard()->GetAsWideText(), u"Ελληνικά и русский");
 }
 
 TEST(OrvCanvasText, OutputMovesThePenAndRightToLeftTextStartsPastItsWidth)

@@ -6,6 +6,8 @@
 #include "OrvSysUtils.h"
 #include "WinUser.h"
 
+#include <memory>
+
 namespace {
 const TTypeInfo& TypeInfoOpenOption()
 {
@@ -118,4 +120,21 @@ bool TOrvSaveDialog::Execute()
 void RegisterOrvDialogClasses()
 {
     RegisterClasses({&TOrvOpenDialog::StaticClassInfo(), &TOrvSaveDialog::StaticClassInfo()});
+}
+
+bool WidePromptForFileName(WideString& FileName, const WideString& Filter, const WideString& DefaultExt,
+                           const WideString& Title, const WideString& InitialDir, bool Save)
+{
+    std::unique_ptr<TOrvOpenDialog> Dialog(Save ? new TOrvSaveDialog(nullptr) : new TOrvOpenDialog(nullptr));
+    Dialog->SetFilter(Filter.empty() ? WideString(u"All files (*.*)|*.*") : Filter);
+    Dialog->SetDefaultExt(DefaultExt);
+    Dialog->SetTitle(Title);
+    Dialog->SetInitialDir(InitialDir);
+    Dialog->SetFileName(FileName);
+    if (Save)
+        Dialog->SetOptions(Dialog->Options() | OpenOption(ofOverwritePrompt));
+    if (!Dialog->Execute())
+        return false;
+    FileName = Dialog->FileName();
+    return true;
 }

@@ -99,3 +99,10 @@ public:
 };
 
 void RegisterOrvDialogClasses();
+
+// One call for a file name: a save dialog (with the overwrite question) when
+// Save is true, else an open dialog, with the given title, default extension,
+// filter (empty: "All files (*.*)|*.*"), initial folder and file name. True,
+// and FileName the chosen name, when the user confirms.
+bool WidePromptForFileName(WideString& FileName, const WideString& Filter, const WideString& DefaultExt,
+                           const WideString& Title, const WideString& InitialDir, bool Save);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <utility>
+#include <vector>
 
 namespace {
 // Answers the file dialogs with Answer for the test's lifetime and keeps the
@@ -21,6 +22,29 @@ struct ScriptedFileDialog {
     TPromptRequest Request;
     TPromptHandler Previous;
 };
+TEST(OrvDialogsTest, PromptForFileNameAsksOnceWithTheGivenSettings)
+{
+    std::vector<TPromptRequest> Asked;
+    TPromptHandler Previous = SetPromptHandler([&](const TPromptRequest& Request) -> TPromptAnswer {
+        Asked.push_back(Request);
+        return Asked.size() == 1 ? TPromptAnswer(IDOK, {u"/tmp/chosen.orvcrypt"}) : TPromptAnswer(IDCANCEL);
+    });
+    WideString Name = u"start.orvcrypt";
+    EXPECT_TRUE(WidePromptForFileName(Name, u"", u"orvcrypt", u"Save as", u"/tmp", true));
+    EXPECT_EQ(Name, u"/tmp/chosen.orvcrypt");
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Kind, TPromptKind::SaveFile);
+    EXPECT_TRUE(Asked[0].OverwritePrompt);
+    EXPECT_EQ(Asked[0].Filter, u"All files (*.*)|*.*");
+    EXPECT_EQ(Asked[0].Caption, u"Save as");
+    EXPECT_EQ(Asked[0].FileName, u"start.orvcrypt");
+    EXPECT_FALSE(WidePromptForFileName(Name, u"Text|*.txt", u"", u"Open", u"", false));
+    EXPECT_EQ(Name, u"/tmp/chosen.orvcrypt");
+    EXPECT_EQ(Asked.at(1).Kind, TPromptKind::OpenFile);
+    EXPECT_EQ(Asked.at(1).Filter, u"Text|*.txt");
+    SetPromptHandler(std::move(Previous));
+}
+
 } // namespace
 
 TEST(OrvDialogs, AnOpenDialogAsksWithItsWideTextsAndTakesTheChosenFile)

@@ -7,6 +7,7 @@
 #include "OrvFormStreaming.h"
 #include "OrvMenus.h"
 #include "OrvStdActns.h"
+#include "OrvSysUtils.h"
 #include "OrvSystem.h"
 
 #include <algorithm>
@@ -199,6 +200,11 @@ TOrvApplication::~TOrvApplication()
     delete FIdleControl;
     Application()->UnhookMainWindow(&FWindowHook);
     Application()->RemoveGetMessageHook(&FMessageHook);
+}
+
+WideString TOrvApplication::GetExeName() const
+{
+    return WideGetModuleFileName(nullptr);
 }
 
 WideString TOrvApplication::Title() const

@@ -94,6 +94,8 @@ public:
 
     WideString Title() const;
     void SetTitle(const WideString& Value);
+    // The program file's full path.
+    WideString GetExeName() const;
     WideString Hint() const;
     void SetHint(const WideString& Value);
     // The long part of the hint of the control under the mouse becomes the

@@ -4,12 +4,14 @@
 #include "Locales.h"
 #include "OrvSystem.h"
 #include "StringTypes.h"
+#include "UnicodeText.h"
 #include "WinNls.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <sys/stat.h>
 
 namespace {
 
@@ -498,6 +500,22 @@ Integer FindMatchingFile(TSearchRecW& F)
 }
 
 } // namespace
+
+Integer WideFileAge(const WideString& FileName)
+{
+    struct stat Info {};
+    if (FileName.empty() || ::stat(Utf16ToUtf8(FileName).c_str(), &Info) != 0 || S_ISDIR(Info.st_mode))
+        return -1;
+    const std::uint64_t Ticks = (static_cast<std::uint64_t>(Info.st_mtim.tv_sec) + 11644473600ULL) * 10000000ULL +
+                                static_cast<std::uint64_t>(Info.st_mtim.tv_nsec) / 100;
+    const FILETIME LastWrite{static_cast<DWORD>(Ticks), static_cast<DWORD>(Ticks >> 32)};
+    FILETIME Local;
+    Word Date = 0;
+    Word Time = 0;
+    if (!FileTimeToLocalFileTime(&LastWrite, &Local) || !FileTimeToDosDateTime(&Local, &Date, &Time))
+        return -1;
+    return static_cast<Integer>((static_cast<Cardinal>(Date) << 16) | Time);
+}
 
 Integer WideFindFirst(const WideString& Path, Integer Attr, TSearchRecW& F)
 {

@@ -217,6 +217,10 @@ Integer WideFindFirst(const WideString& Path, Integer Attr, TSearchRecW& F);
 Integer WideFindNext(TSearchRecW& F);
 void WideFindClose(TSearchRecW& F);
 
+// The file's last write in local time as a DOS date (high word) and time
+// (low word); -1 for a missing name or a folder.
+Integer WideFileAge(const WideString& FileName);
+
 // The module's file name; a failure raises the OS error.
 WideString WideGetModuleFileName(HMODULE Module);
 

@@ -474,4 +474,26 @@ TEST(OrvSysUtilsSystem, ModuleFileNameAndChecks)
     EXPECT_THROW(WinCheckP(static_cast<int*>(nullptr)), EOSError);
 }
 
+TEST(OrvSysUtilsTest, FileAgeIsTheLocalDosStampOfAFile)
+{
+    TTempFolder Folder;
+    std::ofstream(Folder.File("f.txt")) << "x";
+    // 15 March 2021, 10:20:30 local time.
+    std::tm Local{};
+    Local.tm_year = 121;
+    Local.tm_mon = 2;
+    Local.tm_mday = 15;
+    Local.tm_hour = 10;
+    Local.tm_min = 20;
+    Local.tm_sec = 30;
+    Local.tm_isdst = -1;
+    const timespec Times[2] = {{std::mktime(&Local), 0}, {std::mktime(&Local), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Folder.File("f.txt").c_str(), Times, 0), 0);
+    const Integer Expected = Integer((((2021 - 1980) << 9) | (3 << 5) | 15) << 16 | ((10 << 11) | (20 << 5) | 15));
+    EXPECT_EQ(WideFileAge(Folder.WideFile("f.txt")), Expected);
+    EXPECT_EQ(WideFileAge(Folder.WidePath()), -1);
+    EXPECT_EQ(WideFileAge(Folder.WideFile("gone")), -1);
+    EXPECT_EQ(WideFileAge(u""), -1);
+}
+
 } // namespace
