@@ -502,31 +502,46 @@ public:
 
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
-        const QRect R = Option.rect;
-        if (R.isEmpty())
-            return;
-        TWidgetSet& Set = WidgetSet();
-        HBITMAP Image = Set.CreateBitmap(R.width(), R.height());
-        HDC DC = Set.CreateBitmapDC(Image);
-        TDrawItemStruct Item;
-        Item.ItemID = Index.row();
-        if (Option.state & QStyle::State_Selected)
-            Item.ItemState |= ODS_SELECTED;
-        if (Option.state & QStyle::State_HasFocus)
-            Item.ItemState |= ODS_FOCUS;
-        if (!(Option.state & QStyle::State_Enabled))
-            Item.ItemState |= ODS_DISABLED;
-        Item.DC = DC;
-        Item.Rect = {0, 0, R.width(), R.height()};
-        Notify(FControl, CN_DRAWITEM, 0, reinterpret_cast<LPARAM>(&Item));
-        Set.DeleteDC(DC);
-        Painter->drawImage(R.topLeft(), *reinterpret_cast<QImage*>(Image));
-        Set.DestroyBitmap(Image);
+        QtPaintOwnerDrawnItem(FControl, Painter, Option.rect, Index.row(), QtOwnerDrawState(Option));
     }
 
 private:
     QWidget* FControl;
 };
+
+} // namespace
+
+Cardinal QtOwnerDrawState(const QStyleOptionViewItem& Option)
+{
+    Cardinal State = 0;
+    if (Option.state & QStyle::State_Selected)
+        State |= ODS_SELECTED;
+    if (Option.state & QStyle::State_HasFocus)
+        State |= ODS_FOCUS;
+    if (!(Option.state & QStyle::State_Enabled))
+        State |= ODS_DISABLED;
+    return State;
+}
+
+void QtPaintOwnerDrawnItem(QWidget* Control, QPainter* Painter, const QRect& R, int Row, Cardinal State)
+{
+    if (R.isEmpty())
+        return;
+    TWidgetSet& Set = WidgetSet();
+    HBITMAP Image = Set.CreateBitmap(R.width(), R.height());
+    HDC DC = Set.CreateBitmapDC(Image);
+    TDrawItemStruct Item;
+    Item.ItemID = Row;
+    Item.ItemState = State;
+    Item.DC = DC;
+    Item.Rect = {0, 0, R.width(), R.height()};
+    Notify(Control, CN_DRAWITEM, 0, reinterpret_cast<LPARAM>(&Item));
+    Set.DeleteDC(DC);
+    Painter->drawImage(R.topLeft(), *reinterpret_cast<QImage*>(Image));
+    Set.DestroyBitmap(Image);
+}
+
+namespace {
 
 // ---- combo boxes -----------------------------------------------------------------------
 

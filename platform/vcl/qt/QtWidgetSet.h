@@ -15,6 +15,9 @@
 
 #include <QString>
 
+class QPainter;
+class QRect;
+class QStyleOptionViewItem;
 class QWidget;
 
 // Texts cross between the class library and Qt unchanged: both are UTF-16.
@@ -153,6 +156,12 @@ bool QtGridMessage(QWidget* Widget, TMessage& Message);
 // its kind (false for any other message).
 QWidget* QtCreateStdControl(const TCreateParams& Params, WideStringView NativeClass, QWidget* Parent);
 bool QtStdControlMessage(QWidget* Widget, TMessage& Message);
+
+// An owner-drawn row of a list: the control draws it (CN_DRAWITEM with a
+// TDrawItemStruct) on an image of R's size, which then goes to Painter at R
+// (QtStdCtrls.cpp). State holds the ODS_ flags of a view item's option.
+Cardinal QtOwnerDrawState(const QStyleOptionViewItem& Option);
+void QtPaintOwnerDrawnItem(QWidget* Control, QPainter* Painter, const QRect& R, int Row, Cardinal State);
 
 // Makes the events of Part, a widget inside Window's native control (a combo
 // box's edit line), Window's own: its keys, focus and mouse reach Window's
