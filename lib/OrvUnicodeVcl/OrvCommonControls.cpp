@@ -19,6 +19,7 @@ ORV_WIDE_CLASS_INFO(TOrvPageControl, TPageControl)
 ORV_WIDE_CLASS_INFO(TOrvStatusBar, TStatusBar)
 ORV_WIDE_CLASS_INFO(TOrvDateTimePicker, TDateTimePicker)
 ORV_WIDE_CLASS_INFO(TOrvMonthCalendar, TMonthCalendar)
+ORV_WIDE_CLASS_INFO(TOrvUpDown, TUpDown)
 #undef ORV_WIDE_CLASS_INFO
 
 void TOrvTabSheet::CreateWindowHandle(const TCreateParams& Params)
@@ -68,9 +69,14 @@ void TOrvMonthCalendar::CreateWindowHandle(const TCreateParams& Params)
     CreateUnicodeHandle(this, Params, NativeMonthCal);
 }
 
+void TOrvUpDown::CreateWindowHandle(const TCreateParams& Params)
+{
+    CreateUnicodeHandle(this, Params, u"");
+}
+
 void RegisterOrvCommonControlClasses()
 {
     RegisterClasses({&TOrvTabSheet::StaticClassInfo(), &TOrvPageControl::StaticClassInfo(),
                      &TOrvStatusBar::StaticClassInfo(), &TOrvDateTimePicker::StaticClassInfo(),
-                     &TOrvMonthCalendar::StaticClassInfo()});
+                     &TOrvMonthCalendar::StaticClassInfo(), &TOrvUpDown::StaticClassInfo()});
 }

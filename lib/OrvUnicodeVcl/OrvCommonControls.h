@@ -1,5 +1,5 @@
 // The Unicode forms of the other common controls: tab sheet and page
-// control, status bar, date-time picker and month calendar, each a Unicode
+// control, status bar, date-time picker, month calendar and up-down, each a Unicode
 // window with the layer's wide caption and hint. The page control selects
 // the page whose wide caption has a typed accelerator.
 #pragma once
@@ -8,6 +8,7 @@
 #include "OrvStdCtrls.h"
 #include "PageControls.h"
 #include "StatusBars.h"
+#include "UpDowns.h"
 
 class TOrvTabSheet : public TOrvWideTextControl<TTabSheet> {
 public:
@@ -54,6 +55,16 @@ protected:
 };
 
 class TOrvMonthCalendar : public TOrvWideTextControl<TMonthCalendar> {
+public:
+    using TOrvWideTextControl::TOrvWideTextControl;
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+protected:
+    void CreateWindowHandle(const TCreateParams& Params) override;
+};
+
+class TOrvUpDown : public TOrvWideTextControl<TUpDown> {
 public:
     using TOrvWideTextControl::TOrvWideTextControl;
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }

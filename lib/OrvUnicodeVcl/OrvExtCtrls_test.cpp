@@ -247,6 +247,31 @@ TEST_F(OrvExtCtrls, PageControlChangesPagesByTabIndexAndAccelerator)
     EXPECT_EQ(Pages->ActivePage(), First);
 }
 
+TEST_F(OrvExtCtrls, UpDownStepsItsPositionIntoItsAssociate)
+{
+    auto* Edit = Make<TOrvEdit>();
+    Edit->SetBounds(10, 10, 60, 21);
+    auto* Up = Make<TOrvUpDown>();
+    Up->SetMin(1);
+    Up->SetMax(3);
+    Up->SetAssociate(Edit);
+    EXPECT_EQ(Up->Left(), 70);
+    EXPECT_EQ(Up->Height(), 21);
+    EXPECT_EQ(Edit->Text(), u"1");
+    for (int I = 0; I < 4; ++I)
+        Up->Step(btNext);
+    EXPECT_EQ(Up->Position(), 3);
+    Up->SetWrap(true);
+    Up->Step(btNext);
+    EXPECT_EQ(Edit->Text(), u"1");
+    bool Allow = false;
+    Up->OnChanging = [&](TObject*, bool& AllowChange) { AllowChange = Allow; };
+    Up->Step(btPrev);
+    EXPECT_EQ(Up->Position(), 1);
+    Up->SetPosition(7);
+    EXPECT_EQ(Edit->Text(), u"3");
+}
+
 TEST_F(OrvExtCtrls, StatusBarTakesHintsIntoItsFirstPanel)
 {
     auto* Bar = Make<TOrvStatusBar>();
