@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -296,18 +295,7 @@ TEST_F(OrvListViews, ItemsShowTheirImagesAndOwnerDrawnRowsAreDrawnByTheControl)
     const auto Count = [&](TColor Colour) {
         TBitmap Image;
         Image.SetHandle(WidgetSet().GrabWindow(View->Handle()));
-        // Near the colour: the style may tint the current row.
-        const auto Near = [](TColor A, TColor B) {
-            for (int Shift = 0; Shift < 24; Shift += 8)
-                if (std::abs(((A >> Shift) & 0xFF) - ((B >> Shift) & 0xFF)) > 0x30)
-                    return false;
-            return true;
-        };
-        int N = 0;
-        for (int Y = 0; Y < Image.Height(); ++Y)
-            for (int X = 0; X < Image.Width(); ++X)
-                N += Near(Image.Pixel(X, Y), Colour);
-        return N;
+        return CountPixelsNear(Image, Colour);
     };
     EXPECT_GE(Count(clLime), 16 * 16);
     EXPECT_EQ(Count(clRed), 0);
