@@ -326,6 +326,10 @@ TEST_F(OrvExtCtrls, FormWithTheCommonControlsLooksRight)
     Speed->SetCaption(u"Top");
     Speed->SetLayout(blGlyphTop);
     Speed->SetGlyph(Green.get());
+    auto* Picker = Make<TOrvDateTimePicker>(General);
+    Picker->SetBounds(110, 150, 150, 22);
+    Picker->SetShowCheckbox(true);
+    Picker->SetDate(45000); // 15 March 2023
     auto* Bar = Make<TOrvStatusBar>();
     Bar->SetHeight(22);
     for (const char16_t* Text : {u"Left", u"Centre", u""}) {

@@ -3,6 +3,7 @@
 #include "ClassRegistry.h"
 #include "Clock.h"
 #include "DateUtils.h"
+#include "FormatSettings.h"
 #include "WinUser.h"
 
 #include <cmath>
@@ -101,9 +102,35 @@ void TDateTimePicker::CreateWindowHandle(const TCreateParams& Params)
     SetWindowHandle(WidgetSet().CreateWindow(Params, NativeDateTimePick, MakeWindowProcedure()));
 }
 
+WideString TDateTimePicker::DisplayFormat() const
+{
+    // The formats' "/" and ":" stand for the user's separators.
+    WideString Format;
+    const WideString& Source = FKind == dtkDate ? FormatSettings.ShortDateFormat : FormatSettings.LongTimeFormat;
+    for (std::size_t I = 0; I < Source.size(); ++I) {
+        const WideChar C = Source[I];
+        if (C == u'/')
+            Format += FormatSettings.DateSeparator;
+        else if (C == u':')
+            Format += FormatSettings.TimeSeparator;
+        else if (Source.compare(I, 5, u"AM/PM") == 0 || Source.compare(I, 5, u"am/pm") == 0) {
+            Format += u"tt";
+            I += 4;
+        } else if (Source.compare(I, 4, u"ampm") == 0) {
+            Format += u"tt";
+            I += 3;
+        } else
+            Format += C;
+    }
+    return Format;
+}
+
 void TDateTimePicker::CreateWnd()
 {
     TWinControl::CreateWnd();
+    const WideString Format = DisplayFormat();
+    if (!Format.empty())
+        SendMessageW(Handle(), DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(Format.c_str()));
     SendValue();
 }
 

@@ -24,6 +24,10 @@ inline constexpr DWORD DTS_TIMEFORMAT = 0x0009;
 // const TDateTime*).
 inline constexpr Cardinal DTM_GETSYSTEMTIME = 0x1001;
 inline constexpr Cardinal DTM_SETSYSTEMTIME = 0x1002;
+// DTM_SETFORMATW(0, const WideChar*): the picture the value is shown in:
+// d, dd, M, MM, yy, yyyy, h, hh, H, HH, m, mm, s, ss, tt (AM or PM), other
+// characters as they are.
+inline constexpr Cardinal DTM_SETFORMATW = 0x1032;
 inline constexpr LRESULT GDT_ERROR = -1;
 inline constexpr LRESULT GDT_VALID = 0;
 inline constexpr LRESULT GDT_NONE = 1;
@@ -87,6 +91,8 @@ protected:
 
 private:
     void SendValue();
+    // The user's short date or long time format as the window's picture.
+    WideString DisplayFormat() const;
 
     double FDateTime = 0;
     TDateTimeKind FKind = dtkDate;

@@ -167,6 +167,13 @@ bool QtDateControlMessage(QWidget* Widget, TMessage& Message)
             *reinterpret_cast<double*>(Message.LParam) = FromQDateTime(Picker->Edit->dateTime());
             Message.Result = Picker->Check != nullptr && !Picker->Check->isChecked() ? GDT_NONE : GDT_VALID;
             return true;
+        case DTM_SETFORMATW: {
+            QString Format = Q(reinterpret_cast<const WideChar*>(Message.LParam));
+            Format.replace(QStringLiteral("tt"), QStringLiteral("AP"));
+            Picker->Edit->setDisplayFormat(Format);
+            Message.Result = 1;
+            return true;
+        }
         case DTM_SETSYSTEMTIME: {
             const bool Valid = static_cast<LRESULT>(Message.WParam) == GDT_VALID;
             if (Picker->Check != nullptr) {
