@@ -144,6 +144,14 @@ void TOrvPopupListbox::KeyPress(WideChar& Key)
     Key = 0;
 }
 
+void TOrvPopupListbox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State)
+{
+    if (TDBGridInplaceEdit* Owner = Editor(); Owner != nullptr && Owner->UseDataList())
+        Owner->DrawLookupRow(Canvas(), Index, Rect, State);
+    else
+        TOrvCustomListBox::DrawItem(Index, Rect, State);
+}
+
 void TOrvPopupListbox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     TOrvCustomListBox::MouseUp(Button, Shift, X, Y);
@@ -195,17 +203,25 @@ void TDBGridInplaceEdit::FillLookupRows(TField* Field)
     TOrvPopupListbox* List = PickListBox();
     List->Items()->Clear();
     FLookupKeys.clear();
+    FLookupTexts.clear();
+    FLookupFields.clear();
     TDataSet* Lookup = Field->LookupDataSet();
     if (Lookup == nullptr || !Lookup->Active())
         return;
     const Variant Current = Field->DataSet()->FieldValues(Field->KeyFields());
-    TField* Result = Lookup->FieldByName(Field->LookupResultField());
+    const std::vector<TField*> ListFields = Lookup->GetFieldList(Field->LookupResultField());
+    for (TField* ListField : ListFields)
+        FLookupFields.emplace_back(ListField->DisplayWidth(), ListField->Alignment());
     const TBookmark Place = Lookup->Bookmark();
     Lookup->DisableControls();
     try {
         for (Lookup->First(); !Lookup->Eof(); Lookup->Next()) {
             FLookupKeys.push_back(Lookup->FieldValues(Field->LookupKeyFields()));
-            List->Items()->Add(GetWideDisplayText(Result));
+            std::vector<WideString>& Texts = FLookupTexts.emplace_back();
+            for (TField* ListField : ListFields)
+                Texts.push_back(GetWideDisplayText(ListField));
+            // The first list field is what typing searches.
+            List->Items()->Add(Texts.empty() ? WideString() : Texts.front());
             if (VarSameValue(FLookupKeys.back(), Current))
                 List->SetItemIndex(List->Items()->Count() - 1);
         }
@@ -229,6 +245,7 @@ void TDBGridInplaceEdit::DropDown()
     List->Font()->Assign(Font());
     List->SetColor(Color());
     SetDropDownRows(Column->DropDownRows());
+    List->SetStyle(FUseDataList ? lbOwnerDrawFixed : lbStandard);
     if (FUseDataList) {
         FillLookupRows(Column->Field());
     } else {
@@ -236,6 +253,59 @@ void TDBGridInplaceEdit::DropDown()
         List->SetItemIndex(List->Items()->IndexOf(Text()));
     }
     TInplaceEditList::DropDown();
+}
+
+std::vector<TRect> TDBGridInplaceEdit::LookupColumns(TCanvas* Canvas, const TRect& Row) const
+{
+    std::vector<TRect> Columns;
+    const int Digit = Canvas->TextWidth(u"0");
+    int Left = Row.Left;
+    for (std::size_t I = 0; I < FLookupFields.size(); ++I) {
+        const bool Last = I + 1 == FLookupFields.size();
+        const int Right = Last ? Row.Right : std::min(Row.Right, Left + FLookupFields[I].first * Digit + 4);
+        Columns.push_back({Left, Row.Top, Right, Row.Bottom});
+        Left = Right;
+    }
+    return Columns;
+}
+
+void TDBGridInplaceEdit::DrawLookupRow(TCanvas* Canvas, int Index, const TRect& Rect, TOwnerDrawState State)
+{
+    TOrvPopupListbox* List = PickListBox();
+    const bool Current = (State & odSelected) != 0;
+    Canvas->Font()->Assign(List->Font());
+    Canvas->Brush()->SetColor(Current ? clHighlight : List->Color());
+    Canvas->Font()->SetColor(Current ? clHighlightText : List->Font()->Color());
+    Canvas->FillRect(Rect);
+    if (Index < 0 || static_cast<std::size_t>(Index) >= FLookupTexts.size())
+        return;
+    const std::vector<WideString>& Texts = FLookupTexts[static_cast<std::size_t>(Index)];
+    const std::vector<TRect> Columns = LookupColumns(Canvas, Rect);
+    Canvas->Pen()->SetColor(List->Color() == clBtnFace ? clBtnShadow : clBtnFace);
+    Canvas->Brush()->SetStyle(TBrushKind::Clear);
+    for (std::size_t I = 0; I < Columns.size() && I < Texts.size(); ++I) {
+        const TRect& C = Columns[I];
+        const int Width = Canvas->TextWidth(Texts[I]);
+        const TAlignment Align = FLookupFields[I].second;
+        const int X = Align == taRightJustify ? C.Right - 3 - Width
+                      : Align == taCenter     ? C.Left + (C.Width() - Width) / 2
+                                              : C.Left + 2;
+        Canvas->TextRect(C, X, C.Top + (C.Height() - Canvas->TextHeight(Texts[I])) / 2, Texts[I]);
+        if (I + 1 < Columns.size()) {
+            Canvas->MoveTo(C.Right - 1, C.Top);
+            Canvas->LineTo(C.Right - 1, C.Bottom);
+        }
+    }
+    Canvas->Brush()->SetStyle(TBrushKind::Solid);
+    // The current row, or the first while no key is chosen, carries the focus frame.
+    if ((State & odFocused) != 0 || (List->ItemIndex() < 0 && Index == 0)) {
+        Canvas->Pen()->SetStyle(TPenKind::Dot);
+        Canvas->Pen()->SetColor(Current ? clHighlightText : clWindowText);
+        Canvas->Brush()->SetStyle(TBrushKind::Clear);
+        Canvas->Rectangle(Rect);
+        Canvas->Brush()->SetStyle(TBrushKind::Solid);
+        Canvas->Pen()->SetStyle(TPenKind::Solid);
+    }
 }
 
 void TDBGridInplaceEdit::CloseUp(bool Accept)

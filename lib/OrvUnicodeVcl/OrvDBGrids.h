@@ -68,7 +68,8 @@ class TDBGridInplaceEdit;
 // The editor's drop-down list of wide texts. Typing searches it: a key after
 // more than two seconds starts a new search text, which holds up to 32
 // characters; Backspace and Escape empty it. Releasing the mouse closes the
-// list, choosing the item when the pointer is inside.
+// list, choosing the item when the pointer is inside. For a lookup field the
+// editor draws its rows (the lookup data set's list fields in columns).
 class TOrvPopupListbox : public TOrvCustomListBox {
 public:
     explicit TOrvPopupListbox(TComponent* AOwner);
@@ -82,6 +83,7 @@ public:
 protected:
     void KeyPress(WideChar& Key) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) override;
 
 private:
     TDBGridInplaceEdit* Editor() const;
@@ -105,6 +107,13 @@ public:
     bool UseDataList() const { return FUseDataList; }
     // Made on first use, on the grid's form.
     TOrvPopupListbox* PickListBox();
+    // The columns of a lookup row in Row: one per list field, each but the
+    // last its field's display width in "0" characters + 4 pixels wide, the
+    // last to the row's end.
+    std::vector<TRect> LookupColumns(TCanvas* Canvas, const TRect& Row) const;
+    // Draws lookup row Index: its list fields' display texts aligned as the
+    // fields are, the current row highlighted, separators between columns.
+    void DrawLookupRow(TCanvas* Canvas, int Index, const TRect& Rect, TOwnerDrawState State);
 
 protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
@@ -117,8 +126,12 @@ private:
 
     TOrvPopupListbox* FPickListBox = nullptr;
     bool FUseDataList = false;
-    // The key values of the lookup rows, by list index.
+    // The key values of the lookup rows, by list index, and their list
+    // fields' texts.
     std::vector<Variant> FLookupKeys;
+    std::vector<std::vector<WideString>> FLookupTexts;
+    // Per list field: its display width (characters) and alignment.
+    std::vector<std::pair<int, TAlignment>> FLookupFields;
 };
 
 // A Unicode edit; a double click steps through a pick list.

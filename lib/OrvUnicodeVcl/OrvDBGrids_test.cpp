@@ -3,6 +3,7 @@
 #include "ClassRegistry.h"
 #include "Clock.h"
 #include "DBTestDataSet.h"
+#include "FormTestSupport.h"
 #include "FormText.h"
 #include "OrvDB.h"
 #include "OrvForms.h"
@@ -168,4 +169,49 @@ TEST_F(OrvDBGrids, ALookupFieldDropsDownItsRowsAndSetsItsKey)
     Editor->Perform(WM_CHAR, u'\r');
     EXPECT_EQ(Data.FieldByName(u"Amount")->AsInteger(), 10);
     EXPECT_EQ(Kind->AsString(), u"δέκα");
+}
+
+TEST_F(OrvDBGrids, TheLookupDropDownDrawsTheListFieldsInColumns)
+{
+    TTestDataSet Kinds;
+    Kinds.Columns = {{u"Key", ftInteger}, {u"Text", ftWideString, 12}};
+    Kinds.Rows = {{Variant(10), Variant(u"δέκα")}, {Variant(20), Variant(u"είκοσι")}};
+    Kinds.Open();
+    Data.Close();
+    auto* Kind = new TWideStringField(&Data);
+    Kind->SetFieldName(u"Kind");
+    Kind->SetFieldKind(fkLookup);
+    Kind->SetLookupDataSet(&Kinds);
+    Kind->SetKeyFields(u"Amount");
+    Kind->SetLookupKeyFields(u"Key");
+    Kind->SetLookupResultField(u"Text");
+    Kind->SetDataSet(&Data);
+    Data.Open();
+    Grid->Columns()->Add()->SetFieldName(u"Kind");
+    Data.Next();
+    auto* Editor = dynamic_cast<TDBGridInplaceEdit*>(Edit());
+    ASSERT_NE(Editor, nullptr);
+    Editor->DropDown();
+    TOrvPopupListbox* List = Editor->PickListBox();
+    ASSERT_TRUE(List->Visible());
+    EXPECT_EQ(List->Style(), lbOwnerDrawFixed);
+    EXPECT_EQ(List->ItemIndex(), 1);
+
+    // The result field is the one list field: its column takes the row.
+    TMeasureCanvas Canvas;
+    const std::vector<TRect> Columns = Editor->LookupColumns(&Canvas, Rect(0, 0, 300, 16));
+    ASSERT_EQ(Columns.size(), 1u);
+    EXPECT_EQ(Columns[0].Right, 300);
+
+    // The current key's row is drawn highlighted.
+    Application()->ProcessMessages();
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(Form->Handle()));
+    SaveTestArtifact(Image, "OrvDBGrids_lookup");
+    const TPoint At = List->ClientToScreen({List->Width() / 2, 0});
+    const TPoint Origin = Form->ClientToScreen({0, 0});
+    int Highlighted = 0;
+    for (int Y = 0; Y < List->Height(); ++Y)
+        Highlighted += Image.Pixel(At.X - Origin.X, At.Y - Origin.Y + Y) == ColorToRGB(clHighlight);
+    EXPECT_GT(Highlighted, 5);
 }

@@ -47,6 +47,8 @@ const TClassInfo& TOrvOpenDialog::StaticClassInfo()
         .Property(u"Options", TypeInfoOpenOptions(), &TOrvOpenDialog::Options, &TOrvOpenDialog::SetOptions)
         .Default(DefaultOpenOptions)
         .Property(u"Title", TypeInfoWideString(), &TOrvOpenDialog::Title, &TOrvOpenDialog::SetTitle)
+        .Event(u"OnCanClose", &TOrvOpenDialog::OnCanClose)
+        .Event(u"OnIncludeItem", &TOrvOpenDialog::OnIncludeItem)
         .Build();
     return Info;
 }
@@ -86,13 +88,29 @@ bool TOrvOpenDialog::DoExecute(bool Save)
     Request.MultiSelect = !Save && (FOptions & OpenOption(ofAllowMultiSelect)) != 0;
     Request.FileMustExist = (FOptions & OpenOption(ofFileMustExist)) != 0;
     Request.OverwritePrompt = Save && (FOptions & OpenOption(ofOverwritePrompt)) != 0;
-    const TPromptAnswer Answer = ShowPrompt(Request);
-    if (Answer.Button != IDOK)
-        return false;
-    for (const WideString& File : Answer.Files)
-        FFiles->Add(File);
-    FFileName = Answer.Files.front();
-    FFilterIndex = Answer.FilterIndex;
+    if ((FOptions & OpenOption(ofEnableIncludeNotify)) != 0 && OnIncludeItem)
+        Request.IncludeItem = [this](const WideString& Path) { return DoIncludeItem(Path); };
+    PrepareRequest(Request);
+    const WideString Before = FFileName;
+    for (;;) {
+        const TPromptAnswer Answer = ShowPrompt(Request);
+        // A dialog that confirms without a file chose nothing.
+        if (Answer.Button != IDOK || Answer.Files.empty()) {
+            FFiles->Clear();
+            FFileName = Before;
+            return false;
+        }
+        FFiles->Clear();
+        for (const WideString& File : Answer.Files)
+            FFiles->Add(File);
+        FFileName = Answer.Files.front();
+        FFilterIndex = Answer.FilterIndex;
+        if (DoCanClose())
+            break;
+        // Refused: the dialog opens again on the files chosen.
+        Request.FileName = FFileName;
+        Request.FilterIndex = FFilterIndex;
+    }
     // The toolkit's dialogs have no read-only check box: a file is never
     // chosen read-only.
     FOptions &= ~OpenOption(ofReadOnly);
@@ -103,6 +121,24 @@ bool TOrvOpenDialog::DoExecute(bool Save)
     else
         FOptions &= ~OpenOption(ofExtensionDifferent);
     return true;
+}
+
+void TOrvOpenDialog::PrepareRequest(TPromptRequest&) {}
+
+bool TOrvOpenDialog::DoIncludeItem(const WideString& Path)
+{
+    bool Include = true;
+    if (OnIncludeItem)
+        OnIncludeItem(this, Path, Include);
+    return Include;
+}
+
+bool TOrvOpenDialog::DoCanClose()
+{
+    bool CanClose = true;
+    if (OnCanClose)
+        OnCanClose(this, CanClose);
+    return CanClose;
 }
 
 const TClassInfo& TOrvSaveDialog::StaticClassInfo()

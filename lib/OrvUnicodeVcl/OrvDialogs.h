@@ -9,7 +9,15 @@
 #include "Components.h"
 #include "OrvClasses.h"
 
+#include <functional>
 #include <memory>
+
+struct TPromptRequest;
+
+// Whether the dialog lists the file or folder Path.
+using TIncludeItemEventW = std::function<void(TObject* Sender, const WideString& Path, bool& Include)>;
+// Whether the dialog may close with the files chosen (FileName, Files).
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 // The dialog options, in the order the form files name them. The dialog acts
 // on ofAllowMultiSelect, ofOverwritePrompt and ofFileMustExist, and reports
@@ -72,12 +80,21 @@ public:
     // Shows the dialog: true when the user chose a file. Then FileName is the
     // (first) chosen file, Files all of them, FilterIndex the filter used,
     // and the options ofReadOnly and ofExtensionDifferent tell what the user
-    // did. A cancel leaves FileName as it was.
+    // did. A cancel, and a dialog that closes without a file, leave FileName
+    // as it was. While OnCanClose refuses the choice the dialog is shown again.
     virtual bool Execute();
+
+    // With ofEnableIncludeNotify: asked for each file and folder the dialog lists.
+    TIncludeItemEventW OnIncludeItem;
+    TCloseQueryEvent OnCanClose;
 
 protected:
     void DefineProperties(TFiler* Filer) override;
     bool DoExecute(bool Save);
+    // Completes the request the dialog is shown with (a preview, for one).
+    virtual void PrepareRequest(TPromptRequest& Request);
+    virtual bool DoIncludeItem(const WideString& Path);
+    virtual bool DoCanClose();
 
 private:
     WideString FDefaultExt;

@@ -109,3 +109,38 @@ TEST(OrvDialogs, ASaveDialogAsksToSaveWithItsOverwritePromptAndGetsTheDefaultExt
     EXPECT_FALSE(Dialog.Request.MultiSelect);
     EXPECT_EQ(Save.FileName(), u"/tmp/Gifts 2024.csv");
 }
+
+TEST(OrvDialogs, ADialogThatConfirmsWithoutAFileChoseNothing)
+{
+    TOrvOpenDialog Open(nullptr);
+    Open.SetFileName(u"/srv/kept.zel");
+    ScriptedFileDialog Dialog(TPromptAnswer(IDOK, {}));
+    EXPECT_FALSE(Open.Execute());
+    EXPECT_EQ(Open.FileName(), u"/srv/kept.zel");
+    EXPECT_EQ(Open.Files()->GetCount(), 0);
+}
+
+TEST(OrvDialogs, TheCloseQueryKeepsTheDialogOpenAndIncludeItemFiltersTheList)
+{
+    // The first choice is refused; the dialog opens again on it, and the
+    // second is taken.
+    std::vector<TPromptRequest> Requests;
+    std::vector<TPromptAnswer> Answers{TPromptAnswer(IDOK, {u"/srv/a.txt"}), TPromptAnswer(IDOK, {u"/srv/b.zel"})};
+    TPromptHandler Previous = SetPromptHandler([&](const TPromptRequest& R) {
+        Requests.push_back(R);
+        return Answers[Requests.size() - 1];
+    });
+    TOrvOpenDialog Open(nullptr);
+    Open.SetOptions(Open.Options() | OpenOption(ofEnableIncludeNotify));
+    Open.OnCanClose = [&](TObject*, bool& CanClose) { CanClose = Open.FileName().ends_with(u".zel"); };
+    Open.OnIncludeItem = [](TObject*, const WideString& Path, bool& Include) { Include = !Path.ends_with(u".tmp"); };
+    const bool Chosen = Open.Execute();
+    SetPromptHandler(std::move(Previous));
+    ASSERT_TRUE(Chosen);
+    ASSERT_EQ(Requests.size(), 2u);
+    EXPECT_EQ(Requests[1].FileName, u"/srv/a.txt");
+    EXPECT_EQ(Open.FileName(), u"/srv/b.zel");
+    ASSERT_TRUE(Requests[0].IncludeItem);
+    EXPECT_TRUE(Requests[0].IncludeItem(u"/srv/a.zel"));
+    EXPECT_FALSE(Requests[0].IncludeItem(u"/srv/a.tmp"));
+}

@@ -1,6 +1,8 @@
 #include "OrvListViews.h"
 
+#include "FormTestSupport.h"
 #include "FormText.h"
+#include "ImgList.h"
 #include "OrvSysUtils.h"
 #include "Reader.h"
 #include "UnicodeText.h"
@@ -269,6 +271,53 @@ TEST_F(OrvListViews, ColumnsAndItemsGoThroughAFormResource)
     const std::string OwnerDataWritten(reinterpret_cast<const char*>(OwnerDataText.Memory()),
                                        static_cast<std::size_t>(OwnerDataText.Size()));
     EXPECT_EQ(OwnerDataWritten.find("ItemData"), std::string::npos);
+}
+
+// Items show the images of their image index, and an owner-drawn view
+// draws each row through OnDrawItem (else the caption on the row).
+TEST_F(OrvListViews, ItemsShowTheirImagesAndOwnerDrawnRowsAreDrawnByTheControl)
+{
+    TImageList Images(Form.get());
+    TBitmap Strip(32, 16);
+    Strip.Canvas()->Brush()->SetColor(clRed);
+    Strip.Canvas()->FillRect(Rect(0, 0, 16, 16));
+    Strip.Canvas()->Brush()->SetColor(clLime);
+    Strip.Canvas()->FillRect(Rect(16, 0, 32, 16));
+    ASSERT_EQ(Images.Add(&Strip), 0);
+    ASSERT_EQ(Images.Count(), 2);
+    Form->SetBounds(0, 0, 300, 200);
+    View->SetBounds(0, 0, 300, 200);
+    View->Columns()->Add()->SetCaption(u"Name");
+    View->SetSmallImages(&Images);
+    Add(u"Первый", u"")->SetImageIndex(1);
+    Form->Show();
+    Application()->ProcessMessages();
+    const auto Count = [&](TColor Colour) {
+        TBitmap Image;
+        Image.SetHandle(WidgetSet().GrabWindow(View->Handle()));
+        return CountPixelsNear(Image, Colour);
+    };
+    EXPECT_GE(Count(clLime), 16 * 16);
+    EXPECT_EQ(Count(clRed), 0);
+
+    std::vector<int> Drawn;
+    View->OnDrawItem = [&](TWinControl* Control, int Index, const TRect& R, TOwnerDrawState) {
+        Drawn.push_back(Index);
+        TCanvas* C = static_cast<TCustomListControl*>(Control)->Canvas();
+        C->Brush()->SetColor(clNavy);
+        C->FillRect(R);
+    };
+    View->SetOwnerDraw(true);
+    Application()->ProcessMessages();
+    EXPECT_GE(Count(clNavy), 100);
+    ASSERT_FALSE(Drawn.empty());
+    EXPECT_EQ(Drawn.front(), 0);
+    // The image list going away leaves the view without images.
+    View->SetOwnerDraw(false);
+    TImageList* Gone = new TImageList(Form.get());
+    View->SetSmallImages(Gone);
+    delete Gone;
+    EXPECT_EQ(View->SmallImages(), nullptr);
 }
 
 TEST(OrvListViewWindows, CommonControlsNeedTheirNativeClass)

@@ -1,6 +1,8 @@
 #include "OrvTreeViews.h"
 
 #include "ClassesErrors.h"
+#include "FormTestSupport.h"
+#include "ImgList.h"
 #include "FormText.h"
 #include "OrvSysUtils.h"
 #include "Reader.h"
@@ -213,4 +215,41 @@ TEST(OrvTreeViews, WideNodesSurviveRecreationAndNodeClassesMustDescendFromTheUni
     } catch (const EOrvInternalError& E) {
         EXPECT_EQ(E.Message(), u"Internal Error: OnCreateNodeClass.ItemClass must inherit from TOrvTreeNode.");
     }
+}
+
+// Nodes show the image of their image index, and another image while selected.
+TEST(OrvTreeViews, NodesShowTheirImagesFromTheImageList)
+{
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 200, 120);
+    TImageList Images(&Form);
+    TBitmap Strip(32, 16);
+    Strip.Canvas()->Brush()->SetColor(clRed);
+    Strip.Canvas()->FillRect(Rect(0, 0, 16, 16));
+    Strip.Canvas()->Brush()->SetColor(clLime);
+    Strip.Canvas()->FillRect(Rect(16, 0, 32, 16));
+    Images.Add(&Strip);
+    auto* View = new TOrvTreeView(&Form);
+    View->SetParent(&Form);
+    View->SetBounds(0, 0, 200, 120);
+    View->SetImages(&Images);
+    TOrvTreeNode* Node = View->Items()->Add(nullptr, u"Узел");
+    Node->SetImageIndex(0);
+    Form.Show();
+    Application()->ProcessMessages();
+    const auto Count = [&](TColor Colour) {
+        TBitmap Image;
+        Image.SetHandle(WidgetSet().GrabWindow(View->Handle()));
+        return CountPixelsNear(Image, Colour, 0x10);
+    };
+    EXPECT_GE(Count(clRed), 16 * 16);
+    Node->SetImageIndex(1);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Count(clRed), 0);
+    EXPECT_GE(Count(clLime), 16 * 16);
+    // The image list going away leaves the view without images.
+    auto* Gone = new TImageList(&Form);
+    View->SetImages(Gone);
+    delete Gone;
+    EXPECT_EQ(View->Images(), nullptr);
 }

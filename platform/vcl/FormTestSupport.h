@@ -48,3 +48,22 @@ inline int CountNonBackgroundPixels(const TBitmap& Image)
                 ++Count;
     return Count;
 }
+
+// The number of pixels of Image within Tolerance of Colour in each channel
+// (a style may tint what it draws, such as the current row of a view).
+inline int CountPixelsNear(const TBitmap& Image, TColor Colour, int Tolerance = 0x30)
+{
+    const TColor Target = ColorToRGB(Colour);
+    int Count = 0;
+    for (int Y = 0; Y < Image.Height(); ++Y)
+        for (int X = 0; X < Image.Width(); ++X) {
+            const TColor P = Image.Pixel(X, Y);
+            bool Near = true;
+            for (int Shift = 0; Shift < 24; Shift += 8) {
+                const int D = ((P >> Shift) & 0xFF) - ((Target >> Shift) & 0xFF);
+                Near = Near && D <= Tolerance && -D <= Tolerance;
+            }
+            Count += Near ? 1 : 0;
+        }
+    return Count;
+}

@@ -312,6 +312,52 @@ void TCanvas::Rectangle(const TRect& R)
     Changed();
 }
 
+void TCanvas::Ellipse(const TRect& R)
+{
+    Changing();
+    RequiredState();
+    WidgetSet().Ellipse(FHandle, R);
+    Changed();
+}
+
+void TCanvas::RoundRect(const TRect& R, int CornerWidth, int CornerHeight)
+{
+    Changing();
+    RequiredState();
+    WidgetSet().RoundRect(FHandle, R, CornerWidth, CornerHeight);
+    Changed();
+}
+
+void TCanvas::FrameRect3D(const TRect& R, TColor TopLeft, TColor BottomRight)
+{
+    const TColor Saved = FPen.Color();
+    FPen.SetColor(TopLeft);
+    MoveTo(R.Left, R.Bottom - 1);
+    LineTo(R.Left, R.Top);
+    LineTo(R.Right - 1, R.Top);
+    FPen.SetColor(BottomRight);
+    MoveTo(R.Right - 1, R.Top);
+    LineTo(R.Right - 1, R.Bottom - 1);
+    LineTo(R.Left - 1, R.Bottom - 1);
+    FPen.SetColor(Saved);
+}
+
+void TCanvas::StretchDraw(const TRect& Dest, const TBitmap& Bitmap)
+{
+    if (Bitmap.Empty())
+        return;
+    Changing();
+    RequiredState();
+    Bitmap.FlushCanvas();
+    WidgetSet().DrawBitmap(FHandle, Dest, Bitmap.Handle(), Rect(0, 0, Bitmap.Width(), Bitmap.Height()), false);
+    Changed();
+}
+
+void TCanvas::Draw(int X, int Y, const TBitmap& Bitmap)
+{
+    StretchDraw(Bounds(X, Y, Bitmap.Width(), Bitmap.Height()), Bitmap);
+}
+
 void TCanvas::MoveTo(int X, int Y)
 {
     FPenPos = {X, Y};
@@ -467,4 +513,35 @@ void TBitmap::LoadFromFile(const WideString& FileName)
     if (Loaded == nullptr)
         throw EInvalidGraphic(u"Cannot read the image " + FileName);
     SetHandle(Loaded);
+}
+
+void TBitmap::LoadFromData(const Byte* Data, std::size_t Size)
+{
+    HBITMAP Loaded = WidgetSet().LoadBitmapFromData(Data, Size);
+    if (Loaded == nullptr)
+        throw EInvalidGraphic(u"Bitmap image is not valid");
+    SetHandle(Loaded);
+}
+
+void TBitmap::FlushCanvas() const
+{
+    if (FCanvas != nullptr)
+        static_cast<TBitmapCanvas*>(FCanvas)->Release();
+}
+
+void TBitmap::Assign(TPersistent* Source)
+{
+    auto* Other = dynamic_cast<TBitmap*>(Source);
+    if (Other == nullptr) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    if (Other == this)
+        return;
+    if (Other->Empty()) {
+        SetHandle(nullptr);
+        return;
+    }
+    Other->FlushCanvas();
+    SetHandle(WidgetSet().CopyBitmap(Other->Handle()));
 }

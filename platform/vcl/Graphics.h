@@ -155,6 +155,14 @@ public:
     void Rectangle(const TRect& R);
     void MoveTo(int X, int Y);
     void LineTo(int X, int Y);
+    void Ellipse(const TRect& R);
+    void RoundRect(const TRect& R, int CornerWidth, int CornerHeight);
+    // A frame one pixel wide: TopLeft along the top and left edges,
+    // BottomRight along the others.
+    void FrameRect3D(const TRect& R, TColor TopLeft, TColor BottomRight);
+    // Draws Bitmap (all of it) into Dest, scaled when the sizes differ.
+    void StretchDraw(const TRect& Dest, const class TBitmap& Bitmap);
+    void Draw(int X, int Y, const class TBitmap& Bitmap);
     void TextOut(int X, int Y, const WideString& Text);
     void TextRect(const TRect& R, int X, int Y, const WideString& Text);
     // The platform's DrawText: DT_ flags, R updated with DT_CALCRECT.
@@ -212,6 +220,13 @@ public:
     // PNG files. Raises EInvalidGraphic when the file cannot be read or written.
     void SaveToFile(const WideString& FileName) const;
     void LoadFromFile(const WideString& FileName);
+    // The bytes of a PNG, BMP or GIF file. Raises EInvalidGraphic when they
+    // are no image.
+    void LoadFromData(const Byte* Data, std::size_t Size);
+    // A copy of Source's image (empty when Source is).
+    void Assign(TPersistent* Source) override;
+    // Ends drawing pending on the canvas, so that the image holds it.
+    void FlushCanvas() const;
 
 private:
     class TBitmapCanvas;

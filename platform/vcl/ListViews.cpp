@@ -1,6 +1,7 @@
 #include "ListViews.h"
 
 #include "CodePages.h"
+#include "ImgList.h"
 #include "WinUser.h"
 
 #include <algorithm>
@@ -448,6 +449,12 @@ const TClassInfo& TCustomListView::StaticClassInfo()
         TClassInfoBuilder<TCustomListView>(u"TCustomListView", &TCustomListControl::StaticClassInfo())
             .Property(u"Checkboxes", TypeInfoBoolean(), &TCustomListView::Checkboxes, &TCustomListView::SetCheckboxes)
             .Default(false)
+            .Property(u"LargeImages", ClassTypeInfo<TCustomImageList>(), &TCustomListView::LargeImages,
+                      &TCustomListView::SetLargeImages)
+            .Property(u"OwnerDraw", TypeInfoBoolean(), &TCustomListView::OwnerDraw, &TCustomListView::SetOwnerDraw)
+            .Default(false)
+            .Property(u"SmallImages", ClassTypeInfo<TCustomImageList>(), &TCustomListView::SmallImages,
+                      &TCustomListView::SetSmallImages)
             .Property(u"ColumnClick", TypeInfoBoolean(), &TCustomListView::ColumnClick, &TCustomListView::SetColumnClick)
             .Default(true)
             .Property(u"Columns", ClassTypeInfo<TListColumns>(), &TCustomListView::Columns, &TCustomListView::SetColumns)
@@ -560,6 +567,53 @@ void TCustomListView::SetCheckboxes(bool Value)
     if (!FOwnerData)
         for (TListItem* Item : FItems->FItems)
             SendRowState(Item->FIndex, RowState(Item), LVIS_STATEIMAGEMASK);
+}
+
+void TCustomListView::SetOwnerDraw(bool Value)
+{
+    if (FOwnerDraw == Value)
+        return;
+    FOwnerDraw = Value;
+    if (HandleAllocated())
+        RecreateWnd();
+}
+
+void TCustomListView::SetImageList(TCustomImageList*& Field, TCustomImageList* Value)
+{
+    if (Field != nullptr)
+        Field->RemoveFreeNotification(this);
+    Field = Value;
+    if (Field != nullptr)
+        Field->FreeNotification(this);
+    if (HandleAllocated())
+        SendImageLists();
+}
+
+void TCustomListView::SetSmallImages(TCustomImageList* Value)
+{
+    SetImageList(FSmallImages, Value);
+}
+
+void TCustomListView::SetLargeImages(TCustomImageList* Value)
+{
+    SetImageList(FLargeImages, Value);
+}
+
+void TCustomListView::SendImageLists()
+{
+    SendMessageW(Handle(), LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(FSmallImages));
+    SendMessageW(Handle(), LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(FLargeImages));
+}
+
+void TCustomListView::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TCustomListControl::Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    if (AComponent == FSmallImages)
+        SetSmallImages(nullptr);
+    if (AComponent == FLargeImages)
+        SetLargeImages(nullptr);
 }
 
 void TCustomListView::SetRowSelect(bool Value)
@@ -923,6 +977,8 @@ void TCustomListView::CreateParams(TCreateParams& Params)
         Params.Style |= LVS_OWNERDATA;
     if (!FColumnClick)
         Params.Style |= LVS_NOSORTHEADER;
+    if (FOwnerDraw)
+        Params.Style |= LVS_OWNERDRAWFIXED;
 }
 
 void TCustomListView::CreateWindowHandle(const TCreateParams& Params)
@@ -938,6 +994,7 @@ void TCustomListView::CreateWnd()
     for (int I = 0; I < FColumns->Count(); ++I)
         SendColumn(LVM_INSERTCOLUMNW, I, FColumns->Items(I));
     FWindowColumns = FColumns->Count();
+    SendImageLists();
     FillRows();
 }
 

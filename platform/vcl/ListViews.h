@@ -29,6 +29,10 @@
 #include <functional>
 #include <vector>
 
+class TCustomImageList;
+inline constexpr WPARAM LVSIL_NORMAL = 0;
+inline constexpr WPARAM LVSIL_SMALL = 1;
+
 inline constexpr WideStringView NativeListView = u"SysListView32";
 
 // ---- the native window's interface, with the platform's numbers ------------------
@@ -42,6 +46,8 @@ inline constexpr DWORD LVS_TYPEMASK = 0x0003;
 inline constexpr DWORD LVS_SINGLESEL = 0x0004;
 inline constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
 inline constexpr DWORD LVS_EDITLABELS = 0x0200;
+// Each row is drawn by its control (CN_DRAWITEM, one call for the whole row).
+inline constexpr DWORD LVS_OWNERDRAWFIXED = 0x0400;
 inline constexpr DWORD LVS_OWNERDATA = 0x1000;
 inline constexpr DWORD LVS_NOSORTHEADER = 0x8000;
 // Extended styles (LVM_SETEXTENDEDLISTVIEWSTYLE: WParam the mask, LParam the styles).
@@ -50,6 +56,7 @@ inline constexpr DWORD LVS_EX_CHECKBOXES = 0x0004;
 inline constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
 
 inline constexpr Cardinal LVM_FIRST = 0x1000;
+inline constexpr Cardinal LVM_SETIMAGELIST = LVM_FIRST + 3;          // WParam: LVSIL_, LParam: TCustomImageList*
 inline constexpr Cardinal LVM_GETITEMCOUNT = LVM_FIRST + 4;
 inline constexpr Cardinal LVM_DELETEITEM = LVM_FIRST + 8;             // WParam: row
 inline constexpr Cardinal LVM_DELETEALLITEMS = LVM_FIRST + 9;
@@ -397,6 +404,15 @@ public:
     void SetRowSelect(bool Value);
     bool GridLines() const { return FGridLines; }
     void SetGridLines(bool Value);
+    // Rows drawn by DrawItem (OnDrawItem, else the caption on the row).
+    bool OwnerDraw() const { return FOwnerDraw; }
+    void SetOwnerDraw(bool Value);
+    // The item images: small ones in the list, report and small-icon
+    // styles, large ones in the icon style; nullptr: none.
+    TCustomImageList* SmallImages() const { return FSmallImages; }
+    void SetSmallImages(TCustomImageList* Value);
+    TCustomImageList* LargeImages() const { return FLargeImages; }
+    void SetLargeImages(TCustomImageList* Value);
 
     // The first selected item (in owner-data mode, filled for its row).
     TListItem* Selected();
@@ -437,6 +453,7 @@ protected:
     void DestroyWnd() override;
     void Dispatch(TMessage& Message) override;
     bool NativePaint() const override { return true; }
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
     // The item class that OnCreateItemClass chooses (TListItem without it).
     const TListItemClass* ChooseItemClass(const TListItemClass& Default);
@@ -500,6 +517,11 @@ private:
     bool FColumnClick = true;
     bool FOwnerData = false;
     bool FCheckboxes = false;
+    bool FOwnerDraw = false;
+    TCustomImageList* FSmallImages = nullptr;
+    TCustomImageList* FLargeImages = nullptr;
+    void SendImageLists();
+    void SetImageList(TCustomImageList*& Field, TCustomImageList* Value);
     bool FRowSelect = false;
     bool FGridLines = false;
     int FWindowColumns = 0;

@@ -628,8 +628,10 @@ void TMenu::BuildItems(HMENU Native, const std::vector<TMenuItem*>& Items)
                 WS.SetMenuTarget(Item->FHandle, FTarget);
             BuildItems(Item->FHandle, Item->FItems);
             Data.SubMenu = Item->FHandle;
-        } else if (Item->ShortCut() != 0)
+        } else if (Item->ShortCut() != 0 && !(Native == FHandle && IsMenuBar())) {
+            // An item on the menu bar shows no shortcut; its key still works.
             Data.ShortCutText = ShortCutToText(Item->ShortCut());
+        }
         WS.AppendMenuItem(Native, Data);
     }
 }

@@ -67,6 +67,18 @@ TEST_F(MenusFixture, TheNativeMenuFollowsItemsAddedAndChangedAtRunTime)
     EXPECT_EQ(WidgetSet().GetMenuItemCount(Native), 1);
 }
 
+TEST_F(MenusFixture, AnItemOnTheMenuBarShowsNoShortCut)
+{
+    TMainMenu Menu(&Form);
+    TMenuItem* Help = Add(Menu.Items(), u"&Help");
+    Help->SetShortCut(VK_F1);
+    TMenuItem* File = Add(Menu.Items(), u"&File");
+    Add(File, u"&Save")->SetShortCut(0x4000 | 'S');
+    HMENU Bar = Menu.Handle();
+    EXPECT_EQ(WidgetSet().GetMenuItemText(Bar, 0), u"&Help");
+    EXPECT_EQ(WidgetSet().GetMenuItemText(File->Handle(), 0), u"&Save\tCtrl+S");
+}
+
 TEST_F(MenusFixture, CommandsClickItemsAndRadioItemsCheckOneOfTheirGroup)
 {
     TPopupMenu Menu(&Form);

@@ -120,6 +120,45 @@ TColor TJPEGImage::Pixel(int X, int Y) const
     return TColor(P[0]) | TColor(P[1]) << 8 | TColor(P[2]) << 16;
 }
 
+void TJPEGImage::Draw(TCanvas* Canvas, const TRect& Rect) const
+{
+    if (FWidth == 0 || FHeight == 0)
+        return;
+    if (!FDrawn) {
+        FDrawn = std::make_shared<TBitmap>();
+        FDrawn->SetHandle(WidgetSet().CreateBitmapFromRGB(FWidth, FHeight, FPixels.data()));
+    }
+    Canvas->StretchDraw(Rect, *FDrawn);
+}
+
+std::unique_ptr<TGraphic> TJPEGImage::Clone() const
+{
+    auto Copy = std::make_unique<TJPEGImage>();
+    Copy->FWidth = FWidth;
+    Copy->FHeight = FHeight;
+    Copy->FPixels = FPixels;
+    Copy->FDrawn = FDrawn;
+    return Copy;
+}
+
+void TBitmapImage::LoadFromStream(TStream& Stream)
+{
+    const std::vector<Byte> Data = ReadRest(Stream);
+    FBitmap.LoadFromData(Data.data(), Data.size());
+}
+
+void TBitmapImage::Draw(TCanvas* Canvas, const TRect& Rect) const
+{
+    Canvas->StretchDraw(Rect, FBitmap);
+}
+
+std::unique_ptr<TGraphic> TBitmapImage::Clone() const
+{
+    auto Copy = std::make_unique<TBitmapImage>();
+    Copy->FBitmap.Assign(const_cast<TBitmap*>(&FBitmap));
+    return Copy;
+}
+
 TPicture::TPicture() = default;
 TPicture::~TPicture() = default;
 
@@ -139,8 +178,40 @@ void TPicture::LoadFromFile(const WideString& FileName)
     std::unique_ptr<TGraphic> Loaded;
     if (Ext == u".jpg" || Ext == u".jpeg")
         Loaded = std::make_unique<TJPEGImage>();
+    else if (Ext == u".png" || Ext == u".bmp" || Ext == u".gif")
+        Loaded = std::make_unique<TBitmapImage>();
     else
         throw EInvalidGraphic(u"Unknown picture file extension (" + Ext + u")");
     Loaded->LoadFromFile(FileName);
-    FGraphic = std::move(Loaded);
+    SetGraphic(std::move(Loaded));
+}
+
+void TPicture::SetGraphic(std::unique_ptr<TGraphic> Value)
+{
+    FGraphic = std::move(Value);
+    if (OnChange)
+        OnChange(this);
+}
+
+void TPicture::Assign(TPersistent* Source)
+{
+    if (Source == nullptr) {
+        SetGraphic(nullptr);
+        return;
+    }
+    auto* Other = dynamic_cast<TPicture*>(Source);
+    if (Other == nullptr) {
+        TPersistent::Assign(Source);
+        return;
+    }
+    if (Other != this)
+        SetGraphic(Other->FGraphic ? Other->FGraphic->Clone() : nullptr);
+}
+
+WideString TPicture::GraphicFilter()
+{
+    return u"All (*.jpg;*.jpeg;*.png;*.bmp;*.gif)|*.jpg;*.jpeg;*.png;*.bmp;*.gif|"
+           u"JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|"
+           u"Portable Network Graphics (*.png)|*.png|Bitmaps (*.bmp)|*.bmp|"
+           u"GIF Image (*.gif)|*.gif";
 }

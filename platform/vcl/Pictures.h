@@ -1,6 +1,8 @@
 // Pictures: a picture holds one graphic, whose kind it picks from the
 // extension of the file it loads. The graphic kinds are the ones the suite
-// reads from files: JPEG (contact photos, organisation logos).
+// reads from files: JPEG (contact photos, organisation logos) and the
+// bitmap formats PNG, BMP and GIF (glyphs, pictures chosen in the picture
+// dialog).
 //
 // Invariants:
 //  - A load that fails (file missing, unknown extension, damaged image)
@@ -9,6 +11,7 @@
 #pragma once
 
 #include "Graphics.h"
+#include "NotifyEvent.h"
 #include "Persistent.h"
 
 #include <memory>
@@ -25,6 +28,24 @@ public:
     virtual void LoadFromStream(TStream& Stream) = 0;
     // Raises EFOpenError "Cannot open file %s" when the file cannot be read.
     void LoadFromFile(const WideString& FileName);
+    // Draws the image into Rect, scaled to it.
+    virtual void Draw(TCanvas* Canvas, const TRect& Rect) const = 0;
+    virtual std::unique_ptr<TGraphic> Clone() const = 0;
+};
+
+// A PNG, BMP or GIF image, decoded by the widget set.
+class TBitmapImage : public TGraphic {
+public:
+    int Width() const override { return FBitmap.Width(); }
+    int Height() const override { return FBitmap.Height(); }
+    // Raises EInvalidGraphic when the data is no image of these kinds.
+    void LoadFromStream(TStream& Stream) override;
+    void Draw(TCanvas* Canvas, const TRect& Rect) const override;
+    std::unique_ptr<TGraphic> Clone() const override;
+    TBitmap& Bitmap() { return FBitmap; }
+
+private:
+    TBitmap FBitmap;
 };
 
 // A JPEG image, decoded when it is loaded.
@@ -36,8 +57,12 @@ public:
     void LoadFromStream(TStream& Stream) override;
     // The colour at (X, Y); X and Y must lie inside the image.
     TColor Pixel(int X, int Y) const;
+    void Draw(TCanvas* Canvas, const TRect& Rect) const override;
+    std::unique_ptr<TGraphic> Clone() const override;
 
 private:
+    // The decoded image as the widget set draws it, made at the first Draw.
+    mutable std::shared_ptr<TBitmap> FDrawn;
     int FWidth = 0;
     int FHeight = 0;
     std::vector<Byte> FPixels; // red, green, blue per pixel; rows top to bottom
@@ -52,9 +77,19 @@ public:
     TGraphic* Graphic() const { return FGraphic.get(); }
     int Width() const;
     int Height() const;
-    // ".jpg" and ".jpeg" (any case) load a TJPEGImage; another extension
-    // raises EInvalidGraphic "Unknown picture file extension (.%s)".
-    void LoadFromFile(const WideString& FileName);
+    // ".jpg" and ".jpeg" (any case) load a TJPEGImage, ".png", ".bmp" and
+    // ".gif" a TBitmapImage; another extension raises EInvalidGraphic
+    // "Unknown picture file extension (.%s)".
+    virtual void LoadFromFile(const WideString& FileName);
+    // Takes over Value (nullptr empties the picture).
+    void SetGraphic(std::unique_ptr<TGraphic> Value);
+    // A copy of another picture's graphic.
+    void Assign(TPersistent* Source) override;
+    // The file-dialog filter of every format LoadFromFile reads.
+    static WideString GraphicFilter();
+
+    // After every change of the graphic.
+    TNotifyEvent OnChange;
 
 private:
     std::unique_ptr<TGraphic> FGraphic;

@@ -92,10 +92,10 @@ TEST(PicturesTest, AFailedLoadRaisesAndKeepsThePictureItHad)
         EXPECT_EQ(E.Message(), u"Cannot open file " + Folder.WideFile("missing.jpg"));
     }
     try {
-        Picture.LoadFromFile(Folder.WideFile("logo.gif"));
+        Picture.LoadFromFile(Folder.WideFile("logo.tif"));
         ADD_FAILURE() << "an unknown extension loaded";
     } catch (const EInvalidGraphic& E) {
-        EXPECT_EQ(E.Message(), u"Unknown picture file extension (.gif)");
+        EXPECT_EQ(E.Message(), u"Unknown picture file extension (.tif)");
     }
     EXPECT_THROW(Picture.LoadFromFile(Folder.WideFile("text.jpg")), EInvalidGraphic);
     EXPECT_THROW(Picture.LoadFromFile(Folder.WideFile("cut.jpg")), EInvalidGraphic);

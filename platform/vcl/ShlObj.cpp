@@ -28,8 +28,10 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* Info)
     Request.Kind = TPromptKind::Folder;
     Request.Owner = Info->hwndOwner;
     Request.Caption = Info->lpszTitle != nullptr ? Info->lpszTitle : u"";
+    Request.InitialDir = Info->InitialSelection;
     const TPromptAnswer Answer = ShowPrompt(Request);
-    if (Answer.Button != IDOK)
+    // A dialog that confirms without a folder chose nothing.
+    if (Answer.Button != IDOK || Answer.Files.empty())
         return nullptr;
     const WideString& Chosen = Answer.Files.front();
     if (Info->pszDisplayName != nullptr)

@@ -22,6 +22,9 @@ struct BROWSEINFOW {
     const WideChar* lpszTitle = nullptr;
     Cardinal ulFlags = 0;
     int iImage = 0;
+    // The folder chosen when the dialog opens (what the callback's
+    // BFFM_SETSELECTIONW gives on the platform); empty: none.
+    WideString InitialSelection;
 };
 
 // The chosen folder (free it with ILFree), or nullptr when the user cancels.

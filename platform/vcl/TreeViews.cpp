@@ -1,5 +1,6 @@
 #include "TreeViews.h"
 
+#include "ImgList.h"
 #include "Strings.h"
 #include "WinUser.h"
 
@@ -57,6 +58,20 @@ void TTreeNode::Assign(TPersistent* Source)
 TCustomTreeView* TTreeNode::TreeView() const
 {
     return FOwner == nullptr ? nullptr : FOwner->Owner();
+}
+
+void TTreeNode::SetImageIndex(int Value)
+{
+    FImageIndex = Value;
+    if (TCustomTreeView* View = TreeView())
+        View->SendImages(this);
+}
+
+void TTreeNode::SetSelectedIndex(int Value)
+{
+    FSelectedIndex = Value;
+    if (TCustomTreeView* View = TreeView())
+        View->SendImages(this);
 }
 
 void TTreeNode::SetText(const WideString& Value)
@@ -356,6 +371,7 @@ const TClassInfo& TCustomTreeView::StaticClassInfo()
                       &TCustomTreeView::SetHideSelection)
             .Default(true)
             .Property(u"Items", ClassTypeInfo<TTreeNodes>(), &TCustomTreeView::Items, &TCustomTreeView::SetItems)
+            .Property(u"Images", ClassTypeInfo<TCustomImageList>(), &TCustomTreeView::Images, &TCustomTreeView::SetImages)
             .Property(u"ReadOnly", TypeInfoBoolean(), &TCustomTreeView::ReadOnly, &TCustomTreeView::SetReadOnly)
             .Default(false)
             .Property(u"ShowButtons", TypeInfoBoolean(), &TCustomTreeView::ShowButtons, &TCustomTreeView::SetShowButtons)
@@ -615,7 +631,26 @@ void TCustomTreeView::CreateWindowHandle(const TCreateParams& Params)
 void TCustomTreeView::CreateWnd()
 {
     TWinControl::CreateWnd();
+    SendMessageW(Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(FImages));
     FillItems();
+}
+
+void TCustomTreeView::SetImages(TCustomImageList* Value)
+{
+    if (FImages != nullptr)
+        FImages->RemoveFreeNotification(this);
+    FImages = Value;
+    if (FImages != nullptr)
+        FImages->FreeNotification(this);
+    if (HandleAllocated())
+        SendMessageW(Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(FImages));
+}
+
+void TCustomTreeView::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TWinControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FImages)
+        SetImages(nullptr);
 }
 
 void TCustomTreeView::DestroyWnd()
@@ -642,9 +677,11 @@ void TCustomTreeView::SendItem(TTreeNode* Node)
     Insert.hParent = Node->FParent != nullptr ? Node->FParent->FItemId : TVI_ROOT;
     TTreeNode* Previous = Node->getPrevSibling();
     Insert.hInsertAfter = Previous != nullptr ? Previous->FItemId : TVI_FIRST;
-    Insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    Insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     WideString Text = Node->FText;
     Insert.item.pszText = Text.data();
+    Insert.item.iImage = Node->FImageIndex;
+    Insert.item.iSelectedImage = Node->FSelectedIndex;
     Insert.item.lParam = reinterpret_cast<LPARAM>(Node);
     Node->FItemId = reinterpret_cast<HTREEITEM>(SendMessageW(Handle(), TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&Insert)));
     for (TTreeNode* Child : Node->FChildren)
@@ -666,6 +703,18 @@ void TCustomTreeView::SendText(TTreeNode* Node)
     Item.hItem = Node->FItemId;
     WideString Text = Node->FText;
     Item.pszText = Text.data();
+    SendMessageW(Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&Item));
+}
+
+void TCustomTreeView::SendImages(TTreeNode* Node)
+{
+    if (!WindowReady() || Node->FItemId == nullptr)
+        return;
+    TVITEMW Item;
+    Item.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    Item.hItem = Node->FItemId;
+    Item.iImage = Node->FImageIndex;
+    Item.iSelectedImage = Node->FSelectedIndex;
     SendMessageW(Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&Item));
 }
 

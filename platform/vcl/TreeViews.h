@@ -39,6 +39,7 @@ inline constexpr Cardinal TV_FIRST = 0x1100;
 inline constexpr Cardinal TVM_DELETEITEM = TV_FIRST + 1;     // LParam: item (TVI_ROOT: all)
 inline constexpr Cardinal TVM_EXPAND = TV_FIRST + 2;         // WParam: TVE_, LParam: item
 inline constexpr Cardinal TVM_GETCOUNT = TV_FIRST + 5;
+inline constexpr Cardinal TVM_SETIMAGELIST = TV_FIRST + 9;  // WParam: TVSIL_NORMAL, LParam: TCustomImageList*
 inline constexpr Cardinal TVM_GETNEXTITEM = TV_FIRST + 10;   // WParam: TVGN_, LParam: item
 inline constexpr Cardinal TVM_SELECTITEM = TV_FIRST + 11;    // WParam: TVGN_CARET, LParam: item (null: none)
 inline constexpr Cardinal TVM_HITTEST = TV_FIRST + 17;       // LParam: TVHITTESTINFO; answers the item
@@ -57,7 +58,10 @@ inline constexpr WPARAM TVGN_CHILD = 0x0004;
 inline constexpr WPARAM TVGN_FIRSTVISIBLE = 0x0005;
 inline constexpr WPARAM TVGN_CARET = 0x0009;
 
+inline constexpr WPARAM TVSIL_NORMAL = 0;
 inline constexpr Cardinal TVIF_TEXT = 0x0001;
+inline constexpr Cardinal TVIF_IMAGE = 0x0002;
+inline constexpr Cardinal TVIF_SELECTEDIMAGE = 0x0020;
 inline constexpr Cardinal TVIF_PARAM = 0x0004;
 inline constexpr Cardinal TVIF_STATE = 0x0008;
 inline constexpr Cardinal TVIS_SELECTED = 0x0002;
@@ -70,6 +74,8 @@ struct TVITEMW {
     Cardinal stateMask = 0;
     WideChar* pszText = nullptr;
     int cchTextMax = 0;
+    int iImage = -1;
+    int iSelectedImage = -1;
     LPARAM lParam = 0;
 };
 
@@ -117,6 +123,7 @@ struct NMTVDISPINFOW {
 class TTreeNode;
 class TTreeNodes;
 class TCustomTreeView;
+class TCustomImageList;
 
 // A node class: its description and how one is made for a node list.
 struct TTreeNodeClass {
@@ -152,10 +159,12 @@ public:
     void SetText(const WideString& Value);
     void* Data() const { return FData; }
     void SetData(void* Value) { FData = Value; }
+    // The images of the view's image list the node shows, normally and
+    // while it is selected (-1: none).
     int ImageIndex() const { return FImageIndex; }
-    void SetImageIndex(int Value) { FImageIndex = Value; }
+    void SetImageIndex(int Value);
     int SelectedIndex() const { return FSelectedIndex; }
-    void SetSelectedIndex(int Value) { FSelectedIndex = Value; }
+    void SetSelectedIndex(int Value);
     int StateIndex() const { return FStateIndex; }
     void SetStateIndex(int Value) { FStateIndex = Value; }
     int OverlayIndex() const { return FOverlayIndex; }
@@ -289,6 +298,9 @@ public:
     void SetShowRoot(bool Value);
     bool HideSelection() const { return FHideSelection; }
     void SetHideSelection(bool Value);
+    // The nodes' images; nullptr: none.
+    TCustomImageList* Images() const { return FImages; }
+    void SetImages(TCustomImageList* Value);
 
     // Orders the top-level nodes (and, with Recurse, every node's children)
     // by OnCompare, else by their texts (lstrcmpW).
@@ -310,6 +322,7 @@ protected:
     void DestroyWnd() override;
     void Dispatch(TMessage& Message) override;
     bool NativePaint() const override { return true; }
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
     // The node class that OnCreateNodeClass chooses (TTreeNode without it).
     const TTreeNodeClass* ChooseNodeClass(const TTreeNodeClass& Default);
@@ -340,6 +353,7 @@ private:
     void InsertItem(TTreeNode* Node);
     void SendItem(TTreeNode* Node);
     void SendText(TTreeNode* Node);
+    void SendImages(TTreeNode* Node);
     void SendExpanded(TTreeNode* Node);
     void DeleteItem(TTreeNode* Node);
     void FillItems();
@@ -352,6 +366,7 @@ private:
     bool FShowLines = true;
     bool FShowRoot = true;
     bool FHideSelection = true;
+    TCustomImageList* FImages = nullptr;
 };
 
 class TTreeView : public TCustomTreeView {

@@ -220,6 +220,12 @@ public:
     virtual void FillRect(HDC DC, const TRect& R) = 0;
     virtual void Rectangle(HDC DC, const TRect& R) = 0;
     virtual void Line(HDC DC, TPoint From, TPoint To) = 0;
+    // Outlined with the pen and filled with the brush, inside R.
+    virtual void Ellipse(HDC DC, const TRect& R) = 0;
+    virtual void RoundRect(HDC DC, const TRect& R, int CornerWidth, int CornerHeight) = 0;
+    // Copies Source of Bitmap into Dest (scaled when the sizes differ),
+    // blending by the image's alpha; Grayed draws it in shades of grey.
+    virtual void DrawBitmap(HDC DC, const TRect& Dest, HBITMAP Bitmap, const TRect& Source, bool Grayed) = 0;
     // Draws Text at (X, Y) (top left), clipped to Clip when given; Opaque
     // fills Clip with the brush first.
     virtual void TextOut(HDC DC, int X, int Y, WideStringView Text, const TRect* Clip, bool Opaque) = 0;
@@ -236,6 +242,14 @@ public:
     // PNG; false when the file cannot be written or read.
     virtual bool SaveBitmap(HBITMAP Bitmap, const WideString& FileName) = 0;
     virtual HBITMAP LoadBitmap(const WideString& FileName) = 0;
+    // An image from the bytes of a PNG, BMP or GIF file; nullptr when the
+    // data is no image the toolkit reads.
+    virtual HBITMAP LoadBitmapFromData(const Byte* Data, std::size_t Size) = 0;
+    // An image from rows of red, green and blue bytes, top row first.
+    virtual HBITMAP CreateBitmapFromRGB(int Width, int Height, const Byte* Rgb) = 0;
+    virtual HBITMAP CopyBitmap(HBITMAP Bitmap) = 0;
+    // Makes every pixel of Color fully transparent.
+    virtual void MakeColorTransparent(HBITMAP Bitmap, TColor Color) = 0;
 
     // ---- menus ----
     virtual HMENU CreateMenu(bool MenuBar) = 0;

@@ -80,6 +80,15 @@ struct TPromptButton {
     int Result = 0;
 };
 
+// What a file dialog with a preview shows for the file the user points at:
+// a caption, a note over the picture area, and the picture (owned by whoever
+// answers; valid until the next call; nullptr: none).
+struct TPromptPreview {
+    WideString Label;
+    WideString Note;
+    HBITMAP Image = nullptr;
+};
+
 struct TPromptRequest {
     HWND Owner = nullptr;
     WideString Text;        // a message box's message
@@ -96,6 +105,12 @@ struct TPromptRequest {
     bool MultiSelect = false;
     bool FileMustExist = false;
     bool OverwritePrompt = false;
+    // Whether the file dialog lists a file or folder (full path); unset: all.
+    std::function<bool(const WideString& Path)> IncludeItem;
+    // A file dialog with a preview beside its list, and what its preview
+    // button does.
+    std::function<TPromptPreview(const WideString& Path)> Preview;
+    std::function<void()> PreviewClick;
     // A message box with buttons of its own (when Buttons is not empty they
     // replace those of the MB_ flags; the flags still give the icon). The
     // default button answers Return, the cancel button Esc and the close box;

@@ -1,8 +1,18 @@
-// The native common controls on Qt: the progress bar.
+// The native common controls on Qt: the progress bar, the date-time
+// picker and the month calendar.
 #include "ComCtrls.h"
+#include "DateTimePickers.h"
 #include "QtWidgetSet.h"
 
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
 #include <QProgressBar>
+#include <QSignalBlocker>
+#include <QTextCharFormat>
+
+#include <cmath>
 
 QWidget* QtCreateProgressBar(QWidget* Parent)
 {
@@ -35,4 +45,175 @@ bool QtProgressBarMessage(QWidget* Widget, TMessage& Message)
     case PBM_GETPOS: Message.Result = static_cast<LRESULT>(Bar->value()); return true;
     default: return false;
     }
+}
+
+// ---- date controls ---------------------------------------------------------------------
+
+namespace {
+
+const QDate DayZero(1899, 12, 30);
+
+QDateTime ToQDateTime(double Value)
+{
+    const double Days = std::floor(Value);
+    const auto Ms = static_cast<qint64>(std::llround((Value - Days) * 86400000.0));
+    return QDateTime(DayZero.addDays(static_cast<qint64>(Days)), QTime(0, 0)).addMSecs(Ms);
+}
+
+double FromQDateTime(const QDateTime& Value)
+{
+    return static_cast<double>(DayZero.daysTo(Value.date())) + Value.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+// The picker: an optional check box (is a date given?) and the date edit.
+class TQtDatePicker final : public QWidget {
+public:
+    TQtDatePicker(QWidget* Parent, bool ShowNone, bool TimeFormat) : QWidget(Parent)
+    {
+        auto* Layout = new QHBoxLayout(this);
+        Layout->setContentsMargins(0, 0, 0, 0);
+        Layout->setSpacing(2);
+        if (ShowNone) {
+            Check = new QCheckBox(this);
+            Check->setChecked(true);
+            Layout->addWidget(Check);
+            QObject::connect(Check, &QCheckBox::toggled, [this](bool On) {
+                Edit->setEnabled(On);
+                Notify(On ? GDT_VALID : GDT_NONE);
+            });
+        }
+        Edit = new QDateTimeEdit(this);
+        Edit->setDisplayFormat(TimeFormat ? QStringLiteral("HH:mm:ss") : QStringLiteral("dd/MM/yyyy"));
+        Edit->setCalendarPopup(!TimeFormat);
+        Layout->addWidget(Edit, 1);
+        QObject::connect(Edit, &QDateTimeEdit::dateTimeChanged, [this] { Notify(GDT_VALID); });
+    }
+
+    void Notify(LRESULT Flags)
+    {
+        NMDATETIMECHANGE Change;
+        Change.nmhdr.hwndFrom = reinterpret_cast<HWND>(static_cast<QWidget*>(this));
+        Change.nmhdr.code = DTN_DATETIMECHANGE;
+        Change.dwFlags = static_cast<DWORD>(Flags);
+        Change.st = FromQDateTime(Edit->dateTime());
+        SendNotify(Change.nmhdr);
+    }
+
+    QCheckBox* Check = nullptr;
+    QDateTimeEdit* Edit = nullptr;
+};
+
+class TQtMonthCalendar final : public QCalendarWidget {
+public:
+    explicit TQtMonthCalendar(QWidget* Parent) : QCalendarWidget(Parent)
+    {
+        setGridVisible(false);
+        QObject::connect(this, &QCalendarWidget::currentPageChanged, [this] { AskBoldDays(); });
+        QObject::connect(this, &QCalendarWidget::selectionChanged, [this] {
+            NMHDR Header;
+            Header.hwndFrom = reinterpret_cast<HWND>(static_cast<QWidget*>(this));
+            Header.code = MCN_SELCHANGE;
+            SendNotify(Header);
+        });
+    }
+
+    QDate FirstShown() const { return QDate(yearShown(), monthShown(), 1); }
+
+    void SetBoldDays(const TMonthDayState* States)
+    {
+        setDateTextFormat(QDate(), QTextCharFormat());
+        const QDate First = FirstShown();
+        QTextCharFormat Bold;
+        Bold.setFontWeight(QFont::Bold);
+        for (int Day = 1; Day <= First.daysInMonth(); ++Day)
+            if (States[0] & (1u << (Day - 1)))
+                setDateTextFormat(First.addDays(Day - 1), Bold);
+    }
+
+    // The native calendar asks its control for the bold days of a new month.
+    void AskBoldDays()
+    {
+        TMonthDayState State = 0;
+        NMDAYSTATE Request;
+        Request.nmhdr.hwndFrom = reinterpret_cast<HWND>(static_cast<QWidget*>(this));
+        Request.nmhdr.code = MCN_GETDAYSTATE;
+        Request.stStart = FromQDateTime(QDateTime(FirstShown(), QTime(0, 0)));
+        Request.cDayState = 1;
+        Request.prgDayState = &State;
+        SendNotify(Request.nmhdr);
+        SetBoldDays(&State);
+    }
+};
+
+} // namespace
+
+QWidget* QtCreateDateControl(const TCreateParams& Params, WideStringView NativeClass, QWidget* Parent)
+{
+    if (NativeClass == NativeDateTimePick)
+        return new TQtDatePicker(Parent, (Params.Style & DTS_SHOWNONE) != 0,
+                                 (Params.Style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT);
+    if (NativeClass == NativeMonthCal)
+        return new TQtMonthCalendar(Parent);
+    return nullptr;
+}
+
+bool QtDateControlMessage(QWidget* Widget, TMessage& Message)
+{
+    if (auto* Picker = dynamic_cast<TQtDatePicker*>(Widget)) {
+        const QSignalBlocker QuietEdit(Picker->Edit);
+        const QSignalBlocker QuietCheck(Picker->Check);
+        switch (Message.Msg) {
+        case DTM_GETSYSTEMTIME:
+            *reinterpret_cast<double*>(Message.LParam) = FromQDateTime(Picker->Edit->dateTime());
+            Message.Result = Picker->Check != nullptr && !Picker->Check->isChecked() ? GDT_NONE : GDT_VALID;
+            return true;
+        case DTM_SETFORMATW: {
+            QString Format = Q(reinterpret_cast<const WideChar*>(Message.LParam));
+            Format.replace(QStringLiteral("tt"), QStringLiteral("AP"));
+            Picker->Edit->setDisplayFormat(Format);
+            Message.Result = 1;
+            return true;
+        }
+        case DTM_SETSYSTEMTIME: {
+            const bool Valid = static_cast<LRESULT>(Message.WParam) == GDT_VALID;
+            if (Picker->Check != nullptr) {
+                Picker->Check->setChecked(Valid);
+                Picker->Edit->setEnabled(Valid);
+            }
+            if (Message.LParam != 0)
+                Picker->Edit->setDateTime(ToQDateTime(*reinterpret_cast<const double*>(Message.LParam)));
+            Message.Result = 1;
+            return true;
+        }
+        default: return false;
+        }
+    }
+    if (auto* Calendar = dynamic_cast<TQtMonthCalendar*>(Widget)) {
+        const QSignalBlocker Quiet(Calendar);
+        switch (Message.Msg) {
+        case MCM_GETCURSEL:
+            *reinterpret_cast<double*>(Message.LParam) = FromQDateTime(QDateTime(Calendar->selectedDate(), QTime(0, 0)));
+            Message.Result = 1;
+            return true;
+        case MCM_SETCURSEL:
+            Calendar->setSelectedDate(ToQDateTime(*reinterpret_cast<const double*>(Message.LParam)).date());
+            Message.Result = 1;
+            return true;
+        case MCM_GETMONTHRANGE: {
+            auto* Range = reinterpret_cast<double*>(Message.LParam);
+            const QDate First = Calendar->FirstShown();
+            Range[0] = FromQDateTime(QDateTime(First, QTime(0, 0)));
+            Range[1] = FromQDateTime(QDateTime(First.addDays(First.daysInMonth() - 1), QTime(0, 0)));
+            Message.Result = 1;
+            return true;
+        }
+        case MCM_SETDAYSTATE:
+            if (Message.WParam >= 1)
+                Calendar->SetBoldDays(reinterpret_cast<const TMonthDayState*>(Message.LParam));
+            Message.Result = 1;
+            return true;
+        default: return false;
+        }
+    }
+    return false;
 }

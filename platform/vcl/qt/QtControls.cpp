@@ -492,6 +492,8 @@ HWND TQtWidgetSet::CreateWindow(const TCreateParams& Params, WideStringView Nati
             Widget = QtCreateRichEdit(Params, Parent);
         } else if (NativeClass == NativeProgressBar) {
             Widget = QtCreateProgressBar(Parent);
+        } else if (QWidget* Date = QtCreateDateControl(Params, NativeClass, Parent)) {
+            Widget = Date;
         } else if (NativeClass == NativeListView) {
             Widget = QtCreateListView(Parent, Params.Style);
         } else if (NativeClass == NativeTreeView) {
@@ -656,7 +658,7 @@ void TQtWidgetSet::DefWindowProc(HWND Window, TMessage& Message)
         return;
     }
     default:
-        if (QtGridMessage(Widget, Message))
+        if (QtGridMessage(Widget, Message) || QtDateControlMessage(Widget, Message))
             return;
         if (!QtProgressBarMessage(Widget, Message) && !QtListViewMessage(Widget, Message))
             QtTreeViewMessage(Widget, Message);

@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,7 +17,9 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSortFilterProxyModel>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -178,7 +182,8 @@ TPromptAnswer InputQuery(const TPromptRequest& R)
 
 TPromptAnswer BrowseForFolder(const TPromptRequest& R)
 {
-    const QString Chosen = QFileDialog::getExistingDirectory(reinterpret_cast<QWidget*>(R.Owner), Q(R.Caption));
+    const QString Chosen =
+        QFileDialog::getExistingDirectory(reinterpret_cast<QWidget*>(R.Owner), Q(R.Caption), Q(R.InitialDir));
     if (Chosen.isEmpty())
         return TPromptAnswer(IDCANCEL);
     return TPromptAnswer(IDOK, {FromQ(Chosen)});
@@ -197,9 +202,79 @@ QStringList NameFilters(const WideString& Filter)
     return Filters;
 }
 
+// Lists only what the request's IncludeItem accepts.
+class TIncludeFilter final : public QSortFilterProxyModel {
+public:
+    explicit TIncludeFilter(std::function<bool(const WideString&)> Include) : FInclude(std::move(Include)) {}
+
+protected:
+    bool filterAcceptsRow(int Row, const QModelIndex& Parent) const override
+    {
+        auto* Files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (Files == nullptr)
+            return true;
+        return FInclude(FromQ(Files->filePath(Files->index(Row, 0, Parent))));
+    }
+
+private:
+    std::function<bool(const WideString&)> FInclude;
+};
+
+// The preview beside the list: caption, picture area with its note, and
+// the preview button.
+void AddPreview(QFileDialog& Dialog, const TPromptRequest& R)
+{
+    auto* Grid = qobject_cast<QGridLayout*>(Dialog.layout());
+    if (Grid == nullptr)
+        return;
+    auto* Panel = new QWidget(&Dialog);
+    Panel->setFixedWidth(169);
+    auto* Column = new QVBoxLayout(Panel);
+    auto* Top = new QHBoxLayout;
+    auto* Label = new QLabel(Panel);
+    auto* Button = new QToolButton(Panel);
+    Button->setText(QStringLiteral("Preview"));
+    Button->setToolTip(QStringLiteral("Preview"));
+    Button->setEnabled(false);
+    Top->addWidget(Label, 1);
+    Top->addWidget(Button);
+    auto* Picture = new QLabel(Panel);
+    Picture->setFrameShape(QFrame::Panel);
+    Picture->setFrameShadow(QFrame::Sunken);
+    Picture->setAlignment(Qt::AlignCenter);
+    Picture->setMinimumHeight(145);
+    Column->addLayout(Top);
+    Column->addWidget(Picture, 1);
+    Grid->addWidget(Panel, 0, Grid->columnCount(), Grid->rowCount(), 1);
+    const auto Show = [Label, Button, Picture, Preview = R.Preview](const QString& Path) {
+        const TPromptPreview Shown = Preview(FromQ(Path));
+        Label->setText(Q(Shown.Label));
+        Button->setEnabled(Shown.Image != nullptr);
+        if (Shown.Image != nullptr) {
+            const QImage& Image = *reinterpret_cast<QImage*>(Shown.Image);
+            Picture->setPixmap(QPixmap::fromImage(Image.scaled(157, 145, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        } else {
+            Picture->setPixmap(QPixmap());
+            Picture->setText(Q(Shown.Note));
+        }
+    };
+    Show(QString());
+    QObject::connect(&Dialog, &QFileDialog::currentChanged, Panel, Show);
+    if (R.PreviewClick)
+        QObject::connect(Button, &QToolButton::clicked, Panel, R.PreviewClick);
+}
+
 TPromptAnswer FileDialog(const TPromptRequest& R)
 {
     QFileDialog Dialog(reinterpret_cast<QWidget*>(R.Owner), Q(R.Caption), Q(R.InitialDir));
+    if (R.IncludeItem || R.Preview) {
+        // Only the toolkit's own dialog takes a filter and a preview.
+        Dialog.setOption(QFileDialog::DontUseNativeDialog);
+        if (R.IncludeItem)
+            Dialog.setProxyModel(new TIncludeFilter(R.IncludeItem));
+        if (R.Preview)
+            AddPreview(Dialog, R);
+    }
     const bool Save = R.Kind == TPromptKind::SaveFile;
     Dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (R.MultiSelect && !Save)

@@ -4,10 +4,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QAbstractProxyModel>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -75,6 +79,66 @@ TEST(QtDialogs, TheFileDialogShowsTheRequestAndAnswersTheChosenFileAndFilter)
     EXPECT_EQ(Answer.Button, IDOK);
     EXPECT_EQ(Answer.Files, std::vector<WideString>{W(Existing.fileName())});
     EXPECT_EQ(Answer.FilterIndex, 1);
+}
+
+TEST(QtDialogs, TheFileDialogListsWhatTheFilterIncludesAndShowsThePreview)
+{
+    QTemporaryDir Folder;
+    ASSERT_TRUE(Folder.isValid());
+    QImage Picture(60, 40, QImage::Format_RGB32);
+    Picture.fill(Qt::darkGreen);
+    const QString Png = Folder.filePath(QStringLiteral("leaf.png"));
+    ASSERT_TRUE(Picture.save(Png));
+    QFile Hidden(Folder.filePath(QStringLiteral("hidden.tmp")));
+    ASSERT_TRUE(Hidden.open(QIODevice::WriteOnly));
+    Hidden.close();
+    QImage Shown = Picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+    TPromptRequest Request;
+    Request.Kind = TPromptKind::OpenFile;
+    Request.InitialDir = W(Folder.path());
+    Request.IncludeItem = [](const WideString& Path) { return !Path.ends_with(u".tmp"); };
+    std::vector<WideString> Previewed;
+    Request.Preview = [&](const WideString& Path) {
+        Previewed.push_back(Path);
+        TPromptPreview P;
+        P.Label = Path.empty() ? u"Picture:" : u" (60x40)";
+        P.Note = u"(None)";
+        P.Image = Path.empty() ? nullptr : reinterpret_cast<HBITMAP>(&Shown);
+        return P;
+    };
+    QStringList Listed;
+    QString Label;
+    WhenTheFileDialogOpens([&](QFileDialog* Dialog) {
+        auto* Model = Dialog->proxyModel();
+        auto* Files = static_cast<QFileSystemModel*>(Model->sourceModel());
+        // The folder is read in the background.
+        for (int Try = 0; Try < 100 && Files->rowCount(Files->index(Folder.path())) < 2; ++Try)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        // The user points at the picture in the list.
+        auto* List = Dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(List, nullptr);
+        List->setCurrentIndex(Model->mapFromSource(Files->index(Png)));
+        QApplication::processEvents();
+        for (QLabel* L : Dialog->findChildren<QLabel*>())
+            if (L->text().startsWith(u' '))
+                Label = L->text();
+        const QModelIndex Root = Model->mapFromSource(Files->index(Folder.path()));
+        for (int Row = 0; Row < Model->rowCount(Root); ++Row)
+            Listed.append(Model->index(Row, 0, Root).data().toString());
+        Dialog->resize(760, 420);
+        if (const char* Artifacts = std::getenv("ORV_TEST_ARTIFACTS"); Artifacts != nullptr && *Artifacts != 0)
+            Dialog->grab().save(QString::fromUtf8(Artifacts) + QStringLiteral("/QtDialogs_preview.png"));
+        Dialog->reject();
+    });
+    const TPromptHandler Previous = SetPromptHandler(nullptr);
+    ShowPrompt(Request);
+    SetPromptHandler(Previous);
+    EXPECT_EQ(Listed, QStringList{QStringLiteral("leaf.png")});
+    EXPECT_FALSE(Listed.contains(QStringLiteral("hidden.tmp")));
+    EXPECT_EQ(Label, QStringLiteral(" (60x40)"));
+    ASSERT_FALSE(Previewed.empty());
+    EXPECT_EQ(Previewed.back(), W(Png));
 }
 
 TEST(QtDialogs, ClosingTheFileDialogIsACancel)

@@ -179,6 +179,54 @@ void TQtWidgetSet::Line(HDC DC, TPoint From, TPoint To)
     C->Painter->drawLine(From.X, From.Y, To.X, To.Y);
 }
 
+void TQtWidgetSet::Ellipse(HDC DC, const TRect& R)
+{
+    TDeviceContext* C = D(DC);
+    if (C->Painter == nullptr)
+        return;
+    C->Painter->save();
+    C->Painter->setRenderHint(QPainter::Antialiasing);
+    C->Painter->setPen(C->Pen);
+    C->Painter->setBrush(C->Brush);
+    C->Painter->drawEllipse(R.Left, R.Top, R.Width() - 1, R.Height() - 1);
+    C->Painter->restore();
+}
+
+void TQtWidgetSet::RoundRect(HDC DC, const TRect& R, int CornerWidth, int CornerHeight)
+{
+    TDeviceContext* C = D(DC);
+    if (C->Painter == nullptr)
+        return;
+    C->Painter->save();
+    C->Painter->setRenderHint(QPainter::Antialiasing);
+    C->Painter->setPen(C->Pen);
+    C->Painter->setBrush(C->Brush);
+    C->Painter->drawRoundedRect(QRectF(R.Left, R.Top, R.Width() - 1, R.Height() - 1), CornerWidth / 2.0,
+                                CornerHeight / 2.0);
+    C->Painter->restore();
+}
+
+void TQtWidgetSet::DrawBitmap(HDC DC, const TRect& Dest, HBITMAP Bitmap, const TRect& Source, bool Grayed)
+{
+    TDeviceContext* C = D(DC);
+    if (C->Painter == nullptr || Bitmap == nullptr)
+        return;
+    QImage Part = I(Bitmap)->copy(ToQRect(Source));
+    if (Grayed) {
+        // Grey by lightness, paler than the original, keeping the alpha.
+        for (int Y = 0; Y < Part.height(); ++Y)
+            for (int X = 0; X < Part.width(); ++X) {
+                const QColor P = Part.pixelColor(X, Y);
+                const int Grey = 128 + qGray(P.rgb()) / 2;
+                Part.setPixelColor(X, Y, QColor(Grey, Grey, Grey, P.alpha()));
+            }
+    }
+    C->Painter->save();
+    C->Painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    C->Painter->drawImage(ToQRect(Dest), Part);
+    C->Painter->restore();
+}
+
 void TQtWidgetSet::TextOut(HDC DC, int X, int Y, WideStringView Text, const TRect* Clip, bool Opaque)
 {
     TDeviceContext* C = D(DC);
@@ -268,6 +316,37 @@ HBITMAP TQtWidgetSet::LoadBitmap(const WideString& FileName)
     if (Loaded.isNull())
         return nullptr;
     return reinterpret_cast<HBITMAP>(new QImage(Loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
+}
+
+HBITMAP TQtWidgetSet::LoadBitmapFromData(const Byte* Data, std::size_t Size)
+{
+    QImage Loaded;
+    if (!Loaded.loadFromData(Data, static_cast<int>(Size)))
+        return nullptr;
+    return reinterpret_cast<HBITMAP>(new QImage(Loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
+}
+
+HBITMAP TQtWidgetSet::CreateBitmapFromRGB(int Width, int Height, const Byte* Rgb)
+{
+    const QImage View(Rgb, Width, Height, Width * 3, QImage::Format_RGB888);
+    return reinterpret_cast<HBITMAP>(new QImage(View.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
+}
+
+HBITMAP TQtWidgetSet::CopyBitmap(HBITMAP Bitmap)
+{
+    return reinterpret_cast<HBITMAP>(new QImage(*I(Bitmap)));
+}
+
+void TQtWidgetSet::MakeColorTransparent(HBITMAP Bitmap, TColor Color)
+{
+    QImage* Image = I(Bitmap);
+    const QRgb Key = ToQColor(Color).rgb() & 0xFFFFFF;
+    for (int Y = 0; Y < Image->height(); ++Y) {
+        auto* Line = reinterpret_cast<QRgb*>(Image->scanLine(Y));
+        for (int X = 0; X < Image->width(); ++X)
+            if (qAlpha(Line[X]) == 255 && (Line[X] & 0xFFFFFF) == Key)
+                Line[X] = 0;
+    }
 }
 
 std::vector<WideString> TQtWidgetSet::GetFontFamilies()

@@ -6,6 +6,7 @@
 // Selection and check marks the user changes are told to the control with
 // LVN_ITEMCHANGED; while the control's own request is being carried out
 // (FApplying), the rows' states follow silently.
+#include "ImgList.h"
 #include "ListViews.h"
 #include "QtWidgetSet.h"
 
@@ -13,7 +14,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
 #include <algorithm>
@@ -71,6 +75,9 @@ public:
 
     bool Message(TMessage& Message);
     WideString AskText(int Row, int Column);
+    // The row's image from the image list of the view style; null when none.
+    QVariant AskImage(int Row);
+    bool OwnerDraw() const { return (FStyle & LVS_OWNERDRAWFIXED) != 0; }
     Cardinal StateImage(int Row);
     void SetStateImage(int Row, Cardinal Image);
     void EndEdit(int Row, const WideString* Text);
@@ -100,12 +107,33 @@ private:
     void SortRows(PFNLVCOMPARE Compare, LPARAM SortData);
 
     TListModel FModel;
+    TCustomImageList* FSmallImages = nullptr;
+    TCustomImageList* FLargeImages = nullptr;
     DWORD FStyle;
     DWORD FExStyle = 0;
     bool FApplying = false;
     int FEditRow = -1;
     QString FSearch;
     QElapsedTimer FSearchTimer;
+};
+
+// An owner-drawn view: its control draws each row whole, once, over all columns.
+class TRowDrawDelegate final : public QStyledItemDelegate {
+public:
+    explicit TRowDrawDelegate(QTreeView* View) : QStyledItemDelegate(View), FView(View) {}
+
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        if (Index.column() != 0)
+            return;
+        QRect Row = Option.rect;
+        for (int Column = 1; Column < Index.model()->columnCount(); ++Column)
+            Row = Row.united(FView->visualRect(Index.siblingAtColumn(Column)));
+        QtPaintOwnerDrawnItem(FView, Painter, Row, Index.row(), QtOwnerDrawState(Option));
+    }
+
+private:
+    QTreeView* FView;
 };
 
 int TListModel::columnCount(const QModelIndex& Parent) const
@@ -123,6 +151,7 @@ QVariant TListModel::data(const QModelIndex& Index, int Role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
     case Qt::ToolTipRole: return Q(FView->AskText(Index.row(), Index.column()));
+    case Qt::DecorationRole: return Index.column() == 0 ? FView->AskImage(Index.row()) : QVariant();
     case Qt::CheckStateRole: {
         if (Index.column() != 0 || !FView->Checkboxes())
             return {};
@@ -178,6 +207,8 @@ Qt::ItemFlags TListModel::flags(const QModelIndex& Index) const
 TListViewWidget::TListViewWidget(QWidget* Parent, DWORD Style) : QTreeView(Parent), FModel(this), FStyle(Style)
 {
     setModel(&FModel);
+    if (OwnerDraw())
+        setItemDelegate(new TRowDrawDelegate(this));
     // Clicks on the rows are the control's mouse messages too.
     QtAddWindowPart(this, viewport());
     setRootIsDecorated(false);
@@ -214,6 +245,26 @@ TListViewWidget::TListViewWidget(QWidget* Parent, DWORD Style) : QTreeView(Paren
                      [this](const QItemSelection& Selected, const QItemSelection& Deselected) {
                          SelectionChanged(Selected, Deselected);
                      });
+}
+
+QVariant TListViewWidget::AskImage(int Row)
+{
+    const bool Icons = (FStyle & LVS_TYPEMASK) == LVS_ICON;
+    TCustomImageList* Images = Icons && FLargeImages != nullptr ? FLargeImages : FSmallImages;
+    if (Images == nullptr || Row < 0 || Row >= static_cast<int>(FModel.Rows.size()))
+        return {};
+    NMLVDISPINFOW Info;
+    Info.hdr.code = LVN_GETDISPINFOW;
+    Info.item.mask = LVIF_IMAGE;
+    Info.item.iItem = Row;
+    Info.item.iImage = -1;
+    Info.item.lParam = FModel.Rows[static_cast<std::size_t>(Row)].Param;
+    Notify(Info.hdr);
+    if (Info.item.iImage < 0 || Info.item.iImage >= Images->Count())
+        return {};
+    TBitmap Image;
+    Images->GetBitmap(Info.item.iImage, &Image);
+    return QPixmap::fromImage(*reinterpret_cast<QImage*>(Image.Handle()));
 }
 
 LRESULT TListViewWidget::Notify(NMHDR& Header)
@@ -435,6 +486,15 @@ bool TListViewWidget::Message(TMessage& M)
     const bool ValidColumn = Row >= 0 && Row < Columns; // WParam as a column
     switch (M.Msg) {
     case LVM_GETITEMCOUNT: M.Result = Count; return true;
+    case LVM_SETIMAGELIST: {
+        TCustomImageList*& Slot = M.WParam == LVSIL_SMALL ? FSmallImages : FLargeImages;
+        M.Result = reinterpret_cast<LRESULT>(std::exchange(Slot, reinterpret_cast<TCustomImageList*>(M.LParam)));
+        if (TCustomImageList* Shown = (FStyle & LVS_TYPEMASK) == LVS_ICON && FLargeImages != nullptr ? FLargeImages
+                                                                                                    : FSmallImages)
+            setIconSize(QSize(Shown->Width(), Shown->Height()));
+        viewport()->update();
+        return true;
+    }
     case LVM_SETITEMCOUNT:
         Reset([&] { FModel.Rows.assign(M.WParam, TRowState{}); });
         return true;

@@ -20,6 +20,7 @@
 //    of the item's size, which the list then shows.
 #include "QtWidgetSet.h"
 
+#include "CheckLst.h"
 #include "StdCtrls.h"
 
 #include <QCheckBox>
@@ -501,31 +502,46 @@ public:
 
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
-        const QRect R = Option.rect;
-        if (R.isEmpty())
-            return;
-        TWidgetSet& Set = WidgetSet();
-        HBITMAP Image = Set.CreateBitmap(R.width(), R.height());
-        HDC DC = Set.CreateBitmapDC(Image);
-        TDrawItemStruct Item;
-        Item.ItemID = Index.row();
-        if (Option.state & QStyle::State_Selected)
-            Item.ItemState |= ODS_SELECTED;
-        if (Option.state & QStyle::State_HasFocus)
-            Item.ItemState |= ODS_FOCUS;
-        if (!(Option.state & QStyle::State_Enabled))
-            Item.ItemState |= ODS_DISABLED;
-        Item.DC = DC;
-        Item.Rect = {0, 0, R.width(), R.height()};
-        Notify(FControl, CN_DRAWITEM, 0, reinterpret_cast<LPARAM>(&Item));
-        Set.DeleteDC(DC);
-        Painter->drawImage(R.topLeft(), *reinterpret_cast<QImage*>(Image));
-        Set.DestroyBitmap(Image);
+        QtPaintOwnerDrawnItem(FControl, Painter, Option.rect, Index.row(), QtOwnerDrawState(Option));
     }
 
 private:
     QWidget* FControl;
 };
+
+} // namespace
+
+Cardinal QtOwnerDrawState(const QStyleOptionViewItem& Option)
+{
+    Cardinal State = 0;
+    if (Option.state & QStyle::State_Selected)
+        State |= ODS_SELECTED;
+    if (Option.state & QStyle::State_HasFocus)
+        State |= ODS_FOCUS;
+    if (!(Option.state & QStyle::State_Enabled))
+        State |= ODS_DISABLED;
+    return State;
+}
+
+void QtPaintOwnerDrawnItem(QWidget* Control, QPainter* Painter, const QRect& R, int Row, Cardinal State)
+{
+    if (R.isEmpty())
+        return;
+    TWidgetSet& Set = WidgetSet();
+    HBITMAP Image = Set.CreateBitmap(R.width(), R.height());
+    HDC DC = Set.CreateBitmapDC(Image);
+    TDrawItemStruct Item;
+    Item.ItemID = Row;
+    Item.ItemState = State;
+    Item.DC = DC;
+    Item.Rect = {0, 0, R.width(), R.height()};
+    Notify(Control, CN_DRAWITEM, 0, reinterpret_cast<LPARAM>(&Item));
+    Set.DeleteDC(DC);
+    Painter->drawImage(R.topLeft(), *reinterpret_cast<QImage*>(Image));
+    Set.DestroyBitmap(Image);
+}
+
+namespace {
 
 // ---- combo boxes -----------------------------------------------------------------------
 
@@ -711,6 +727,16 @@ class TQtListBox final : public QListWidget {
 public:
     using QListWidget::QListWidget;
     bool Sorted = false;
+    bool Checkable = false;
+    // A new item of a check list box gets its check box.
+    void Prepare(int Row)
+    {
+        if (!Checkable || Row < 0 || Row >= count())
+            return;
+        QListWidgetItem* Item = item(Row);
+        Item->setFlags(Item->flags() | Qt::ItemIsUserCheckable);
+        Item->setCheckState(Qt::Unchecked);
+    }
     bool SingleSelection() const { return selectionMode() == QAbstractItemView::SingleSelection; }
     int SelectedRow() const
     {
@@ -723,6 +749,9 @@ QWidget* CreateListBox(const TCreateParams& Params, QWidget* Parent)
 {
     auto* List = new TQtListBox(Parent);
     List->Sorted = (Params.Style & LBS_SORT) != 0;
+    List->Checkable = (Params.Style & LBS_CHECKBOXES) != 0;
+    if (List->Checkable)
+        QObject::connect(List, &QListWidget::itemChanged, [List] { Command(List, CLBN_CHKCHANGE); });
     if (Params.Style & LBS_EXTENDEDSEL)
         List->setSelectionMode(QAbstractItemView::ExtendedSelection);
     else if (Params.Style & LBS_MULTIPLESEL)
@@ -749,6 +778,7 @@ bool ListBoxMessage(TQtListBox* List, TMessage& Message)
         const QString Text = TextArg(Message.LParam);
         const int At = List->Sorted ? SortedRow(Count, ItemText, Text) : Count;
         List->insertItem(At, Text);
+        List->Prepare(At);
         Message.Result = At;
         return true;
     }
@@ -759,6 +789,7 @@ bool ListBoxMessage(TQtListBox* List, TMessage& Message)
         }
         Message.Result = Row == -1 ? Count : Row;
         List->insertItem(static_cast<int>(Message.Result), TextArg(Message.LParam));
+        List->Prepare(static_cast<int>(Message.Result));
         return true;
     case LB_DELETESTRING:
         if (!InRange) {
@@ -776,9 +807,56 @@ bool ListBoxMessage(TQtListBox* List, TMessage& Message)
     case LB_SETCOUNT:
         while (List->count() > Row)
             delete List->takeItem(List->count() - 1);
-        while (List->count() < Row)
+        while (List->count() < Row) {
             List->addItem(QString());
+            List->Prepare(List->count() - 1);
+        }
         return true;
+    case CLB_GETSTATE:
+        Message.Result = !InRange                                                 ? LB_ERR
+                         : List->item(Row)->checkState() == Qt::Checked          ? LRESULT(cbChecked)
+                         : List->item(Row)->checkState() == Qt::PartiallyChecked ? LRESULT(cbGrayed)
+                                                                                 : LRESULT(cbUnchecked);
+        return true;
+    case CLB_SETSTATE:
+        if (InRange && (List->item(Row)->flags() & Qt::ItemIsUserCheckable))
+            List->item(Row)->setCheckState(Message.LParam == cbChecked  ? Qt::Checked
+                                           : Message.LParam == cbGrayed ? Qt::PartiallyChecked
+                                                                        : Qt::Unchecked);
+        Message.Result = InRange ? 0 : LB_ERR;
+        return true;
+    case CLB_GETFLAGS:
+        Message.Result = InRange ? List->item(Row)->data(Qt::UserRole + 1).toInt() : LB_ERR;
+        return true;
+    case CLB_SETFLAGS: {
+        if (!InRange) {
+            Message.Result = LB_ERR;
+            return true;
+        }
+        QListWidgetItem* Item = List->item(Row);
+        const auto Flags = static_cast<Cardinal>(Message.LParam);
+        const Qt::CheckState Check = Item->checkState();
+        Item->setData(Qt::UserRole + 1, static_cast<int>(Flags));
+        Qt::ItemFlags F = Item->flags();
+        F.setFlag(Qt::ItemIsEnabled, (Flags & CLBF_DISABLED) == 0);
+        F.setFlag(Qt::ItemIsUserCheckable, List->Checkable && (Flags & CLBF_HEADER) == 0);
+        F.setFlag(Qt::ItemIsUserTristate, (Flags & CLBF_ALLOWGRAYED) != 0);
+        F.setFlag(Qt::ItemIsSelectable, (Flags & CLBF_HEADER) == 0);
+        Item->setFlags(F);
+        // A header shows no check box and stands out as a caption line.
+        if (Flags & CLBF_HEADER) {
+            Item->setData(Qt::CheckStateRole, QVariant());
+            Item->setBackground(List->palette().color(QPalette::Highlight));
+            Item->setForeground(List->palette().color(QPalette::HighlightedText));
+        } else {
+            if (!Item->data(Qt::CheckStateRole).isValid() && List->Checkable)
+                Item->setCheckState(Check);
+            Item->setBackground(QBrush());
+            Item->setForeground(QBrush());
+        }
+        Message.Result = 0;
+        return true;
+    }
     case LB_GETCOUNT: Message.Result = Count; return true;
     case LB_GETTEXT: Message.Result = InRange ? CopyItem(List->item(Row)->text(), Message.LParam) : LB_ERR; return true;
     case LB_GETTEXTLEN: Message.Result = InRange ? List->item(Row)->text().size() : LB_ERR; return true;

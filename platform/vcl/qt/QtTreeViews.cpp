@@ -4,20 +4,28 @@
 // collapsing, an edited label) is told to the control, and while the
 // control's own request is carried out (FApplying) nothing is told back.
 // An edited label is handed to the control, which decides the item's text.
+#include "ImgList.h"
 #include "QtWidgetSet.h"
 #include "TreeViews.h"
 
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
 constexpr int ParamRole = Qt::UserRole;
+// The item's image indexes, normal and selected (-1: none).
+constexpr int ImageRole = Qt::UserRole + 1;
+constexpr int SelectedImageRole = Qt::UserRole + 2;
 
 HTREEITEM ToHandle(QTreeWidgetItem* Item)
 {
@@ -74,8 +82,12 @@ private:
     QTreeWidgetItem* Next(WPARAM Relation, QTreeWidgetItem* Item);
     void SortChildren(QTreeWidgetItem* Parent, const TVSORTCB& Sort, bool Recurse);
     int CountItems(QTreeWidgetItem* Parent) const;
+    // Stores an item's image indexes and shows them from the image list.
+    void SetImages(QTreeWidgetItem* Item, int Image, int SelectedImage);
+    void ShowImages(QTreeWidgetItem* Item);
 
     DWORD FStyle;
+    TCustomImageList* FImages = nullptr;
     bool FApplying = false;
     QTreeWidgetItem* FEditItem = nullptr;
 };
@@ -180,6 +192,8 @@ QTreeWidgetItem* TTreeViewWidget::Insert(const TVINSERTSTRUCTW& Insert)
     if ((Insert.item.mask & TVIF_TEXT) && Insert.item.pszText != nullptr && Insert.item.pszText != LPSTR_TEXTCALLBACKW)
         Item->setText(0, Q(Insert.item.pszText));
     Item->setData(0, ParamRole, QVariant::fromValue(static_cast<qlonglong>(Insert.item.lParam)));
+    if (Insert.item.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE))
+        SetImages(Item, Insert.item.iImage, Insert.item.iSelectedImage);
     if (FStyle & TVS_EDITLABELS)
         Item->setFlags(Item->flags() | Qt::ItemIsEditable);
     int At = Parent->childCount();
@@ -192,6 +206,33 @@ QTreeWidgetItem* TTreeViewWidget::Insert(const TVINSERTSTRUCTW& Insert)
     }
     Parent->insertChild(At, Item);
     return Item;
+}
+
+void TTreeViewWidget::SetImages(QTreeWidgetItem* Item, int Image, int SelectedImage)
+{
+    Item->setData(0, ImageRole, Image);
+    Item->setData(0, SelectedImageRole, SelectedImage);
+    ShowImages(Item);
+}
+
+void TTreeViewWidget::ShowImages(QTreeWidgetItem* Item)
+{
+    const auto Pixmap = [this](const QVariant& Index) {
+        if (FImages == nullptr || !Index.isValid() || Index.toInt() < 0 || Index.toInt() >= FImages->Count())
+            return QPixmap();
+        TBitmap Image;
+        FImages->GetBitmap(Index.toInt(), &Image);
+        return QPixmap::fromImage(*reinterpret_cast<QImage*>(Image.Handle()));
+    };
+    const QPixmap Normal = Pixmap(Item->data(0, ImageRole));
+    if (Normal.isNull()) {
+        Item->setIcon(0, QIcon());
+        return;
+    }
+    QIcon Icon(Normal);
+    const QPixmap Selected = Pixmap(Item->data(0, SelectedImageRole));
+    Icon.addPixmap(Selected.isNull() ? Normal : Selected, QIcon::Selected);
+    Item->setIcon(0, Icon);
 }
 
 QTreeWidgetItem* TTreeViewWidget::Next(WPARAM Relation, QTreeWidgetItem* Item)
@@ -254,11 +295,21 @@ bool TTreeViewWidget::Message(TMessage& M)
         M.Result = 1;
         return true;
     }
+    case TVM_SETIMAGELIST: {
+        M.Result = reinterpret_cast<LRESULT>(std::exchange(FImages, reinterpret_cast<TCustomImageList*>(M.LParam)));
+        if (FImages != nullptr)
+            setIconSize(QSize(FImages->Width(), FImages->Height()));
+        for (QTreeWidgetItemIterator It(this); *It != nullptr; ++It)
+            ShowImages(*It);
+        return true;
+    }
     case TVM_SETITEMW: {
         const auto& Item = *reinterpret_cast<const TVITEMW*>(M.LParam);
         if ((Item.mask & TVIF_TEXT) && Item.hItem != nullptr)
             FromHandle(reinterpret_cast<LPARAM>(Item.hItem))
                 ->setText(0, Item.pszText != nullptr ? Q(Item.pszText) : QString());
+        if ((Item.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE)) && Item.hItem != nullptr)
+            SetImages(FromHandle(reinterpret_cast<LPARAM>(Item.hItem)), Item.iImage, Item.iSelectedImage);
         M.Result = 1;
         return true;
     }

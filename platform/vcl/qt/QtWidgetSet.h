@@ -15,6 +15,9 @@
 
 #include <QString>
 
+class QPainter;
+class QRect;
+class QStyleOptionViewItem;
 class QWidget;
 
 // Texts cross between the class library and Qt unchanged: both are UTF-16.
@@ -79,6 +82,9 @@ public:
     void FillRect(HDC DC, const TRect& R) override;
     void Rectangle(HDC DC, const TRect& R) override;
     void Line(HDC DC, TPoint From, TPoint To) override;
+    void Ellipse(HDC DC, const TRect& R) override;
+    void RoundRect(HDC DC, const TRect& R, int CornerWidth, int CornerHeight) override;
+    void DrawBitmap(HDC DC, const TRect& Dest, HBITMAP Bitmap, const TRect& Source, bool Grayed) override;
     void TextOut(HDC DC, int X, int Y, WideStringView Text, const TRect* Clip, bool Opaque) override;
     int DrawText(HDC DC, WideStringView Text, TRect& R, Cardinal Flags) override;
     TSize TextExtent(HDC DC, WideStringView Text) override;
@@ -89,6 +95,10 @@ public:
     TColor GetPixel(HBITMAP Bitmap, int X, int Y) override;
     bool SaveBitmap(HBITMAP Bitmap, const WideString& FileName) override;
     HBITMAP LoadBitmap(const WideString& FileName) override;
+    HBITMAP LoadBitmapFromData(const Byte* Data, std::size_t Size) override;
+    HBITMAP CreateBitmapFromRGB(int Width, int Height, const Byte* Rgb) override;
+    HBITMAP CopyBitmap(HBITMAP Bitmap) override;
+    void MakeColorTransparent(HBITMAP Bitmap, TColor Color) override;
 
     HMENU CreateMenu(bool MenuBar) override;
     void DestroyMenu(HMENU Menu) override;
@@ -121,6 +131,10 @@ private:
 // its answer to the progress-bar messages (false for any other message).
 QWidget* QtCreateProgressBar(QWidget* Parent);
 bool QtProgressBarMessage(QWidget* Widget, TMessage& Message);
+// The date-time picker and month calendar (QtComCtrls.cpp): nullptr for
+// another native class, and their answers to their messages.
+QWidget* QtCreateDateControl(const TCreateParams& Params, WideStringView NativeClass, QWidget* Parent);
+bool QtDateControlMessage(QWidget* Widget, TMessage& Message);
 
 // The native list and tree views (QtListViews.cpp, QtTreeViews.cpp): made as
 // children of Parent with their window styles, and their answers to the
@@ -147,6 +161,12 @@ bool QtStdControlMessage(QWidget* Widget, TMessage& Message);
 // answer to the rich-edit messages (false for any other message or widget).
 QWidget* QtCreateRichEdit(const TCreateParams& Params, QWidget* Parent);
 bool QtRichEditMessage(QWidget* Widget, TMessage& Message);
+
+// An owner-drawn row of a list: the control draws it (CN_DRAWITEM with a
+// TDrawItemStruct) on an image of R's size, which then goes to Painter at R
+// (QtStdCtrls.cpp). State holds the ODS_ flags of a view item's option.
+Cardinal QtOwnerDrawState(const QStyleOptionViewItem& Option);
+void QtPaintOwnerDrawnItem(QWidget* Control, QPainter* Painter, const QRect& R, int Row, Cardinal State);
 
 // Makes the events of Part, a widget inside Window's native control (a combo
 // box's edit line), Window's own: its keys, focus and mouse reach Window's
