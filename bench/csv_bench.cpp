@@ -7,13 +7,18 @@
 //          lines, each copied into a string (what the plainest line reader does);
 //   parse  TOrvCSVParser delivering every cell;
 //   load   TOrvCSVTable opening the file (parse, cells stored as records).
-// Each figure is printed in MB/s with its time as a multiple of the floor's.
+// Each figure is printed in MB/s with its time as a multiple of the floor's;
+// the load also as a multiple of the parse (aim: within 4x). Then the memory
+// the loaded table holds (resident growth over the load) and the process's
+// peak, each as a multiple of the file's size (aim: the table within 3x).
 #include "OrvCSV.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +58,25 @@ std::string GiftRows(std::size_t Bytes)
     return csv;
 }
 
+// The process's resident memory now, in MB.
+double ResidentMegabytes()
+{
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+}
+
+double PeakMegabytes()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
 void Report(const char* What, double Seconds, double Megabytes, double Floor)
 {
     std::printf("%-22s %8.3f s %9.1f MB/s %7.2fx the floor\n", What, Seconds, Megabytes / Seconds, Seconds / Floor);
@@ -63,13 +87,14 @@ void Report(const char* What, double Seconds, double Megabytes, double Floor)
 int main(int argc, char** argv)
 {
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 100.0;
-    const std::string csv = GiftRows(static_cast<std::size_t>(megabytes * 1024 * 1024));
     const WideString fileName = GetGarbageCollectedTempFile(u".csv");
+    double size = 0;
     {
+        const std::string csv = GiftRows(static_cast<std::size_t>(megabytes * 1024 * 1024));
         TOrvFileStream out(fileName, fmCreate);
         out.WriteBuffer(csv.data(), static_cast<int>(csv.size()));
+        size = static_cast<double>(csv.size()) / (1024 * 1024);
     }
-    const double size = static_cast<double>(csv.size()) / (1024 * 1024);
 
     // The floor, twice: the first run also brings the file into the cache.
     double floor = 0;
@@ -106,15 +131,20 @@ int main(int argc, char** argv)
     }
     const double parse = Seconds(start);
 
+    const double residentBefore = ResidentMegabytes();
     start = std::chrono::steady_clock::now();
     TOrvCSVTable table(nullptr);
     table.LoadFromFile(fileName);
     const double load = Seconds(start);
+    const double held = ResidentMegabytes() - residentBefore;
 
     std::printf("csv_bench: %.1f MB, %zu lines, %zu rows, %zu cells, %d records\n", size, lines, rows, cells,
                 table.RecordCount());
     Report("floor (split lines)", floor, size, floor);
     Report("parse into rows", parse, size, floor);
     Report("load TOrvCSVTable", load, size, floor);
+    std::printf("load / parse %.2f (aim <= 4)\n", load / parse);
+    std::printf("table holds %8.1f MB  %5.2fx the file (aim <= 3); process peak %.1f MB\n", held, held / size,
+                PeakMegabytes());
     return 0;
 }
