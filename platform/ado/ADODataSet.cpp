@@ -490,6 +490,16 @@ bool TCustomADODataSet::GetFieldData(const TField* Field, void* Buffer) const
     return true;
 }
 
+Variant TCustomADODataSet::BufferValue(TRecordBuffer Buffer, const TField* Field) const
+{
+    const TBuf& buf = Buf(Buffer);
+    const std::size_t index = static_cast<std::size_t>(Field->Index());
+    if (index < buf.Changed.size() && buf.Changed[index])
+        return buf.Values[index];
+    const int column = buf.Data ? RecordsetIndex(Field) : -1;
+    return column >= 0 ? buf.Data->Value(column) : Null();
+}
+
 bool TCustomADODataSet::GetMemoText(const TField* Field, WideString& Text) const
 {
     const TRecordBuffer buffer = ActiveBuffer();

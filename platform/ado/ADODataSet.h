@@ -99,6 +99,9 @@ protected:
         std::vector<Variant> Values;  // the value of each field set in the buffer
         std::vector<bool> Changed;    // which fields were set
     };
+    // The value a record buffer shows for a field: the one set in it, else
+    // its row's.
+    Variant BufferValue(TRecordBuffer Buffer, const TField* Field) const;
     // Points the buffer at the current row of Rows, with no field set.
     void ShowRow(TBuf& Buffer, const TAdoRecordset& Rows) const;
     static TBuf& Buf(TRecordBuffer Buffer) { return *reinterpret_cast<TBuf*>(Buffer); }
