@@ -6,7 +6,8 @@
 //   floor  reading the file in the parser's block size and splitting it into
 //          lines, each copied into a string (what the plainest line reader does);
 //   parse  TOrvCSVParser delivering every cell;
-//   load   TOrvCSVTable opening the file (parse, cells stored as records).
+//   load   TOrvCSVTable opening the file (parse, cells stored as records);
+//   read   every cell of every record read back through the table's fields.
 // Each figure is printed in MB/s with its time as a multiple of the floor's;
 // the load also as a multiple of the parse (aim: within 4x). Then the memory
 // the loaded table holds (resident growth over the load) and the process's
@@ -138,12 +139,21 @@ int main(int argc, char** argv)
     const double load = Seconds(start);
     const double held = ResidentMegabytes() - residentBefore;
 
+    // Reading every cell of every record back through the fields.
+    start = std::chrono::steady_clock::now();
+    std::size_t characters = 0;
+    for (table.First(); !table.Eof(); table.Next())
+        for (int f = 0; f < table.FieldCount(); ++f)
+            characters += table.Fields()[f]->AsString().size();
+    const double scan = Seconds(start);
+
     std::printf("csv_bench: %.1f MB, %zu lines, %zu rows, %zu cells, %d records\n", size, lines, rows, cells,
                 table.RecordCount());
     Report("floor (split lines)", floor, size, floor);
     Report("parse into rows", parse, size, floor);
     Report("load TOrvCSVTable", load, size, floor);
-    std::printf("load / parse %.2f (aim <= 4)\n", load / parse);
+    Report("read every cell back", scan, size, floor);
+    std::printf("load / parse %.2f (aim <= 4); %zu characters read back\n", load / parse, characters);
     std::printf("table holds %8.1f MB  %5.2fx the file (aim <= 3); process peak %.1f MB\n", held, held / size,
                 PeakMegabytes());
     return 0;
