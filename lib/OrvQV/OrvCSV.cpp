@@ -296,9 +296,16 @@ struct TOrvCSVTable::TCsvRecord {
         const std::uint32_t begin = Index ? EndsData()[Index - 1] : 0, end = EndsData()[Index];
         if (begin == end)
             return empty;
+        const std::size_t length = end - begin;
         if (!Narrow)
-            return Variant(WideStringView(Units() + begin, end - begin));
-        WideString text(end - begin, u'\0');
+            return Variant(WideStringView(Units() + begin, length));
+        // Widened on the stack when short, so the variant is the one allocation.
+        WideChar wide[128];
+        if (length <= std::size(wide)) {
+            std::copy(Bytes() + begin, Bytes() + end, wide);
+            return Variant(WideStringView(wide, length));
+        }
+        WideString text(length, u'\0');
         std::copy(Bytes() + begin, Bytes() + end, text.begin());
         return Variant(text);
     }
