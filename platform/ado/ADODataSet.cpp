@@ -468,20 +468,24 @@ bool TCustomADODataSet::GetFieldData(const TField* Field, void* Buffer) const
         return false;
     const TBuf& buf = Buf(buffer);
     const std::size_t index = static_cast<std::size_t>(Field->Index());
-    const Variant* value = index < buf.Values.size() && buf.Changed[index] ? &buf.Values[index] : nullptr;
+    const bool set = index < buf.Values.size() && buf.Changed[index];
+    const bool oldValue = State() == dsOldValue;
+    if (!set && !oldValue) {
+        // The usual read: straight from the row, with no Variant between.
+        const int column = buf.Data ? RecordsetIndex(Field) : -1;
+        return column >= 0 && RowCellToFieldBuffer(*buf.Data, column, Field->DataType(), Buffer);
+    }
+    const Variant* value = set ? &buf.Values[index] : nullptr;
     Variant stored;
-    if (State() == dsOldValue) {
+    if (oldValue) {
         // The value as stored, before the edit.
         const int column = RecordsetIndex(Field);
-        if (column >= 0 && Buf(buffer).Row >= 0) {
+        if (column >= 0 && buf.Row >= 0) {
             auto clone = FRecordset->Clone(true);
-            clone->SetBookmark(Buf(buffer).Row);
+            clone->SetBookmark(buf.Row);
             stored = clone->Value(column);
         }
         value = &stored;
-    } else if (!value && buf.Data) {
-        const int column = RecordsetIndex(Field);
-        return column >= 0 && RowCellToFieldBuffer(*buf.Data, column, Field->DataType(), Buffer);
     }
     if (!value || value->IsNull() || value->IsEmpty())
         return false;

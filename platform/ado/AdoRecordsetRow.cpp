@@ -3,7 +3,9 @@
 #include "JetEngine.h"
 #include "UnicodeText.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -41,7 +43,7 @@ public:
         thread_local TBuilder builder;
         builder.FCells.clear();
         builder.FCells.reserve(static_cast<std::size_t>(Count));
-        builder.FData.clear();
+        builder.FSize = 0;
         return builder;
     }
 
@@ -50,8 +52,9 @@ public:
     void AddText(Word Type, std::uint32_t Length, const void* Units)
     {
         TCell cell{Type, Length, {}};
-        cell.Offset = FData.size() * sizeof(WideChar);
-        FData.append(static_cast<const WideChar*>(Units), Length);
+        cell.Offset = FSize * sizeof(WideChar);
+        if (Length)
+            std::memcpy(Grow(Length), Units, Length * sizeof(WideChar));
         FCells.push_back(cell);
     }
 
@@ -59,18 +62,19 @@ public:
     void AddUtf8(std::string_view Text)
     {
         TCell cell{varOleStr, 0, {}};
-        const std::size_t start = FData.size();
+        const std::size_t start = FSize;
         cell.Offset = start * sizeof(WideChar);
-        FData.resize(start + Text.size());
-        WideChar* out = FData.data() + start;
+        WideChar* out = Grow(Text.size());
         std::size_t k = 0;
         for (; k < Text.size() && static_cast<unsigned char>(Text[k]) < 0x80; ++k)
             out[k] = static_cast<WideChar>(Text[k]);
         if (k < Text.size()) {
-            FData.resize(start);
-            FData += Utf8ToUtf16(Text);
+            FSize = start;
+            const WideString wide = Utf8ToUtf16(Text);
+            if (!wide.empty())
+                std::memcpy(Grow(wide.size()), wide.data(), wide.size() * sizeof(WideChar));
         }
-        cell.Length = static_cast<std::uint32_t>(FData.size() - start);
+        cell.Length = static_cast<std::uint32_t>(FSize - start);
         FCells.push_back(cell);
     }
 
@@ -78,30 +82,47 @@ public:
     void AddBytes(std::string_view Bytes)
     {
         TCell cell{varString, static_cast<std::uint32_t>(Bytes.size()), {}};
-        cell.Offset = FData.size() * sizeof(WideChar);
-        const std::size_t start = FData.size();
-        FData.resize(start + (Bytes.size() + 1) / 2);
+        cell.Offset = FSize * sizeof(WideChar);
+        WideChar* out = Grow((Bytes.size() + 1) / 2);
         if (!Bytes.empty())
-            std::memcpy(FData.data() + start, Bytes.data(), Bytes.size());
+            std::memcpy(out, Bytes.data(), Bytes.size());
         FCells.push_back(cell);
     }
 
     TAdoRowRef Make() const
     {
-        const std::size_t cells = FCells.size() * sizeof(TCell), data = FData.size() * sizeof(WideChar);
+        const std::size_t cells = FCells.size() * sizeof(TCell), data = FSize * sizeof(WideChar);
         void* memory = ::operator new(sizeof(TAdoRow) + cells + data);
         auto* row = new (memory) TAdoRow;
         row->FCount = static_cast<int>(FCells.size());
         if (cells)
             std::memcpy(static_cast<void*>(row->Cells()), FCells.data(), cells);
         if (data)
-            std::memcpy(row->Cells() + FCells.size(), FData.data(), data);
+            std::memcpy(row->Cells() + FCells.size(), FData.get(), data);
         return TAdoRowRef(row);
     }
 
 private:
+    // Room for Units more units at the end of the data.
+    WideChar* Grow(std::size_t Units)
+    {
+        if (FSize + Units > FCapacity) {
+            const std::size_t capacity = std::max(2 * FCapacity, FSize + Units);
+            auto data = std::make_unique<WideChar[]>(capacity);
+            if (FSize)
+                std::memcpy(data.get(), FData.get(), FSize * sizeof(WideChar));
+            FData = std::move(data);
+            FCapacity = capacity;
+        }
+        WideChar* out = FData.get() + FSize;
+        FSize += Units;
+        return out;
+    }
+
     std::vector<TCell> FCells;
-    WideString FData;
+    std::unique_ptr<WideChar[]> FData;
+    std::size_t FSize = 0;
+    std::size_t FCapacity = 0;
 };
 
 TAdoRowRef::TAdoRowRef(const TAdoRowRef& Other) : FRow(Other.FRow)
