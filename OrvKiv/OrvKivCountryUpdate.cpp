@@ -80,11 +80,12 @@ void TKivCountryUpdateTable::BindQuickFields()
 {
     FInfo = std::make_unique<TCountryInfoAdapter>(nullptr, this);
     for (WideStringView name : {WideStringView(u"CountryID"), WideStringView(u"PhoneCountryCode")}) {
-        const std::size_t column = static_cast<std::size_t>(FieldByName(name)->Index());
-        for (TRecord* record : Records()) {
-            Variant& cell = (*record)[column];
+        const int column = FieldByName(name)->Index();
+        Variant cell;
+        for (TCsvRecord* record : Records()) {
+            GetFieldValue(record, column, cell);
             const WideString text = cell.AsWideString();
-            cell = text.empty() ? Null() : Variant(StrToInt(text));
+            SetFieldValue(record, column, text.empty() ? Null() : Variant(StrToInt(text)));
         }
     }
 }

@@ -6,14 +6,20 @@
 //   floor  reading the file in the parser's block size and splitting it into
 //          lines, each copied into a string (what the plainest line reader does);
 //   parse  TOrvCSVParser delivering every cell;
-//   load   TOrvCSVTable opening the file (parse, cells stored as records).
-// Each figure is printed in MB/s with its time as a multiple of the floor's.
+//   load   TOrvCSVTable opening the file (parse, cells stored as records);
+//   read   every cell of every record read back through the table's fields.
+// Each figure is printed in MB/s with its time as a multiple of the floor's;
+// the load also as a multiple of the parse (aim: within 4x). Then the memory
+// the loaded table holds (resident growth over the load) and the process's
+// peak, each as a multiple of the file's size (aim: the table within 3x).
 #include "OrvCSV.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +59,25 @@ std::string GiftRows(std::size_t Bytes)
     return csv;
 }
 
+// The process's resident memory now, in MB.
+double ResidentMegabytes()
+{
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024 * 1024);
+}
+
+double PeakMegabytes()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
 void Report(const char* What, double Seconds, double Megabytes, double Floor)
 {
     std::printf("%-22s %8.3f s %9.1f MB/s %7.2fx the floor\n", What, Seconds, Megabytes / Seconds, Seconds / Floor);
@@ -63,13 +88,14 @@ void Report(const char* What, double Seconds, double Megabytes, double Floor)
 int main(int argc, char** argv)
 {
     const double megabytes = argc > 1 ? std::atof(argv[1]) : 100.0;
-    const std::string csv = GiftRows(static_cast<std::size_t>(megabytes * 1024 * 1024));
     const WideString fileName = GetGarbageCollectedTempFile(u".csv");
+    double size = 0;
     {
+        const std::string csv = GiftRows(static_cast<std::size_t>(megabytes * 1024 * 1024));
         TOrvFileStream out(fileName, fmCreate);
         out.WriteBuffer(csv.data(), static_cast<int>(csv.size()));
+        size = static_cast<double>(csv.size()) / (1024 * 1024);
     }
-    const double size = static_cast<double>(csv.size()) / (1024 * 1024);
 
     // The floor, twice: the first run also brings the file into the cache.
     double floor = 0;
@@ -106,15 +132,29 @@ int main(int argc, char** argv)
     }
     const double parse = Seconds(start);
 
+    const double residentBefore = ResidentMegabytes();
     start = std::chrono::steady_clock::now();
     TOrvCSVTable table(nullptr);
     table.LoadFromFile(fileName);
     const double load = Seconds(start);
+    const double held = ResidentMegabytes() - residentBefore;
+
+    // Reading every cell of every record back through the fields.
+    start = std::chrono::steady_clock::now();
+    std::size_t characters = 0;
+    for (table.First(); !table.Eof(); table.Next())
+        for (int f = 0; f < table.FieldCount(); ++f)
+            characters += table.Fields()[f]->AsString().size();
+    const double scan = Seconds(start);
 
     std::printf("csv_bench: %.1f MB, %zu lines, %zu rows, %zu cells, %d records\n", size, lines, rows, cells,
                 table.RecordCount());
     Report("floor (split lines)", floor, size, floor);
     Report("parse into rows", parse, size, floor);
     Report("load TOrvCSVTable", load, size, floor);
+    Report("read every cell back", scan, size, floor);
+    std::printf("load / parse %.2f (aim <= 4); %zu characters read back\n", load / parse, characters);
+    std::printf("table holds %8.1f MB  %5.2fx the file (aim <= 3); process peak %.1f MB\n", held, held / size,
+                PeakMegabytes());
     return 0;
 }

@@ -137,7 +137,7 @@ void TOrvADODataSetQV::SetFieldData(TField* Field, const void* Buffer)
     const TRecordBuffer active = ActiveBuffer();
     const std::size_t index = static_cast<std::size_t>(Field->Index());
     if (active && index < Buf(active).Values.size()) {
-        const Variant& current = Buf(active).Values[index];
+        const Variant current = BufferValue(active, Field);
         const bool currentNull = current.IsNull() || current.IsEmpty();
         Variant value = Null();
         if (Buffer)

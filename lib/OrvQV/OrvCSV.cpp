@@ -7,6 +7,8 @@
 #include "OrvSystem.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -247,14 +249,82 @@ void TOrvCSVParser::Finish()
 
 // ---- table ---------------------------------------------------------------------------------
 
-TOrvCSVTable::TOrvCSVTable(TComponent* AOwner) : TOrvVarArrayDataSet(AOwner)
+// One block: the header, CellCount ends (each cell's text runs from the end
+// of the one before), then the texts as bytes (Narrow) or UTF-16 units.
+struct TOrvCSVTable::TCsvRecord {
+    std::vector<Variant>* Values = nullptr; // every cell, once the record got a value
+    std::uint32_t CellCount = 0;
+    bool Narrow = false;
+
+    static TCsvRecord* Make(const std::vector<std::uint32_t>& Ends, WideStringView Text)
+    {
+        const bool narrow = std::all_of(Text.begin(), Text.end(), [](WideChar c) { return c <= 0xFF; });
+        const std::size_t textBytes = Text.size() * (narrow ? 1 : sizeof(WideChar));
+        void* memory = ::operator new(sizeof(TCsvRecord) + Ends.size() * sizeof(std::uint32_t) + textBytes);
+        auto* record = new (memory) TCsvRecord;
+        record->CellCount = static_cast<std::uint32_t>(Ends.size());
+        record->Narrow = narrow;
+        if (!Ends.empty())
+            std::memcpy(record->EndsData(), Ends.data(), Ends.size() * sizeof(std::uint32_t));
+        if (narrow)
+            std::transform(Text.begin(), Text.end(), record->Bytes(), [](WideChar c) { return static_cast<char>(c); });
+        else if (!Text.empty())
+            std::memcpy(record->Units(), Text.data(), textBytes);
+        return record;
+    }
+
+    static void Free(TCsvRecord* Record)
+    {
+        delete Record->Values;
+        Record->~TCsvRecord();
+        ::operator delete(Record);
+    }
+
+    std::uint32_t* EndsData() { return reinterpret_cast<std::uint32_t*>(this + 1); }
+    const std::uint32_t* EndsData() const { return reinterpret_cast<const std::uint32_t*>(this + 1); }
+    char* Bytes() { return reinterpret_cast<char*>(EndsData() + CellCount); }
+    const unsigned char* Bytes() const { return reinterpret_cast<const unsigned char*>(EndsData() + CellCount); }
+    WideChar* Units() { return reinterpret_cast<WideChar*>(EndsData() + CellCount); }
+    const WideChar* Units() const { return reinterpret_cast<const WideChar*>(EndsData() + CellCount); }
+
+    // The cell as a text variant; the empty text for an empty or missing cell.
+    Variant Cell(std::size_t Index) const
+    {
+        static const Variant empty{WideString()};
+        if (Index >= CellCount)
+            return empty;
+        const std::uint32_t begin = Index ? EndsData()[Index - 1] : 0, end = EndsData()[Index];
+        if (begin == end)
+            return empty;
+        const std::size_t length = end - begin;
+        if (!Narrow)
+            return Variant(WideStringView(Units() + begin, length));
+        // Widened on the stack when short, so the variant is the one allocation.
+        WideChar wide[128];
+        if (length <= std::size(wide)) {
+            std::copy(Bytes() + begin, Bytes() + end, wide);
+            return Variant(WideStringView(wide, length));
+        }
+        WideString text(length, u'\0');
+        std::copy(Bytes() + begin, Bytes() + end, text.begin());
+        return Variant(text);
+    }
+};
+
+TOrvCSVTable::TOrvCSVTable(TComponent* AOwner) : TOrvDataSet(AOwner)
 {
+}
+
+TOrvCSVTable::~TOrvCSVTable()
+{
+    Close();
+    FreeAllRecords();
 }
 
 const TClassInfo& TOrvCSVTable::StaticClassInfo()
 {
     static const TClassInfo Info =
-        TClassInfoBuilder<TOrvCSVTable>(u"TOrvCSVTable", &TOrvVarArrayDataSet::StaticClassInfo())
+        TClassInfoBuilder<TOrvCSVTable>(u"TOrvCSVTable", &TOrvDataSet::StaticClassInfo())
             .Property(u"FileName", TypeInfoWideString(), &TOrvCSVTable::FileName, &TOrvCSVTable::SetFileName)
             .Property(u"AutoTrim", TypeInfoBoolean(), &TOrvCSVTable::AutoTrim, &TOrvCSVTable::SetAutoTrim)
             .Default(1)
@@ -293,7 +363,13 @@ void TOrvCSVTable::LoadFromStrings(TOrvStrings* Lines)
 void TOrvCSVTable::InternalOpen()
 {
     ReadFile();
-    TOrvVarArrayDataSet::InternalOpen();
+    TOrvDataSet::InternalOpen();
+}
+
+void TOrvCSVTable::InternalClose()
+{
+    TOrvDataSet::InternalClose();
+    FreeAllRecords();
 }
 
 void TOrvCSVTable::InternalInitFieldDefs()
@@ -325,13 +401,66 @@ WideString TOrvCSVTable::FreeColumnName(const WideString& Text, int Column) cons
     }
 }
 
-TOrvVarArrayDataSet::TRecord*& TOrvCSVTable::RecordAt(std::size_t Index)
+// ---- storage -------------------------------------------------------------------------------
+
+void TOrvCSVTable::InternalUpdateBookmarkList(TOrvList& List, TOrvRecordHandle)
 {
-    std::vector<TRecord*>& records = Records();
-    if (Index >= records.size())
-        records.resize(Index + 1, nullptr); // geometric growth: rows arrive one after another
-    return records[Index];
+    List.Clear();
+    List.SetCapacity(static_cast<int>(FRecords.size()));
+    for (TCsvRecord* record : FRecords)
+        List.Add(record);
 }
+
+void TOrvCSVTable::GetFieldValue(TOrvRecordHandle Handle, int FieldIndex, Variant& Value) const
+{
+    const auto& record = *static_cast<const TCsvRecord*>(Handle);
+    const auto index = static_cast<std::size_t>(FieldIndex);
+    if (!record.Values)
+        Value = record.Cell(index);
+    else
+        Value = index < record.Values->size() ? (*record.Values)[index] : Null();
+}
+
+void TOrvCSVTable::SetFieldValue(TOrvRecordHandle Handle, int FieldIndex, const Variant& Value)
+{
+    auto& record = *static_cast<TCsvRecord*>(Handle);
+    if (!record.Values) {
+        auto values = std::make_unique<std::vector<Variant>>(std::max<std::size_t>(FColumns.size(), record.CellCount));
+        for (std::size_t i = 0; i < values->size(); ++i)
+            (*values)[i] = record.Cell(i);
+        record.Values = values.release();
+    }
+    std::vector<Variant>& values = *record.Values;
+    const auto index = static_cast<std::size_t>(FieldIndex);
+    if (index >= values.size())
+        values.resize(index + 1, Null());
+    values[index] = Value;
+}
+
+void TOrvCSVTable::FreeRecord(TOrvRecordHandle Handle)
+{
+    auto* record = static_cast<TCsvRecord*>(Handle);
+    std::erase(FRecords, record);
+    TCsvRecord::Free(record);
+}
+
+TOrvRecordHandle TOrvCSVTable::CreateRecord()
+{
+    auto values = std::make_unique<std::vector<Variant>>(static_cast<std::size_t>(FieldCount()), Null());
+    TCsvRecord* record = TCsvRecord::Make({}, {});
+    record->Values = values.release();
+    FRecords.push_back(record);
+    return record;
+}
+
+void TOrvCSVTable::FreeAllRecords()
+{
+    for (TCsvRecord* record : FRecords)
+        TCsvRecord::Free(record);
+    FRecords.clear();
+}
+
+// ---- reading -------------------------------------------------------------------------------
 
 void TOrvCSVTable::AddCell(int Row, int Column, const WideString& Text)
 {
@@ -344,46 +473,43 @@ void TOrvCSVTable::AddCell(int Row, int Column, const WideString& Text)
         FColumns.push_back({FreeColumnName(WideString(), Column), FMinFieldSize});
     TColumn& column = FColumns[static_cast<std::size_t>(Column)];
     column.Size = std::max(column.Size, static_cast<int>(Text.size()));
+    // Cells arrive in order, so the row's cells are the ones gathered so far.
+    FRowEnds.resize(static_cast<std::size_t>(Column), static_cast<std::uint32_t>(FRowText.size()));
+    FRowText += Text;
+    if (FRowText.size() > UINT32_MAX)
+        throw EOrvInternalError(u"A row of " + FFileName + u" is too long.");
+    FRowEnds.push_back(static_cast<std::uint32_t>(FRowText.size()));
+}
 
-    const int record = FFirstRowHasFieldNames ? Row : Row + 1;
-    TRecord*& cells = RecordAt(static_cast<std::size_t>(record - 1));
-    if (!cells) {
-        cells = new TRecord;
-        cells->reserve(FColumns.size());
-    }
-    if (cells->size() <= static_cast<std::size_t>(Column))
-        cells->resize(static_cast<std::size_t>(Column) + 1);
-    (*cells)[static_cast<std::size_t>(Column)] = Variant(Text);
-    FHighestRecord = std::max(FHighestRecord, record);
+void TOrvCSVTable::EndRow(int Row)
+{
+    if (FRowEnds.empty())
+        return;
+    const std::size_t index = static_cast<std::size_t>(FFirstRowHasFieldNames ? Row - 1 : Row);
+    // Blank lines before the row become records of empty cells.
+    while (FRecords.size() < index)
+        FRecords.push_back(TCsvRecord::Make({}, {}));
+    FRecords.push_back(TCsvRecord::Make(FRowEnds, FRowText));
+    FRowEnds.clear();
+    FRowText.clear();
 }
 
 void TOrvCSVTable::ReadFile()
 {
     if (!WideFileExists(FFileName))
         throw EOrvInternalError(FFileName + u" doesn't exists.");
+    FreeAllRecords();
     FColumns.clear();
-    FHighestRecord = 0;
+    FRowEnds.clear();
+    FRowText.clear();
     TOrvFileStream stream(FFileName, fmOpenRead | fmShareDenyWrite);
     TOrvCSVParser parser;
     parser.AutoTrim = FAutoTrim;
-    parser.OnCellDone = [this](int Row, int Column, const WideString& Text) { AddCell(Row, Column, Text); };
-    parser.ParseCSVStream(&stream, FSeparator);
-
     // Blank lines at the end add no records; blank lines between records and
     // missing cells read as empty texts.
-    std::vector<TRecord*>& records = Records();
-    for (std::size_t i = static_cast<std::size_t>(FHighestRecord); i < records.size(); ++i)
-        delete records[i];
-    records.resize(static_cast<std::size_t>(FHighestRecord));
-    const Variant empty{WideString()};
-    for (TRecord*& record : records) {
-        if (!record)
-            record = new TRecord;
-        record->resize(FColumns.size());
-        for (Variant& cell : *record)
-            if (cell.IsEmpty())
-                cell = empty;
-    }
+    parser.OnCellDone = [this](int Row, int Column, const WideString& Text) { AddCell(Row, Column, Text); };
+    parser.OnRowDone = [this](int Row) { EndRow(Row); };
+    parser.ParseCSVStream(&stream, FSeparator);
 }
 
 // ---- writing --------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "OrvClasses.h"
 #include "OrvDataSet.h"
 
+#include <cstdint>
 #include <functional>
 
 class TOrvCSVParser : public TObject {
@@ -53,9 +54,16 @@ private:
 
 // A CSV file in memory: every field a wide-string field, every cell a text
 // (a cell a row does not have reads as the empty text, never as Null).
-class TOrvCSVTable : public TOrvVarArrayDataSet {
+//
+// A record read from the file is one block: where each of its cells' texts
+// ends, then the texts, one byte a character when every character of the
+// record fits in one. Empty cells and missing ones cost no text. A record
+// that gets a value after the load (or that is added) keeps its handle and
+// holds every cell as a variant from then on.
+class TOrvCSVTable : public TOrvDataSet {
 public:
     explicit TOrvCSVTable(TComponent* AOwner);
+    ~TOrvCSVTable() override;
 
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();
@@ -79,8 +87,20 @@ public:
     void LoadFromStrings(TOrvStrings* Lines);
 
 protected:
+    struct TCsvRecord;
+
     void InternalInitFieldDefs() override;
     void InternalOpen() override;
+    // Closing discards the records.
+    void InternalClose() override;
+    void InternalUpdateBookmarkList(TOrvList& List, TOrvRecordHandle CurrentHandle) override;
+    void GetFieldValue(TOrvRecordHandle Handle, int FieldIndex, Variant& Value) const override;
+    void SetFieldValue(TOrvRecordHandle Handle, int FieldIndex, const Variant& Value) override;
+    void FreeRecord(TOrvRecordHandle Handle) override;
+    TOrvRecordHandle CreateRecord() override;
+
+    // The stored records in file order, then those added.
+    const std::vector<TCsvRecord*>& Records() const { return FRecords; }
 
 private:
     struct TColumn {
@@ -90,10 +110,12 @@ private:
 
     void ReadFile();
     void AddCell(int Row, int Column, const WideString& Text);
+    // Stores the cells gathered for Row as its record.
+    void EndRow(int Row);
     // The name of column Column (from 0): Text, or "Field" and a number from
     // Column + 1 up when Text is empty or taken.
     WideString FreeColumnName(const WideString& Text, int Column) const;
-    TRecord*& RecordAt(std::size_t Index);
+    void FreeAllRecords();
 
     WideString FFileName;
     bool FAutoTrim = true;
@@ -101,7 +123,10 @@ private:
     WideChar FSeparator = u',';
     bool FFirstRowHasFieldNames = true;
     std::vector<TColumn> FColumns;
-    int FHighestRecord = 0;
+    std::vector<TCsvRecord*> FRecords;
+    // The row being read: its cells' texts one after another, and where each ends.
+    WideString FRowText;
+    std::vector<std::uint32_t> FRowEnds;
 };
 
 // One value as a CSV cell.

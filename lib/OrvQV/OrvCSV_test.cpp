@@ -162,6 +162,28 @@ TEST_F(CsvFileFixture, RowsOfAnyLengthAndBlankLines)
     EXPECT_EQ(Table.FieldByName(u"b")->Size(), 5);
 }
 
+TEST_F(CsvFileFixture, LoadedRecordsTakeEditsInsertsDeletesAndSorting)
+{
+    Table.LoadFromFile(Write("e.csv", "a,b\n2,caf\xE9\n1\n3,z\n"));
+    Table.First();
+    Table.Edit();
+    Table.FieldByName(u"b")->SetAsString(u"\u0416");
+    Table.Post();
+    Table.Append();
+    Table.FieldByName(u"a")->SetAsString(u"0");
+    Table.FieldByName(u"b")->SetAsString(u"new");
+    Table.Post();
+    ASSERT_TRUE(Table.Locate(u"a", Variant(u"3"), 0));
+    Table.Delete();
+    EXPECT_EQ(Records(), (TRows{{u"2", u"\u0416"}, {u"1", u""}, {u"0", u"new"}}));
+    Table.SetSort(u"a");
+    EXPECT_EQ(Records(), (TRows{{u"0", u"new"}, {u"1", u""}, {u"2", u"\u0416"}}));
+    Table.Close();
+    Table.SetSort(u"");
+    Table.Open();
+    EXPECT_EQ(Records(), (TRows{{u"2", u"caf\u00E9"}, {u"1", u""}, {u"3", u"z"}}));
+}
+
 TEST_F(CsvFileFixture, BigEndianFilesReadLikeTheirTwins)
 {
     const WideString text = u"N\u00E4me\r\n\u0416\u4E2D\r\n";

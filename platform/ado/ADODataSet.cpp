@@ -2,8 +2,10 @@
 
 #include "AdoConnectionString.h"
 #include "AdoCriteria.h"
+#include "CodePages.h"
 #include "JetText.h"
 
+#include <algorithm>
 #include <cstring>
 
 const TClassInfo& TCustomADODataSet::StaticClassInfo()
@@ -254,6 +256,7 @@ void TCustomADODataSet::InternalInitRecord(TRecordBuffer Buffer)
 {
     TBuf& buf = Buf(Buffer);
     buf.Row = -1;
+    buf.Data = TAdoRowRef();
     buf.Values.assign(static_cast<std::size_t>(FieldCount()), Null());
     buf.Changed.assign(static_cast<std::size_t>(FieldCount()), false);
 }
@@ -298,18 +301,18 @@ TGetResult TCustomADODataSet::GetRecord(TRecordBuffer Buffer, TGetMode GetMode, 
         return result;
     }
     SyncRecordset();
-    TBuf& buf = Buf(Buffer);
-    buf.Row = FRecordset->Bookmark();
-    buf.Flag = bfCurrent;
-    const std::vector<Variant>& row = FRecordset->CurrentValues();
-    const std::size_t fields = static_cast<std::size_t>(FieldCount());
-    buf.Values.resize(fields);
-    buf.Changed.assign(fields, false);
-    for (std::size_t i = 0; i < fields; ++i) {
-        const int index = i < FFieldMap.size() ? FFieldMap[i] : FindRecordsetIndex(Fields()[static_cast<int>(i)]);
-        buf.Values[i] = index >= 0 ? row[static_cast<std::size_t>(index)] : Null();
-    }
+    ShowRow(Buf(Buffer), *FRecordset);
     return grOK;
+}
+
+void TCustomADODataSet::ShowRow(TBuf& Buffer, const TAdoRecordset& Rows) const
+{
+    Buffer.Row = Rows.Bookmark();
+    Buffer.Flag = bfCurrent;
+    Buffer.Data = Rows.CurrentRow();
+    const std::size_t fields = static_cast<std::size_t>(FieldCount());
+    Buffer.Values.resize(fields);
+    Buffer.Changed.assign(fields, false);
 }
 
 void TCustomADODataSet::InternalLast()
@@ -395,21 +398,91 @@ void TCustomADODataSet::SetRecNo(int Value)
 
 // ---- field values ----
 
+namespace {
+
+// A row's cell into a field buffer, as VariantToFieldBuffer would write the
+// cell's Variant; the usual pairs of cell and field type go straight across.
+bool RowCellToFieldBuffer(const TAdoRow& row, int column, TFieldType type, void* buffer)
+{
+    const Word cell = row.VType(column);
+    if (cell == varNull || cell == varEmpty)
+        return false;
+    if (!buffer)
+        return true;
+    switch (type) {
+    case ftWideString:
+        if (cell == varOleStr) {
+            static_cast<WideString*>(buffer)->assign(row.Text(column));
+            return true;
+        }
+        break;
+    case ftMemo:
+        if (cell == varOleStr) {
+            *static_cast<AnsiString*>(buffer) = WideToSystemBytes(row.Text(column));
+            return true;
+        }
+        break;
+    case ftInteger:
+        if (cell == varInteger) {
+            *static_cast<Integer*>(buffer) = static_cast<Integer>(row.Integral(column));
+            return true;
+        }
+        break;
+    case ftBoolean:
+        if (cell == varBoolean) {
+            *static_cast<bool*>(buffer) = row.Integral(column) != 0;
+            return true;
+        }
+        break;
+    case ftBCD:
+        if (cell == varCurrency) {
+            *static_cast<Currency*>(buffer) = Currency::FromRaw(row.Integral(column));
+            return true;
+        }
+        break;
+    case ftFloat:
+        if (cell == varDouble) {
+            *static_cast<double*>(buffer) = row.Real(column);
+            return true;
+        }
+        break;
+    case ftDateTime:
+        if (cell == varDate) {
+            *static_cast<TDateTime*>(buffer) = row.Real(column);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    VariantToFieldBuffer(type, row.Value(column), buffer);
+    return true;
+}
+
+} // namespace
+
 bool TCustomADODataSet::GetFieldData(const TField* Field, void* Buffer) const
 {
     const TRecordBuffer buffer = ActiveBuffer();
     if (!buffer)
         return false;
+    const TBuf& buf = Buf(buffer);
     const std::size_t index = static_cast<std::size_t>(Field->Index());
-    const std::vector<Variant>& values = Buf(buffer).Values;
-    const Variant* value = index < values.size() ? &values[index] : nullptr;
+    const bool set = index < buf.Values.size() && buf.Changed[index];
+    const bool oldValue = State() == dsOldValue;
+    if (!set && !oldValue) {
+        // The usual read: straight from the row, with no Variant between.
+        const int column = buf.Data ? RecordsetIndex(Field) : -1;
+        return column >= 0 && RowCellToFieldBuffer(*buf.Data, column, Field->DataType(), Buffer);
+    }
+    const Variant* value = set ? &buf.Values[index] : nullptr;
     Variant stored;
-    if (State() == dsOldValue) {
+    if (oldValue) {
         // The value as stored, before the edit.
         const int column = RecordsetIndex(Field);
-        if (column >= 0 && Buf(buffer).Row >= 0) {
+        if (column >= 0 && buf.Row >= 0) {
             auto clone = FRecordset->Clone(true);
-            clone->SetBookmark(Buf(buffer).Row);
+            clone->SetBookmark(buf.Row);
             stored = clone->Value(column);
         }
         value = &stored;
@@ -418,6 +491,36 @@ bool TCustomADODataSet::GetFieldData(const TField* Field, void* Buffer) const
         return false;
     if (Buffer)
         VariantToFieldBuffer(Field->DataType(), *value, Buffer);
+    return true;
+}
+
+Variant TCustomADODataSet::BufferValue(TRecordBuffer Buffer, const TField* Field) const
+{
+    const TBuf& buf = Buf(Buffer);
+    const std::size_t index = static_cast<std::size_t>(Field->Index());
+    if (index < buf.Changed.size() && buf.Changed[index])
+        return buf.Values[index];
+    const int column = buf.Data ? RecordsetIndex(Field) : -1;
+    return column >= 0 ? buf.Data->Value(column) : Null();
+}
+
+bool TCustomADODataSet::GetMemoText(const TField* Field, WideString& Text) const
+{
+    const TRecordBuffer buffer = ActiveBuffer();
+    if (!buffer || State() == dsOldValue)
+        return false;
+    const TBuf& buf = Buf(buffer);
+    const std::size_t index = static_cast<std::size_t>(Field->Index());
+    if (!buf.Data || (index < buf.Changed.size() && buf.Changed[index]))
+        return false;
+    const int column = RecordsetIndex(Field);
+    if (column < 0 || buf.Data->VType(column) != varOleStr)
+        return false;
+    // ASCII reads the same in every system code page.
+    const WideStringView text = buf.Data->Text(column);
+    if (!std::all_of(text.begin(), text.end(), [](WideChar c) { return c < 0x80; }))
+        return false;
+    Text.assign(text);
     return true;
 }
 
@@ -671,18 +774,13 @@ Variant TCustomADODataSet::LookupResult(const TAdoRecordset& Row, const WideStri
         }
     } else {
         TBuf& buf = Buf(scratch);
-        buf.Row = Row.Bookmark();
-        buf.Flag = bfCurrent;
-        const std::size_t count = static_cast<std::size_t>(FieldCount());
-        buf.Values.resize(count);
-        buf.Changed.assign(count, false);
-        for (std::size_t i = 0; i < count; ++i) {
-            const int column = RecordsetIndex(Fields()[static_cast<int>(i)]);
-            buf.Values[i] = column >= 0 ? Row.Value(column) : Null();
-        }
+        ShowRow(buf, Row);
         GetCalcFields(scratch);
-        for (TField* f : fields)
-            values.push_back(buf.Values[static_cast<std::size_t>(f->Index())]);
+        for (TField* f : fields) {
+            const std::size_t index = static_cast<std::size_t>(f->Index());
+            const int column = RecordsetIndex(f);
+            values.push_back(buf.Changed[index] ? buf.Values[index] : column >= 0 ? Row.Value(column) : Null());
+        }
     }
     return values.size() == 1 ? values[0] : VarArrayOf(values);
 }

@@ -1,11 +1,12 @@
 // TCustomADODataSet and TADODataSet: the class library's data set on an ADO
 // recordset (AdoRecordset.h).
 //
-// A record buffer holds the recordset row it shows (by bookmark), the
-// bookmark flag, one value per field and which fields were set since the
-// record was read; posting writes only those fields, so an unchanged value
-// never touches the database and a new record leaves the table's defaults in
-// the columns nobody set.
+// A record buffer holds the recordset row it shows (by bookmark, and the
+// row itself, shared rather than copied), the bookmark flag, and the values
+// set in it since the record was read (calculated fields among them): a field
+// reads its set value, else the row's. Posting writes only the set fields, so
+// an unchanged value never touches the database and a new record leaves the
+// table's defaults in the columns nobody set.
 //
 // Invariants: while open, the data set's cursor (a 0-based index into the
 // recordset's visible rows, -1 before the first and the count after the
@@ -82,6 +83,7 @@ public:
     int CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) const override;
 
     bool GetFieldData(const TField* Field, void* Buffer) const override;
+    bool GetMemoText(const TField* Field, WideString& Text) const override;
     void SetFieldData(TField* Field, const void* Buffer) override;
 
     void ConnectionClosing() override;
@@ -93,9 +95,15 @@ protected:
     struct TBuf {
         TAdoBookmark Row = -1;
         TBookmarkFlag Flag = bfCurrent;
-        std::vector<Variant> Values;
-        std::vector<bool> Changed;
+        TAdoRowRef Data;              // the row as read; none for a new record
+        std::vector<Variant> Values;  // the value of each field set in the buffer
+        std::vector<bool> Changed;    // which fields were set
     };
+    // The value a record buffer shows for a field: the one set in it, else
+    // its row's.
+    Variant BufferValue(TRecordBuffer Buffer, const TField* Field) const;
+    // Points the buffer at the current row of Rows, with no field set.
+    void ShowRow(TBuf& Buffer, const TAdoRecordset& Rows) const;
     static TBuf& Buf(TRecordBuffer Buffer) { return *reinterpret_cast<TBuf*>(Buffer); }
     // The index of the recordset field behind a data field, -1 for none.
     int RecordsetIndex(const TField* Field) const;

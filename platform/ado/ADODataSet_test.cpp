@@ -127,3 +127,40 @@ TEST_F(ADODataSetTest, WritesOnlyWhatChanged)
     Connection.Close();
     EXPECT_FALSE(Data.Active());
 }
+
+TEST_F(ADODataSetTest, RecordsShowTheRowTheyReadAndTheValuesSetInThem)
+{
+    Connection.Execute(u"UPDATE Contact SET Notes = 'caf\u00E9 \u0416' WHERE ContactID = 2");
+    Data.Open();
+    TField* notes = Data.FieldByName(u"Notes");
+    TField* fileAs = Data.FieldByName(u"FileAs");
+    EXPECT_EQ(notes->AsString(), u"likes tea");
+    Data.Next();
+    // A memo's text passes through the system code page, as its bytes do.
+    EXPECT_EQ(notes->AsString(), u"caf\u00E9 ?");
+    EXPECT_EQ(static_cast<TBlobField*>(notes)->GetAsAnsiString(), "caf\xE9 ?");
+    Data.Next();
+    EXPECT_TRUE(notes->IsNull());
+    EXPECT_EQ(notes->AsString(), u"");
+
+    // Set values show until the edit ends; the others still come from the row.
+    Data.First();
+    Data.Edit();
+    notes->SetAsString(u"new note");
+    EXPECT_EQ(notes->AsString(), u"new note");
+    EXPECT_EQ(fileAs->AsString(), u"Smith, Ann");
+    Data.Cancel();
+    EXPECT_EQ(notes->AsString(), u"likes tea");
+
+    // A change made through a clone shows here once the record is read again.
+    TADODataSet clone(nullptr);
+    clone.Clone(&Data);
+    clone.First();
+    clone.Edit();
+    clone.FieldByName(u"FileAs")->SetAsString(u"Smith, Anne");
+    clone.Post();
+    EXPECT_EQ(fileAs->AsString(), u"Smith, Ann");
+    Data.Refresh();
+    Data.First();
+    EXPECT_EQ(fileAs->AsString(), u"Smith, Anne");
+}

@@ -205,7 +205,7 @@ private:
     std::size_t FPos = 0;
 };
 
-bool Evaluate(const TAdoCriteria::TNode& node, const std::vector<Variant>& row)
+bool Evaluate(const TAdoCriteria::TNode& node, const TAdoCriteria::TValueOf& row)
 {
     switch (node.Kind) {
     case TAdoCriteria::TNode::And:
@@ -215,7 +215,7 @@ bool Evaluate(const TAdoCriteria::TNode& node, const std::vector<Variant>& row)
     case TAdoCriteria::TNode::Clause:
         break;
     }
-    const Variant& v = row[static_cast<std::size_t>(node.Field)];
+    const Variant v = row(node.Field);
     const bool isNull = v.IsNull() || v.IsEmpty();
     if (node.Op == u"LIKE")
         return !isNull && JetLikeMatch(node.Pattern, v.AsWideString(), TJetLikeSyntax::Criteria);
@@ -246,4 +246,9 @@ TAdoCriteria::TAdoCriteria(WideStringView Text, const TFieldLookup& FieldIndex, 
 
 TAdoCriteria::~TAdoCriteria() = default;
 
-bool TAdoCriteria::Matches(const std::vector<Variant>& Row) const { return Evaluate(*FRoot, Row); }
+bool TAdoCriteria::Matches(const TValueOf& ValueOf) const { return Evaluate(*FRoot, ValueOf); }
+
+bool TAdoCriteria::Matches(const std::vector<Variant>& Row) const
+{
+    return Matches([&Row](int field) { return Row[static_cast<std::size_t>(field)]; });
+}

@@ -26,6 +26,8 @@ public:
 
     TAdoCriteria(WideStringView Text, const TFieldLookup& FieldIndex, const TFieldType& FieldType);
     ~TAdoCriteria();
+    using TValueOf = std::function<Variant(int Field)>;
+    bool Matches(const TValueOf& ValueOf) const;
     bool Matches(const std::vector<Variant>& Row) const;
 
     struct TNode;

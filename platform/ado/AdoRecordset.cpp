@@ -9,7 +9,7 @@
 
 struct TAdoRowStore {
     std::vector<TAdoFieldDef> Fields;
-    std::vector<std::vector<Variant>> Rows;
+    std::vector<TAdoRowRef> Rows;
     std::vector<bool> Deleted;
     WideString BaseTable;       // the table changes are written to; empty when read-only
     std::vector<int> KeyFields; // fields holding its primary key
@@ -78,16 +78,18 @@ Variant AsFieldType(const Variant& value, TJetType type)
 
 // The statement's current row; an expression's type becomes known from its
 // first value that is not Null.
-std::vector<Variant> ReadRow(const TJetStatement& statement, std::vector<TAdoFieldDef>& fields)
+TAdoRowRef ReadRow(const TJetStatement& statement, std::vector<TAdoFieldDef>& fields)
 {
-    std::vector<Variant> row;
-    row.reserve(fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
+    for (std::size_t i = 0; i < fields.size(); ++i)
         if (fields[i].Info.BaseTable.empty())
             fields[i].Info.Type = statement.Fields()[i].Type;
-        row.push_back(statement.Value(static_cast<int>(i)));
-    }
-    return row;
+    return TAdoRow::Read(statement, static_cast<int>(fields.size()));
+}
+
+// A row's values as criteria read them.
+TAdoCriteria::TValueOf RowValues(const TAdoRow& row)
+{
+    return [&row](int field) { return row.Value(field); };
 }
 
 struct TSortKey {
@@ -153,7 +155,9 @@ void TAdoRecordset::OpenRows(std::vector<TAdoFieldDef> Fields, std::vector<std::
 {
     FStore = std::make_shared<TAdoRowStore>();
     FStore->Fields = std::move(Fields);
-    FStore->Rows = std::move(Rows);
+    FStore->Rows.reserve(Rows.size());
+    for (const auto& row : Rows)
+        FStore->Rows.push_back(TAdoRow::FromValues(row));
     FStore->Deleted.assign(FStore->Rows.size(), false);
     FCommandType = cmdText;
     LockType = ltReadOnly;
@@ -414,13 +418,14 @@ int TAdoRecordset::FieldIndex(WideStringView Name) const
     return -1;
 }
 
-std::vector<Variant>& TAdoRecordset::CurrentRow()
+TAdoRowRef& TAdoRecordset::StoredRow()
 {
     return FStore->Rows[static_cast<std::size_t>(FView[static_cast<std::size_t>(FPos)])];
 }
 
-const std::vector<Variant>& TAdoRecordset::CurrentRow() const
+const TAdoRowRef& TAdoRecordset::CurrentRow() const
 {
+    CheckCurrent();
     return FStore->Rows[static_cast<std::size_t>(FView[static_cast<std::size_t>(FPos)])];
 }
 
@@ -429,17 +434,7 @@ Variant TAdoRecordset::Value(int Index) const
     Field(Index);
     if (FEditMode != adEditNone)
         return FEditBuffer[static_cast<std::size_t>(Index)];
-    CheckCurrent();
-    return CurrentRow()[static_cast<std::size_t>(Index)];
-}
-
-const std::vector<Variant>& TAdoRecordset::CurrentValues() const
-{
-    CheckActive();
-    if (FEditMode != adEditNone)
-        return FEditBuffer;
-    CheckCurrent();
-    return CurrentRow();
+    return CurrentRow()->Value(Index);
 }
 
 Variant TAdoRecordset::Value(WideStringView Name) const
@@ -457,8 +452,7 @@ void TAdoRecordset::SetValue(int Index, const Variant& NewValue)
     if (!field.Updatable)
         throw EOleException(u"Field cannot be updated.", u"Microsoft Cursor Engine", -2147467259);
     if (FEditMode == adEditNone) {
-        CheckCurrent();
-        FEditBuffer = CurrentRow();
+        FEditBuffer = CurrentRow()->Values();
         FChanged.assign(FEditBuffer.size(), false);
         FEditMode = adEditInProgress;
     }
@@ -630,7 +624,7 @@ void TAdoRecordset::RebuildView()
                 FView.push_back(static_cast<int>(i));
     } else {
         for (std::size_t i = 0; i < FStore->Rows.size(); ++i)
-            if (!FStore->Deleted[i] && (!criteria || criteria->Matches(FStore->Rows[i])))
+            if (!FStore->Deleted[i] && (!criteria || criteria->Matches(RowValues(*FStore->Rows[i]))))
                 FView.push_back(static_cast<int>(i));
     }
     std::vector<TSortKey> keys;
@@ -655,8 +649,8 @@ void TAdoRecordset::RebuildView()
             for (const auto& k : keys) {
                 if (k.Field < 0)
                     continue;
-                const int c = AdoCompareValues(FStore->Rows[static_cast<std::size_t>(a)][static_cast<std::size_t>(k.Field)],
-                                               FStore->Rows[static_cast<std::size_t>(b)][static_cast<std::size_t>(k.Field)]);
+                const int c = AdoCompareValues(FStore->Rows[static_cast<std::size_t>(a)]->Value(k.Field),
+                                               FStore->Rows[static_cast<std::size_t>(b)]->Value(k.Field));
                 if (c != 0)
                     return k.Descending ? c > 0 : c < 0;
             }
@@ -733,7 +727,7 @@ bool TAdoRecordset::Find(const WideString& Criteria, int SkipRecords, TSearchDir
     if (FForward) {
         for (int skip = SkipRecords; skip > 0 && !FForwardEof; --skip)
             ReadNextForward();
-        while (!FForwardEof && !criteria.Matches(FStore->Rows[0]))
+        while (!FForwardEof && !criteria.Matches(RowValues(*FStore->Rows[0])))
             ReadNextForward();
         return !FForwardEof;
     }
@@ -744,7 +738,7 @@ bool TAdoRecordset::Find(const WideString& Criteria, int SkipRecords, TSearchDir
     pos += Direction == sdForward ? SkipRecords : -SkipRecords;
     const int count = static_cast<int>(FView.size());
     for (; pos >= 0 && pos < count; pos += Direction) {
-        if (criteria.Matches(FStore->Rows[static_cast<std::size_t>(FView[static_cast<std::size_t>(pos)])])) {
+        if (criteria.Matches(RowValues(*FStore->Rows[static_cast<std::size_t>(FView[static_cast<std::size_t>(pos)])]))) {
             FPos = pos;
             return true;
         }
@@ -785,7 +779,7 @@ bool TAdoRecordset::Seek(const std::vector<Variant>& KeyValues, TSeekOption Opti
     auto compare = [&](int row) {
         for (std::size_t i = 0; i < KeyValues.size(); ++i) {
             const int field = FieldIndex(columns[i]);
-            int c = AdoCompareValues(FStore->Rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(field)], KeyValues[i]);
+            int c = AdoCompareValues(FStore->Rows[static_cast<std::size_t>(row)]->Value(field), KeyValues[i]);
             if (i < desc.size() && desc[i])
                 c = -c;
             if (c != 0)
@@ -907,7 +901,7 @@ void TAdoRecordset::WriteInsert()
 
 void TAdoRecordset::WriteUpdate()
 {
-    const std::vector<Variant>& old = CurrentRow();
+    const TAdoRow& old = *StoredRow();
     std::vector<Variant> args;
     for (std::size_t i = 0; i < FStore->Fields.size(); ++i)
         if (FChanged[i])
@@ -915,7 +909,7 @@ void TAdoRecordset::WriteUpdate()
     if (args.empty())
         return;
     for (int k : FStore->KeyFields)
-        args.push_back(old[static_cast<std::size_t>(k)]);
+        args.push_back(old.Value(k));
     TJetStatement* cached = CachedChange('U', FChanged);
     if (!cached) {
         WideString set, where;
@@ -946,7 +940,7 @@ void TAdoRecordset::Update()
         for (std::size_t i = 0; i < FEditBuffer.size(); ++i)
             if (FEditBuffer[i].IsEmpty())
                 FEditBuffer[i] = Null();
-        FStore->Rows.push_back(std::move(FEditBuffer));
+        FStore->Rows.push_back(TAdoRow::FromValues(FEditBuffer));
         FEditBuffer.clear();
         FStore->Deleted.push_back(false);
         const int bookmark = static_cast<int>(FStore->Rows.size()) - 1;
@@ -964,7 +958,7 @@ void TAdoRecordset::Update()
         return;
     }
     WriteUpdate();
-    CurrentRow() = std::move(FEditBuffer);
+    StoredRow() = TAdoRow::FromValues(FEditBuffer);
     FEditBuffer.clear();
     FEditMode = adEditNone;
 }
@@ -985,14 +979,14 @@ void TAdoRecordset::Delete()
     }
     CheckCurrent();
     FEditMode = adEditNone;
-    const std::vector<Variant>& row = CurrentRow();
+    const TAdoRow& row = *CurrentRow();
     WideString where;
     for (int k : FStore->KeyFields)
         where += (where.empty() ? u"" : u" AND ") + Bracket(FStore->Fields[static_cast<std::size_t>(k)].Info.BaseColumn) + u" = ?";
     TJetStatement& del = Cached(u"DELETE FROM " + Bracket(FStore->BaseTable) + u" WHERE " + where);
     int n = 1;
     for (int k : FStore->KeyFields)
-        del.Bind(n++, row[static_cast<std::size_t>(k)]);
+        del.Bind(n++, row.Value(k));
     del.Step();
     FStore->Deleted[static_cast<std::size_t>(FView[static_cast<std::size_t>(FPos)])] = true;
     FView.erase(FView.begin() + FPos);

@@ -11,12 +11,16 @@
 // recordset's order). Changes are written
 // back at once, by the base table's primary key.
 //
+// Rows are kept as shared blocks (AdoRecordsetRow.h): a change replaces the
+// row's block, so a reader holding the old one keeps what it read.
+//
 // Invariants: a bookmark names one row of the shared row store for the
 // store's life (Requery makes a new store); the view holds the visible rows in
 // order; the position is -1 (BOF), a view index, or the view's size (EOF);
 // while editing, the edit buffer holds the row's new values.
 #pragma once
 
+#include "AdoRecordsetRow.h"
 #include "JetEngine.h"
 
 #include <functional>
@@ -78,9 +82,9 @@ public:
     int FieldIndex(WideStringView Name) const;
     Variant Value(int Index) const;
     Variant Value(WideStringView Name) const;
-    // Every value of the current row (of the edit buffer while editing), in
-    // field order: the one check and no copies for a reader of whole rows.
-    const std::vector<Variant>& CurrentValues() const;
+    // The current row as stored (not the edit buffer), shared: the one check
+    // and no copy for a reader of whole rows.
+    const TAdoRowRef& CurrentRow() const;
     // Starts an edit when none is under way.
     void SetValue(int Index, const Variant& Value);
     void SetValue(WideStringView Name, const Variant& Value);
@@ -154,8 +158,7 @@ private:
     void CheckActive() const;
     void CheckCurrent() const;
     void CheckUpdatable() const;
-    std::vector<Variant>& CurrentRow();
-    const std::vector<Variant>& CurrentRow() const;
+    TAdoRowRef& StoredRow();
     bool ReadNextForward();
     void WriteInsert();
     void WriteUpdate();

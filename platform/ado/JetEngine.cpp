@@ -32,24 +32,22 @@ WideString ColumnText(sqlite3_stmt* stmt, int i)
     return Utf8ToUtf16(std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
 }
 
-// The column's text as a Variant. Texts are stored as UTF-8: read in place,
-// the usual short ASCII text is widened on the stack and copied once into the
-// Variant, with no conversion buffer of the engine's own.
-Variant ColumnVariantText(sqlite3_stmt* stmt, int i)
+// A column's text as a Variant. Texts are stored as UTF-8: the usual short
+// ASCII text is widened on the stack and copied once into the Variant, with
+// no conversion buffer of the engine's own.
+Variant Utf8TextVariant(std::string_view text)
 {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-    const std::size_t n = p ? static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)) : 0;
     WideChar wide[128];
-    if (n <= std::size(wide)) {
+    if (text.size() <= std::size(wide)) {
         std::size_t k = 0;
-        while (k < n && static_cast<unsigned char>(p[k]) < 0x80) {
-            wide[k] = static_cast<WideChar>(p[k]);
+        while (k < text.size() && static_cast<unsigned char>(text[k]) < 0x80) {
+            wide[k] = static_cast<WideChar>(text[k]);
             ++k;
         }
-        if (k == n)
-            return Variant(WideStringView(wide, n));
+        if (k == text.size())
+            return Variant(WideStringView(wide, text.size()));
     }
-    return Variant(Utf8ToUtf16(std::string_view(p ? p : "", n)));
+    return Variant(Utf8ToUtf16(text));
 }
 
 // The statement's kind and target table, for the names in key-violation texts.
@@ -206,42 +204,77 @@ int TJetStatement::ColumnCount() const { return static_cast<int>(FFields.size())
 
 int TJetStatement::Changes() const { return sqlite3_changes(FEngine.Handle()); }
 
-Variant TJetStatement::Value(int Column) const
+TJetCell TJetStatement::Cell(int Column) const
 {
-    const int kind = sqlite3_column_type(FStmt, Column);
+    // The column read once as the engine's value: the connection is used on
+    // one thread only, so the value's own readers are safe and spare the
+    // statement's per-call checks.
+    sqlite3_value* const value = sqlite3_column_value(FStmt, Column);
+    TJetCell cell;
+    const int kind = sqlite3_value_type(value);
     if (kind == SQLITE_NULL)
-        return Null();
-    switch (FFields[static_cast<std::size_t>(Column)].Type) {
+        return cell;
+    const auto text = [&] {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        cell.VType = varOleStr;
+        cell.Bytes = p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view();
+        return cell;
+    };
+    const TJetType type = FFields[static_cast<std::size_t>(Column)].Type;
+    switch (type) {
     case TJetType::Boolean:
-        return Variant(sqlite3_column_int64(FStmt, Column) != 0);
+        cell.VType = varBoolean;
+        cell.Int = sqlite3_value_int64(value) != 0;
+        return cell;
     case TJetType::Long:
     case TJetType::Integer:
     case TJetType::Byte:
         if (kind == SQLITE_INTEGER) {
-            const sqlite3_int64 v = sqlite3_column_int64(FStmt, Column);
-            if (v >= INT32_MIN && v <= INT32_MAX)
-                return Variant(static_cast<Integer>(v));
-            return Variant(static_cast<Int64>(v));
+            cell.Int = sqlite3_value_int64(value);
+            cell.VType = cell.Int >= INT32_MIN && cell.Int <= INT32_MAX ? varInteger : varInt64;
+            return cell;
         }
-        if (kind == SQLITE_FLOAT)
-            return Variant(sqlite3_column_double(FStmt, Column));
-        return ColumnVariantText(FStmt, Column);
+        if (kind == SQLITE_FLOAT) {
+            cell.VType = varDouble;
+            cell.Double = sqlite3_value_double(value);
+            return cell;
+        }
+        return text();
     case TJetType::Currency:
-        return Variant(Currency::FromDouble(sqlite3_column_double(FStmt, Column)));
+        cell.VType = varCurrency;
+        cell.Int = Currency::FromDouble(sqlite3_value_double(value)).Raw();
+        return cell;
     case TJetType::Double:
-        if (kind == SQLITE_TEXT)
-            return ColumnVariantText(FStmt, Column);
-        return Variant(sqlite3_column_double(FStmt, Column));
     case TJetType::DateTime:
         if (kind == SQLITE_TEXT)
-            return ColumnVariantText(FStmt, Column);
-        return Variant::FromDateTime(sqlite3_column_double(FStmt, Column));
+            return text();
+        cell.VType = type == TJetType::Double ? varDouble : varDate;
+        cell.Double = sqlite3_value_double(value);
+        return cell;
     case TJetType::Binary: {
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(FStmt, Column));
-        return Variant(AnsiString(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(FStmt, Column))));
+        const auto* p = static_cast<const char*>(sqlite3_value_blob(value));
+        cell.VType = varString;
+        cell.Bytes = p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view();
+        return cell;
     }
     default:
-        return ColumnVariantText(FStmt, Column);
+        return text();
+    }
+}
+
+Variant TJetStatement::Value(int Column) const
+{
+    const TJetCell cell = Cell(Column);
+    switch (cell.VType) {
+    case varNull: return Null();
+    case varBoolean: return Variant(cell.Int != 0);
+    case varInteger: return Variant(static_cast<Integer>(cell.Int));
+    case varInt64: return Variant(cell.Int);
+    case varDouble: return Variant(cell.Double);
+    case varDate: return Variant::FromDateTime(cell.Double);
+    case varCurrency: return Variant(Currency::FromRaw(cell.Int));
+    case varString: return Variant(cell.Bytes);
+    default: return Utf8TextVariant(cell.Bytes);
     }
 }
 

@@ -37,6 +37,18 @@ struct TJetFieldInfo {
     bool HasDefault = false;
 };
 
+// A column of the statement's current row as the engine holds it, valid
+// until the next Step or Reset: what Value gives, without making a Variant.
+// VType is the Variant type Value would have; Int holds Booleans (0 or 1),
+// integers and currency (in ten-thousandths), Double holds doubles and dates,
+// Bytes a text (varOleStr, in UTF-8) or a binary value (varString).
+struct TJetCell {
+    Word VType = varNull;
+    Int64 Int = 0;
+    double Double = 0;
+    std::string_view Bytes;
+};
+
 // One prepared statement. Values are read as Variants of the column's Jet
 // type: Booleans as bool, dates as dates, currency as Currency (rounded to
 // ten-thousandths), texts as UTF-16, binary as byte text.
@@ -56,6 +68,7 @@ public:
     // Field descriptions; types of expressions are known after the first Step.
     const std::vector<TJetFieldInfo>& Fields() const { return FFields; }
     Variant Value(int Column) const;
+    TJetCell Cell(int Column) const;
     // Rows changed by the last data-changing run.
     int Changes() const;
 

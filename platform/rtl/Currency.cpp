@@ -1,6 +1,7 @@
 #include "Currency.h"
 
-#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -47,12 +48,41 @@ Currency::Currency(Int64 whole) : FValue(Checked(static_cast<Wide>(whole) * Scal
 
 Currency Currency::FromDouble(double value)
 {
-    // Scaled in extended precision so that a value such as 0.1 lands on 1000
-    // exactly; nearbyint rounds halves to even in the default rounding mode.
-    const long double scaled = std::nearbyint(static_cast<long double>(value) * Scale);
-    if (!std::isfinite(scaled) || scaled < -9223372036854775808.0L || scaled >= 9223372036854775808.0L)
+    // Exact and without floating-point arithmetic: a finite double is
+    // mantissa * 2^exponent with a whole mantissa of at most 53 bits, so the
+    // amount is mantissa * 10000 * 2^exponent ten-thousandths, and only the
+    // final shift can leave a fraction to round (halves to even).
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0x7FF)
+        throw EOverflow(); // infinity or NaN
+    int exponent = -1074;  // subnormals
+    if (biased != 0) {
+        mantissa |= std::uint64_t{1} << 52;
+        exponent = biased - 1075;
+    }
+    using Unsigned = unsigned __int128;
+    const Unsigned scaled = static_cast<Unsigned>(mantissa) * Scale; // below 2^67
+    const Unsigned limit = negative ? Unsigned{1} << 63 : (Unsigned{1} << 63) - 1;
+    Unsigned units = 0;
+    if (exponent >= 0) {
+        if (scaled != 0 && (exponent >= 64 || scaled > (limit >> exponent)))
+            throw EOverflow();
+        units = scaled << exponent;
+    } else if (-exponent < 68) { // from 68 bits on, scaled / 2^shift is below one half
+        const int shift = -exponent;
+        units = scaled >> shift;
+        const Unsigned remainder = scaled & ((Unsigned{1} << shift) - 1);
+        const Unsigned half = Unsigned{1} << (shift - 1);
+        if (remainder > half || (remainder == half && (units & 1) != 0))
+            ++units;
+    }
+    if (units > limit)
         throw EOverflow();
-    return FromRaw(static_cast<Int64>(scaled));
+    return FromRaw(negative ? static_cast<Int64>(-static_cast<Wide>(units)) : static_cast<Int64>(units));
 }
 
 double Currency::ToDouble() const

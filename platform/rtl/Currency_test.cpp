@@ -55,15 +55,49 @@ TEST(Currency, RoundGivesTheNearestWholeNumberHalvesToEven)
         EXPECT_EQ(Round(Raw(c.raw)), c.rounded) << c.raw;
 }
 
-TEST(Currency, DoubleConversionIsDeliberateAndRoundsHalvesToEven)
+TEST(Currency, DoubleConversionRoundsTheExactBinaryValueHalvesToEven)
 {
-    EXPECT_EQ(Currency::FromDouble(1.23456).Raw(), 12346);
-    // 1/32 and 3/32 are exact binary halves of a ten-thousandth.
-    EXPECT_EQ(Currency::FromDouble(0.03125).Raw(), 312);
-    EXPECT_EQ(Currency::FromDouble(0.09375).Raw(), 938);
-    EXPECT_EQ(Currency::FromDouble(-2.5).Raw(), -25000);
-    EXPECT_DOUBLE_EQ(Raw(12345).ToDouble(), 1.2345);
-    EXPECT_THROW(Currency::FromDouble(1e20), EOverflow);
+    // Each double is rounded by its exact value: a decimal text that lies
+    // just below a half in binary rounds down, one just above rounds up, and
+    // only exact binary halves go to the even neighbour.
+    struct Case { double value; Int64 raw; };
+    const Case cases[] = {
+        {0.1, 1000},                  // 1000.0000000000000555
+        {1.23456, 12346},             // 12345.6000000000001
+        {0.03125, 312},               // 1/32: exactly 312.5, to even
+        {0.09375, 938},               // 3/32: exactly 937.5, to even
+        {-0.03125, -312},
+        {-0.09375, -938},
+        {-2.5, -25000},
+        {1.00005, 10001},             // 10000.5000000000011: above the half
+        {0.12345, 1235},              // 1234.5000000000000417
+        {0.00015, 1},                 // 1.4999999999999998686: below the half
+        {19.99995, 199999},           // 199999.49999999998340
+        {0.00005, 1},                 // 0.50000000000000002396
+        {4.9999999999999996e-05, 0},  // 0.49999999999999995620
+        {0.7, 7000},                  // 6999.9999999999995559
+        {1234567.89, 12345678900},
+        {922337203685477.5, 9223372036854775000},
+        {-922337203685477.5, -9223372036854775000},
+        {0.0, 0},
+        {-0.0, 0},
+        {5e-324, 0},                  // the smallest subnormal
+        {450359962737.0496, 4503599627370496}, // 4503599627370496.2158
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Currency::FromDouble(c.value).Raw(), c.raw) << c.value;
+    EXPECT_DOUBLE_EQ(Currency::FromRaw(12345).ToDouble(), 1.2345);
+
+    Currency sum;
+    for (int i = 0; i < 10; ++i)
+        sum += Currency::FromDouble(0.1);
+    EXPECT_EQ(sum, Currency(1));
+
+    const double outside[] = {1e20, -1e20, 4503599627370496.0, 922337203685477.625, -922337203685477.625,
+                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::max()};
+    for (double value : outside)
+        EXPECT_THROW(Currency::FromDouble(value), EOverflow) << value;
 }
 
 TEST(Currency, OverflowAndDivisionByZeroRaise)

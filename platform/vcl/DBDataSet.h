@@ -147,6 +147,11 @@ public:
     // The field buffer exchange; GetFieldData with a null buffer asks only
     // whether the field has a value. Neither is for application code.
     virtual bool GetFieldData(const TField* Field, void* Buffer) const = 0;
+    // A memo field's text, when the data set holds it as text that the
+    // system code page keeps as it is: the memo then skips its byte buffer
+    // (GetFieldData), which would only convert the text there and back.
+    // False when it does not.
+    virtual bool GetMemoText(const TField*, WideString&) const { return false; }
     // A descendant raises deFieldChange after storing the value.
     virtual void SetFieldData(TField* Field, const void* Buffer) = 0;
     // The field class made for a type (fields from definitions).

@@ -901,6 +901,9 @@ Variant TBlobField::GetAsVariant() const
 
 WideString TBlobField::GetAsString() const
 {
+    WideString text;
+    if (DataType() == ftMemo && DataSet() && DataSet()->GetMemoText(this, text))
+        return text;
     return SystemBytesToWide(GetAsAnsiString());
 }
 
