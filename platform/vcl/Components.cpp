@@ -16,15 +16,28 @@ TComponent::TComponent(TComponent* AOwner)
 TComponent::~TComponent()
 {
     Destroying();
+    RemoveFreeNotifications();
+    DestroyComponents();
+    if (FOwner != nullptr)
+        FOwner->RemoveComponent(this);
+}
+
+void TComponent::BeforeDestruction()
+{
+    Destroying();
+    RemoveFreeNotifications();
+    DestroyComponents();
+    TPersistent::BeforeDestruction();
+}
+
+void TComponent::RemoveFreeNotifications()
+{
     while (!FFreeNotifies.empty()) {
         TComponent* Other = FFreeNotifies.back();
         FFreeNotifies.pop_back();
         std::erase(Other->FFreeNotifies, this);
         Other->Notification(this, opRemove);
     }
-    DestroyComponents();
-    if (FOwner != nullptr)
-        FOwner->RemoveComponent(this);
 }
 
 const TClassInfo& TComponent::StaticClassInfo()

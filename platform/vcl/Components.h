@@ -15,6 +15,10 @@
 //    owner share a name.
 //  - The owner's published field of a component's name (TClassInfoBuilder::
 //    Field) points to that component while it has the name and the owner.
+//  - A component freed with delete frees what it owns, and tells those that
+//    asked for free notification, while it is still whole (BeforeDestruction):
+//    owned components and partners may call back into any part of it. Its
+//    destructors run after that, with nothing owned left.
 #pragma once
 
 #include "Persistent.h"
@@ -96,6 +100,10 @@ public:
     virtual void ValidateRename(TComponent* AComponent, const WideString& CurName, const WideString& NewName);
 
 protected:
+    // Marks it destroying, tells its free-notification partners and frees what
+    // it owns. The destructor does the same for a component not freed with
+    // delete.
+    void BeforeDestruction() override;
     // After a form stream has set every property and reference.
     virtual void Loaded();
     // AComponent was inserted into or is being removed from the owner, or a
@@ -113,6 +121,7 @@ private:
 
     void Insert(TComponent* AComponent);
     void Remove(TComponent* AComponent);
+    void RemoveFreeNotifications();
     // Sets (or clears) the owner's published field of this component's name.
     void SetReference(bool Enable);
 
