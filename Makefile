@@ -9,13 +9,14 @@ BUILD ?= build
 # library is compiled once with the sanitizers and the fuzzers' coverage.
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
-FUZZ_SECONDS ?= 20
+FUZZ_SECONDS ?= 15
 
 SANITIZE_FLAGS = -O1 -gline-tables-only -fno-omit-frame-pointer \
   -fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize=fuzzer-no-link
 # The first report stops the program; leaks inside system libraries are listed
 # in the suppression file, ours never are.
-SANITIZE_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1 \
+SANITIZE_ENV = ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer \
+  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0
 

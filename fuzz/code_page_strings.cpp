@@ -2,6 +2,7 @@
 // older program versions, lists handed over by other programs): every code
 // page the suite names must read any bytes, and a list read that way must be
 // written and read back unchanged where the code page can hold its text.
+#include "FuzzInput.h"
 #include "OrvClasses.h"
 
 #include <cstddef>
@@ -21,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         return 0;
     const Cardinal CodePage = kCodePages[Data[0] % std::size(kCodePages)];
     TMemoryStream Input;
-    Input.WriteBuffer(Data + 1, static_cast<int>(Size - 1));
-    Input.SetPosition(0);
+    LoadFuzzInput(Input, Data + 1, Size - 1);
     TOrvStringList Wide;
     TAnsiStringsForWideStringsAdapter Adapter(&Wide, CodePage);
     Adapter.LoadFromStreamEx(&Input, CodePage);

@@ -4,6 +4,7 @@
 // heights, tree nodes, the wide text, list and character properties of the
 // suite's controls) must read what they can and refuse the rest cleanly, and
 // what was read must write out again.
+#include "FuzzInput.h"
 #include "ActnList.h"
 #include "DBGrids.h"
 #include "Forms.h"
@@ -45,9 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
     TMemoryStream Stream;
-    if (Size > 0)
-        Stream.WriteBuffer(Data, static_cast<int>(Size));
-    Stream.SetPosition(0);
+    LoadFuzzInput(Stream, Data, Size);
     auto Root = std::make_unique<TOrvForm>(nullptr);
     try {
         TReader Reader(&Stream);

@@ -2,6 +2,7 @@
 // give a whole image or raise EInvalidGraphic, and a header that announces a
 // huge image is refused before memory is taken for it (the fuzzer's malloc
 // limit reports any allocation past it).
+#include "FuzzInput.h"
 #include "ClassesErrors.h"
 #include "Pictures.h"
 #include "Streams.h"
@@ -13,9 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
     TMemoryStream Stream;
-    if (Size > 0)
-        Stream.WriteBuffer(Data, static_cast<int>(Size));
-    Stream.SetPosition(0);
+    LoadFuzzInput(Stream, Data, Size);
     TJPEGImage Image;
     try {
         Image.LoadFromStream(Stream);

@@ -84,12 +84,9 @@ TOrvContactTable::TOrvContactTable(TComponent* AOwner)
 
 TOrvContactTable::~TOrvContactTable()
 {
-    // The companion tables go first: closing them must not find this table
-    // half destroyed.
-    delete FRegions;
-    FRegions = nullptr;
-    delete FRegionLocations;
-    FRegionLocations = nullptr;
+    // The companion tables, which it owns, go first: closing them must not
+    // find this table half destroyed. Freed with delete, they are gone already.
+    DestroyComponents();
 }
 
 const TClassInfo& TOrvContactTable::StaticClassInfo()

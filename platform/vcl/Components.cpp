@@ -17,7 +17,7 @@ TComponent::~TComponent()
 {
     Destroying();
     RemoveFreeNotifications();
-    DestroyComponents();
+    FreeOwned(false);
     if (FOwner != nullptr)
         FOwner->RemoveComponent(this);
 }
@@ -113,12 +113,19 @@ void TComponent::Remove(TComponent* AComponent)
 
 void TComponent::DestroyComponents()
 {
+    FreeOwned(true);
+}
+
+void TComponent::FreeOwned(bool OwnerWhole)
+{
     while (!FComponents.empty()) {
         TComponent* Instance = FComponents.back();
         Instance->Destroying();
-        // Siblings hear of a removal only when it asked for that: the owner
-        // itself may be half destroyed by now.
-        if ((Instance->FComponentState & csFreeNotification) != 0)
+        // A whole owner and its other components hear of the removal, so they
+        // let go of the component. A half-destroyed owner (a base destructor)
+        // must not be called: then only a component that asked for free
+        // notification is announced.
+        if (OwnerWhole || (Instance->FComponentState & csFreeNotification) != 0)
             RemoveComponent(Instance);
         else
             Remove(Instance);

@@ -63,7 +63,11 @@ public:
     TComponent* FindComponent(WideStringView AName) const;
     void InsertComponent(TComponent* AComponent);
     void RemoveComponent(TComponent* AComponent);
-    // Frees every owned component, the last first.
+    // Frees every owned component, the last first; the owner and the others
+    // are told of each (Notification with opRemove). Called by a destructor,
+    // it frees them while that class's part is still there: a class whose
+    // members its owned components use as they go calls it first thing, for
+    // instances not freed with delete (members, locals).
     void DestroyComponents();
     // Marks the component as being destroyed, and its owned components too.
     void Destroying();
@@ -122,6 +126,7 @@ private:
     void Insert(TComponent* AComponent);
     void Remove(TComponent* AComponent);
     void RemoveFreeNotifications();
+    void FreeOwned(bool OwnerWhole);
     // Sets (or clears) the owner's published field of this component's name.
     void SetReference(bool Enable);
 

@@ -40,6 +40,13 @@ TDataSet::~TDataSet()
     delete FFieldDefs;
 }
 
+void TDataSet::BeforeDestruction()
+{
+    Destroying();
+    Close();
+    TComponent::BeforeDestruction();
+}
+
 const TClassInfo& TDataSet::StaticClassInfo()
 {
     static const TClassInfo Info =
