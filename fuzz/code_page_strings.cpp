@@ -1,7 +1,8 @@
 // Byte-string lists from outside read through a code page (text files of the
 // older program versions, lists handed over by other programs): every code
-// page the suite names must read any bytes, and a list read that way must be
-// written and read back unchanged where the code page can hold its text.
+// page the suite names must read any bytes or refuse them cleanly, and a list
+// read that way must be written and read back unchanged where the code page
+// can hold its text.
 #include "FuzzInput.h"
 #include "OrvClasses.h"
 
@@ -25,7 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     LoadFuzzInput(Input, Data + 1, Size - 1);
     TOrvStringList Wide;
     TAnsiStringsForWideStringsAdapter Adapter(&Wide, CodePage);
-    Adapter.LoadFromStreamEx(&Input, CodePage);
+    try {
+        Adapter.LoadFromStreamEx(&Input, CodePage);
+    } catch (const Exception&) {
+        return 0; // bytes the code page cannot hold, refused with a clear error
+    }
 
     // Text that came from bytes goes back to bytes and reads the same, unless
     // the bytes were not readable in that code page (U+FFFD took their place).

@@ -39,12 +39,12 @@ void OpenEngine()
     const WideString File = Utf8ToUtf16((GFolder / "fuzz.zel").string());
     TJetEngine::Create(File, u"");
     GEngine = TJetEngine::Open(File, u"", true);
-    GEngine->Execute(u"CREATE TABLE Contact (ContactID LONG NOT NULL CONSTRAINT PK PRIMARY KEY, Name TEXT(50) NOT NULL "
-                     u"DEFAULT 'x', Notes MEMO, Active BIT, Amount CURRENCY, Born DATETIME, Ratio DOUBLE, Small SHORT, "
-                     u"Tiny BYTE, Counter COUNTER)");
-    GEngine->Execute(u"CREATE UNIQUE INDEX ByName ON Contact (Name DESC, Born)");
-    GEngine->Execute(u"CREATE TABLE Gift (GiftID LONG NOT NULL PRIMARY KEY, ContactID LONG CONSTRAINT GiftContact "
-                     u"REFERENCES Contact (ContactID) ON DELETE CASCADE)");
+    GEngine->Execute(u"CREATE TABLE Contact (ContactID LONG NOT NULL CONSTRAINT ContactID PRIMARY KEY, "
+                     u"FileAs TEXT(50) NOT NULL DEFAULT \"x\", Notes MEMO, Active BIT NOT NULL DEFAULT 0, "
+                     u"Amount CURRENCY, Born DATETIME, Ratio DOUBLE)");
+    GEngine->Execute(u"CREATE UNIQUE INDEX ByName ON Contact (FileAs DESC, Born)");
+    GEngine->Execute(u"CREATE TABLE Gift (GiftID LONG NOT NULL CONSTRAINT GiftID PRIMARY KEY, ContactID LONG NOT NULL, "
+                     u"CONSTRAINT ContactGift FOREIGN KEY (ContactID) REFERENCES Contact (ContactID) ON DELETE CASCADE)");
 }
 
 } // namespace

@@ -25,7 +25,6 @@ TComponent::~TComponent()
 void TComponent::BeforeDestruction()
 {
     Destroying();
-    RemoveFreeNotifications();
     DestroyComponents();
     TPersistent::BeforeDestruction();
 }

@@ -15,10 +15,11 @@
 //    owner share a name.
 //  - The owner's published field of a component's name (TClassInfoBuilder::
 //    Field) points to that component while it has the name and the owner.
-//  - A component freed with delete frees what it owns, and tells those that
-//    asked for free notification, while it is still whole (BeforeDestruction):
-//    owned components and partners may call back into any part of it. Its
-//    destructors run after that, with nothing owned left.
+//  - A component freed with delete frees what it owns while it is still
+//    whole (BeforeDestruction): owned components may call back into any part
+//    of it as they go. Its destructors run after that, with nothing owned
+//    left; the partners that asked for free notification are told by the
+//    base destructor, and may only compare the pointer.
 #pragma once
 
 #include "Persistent.h"
@@ -104,9 +105,9 @@ public:
     virtual void ValidateRename(TComponent* AComponent, const WideString& CurName, const WideString& NewName);
 
 protected:
-    // Marks it destroying, tells its free-notification partners and frees what
-    // it owns. The destructor does the same for a component not freed with
-    // delete.
+    // Marks it destroying and frees what it owns. The base destructor does
+    // the same for a component not freed with delete, after the derived
+    // parts are gone: see DestroyComponents.
     void BeforeDestruction() override;
     // After a form stream has set every property and reference.
     virtual void Loaded();
