@@ -57,9 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
     // A stored definition: read, turned into SQL, written and read again alike.
     const TJetTable Table = ParseJetTable(u"Fuzz", Bytes);
-    CreateTableSql(Table, u"Fuzz");
-    CreateIndexSql(Table);
-    CreateTriggerSql(Table);
+    try {
+        CreateTableSql(Table, u"Fuzz");
+        CreateIndexSql(Table);
+        CreateTriggerSql(Table);
+    } catch (const EJetSyntaxError&) {
+        // a stored default that is not an expression
+    }
     const std::string Written = SerializeJetTable(Table);
     if (SerializeJetTable(ParseJetTable(u"Fuzz", Written)) != Written)
         std::abort();

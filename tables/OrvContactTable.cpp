@@ -84,8 +84,13 @@ TOrvContactTable::TOrvContactTable(TComponent* AOwner)
 
 TOrvContactTable::~TOrvContactTable()
 {
-    // The companion tables, which it owns, go first: closing them must not
-    // find this table half destroyed. Freed with delete, they are gone already.
+    // Freed without delete (a local or member), it does here what
+    // BeforeDestruction does otherwise: closes while whole (closing uses the
+    // helpers), then frees what it owns, the companion tables among them,
+    // whose closing must not find this table half destroyed.
+    Destroying();
+    if (Active())
+        Close();
     DestroyComponents();
 }
 

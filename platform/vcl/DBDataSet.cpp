@@ -43,7 +43,8 @@ TDataSet::~TDataSet()
 void TDataSet::BeforeDestruction()
 {
     Destroying();
-    Close();
+    if (Active())
+        Close();
     TComponent::BeforeDestruction();
 }
 
