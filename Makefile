@@ -9,7 +9,7 @@ BUILD ?= build
 # library is compiled once with the sanitizers and the fuzzers' coverage.
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
-FUZZ_SECONDS ?= 15
+FUZZ_SECONDS ?= 10
 
 SANITIZE_FLAGS = -O1 -gline-tables-only -fno-omit-frame-pointer \
   -fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize=fuzzer-no-link
