@@ -381,7 +381,7 @@ TEST_F(Forms, TheHintWindowShowsTheShortHintWithTheActionShortCut)
     Application()->ActivateHint({10, 10}, Button);
     EXPECT_EQ(Application()->HintWindow()->Caption(), u"Αποθήκευση (Ctrl+S)");
 
-    Button->WindowProc = [Button, Previous = Button->WindowProc](TMessage& Message) {
+    Button->WindowProc = [Previous = Button->WindowProc](TMessage& Message) {
         Previous(Message);
         if (Message.Msg == CM_HINTSHOW)
             Message.Result = 1; // no hint
