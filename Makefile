@@ -10,6 +10,9 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 10
+# Sanitized tests spend much of their time waiting on the database files:
+# twice as many at once as there are cores keeps the cores busy.
+SANITIZE_TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 
 SANITIZE_FLAGS = -O1 -gline-tables-only -fno-omit-frame-pointer \
   -fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize=fuzzer-no-link
@@ -41,7 +44,7 @@ $(SANITIZE_BUILD)/build.ninja:
 
 sanitize: deps $(SANITIZE_BUILD)/build.ninja
 	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure --stop-on-failure -j $(JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure --stop-on-failure -j $(SANITIZE_TEST_JOBS)
 
 fuzz: deps $(SANITIZE_BUILD)/build.ninja
 	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target fuzzers
