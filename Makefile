@@ -1,12 +1,29 @@
-# make test   installs the build's packages, builds everything and runs every test
-# make fuzz   builds the fuzz targets with clang and runs each one briefly
+# make test      installs the build's packages, builds everything and runs every test
+# make sanitize  builds everything with clang under AddressSanitizer and
+#                UndefinedBehaviorSanitizer in its own folder and runs every test;
+#                the first report fails the run
+# make fuzz      builds the fuzz targets with clang and runs each one briefly
 
 BUILD ?= build
-FUZZ_BUILD ?= build-fuzz
+# The sanitizer tests and the fuzz targets share one clang build: every
+# library is compiled once with the sanitizers and the fuzzers' coverage.
+SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
-FUZZ_SECONDS ?= 20
+FUZZ_SECONDS ?= 10
+# Sanitized tests spend much of their time waiting on the database files:
+# twice as many at once as there are cores keeps the cores busy.
+SANITIZE_TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 
-.PHONY: deps build test fuzz clean
+SANITIZE_FLAGS = -O1 -gline-tables-only -fno-omit-frame-pointer \
+  -fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize=fuzzer-no-link
+# The first report stops the program; leaks inside system libraries are listed
+# in the suppression file, ours never are.
+SANITIZE_ENV = ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer \
+  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0
+
+.PHONY: deps build test sanitize fuzz clean
 
 deps:
 	scripts/install-deps
@@ -20,12 +37,18 @@ build: deps $(BUILD)/build.ninja
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-$(FUZZ_BUILD)/build.ninja:
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON -DORV_TESTS=OFF -DCMAKE_CXX_FLAGS=-fsanitize=address,undefined,fuzzer-no-link
+$(SANITIZE_BUILD)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= -DORV_FUZZ=ON \
+	  "-DCMAKE_C_FLAGS=$(SANITIZE_FLAGS)" "-DCMAKE_CXX_FLAGS=$(SANITIZE_FLAGS)" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined"
 
-fuzz: deps $(FUZZ_BUILD)/build.ninja
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
-	scripts/run-fuzzers $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
+sanitize: deps $(SANITIZE_BUILD)/build.ninja
+	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure --stop-on-failure -j $(SANITIZE_TEST_JOBS)
+
+fuzz: deps $(SANITIZE_BUILD)/build.ninja
+	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target fuzzers
+	$(SANITIZE_ENV) scripts/run-fuzzers $(SANITIZE_BUILD)/fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

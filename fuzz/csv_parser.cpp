@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the CSV parser: with or without a byte-order mark,
 // in every encoding it reads. Every cell must be delivered in row and column
 // order, and a cell may hold a line break only as CR LF.
+#include "FuzzInput.h"
 #include "OrvCSV.h"
 
 #include <cstdint>
@@ -9,9 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
     TMemoryStream stream;
-    if (Size > 0)
-        stream.WriteBuffer(Data, static_cast<int>(Size));
-    stream.SetPosition(0);
+    LoadFuzzInput(stream, Data, Size);
     TOrvCSVParser parser;
     parser.AutoTrim = Size % 2 == 0;
     int lastRow = 0;

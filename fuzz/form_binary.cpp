@@ -1,6 +1,7 @@
 // Binary form streams from outside (form resources of a translation module):
 // reading one into components and converting it to text must fail cleanly,
 // and a text it converts to must convert back to a stream with the same text.
+#include "FuzzInput.h"
 #include "ClassRegistry.h"
 #include "Collections.h"
 #include "FormText.h"
@@ -94,8 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
     try {
         TMemoryStream Stream;
-        Stream.WriteBuffer(Data, static_cast<int>(Size));
-        Stream.SetPosition(0);
+        LoadFuzzInput(Stream, Data, Size);
         TReader Reader(&Stream);
         std::unique_ptr<TComponent> Root(Reader.ReadRootComponent(nullptr));
     } catch (const Exception&) {

@@ -1,6 +1,7 @@
 // Form texts from outside (the .form files, the translation framework's
 // rendered texts): converting one must fail cleanly or give a stream that
 // converts back to text and then to the very same stream.
+#include "FuzzInput.h"
 #include "FormText.h"
 #include "Reader.h"
 
@@ -13,8 +14,7 @@ namespace {
 void Convert(const std::uint8_t* Data, std::size_t Size, void (*Converter)(TStream*, TStream*), TMemoryStream& Output)
 {
     TMemoryStream Input;
-    Input.WriteBuffer(Data, static_cast<int>(Size));
-    Input.SetPosition(0);
+    LoadFuzzInput(Input, Data, Size);
     Converter(&Input, &Output);
 }
 

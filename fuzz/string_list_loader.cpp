@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as a wide list's text file, the way files from disk
 // are read, and checks that what was read survives saving and loading again,
 // and writing and reading the list's comma text.
+#include "FuzzInput.h"
 #include "OrvClasses.h"
 
 #include <cstdint>
@@ -9,8 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
     TMemoryStream input;
-    input.WriteBuffer(Data, static_cast<int>(Size));
-    input.SetPosition(0);
+    LoadFuzzInput(input, Data, Size);
     TOrvStringList list;
     list.LoadFromStream(&input, true);
 

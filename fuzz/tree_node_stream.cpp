@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a tree view's "Utf8Data" node stream, the way form
 // resources and translation modules are read, and checks that the nodes read
 // are written and read back to the very same stream.
+#include "FuzzInput.h"
 #include "ClassesErrors.h"
 #include "OrvTreeViews.h"
 
@@ -19,8 +20,7 @@ void Write(TOrvTreeView& View, TMemoryStream& Stream)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
     TMemoryStream Input;
-    Input.WriteBuffer(Data, static_cast<int>(Size));
-    Input.SetPosition(0);
+    LoadFuzzInput(Input, Data, Size);
     TOrvTreeView View(nullptr);
     try {
         View.Items()->ReadData(&Input);

@@ -84,12 +84,14 @@ TOrvContactTable::TOrvContactTable(TComponent* AOwner)
 
 TOrvContactTable::~TOrvContactTable()
 {
-    // The companion tables go first: closing them must not find this table
-    // half destroyed.
-    delete FRegions;
-    FRegions = nullptr;
-    delete FRegionLocations;
-    FRegionLocations = nullptr;
+    // Freed without delete (a local or member), it does here what
+    // BeforeDestruction does otherwise: closes while whole (closing uses the
+    // helpers), then frees what it owns, the companion tables among them,
+    // whose closing must not find this table half destroyed.
+    Destroying();
+    if (Active())
+        Close();
+    DestroyComponents();
 }
 
 const TClassInfo& TOrvContactTable::StaticClassInfo()

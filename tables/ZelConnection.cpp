@@ -82,13 +82,21 @@ TOrvZelConnection::TOrvZelConnection(TComponent* AOwner)
 
 TOrvZelConnection::~TOrvZelConnection()
 {
-    // The settings store's table and notifier must leave while this
+    // Freed without delete (a member or local): close and free what it owns
+    // here, the settings store's table and notifier among them, while this
     // connection is still whole.
     Destroying();
     Close();
-    delete FCountryTable;
-    delete FPropLink;
-    FPropLink = nullptr;
+    DestroyComponents();
+}
+
+void TOrvZelConnection::BeforeDestruction()
+{
+    // Closing reaches the settings store, which it owns: close before the
+    // owned components go.
+    Destroying();
+    Close();
+    TOrvMdbConnection::BeforeDestruction();
 }
 
 const TClassInfo& TOrvZelConnection::StaticClassInfo()
@@ -348,6 +356,8 @@ void TOrvZelConnection::Notification(TComponent* AComponent, TOperation Operatio
     TOrvMdbConnection::Notification(AComponent, Operation);
     if (Operation == opRemove && AComponent == FCountryTable)
         FCountryTable = nullptr;
+    if (Operation == opRemove && AComponent == FPropLink)
+        FPropLink = nullptr;
 }
 
 // ---- the shared lists ----

@@ -164,6 +164,7 @@ protected:
     void DoBeforeDisconnect() override;
     void DoAfterDisconnect() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void BeforeDestruction() override;
 
 private:
     static constexpr int ConnectedCachePeriod = 60000;

@@ -508,10 +508,19 @@ bool TOrvADODataSetQV::LocateRecord(const WideString& KeyFields, const Variant& 
         }
         if (FLookupCursor->Eof())
             return false;
-        if (SyncCursor)
+        if (SyncCursor) {
+            // The lookup cursor sees rows the data set's own view hides (its
+            // filter): a row found there but not here is not found.
             InternalGotoBookmark(MakeBookmark(FLookupCursor->Bookmark()));
+            if (Recordset()->Bof() || Recordset()->Eof()) {
+                CursorPosChanged();
+                return false;
+            }
+        }
         return true;
     } catch (const Exception&) {
+        if (SyncCursor)
+            CursorPosChanged();
         return false;
     }
 }

@@ -147,3 +147,15 @@ TEST_F(OrvADODataSetQVTest, TheSchemaCacheLivesAsLongAsTheConnection)
     Data.Open(); // opens the connection again and reads the schema again
     EXPECT_EQ(cache->Count(), 1);
 }
+
+TEST_F(OrvADODataSetQVTest, LocateFindsNoRowThatTheFilterHides)
+{
+    Data.SetFilterText(u"Level = 2");
+    Data.SetFiltered(true);
+    ASSERT_EQ(Data.FieldByName(u"ContactID")->AsInteger(), 2);
+    EXPECT_FALSE(Data.Locate(u"LastName", Variant(u"O'Brien"), 0));
+    EXPECT_EQ(Data.FieldByName(u"ContactID")->AsInteger(), 2); // stays where it was
+    EXPECT_FALSE(Data.Eof());
+    EXPECT_TRUE(Data.Locate(u"LastName", Variant(u"Smithers"), 0));
+    EXPECT_EQ(Data.FieldByName(u"ContactID")->AsInteger(), 3);
+}

@@ -25,7 +25,10 @@ TADOConnection::TADOConnection(TComponent* AOwner) : TComponent(AOwner) {}
 
 TADOConnection::~TADOConnection()
 {
+    // What it owns (a schema cache) leaves its client list as it goes: free
+    // it while the list is here. Freed with delete, it is gone already.
     Destroying();
+    DestroyComponents();
     if (Connected()) {
         for (auto* client : std::vector<TADOConnectionClient*>(FClients))
             client->ConnectionClosing();

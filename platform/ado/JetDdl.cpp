@@ -2,6 +2,10 @@
 
 #include "JetEngine.h"
 
+#include <charconv>
+#include <optional>
+#include <string>
+
 namespace {
 
 class TDdlReader {
@@ -25,6 +29,20 @@ public:
     bool Run();
 
 private:
+    // "(n)" after a type name: the field size, a whole number an int holds.
+    std::optional<int> FieldSize()
+    {
+        if (!AcceptSymbol(u"("))
+            return std::nullopt;
+        const std::string digits(Peek().Source.begin(), Peek().Source.end());
+        int size = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), size);
+        if (Peek().Kind != TJetTokenKind::Number || error != std::errc() || end != digits.data() + digits.size())
+            Fail("field definition");
+        ++FPos;
+        ExpectSymbol(u")", "field definition");
+        return size;
+    }
     bool AtEnd() const { return FPos >= FTokens.size(); }
     const TJetToken& Peek(std::size_t ahead = 0) const
     {
@@ -170,13 +188,8 @@ TJetColumn TDdlReader::ColumnDefinition(TJetTable& table)
     column.Type = *type;
     if (IsJetWord(FTokens[FPos - 1], "COUNTER") || IsJetWord(FTokens[FPos - 1], "AUTOINCREMENT"))
         column.AutoIncrement = true;
-    if (AcceptSymbol(u"(")) {
-        if (Peek().Kind != TJetTokenKind::Number)
-            Fail("field definition");
-        column.Size = std::stoi(std::string(Peek().Source.begin(), Peek().Source.end()));
-        ++FPos;
-        ExpectSymbol(u")", "field definition");
-    }
+    if (const auto size = FieldSize())
+        column.Size = *size;
     ColumnAttributes(column);
     // A constraint on the column itself.
     if (Accept("CONSTRAINT")) {
@@ -363,13 +376,8 @@ void TDdlReader::AlterTable()
             if (!type)
                 Fail("field definition");
             column->Type = *type;
-            if (AcceptSymbol(u"(")) {
-                if (Peek().Kind != TJetTokenKind::Number)
-                    Fail("field definition");
-                column->Size = std::stoi(std::string(Peek().Source.begin(), Peek().Source.end()));
-                ++FPos;
-                ExpectSymbol(u")", "field definition");
-            }
+            if (const auto size = FieldSize())
+                column->Size = *size;
             ColumnAttributes(*column);
         }
     } else {

@@ -7,6 +7,7 @@
 #include "JetFunctions.h"
 #include "JetText.h"
 #include "Locales.h"
+#include "JetTokens.h"
 #include "TempFolder.h"
 #include "UnicodeText.h"
 
@@ -483,6 +484,11 @@ TEST_F(JetEngineTest, ChangesDefaultsWithoutCopyingTheTable)
                  EOleException);
     Connection.Execute(u"INSERT INTO Gift (GiftID, LastEdit, ContactID, GiftDate, Amount) VALUES (13, Now(), 1, Now(), 1)");
     EXPECT_EQ(Query(u"SELECT Temp FROM Gift WHERE GiftID = 13"), "x");
+
+    // A size no field can have is a syntax error, not a crash.
+    for (const char16_t* bad : {u"ALTER TABLE Gift ALTER COLUMN Temp TEXT(99999999999)",
+                                u"CREATE TABLE Big (Huge TEXT(4294967296))", u"CREATE TABLE Big (Half TEXT(1.5))"})
+        EXPECT_THROW(Connection.Execute(bad), EJetSyntaxError) << std::u16string(bad).size();
 }
 
 namespace {

@@ -105,7 +105,7 @@ TEST(Currency, OverflowAndDivisionByZeroRaise)
     const Currency largest = Raw(std::numeric_limits<Int64>::max());
     EXPECT_THROW(largest + Raw(1), EOverflow);
     EXPECT_THROW(largest * Currency(2), EOverflow);
-    EXPECT_THROW(Currency(std::numeric_limits<Int64>::max()), EOverflow);
+    EXPECT_THROW(static_cast<void>(Currency(std::numeric_limits<Int64>::max())), EOverflow);
     EXPECT_THROW(Currency(1) / Currency(), EZeroDivide);
     EXPECT_THROW(Currency(1) / 0, EZeroDivide);
 }

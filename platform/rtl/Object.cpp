@@ -9,6 +9,19 @@
 
 TObject::~TObject() = default;
 
+void TObject::operator delete(TObject* Instance, std::destroying_delete_t)
+{
+    // The whole object's address: with several bases, TObject need not start it.
+    void* Whole = dynamic_cast<void*>(Instance);
+    Instance->BeforeDestruction();
+    Instance->~TObject();
+    ::operator delete(Whole);
+}
+
+void TObject::BeforeDestruction()
+{
+}
+
 WideString TObject::ClassName() const
 {
     const char* mangled = typeid(*this).name();

@@ -2,9 +2,19 @@
 //
 // Lists, components and streams hold TObject pointers; ClassName gives the
 // class's own name ("TOrvStringList"), which messages and the class registry use.
+//
+// Invariant: an object freed with delete gets BeforeDestruction while it is
+// still whole, before any of its destructors runs. C++ tears an object down
+// from the most derived class upward, so a base destructor can no longer reach
+// the derived part; work that needs the whole object (freeing what it owns,
+// when those call back into it; events handled by the derived class) belongs
+// in BeforeDestruction. An object that is not freed with delete (on the stack,
+// a member) gets no BeforeDestruction: its destructors must stand alone.
 #pragma once
 
 #include "SysTypes.h"
+
+#include <new>
 
 class TObject {
 public:
@@ -13,6 +23,14 @@ public:
     TObject& operator=(const TObject&) = delete;
     virtual ~TObject();
 
+    // delete runs BeforeDestruction on the whole object, then the destructors.
+    void operator delete(TObject* Instance, std::destroying_delete_t);
+
     // The name of the most derived class, without namespaces.
     WideString ClassName() const;
+
+protected:
+    // The last moment the whole object exists; overrides call the inherited
+    // one last, so the most derived class goes first, as its destructor would.
+    virtual void BeforeDestruction();
 };

@@ -59,39 +59,54 @@ WideString Utf8ToUtf16(std::string_view text)
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t c = 0;
-        char32_t minimum = 0;
+        const auto lead = static_cast<unsigned char>(text[i++]);
         if (lead < 0x80) {
             out += lead;
-            ++i;
             continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1; c = lead & 0x1F; minimum = 0x80;
+        }
+        int extra = 0;
+        char32_t c = 0;
+        // The second byte's range excludes overlong forms, surrogates and
+        // code points above U+10FFFF, so that a bad sequence is caught at the
+        // first byte that cannot continue it (Unicode's table of well-formed
+        // byte sequences).
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1; c = lead & 0x1F;
         } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2; c = lead & 0x0F; minimum = 0x800;
+            extra = 2; c = lead & 0x0F;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
         } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3; c = lead & 0x07; minimum = 0x10000;
+            extra = 3; c = lead & 0x07;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
         } else {
             out += static_cast<WideChar>(kReplacement);
-            ++i;
             continue;
         }
-        size_t j = 1;
-        for (; j <= static_cast<size_t>(extra) && i + j < text.size(); ++j) {
-            const auto next = static_cast<unsigned char>(text[i + j]);
-            if ((next & 0xC0) != 0x80)
+        // One U+FFFD for the maximal subpart: the lead and every byte that
+        // could still continue it; the byte that cannot is read afresh.
+        bool complete = true;
+        for (int k = 0; k < extra; ++k) {
+            if (i >= text.size()) {
+                complete = false;
                 break;
+            }
+            const auto next = static_cast<unsigned char>(text[i]);
+            if (next < low || next > high) {
+                complete = false;
+                break;
+            }
             c = (c << 6) | (next & 0x3F);
-        }
-        if (j <= static_cast<size_t>(extra) || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out += static_cast<WideChar>(kReplacement);
             ++i;
-            continue;
+            low = 0x80;
+            high = 0xBF;
         }
-        AppendUtf16(out, c);
-        i += j;
+        if (complete)
+            AppendUtf16(out, c);
+        else
+            out += static_cast<WideChar>(kReplacement);
     }
     return out;
 }

@@ -3,7 +3,9 @@
 //
 // The suite's own UTF-8 and UTF-7 codecs are separate code with their own rules;
 // this one follows the Unicode standard: four-byte sequences for supplementary
-// characters, U+FFFD for every malformed byte or lone surrogate.
+// characters; when decoding, one U+FFFD for each maximal subpart of an
+// ill-formed sequence (the standard's recommended practice); when encoding,
+// U+FFFD for a lone surrogate.
 #pragma once
 
 #include "SysTypes.h"

@@ -16,15 +16,27 @@ TComponent::TComponent(TComponent* AOwner)
 TComponent::~TComponent()
 {
     Destroying();
+    RemoveFreeNotifications();
+    FreeOwned(false);
+    if (FOwner != nullptr)
+        FOwner->RemoveComponent(this);
+}
+
+void TComponent::BeforeDestruction()
+{
+    Destroying();
+    DestroyComponents();
+    TPersistent::BeforeDestruction();
+}
+
+void TComponent::RemoveFreeNotifications()
+{
     while (!FFreeNotifies.empty()) {
         TComponent* Other = FFreeNotifies.back();
         FFreeNotifies.pop_back();
         std::erase(Other->FFreeNotifies, this);
         Other->Notification(this, opRemove);
     }
-    DestroyComponents();
-    if (FOwner != nullptr)
-        FOwner->RemoveComponent(this);
 }
 
 const TClassInfo& TComponent::StaticClassInfo()
@@ -100,12 +112,19 @@ void TComponent::Remove(TComponent* AComponent)
 
 void TComponent::DestroyComponents()
 {
+    FreeOwned(true);
+}
+
+void TComponent::FreeOwned(bool OwnerWhole)
+{
     while (!FComponents.empty()) {
         TComponent* Instance = FComponents.back();
         Instance->Destroying();
-        // Siblings hear of a removal only when it asked for that: the owner
-        // itself may be half destroyed by now.
-        if ((Instance->FComponentState & csFreeNotification) != 0)
+        // A whole owner and its other components hear of the removal, so they
+        // let go of the component. A half-destroyed owner (a base destructor)
+        // must not be called: then only a component that asked for free
+        // notification is announced.
+        if (OwnerWhole || (Instance->FComponentState & csFreeNotification) != 0)
             RemoveComponent(Instance);
         else
             Remove(Instance);

@@ -15,6 +15,11 @@
 //    owner share a name.
 //  - The owner's published field of a component's name (TClassInfoBuilder::
 //    Field) points to that component while it has the name and the owner.
+//  - A component freed with delete frees what it owns while it is still
+//    whole (BeforeDestruction): owned components may call back into any part
+//    of it as they go. Its destructors run after that, with nothing owned
+//    left; the partners that asked for free notification are told by the
+//    base destructor, and may only compare the pointer.
 #pragma once
 
 #include "Persistent.h"
@@ -59,7 +64,11 @@ public:
     TComponent* FindComponent(WideStringView AName) const;
     void InsertComponent(TComponent* AComponent);
     void RemoveComponent(TComponent* AComponent);
-    // Frees every owned component, the last first.
+    // Frees every owned component, the last first; the owner and the others
+    // are told of each (Notification with opRemove). Called by a destructor,
+    // it frees them while that class's part is still there: a class whose
+    // members its owned components use as they go calls it first thing, for
+    // instances not freed with delete (members, locals).
     void DestroyComponents();
     // Marks the component as being destroyed, and its owned components too.
     void Destroying();
@@ -96,6 +105,10 @@ public:
     virtual void ValidateRename(TComponent* AComponent, const WideString& CurName, const WideString& NewName);
 
 protected:
+    // Marks it destroying and frees what it owns. The base destructor does
+    // the same for a component not freed with delete, after the derived
+    // parts are gone: see DestroyComponents.
+    void BeforeDestruction() override;
     // After a form stream has set every property and reference.
     virtual void Loaded();
     // AComponent was inserted into or is being removed from the owner, or a
@@ -113,6 +126,8 @@ private:
 
     void Insert(TComponent* AComponent);
     void Remove(TComponent* AComponent);
+    void RemoveFreeNotifications();
+    void FreeOwned(bool OwnerWhole);
     // Sets (or clears) the owner's published field of this component's name.
     void SetReference(bool Enable);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 // Records what it is told and flags its own destruction.
 class TWatcher : public TComponent {
@@ -49,7 +51,49 @@ TEST(Components, OwnerFreesWhatItOwnsAndForgetsWhatIsFreedFirst)
 
     Log.clear();
     delete Owner;
-    EXPECT_EQ(Log, (std::vector<WideString>{u"freed Owner", u"freed B"}));
+    // What it owns goes first, announced to the owner and its components
+    // while the owner is still whole.
+    EXPECT_EQ(Log, (std::vector<WideString>{u"B told B goes", u"Owner told B goes", u"freed B", u"freed Owner"}));
+}
+
+namespace {
+// An owner whose derived part its owned components use as they go, as a
+// connection's client list is used by the clients it owns.
+class TClientList : public TComponent {
+public:
+    using TComponent::TComponent;
+    std::vector<TComponent*> Clients;
+};
+
+class TListedClient : public TComponent {
+public:
+    TListedClient(TClientList* AOwner, std::vector<WideString>& Log) : TComponent(AOwner), FListedIn(AOwner), FLog(Log)
+    {
+        AOwner->Clients.push_back(this);
+    }
+    ~TListedClient() override
+    {
+        auto* List = dynamic_cast<TClientList*>(FListedIn);
+        FLog.push_back(List != nullptr ? u"left the list" : u"owner half gone");
+        if (List != nullptr)
+            std::erase(List->Clients, this);
+    }
+
+private:
+    TComponent* FListedIn;
+    std::vector<WideString>& FLog;
+};
+} // namespace
+
+TEST(Components, OwnedComponentsGoWhileTheDerivedOwnerIsWhole)
+{
+    std::vector<WideString> Log;
+    auto* List = new TClientList(nullptr);
+    new TListedClient(List, Log);
+    new TListedClient(List, Log);
+    std::unique_ptr<TComponent> AsBase(List); // freed through a base pointer
+    AsBase.reset();
+    EXPECT_EQ(Log, (std::vector<WideString>{u"left the list", u"left the list"}));
 }
 
 TEST(Components, FreeNotificationIsMutualAcrossOwners)

@@ -640,6 +640,13 @@ TWinControl::~TWinControl()
     }
 }
 
+void TWinControl::BeforeDestruction()
+{
+    Destroying();
+    DestroyHandle();
+    TControl::BeforeDestruction();
+}
+
 const TClassInfo& TWinControl::StaticClassInfo()
 {
     static const TClassInfo Info = TClassInfoBuilder<TWinControl>(u"TWinControl", &TControl::StaticClassInfo())

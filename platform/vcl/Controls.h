@@ -348,6 +348,9 @@ public:
     TKeyPressEvent OnKeyPress;
 
 protected:
+    // Destroys the window while the control is whole (its window procedure
+    // may be its own or a trap's), before what it owns is freed.
+    void BeforeDestruction() override;
     virtual void CreateParams(TCreateParams& Params);
     virtual void CreateWnd();
     // Makes the window; the default is a plain surface the control paints.

@@ -40,6 +40,14 @@ TDataSet::~TDataSet()
     delete FFieldDefs;
 }
 
+void TDataSet::BeforeDestruction()
+{
+    Destroying();
+    if (Active())
+        Close();
+    TComponent::BeforeDestruction();
+}
+
 const TClassInfo& TDataSet::StaticClassInfo()
 {
     static const TClassInfo Info =

@@ -174,6 +174,10 @@ public:
     TDataSetErrorEvent OnEditError, OnPostError, OnDeleteError;
 
 protected:
+    // Closes the data set while it is whole (no close events), before what it
+    // owns (its default fields among them) is freed.
+    void BeforeDestruction() override;
+
     // ---- what a descendant provides ----
     virtual TRecordBuffer AllocRecordBuffer() = 0;
     virtual void FreeRecordBuffer(TRecordBuffer& Buffer) = 0;

@@ -8,6 +8,7 @@
 #include "StdActns.h"
 
 #include <algorithm>
+#include <utility>
 
 const TClassInfo* HintWindowClass = &THintWindow::StaticClassInfo();
 
@@ -128,8 +129,7 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner)
 TCustomForm::~TCustomForm()
 {
     Destroying();
-    if (OnDestroy)
-        OnDestroy(this);
+    DoDestroy();
     if (FFormStyle == fsMDIChild)
         MergeIntoFrame(false);
     TScreen* S = Screen();
@@ -141,6 +141,19 @@ TCustomForm::~TCustomForm()
     if (Application()->MainForm() == this)
         Application()->SetMainForm(nullptr);
     DestroyHandle();
+}
+
+void TCustomForm::DoDestroy()
+{
+    if (TNotifyEvent Handler = std::exchange(OnDestroy, nullptr))
+        Handler(this);
+}
+
+void TCustomForm::BeforeDestruction()
+{
+    Destroying();
+    DoDestroy();
+    TWinControl::BeforeDestruction();
 }
 
 const TClassInfo& TCustomForm::StaticClassInfo()
@@ -755,9 +768,21 @@ TDataModule::TDataModule(TComponent* AOwner) : TComponent(AOwner)
 TDataModule::~TDataModule()
 {
     Destroying();
-    if (OnDestroy)
-        OnDestroy(this);
+    DoDestroy();
     std::erase(Screen()->FDataModules, this);
+}
+
+void TDataModule::DoDestroy()
+{
+    if (TNotifyEvent Handler = std::exchange(OnDestroy, nullptr))
+        Handler(this);
+}
+
+void TDataModule::BeforeDestruction()
+{
+    Destroying();
+    DoDestroy();
+    TComponent::BeforeDestruction();
 }
 
 const TClassInfo& TDataModule::StaticClassInfo()

@@ -148,6 +148,10 @@ public:
 
 protected:
     void DoCreate();
+    // OnDestroy, once: from BeforeDestruction, while the form and what it owns
+    // are whole, or from the destructor for a form not freed with delete.
+    void DoDestroy();
+    void BeforeDestruction() override;
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
     void DestroyWnd() override;
@@ -230,6 +234,9 @@ public:
 
 protected:
     void LoadFormResource(const TClassInfo& RootAncestor);
+    // OnDestroy, once, as for a form.
+    void DoDestroy();
+    void BeforeDestruction() override;
 };
 
 // The hint window: a borderless top-level window showing a hint's text.

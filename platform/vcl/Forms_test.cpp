@@ -4,6 +4,7 @@
 #include "ClassesErrors.h"
 #include "Clock.h"
 #include "FormTestSupport.h"
+#include "StdCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -380,7 +381,7 @@ TEST_F(Forms, TheHintWindowShowsTheShortHintWithTheActionShortCut)
     Application()->ActivateHint({10, 10}, Button);
     EXPECT_EQ(Application()->HintWindow()->Caption(), u"Αποθήκευση (Ctrl+S)");
 
-    Button->WindowProc = [Button, Previous = Button->WindowProc](TMessage& Message) {
+    Button->WindowProc = [Previous = Button->WindowProc](TMessage& Message) {
         Previous(Message);
         if (Message.Msg == CM_HINTSHOW)
             Message.Result = 1; // no hint
@@ -523,4 +524,27 @@ TEST_F(Forms, TerminatePostsTheQuitMessage)
     ASSERT_TRUE(PeekMessageW(Msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(Msg.Window, nullptr);
     EXPECT_FALSE(Application()->Terminated());
+}
+
+TEST_F(Forms, OnDestroyRunsWhileTheFormAndWhatItOwnsAreWhole)
+{
+    class TOwnForm : public TForm {
+    public:
+        using TForm::TForm;
+        int Mine = 42;
+    };
+    auto* Form = new TOwnForm(nullptr);
+    auto* Button = new TButton(Form);
+    Button->SetName(u"OK");
+    Button->SetParent(Form);
+    int SeenMine = 0;
+    int SeenOwned = -1;
+    Form->OnDestroy = [&](TObject* Sender) {
+        if (auto* Own = dynamic_cast<TOwnForm*>(Sender))
+            SeenMine = Own->Mine;
+        SeenOwned = static_cast<TComponent*>(Sender)->ComponentCount();
+    };
+    delete Form;
+    EXPECT_EQ(SeenMine, 42);
+    EXPECT_EQ(SeenOwned, 1);
 }

@@ -368,6 +368,13 @@ TCustomGrid::~TCustomGrid()
         FInplaceEdit->SetGrid(nullptr);
 }
 
+void TCustomGrid::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TCustomControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FInplaceEdit)
+        FInplaceEdit = nullptr;
+}
+
 const TClassInfo& TCustomGrid::StaticClassInfo()
 {
     static const TClassInfo Info =

@@ -295,6 +295,9 @@ public:
     TRect EditButtonRect();
 
 protected:
+    // Lets go of the editor when it is freed (with the grid, or by itself).
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
     // ---- what descendants provide or extend ----
     virtual void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) = 0;
     virtual bool SelectCell(int ACol, int ARow);

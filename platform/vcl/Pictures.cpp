@@ -8,6 +8,7 @@
 #include "UnicodeText.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 
@@ -28,6 +29,9 @@ void JpegErrorExit(j_common_ptr Info)
     std::longjmp(Errors->Jump, 1);
 }
 
+// Over any camera's photo, far under what a damaged header can announce.
+constexpr std::uint64_t kMaxJpegPixels = 8192 * 8192;
+
 // Warnings (a damaged but readable image) are not printed.
 void JpegOutputMessage(j_common_ptr) {}
 
@@ -47,6 +51,17 @@ bool DecodeJpeg(const std::vector<Byte>& Data, std::vector<Byte>& Pixels, int& W
     jpeg_create_decompress(&Info);
     jpeg_mem_src(&Info, Data.data(), static_cast<unsigned long>(Data.size()));
     jpeg_read_header(&Info, TRUE);
+    // A few header bytes can announce 65,500 x 65,500 pixels: refuse more
+    // than a photo has before any memory is taken for them, and hold the
+    // decoder's own buffers (whole-image ones for progressive files) to a
+    // matching amount.
+    if (std::uint64_t(Info.image_width) * Info.image_height > kMaxJpegPixels) {
+        std::snprintf(Errors.Message, sizeof Errors.Message, "Image is too large (%u x %u pixels)",
+                      static_cast<unsigned>(Info.image_width), static_cast<unsigned>(Info.image_height));
+        jpeg_destroy_decompress(&Info);
+        return false;
+    }
+    Info.mem->max_memory_to_use = static_cast<long>(kMaxJpegPixels * 8);
     Info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&Info);
     const std::size_t RowBytes = std::size_t(Info.output_width) * 3;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include <jpeglib.h>
@@ -101,4 +102,29 @@ TEST(PicturesTest, AFailedLoadRaisesAndKeepsThePictureItHad)
     EXPECT_THROW(Picture.LoadFromFile(Folder.WideFile("cut.jpg")), EInvalidGraphic);
     EXPECT_EQ(Picture.Width(), 4);
     EXPECT_EQ(Picture.Height(), 3);
+}
+
+TEST(PicturesTest, AHeaderAnnouncingAHugeImageIsRefusedBeforeDecoding)
+{
+    TTempFolder Folder;
+    WriteSolidJpeg(Folder.File("small.jpg"), 8, 8, 1, 2, 3);
+    std::ifstream In(Folder.File("small.jpg"), std::ios::binary);
+    std::vector<char> Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    // The frame header: marker, length, precision, then height and width.
+    std::size_t Frame = 0;
+    while (Frame + 1 < Bytes.size() && !(Byte(Bytes[Frame]) == 0xFF && Byte(Bytes[Frame + 1]) == 0xC0))
+        ++Frame;
+    ASSERT_LT(Frame + 9, Bytes.size());
+    for (std::size_t I : {Frame + 5, Frame + 6, Frame + 7, Frame + 8})
+        Bytes[I] = char(0xEA); // 60138 x 60138
+    std::ofstream(Folder.File("huge.jpg"), std::ios::binary).write(Bytes.data(), std::streamsize(Bytes.size()));
+
+    TPicture Picture;
+    try {
+        Picture.LoadFromFile(Folder.WideFile("huge.jpg"));
+        ADD_FAILURE() << "a 3.6-gigapixel image was decoded";
+    } catch (const EInvalidGraphic& E) {
+        EXPECT_EQ(E.Message(), u"JPEG error: Image is too large (60138 x 60138 pixels)");
+    }
+    EXPECT_EQ(Picture.Graphic(), nullptr);
 }

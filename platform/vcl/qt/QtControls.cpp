@@ -28,7 +28,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
-#include <QTimer>
+#include <QTimerEvent>
 
 #include <memory>
 #include <optional>
@@ -74,9 +74,58 @@ std::unordered_map<QWidget*, QWidget*> GClients;
 std::unordered_map<QWidget*, QWidget*> GViewports;
 // The MDI sub-windows, each with the MDI child window it frames.
 std::unordered_map<QWidget*, QWidget*> GSubs;
-// The running timers by id.
-std::unordered_map<Cardinal, QTimer*> GTimers;
-std::vector<QTimer*> GFinishedTimers;
+// Receives every timer of SetTimer: one object for all of them, a child of
+// the application, so nothing is allocated per timer and nothing is left
+// behind when a timer goes off or the program ends. Handles are numbered here,
+// never reused, so a stale handle cannot kill a newer timer that Qt gave the
+// same timer id.
+class TTimerHost : public QObject {
+public:
+    using QObject::QObject;
+
+    Cardinal Start(Cardinal Milliseconds, std::function<void()> Callback)
+    {
+        const Cardinal Id = ++FNextId == 0 ? ++FNextId : FNextId;
+        const int QtId = startTimer(static_cast<int>(Milliseconds));
+        FTimers[Id] = {QtId, std::move(Callback)};
+        FIds[QtId] = Id;
+        return Id;
+    }
+
+    void Kill(Cardinal Id)
+    {
+        auto It = FTimers.find(Id);
+        if (It == FTimers.end())
+            return;
+        killTimer(It->second.QtId);
+        FIds.erase(It->second.QtId);
+        FTimers.erase(It);
+    }
+
+protected:
+    void timerEvent(QTimerEvent* Event) override
+    {
+        auto Found = FIds.find(Event->timerId());
+        if (Found == FIds.end())
+            return;
+        auto It = FTimers.find(Found->second);
+        // A timer goes off once; the callback may start or kill others.
+        std::function<void()> Callback = std::move(It->second.Callback);
+        Kill(Found->second);
+        Callback();
+    }
+
+private:
+    struct TTimer {
+        int QtId = 0;
+        std::function<void()> Callback;
+    };
+    Cardinal FNextId = 0;
+    std::unordered_map<Cardinal, TTimer> FTimers;
+    std::unordered_map<int, Cardinal> FIds;
+};
+
+TTimerHost* GTimerHost = nullptr;
 // The MDI child each MDI client last reported active.
 std::unordered_map<QMdiArea*, QWidget*> GMdiActive;
 TEventFilter* GFilter = nullptr;
@@ -897,35 +946,15 @@ void TQtWidgetSet::WakeUp()
 
 Cardinal TQtWidgetSet::SetTimer(Cardinal Milliseconds, std::function<void()> Callback)
 {
-    // Timers that went off are freed here, outside their own signal.
-    for (QTimer* Done : GFinishedTimers)
-        delete Done;
-    GFinishedTimers.clear();
-    static Cardinal NextId = 0;
-    const Cardinal Id = ++NextId == 0 ? ++NextId : NextId;
-    auto* Timer = new QTimer;
-    Timer->setSingleShot(true);
-    GTimers[Id] = Timer;
-    QObject::connect(Timer, &QTimer::timeout, [Id, Callback = std::move(Callback)] {
-        auto It = GTimers.find(Id);
-        if (It == GTimers.end())
-            return;
-        GFinishedTimers.push_back(It->second);
-        GTimers.erase(It);
-        Callback();
-    });
-    Timer->start(static_cast<int>(Milliseconds));
-    return Id;
+    if (GTimerHost == nullptr)
+        GTimerHost = new TTimerHost(QCoreApplication::instance());
+    return GTimerHost->Start(Milliseconds, std::move(Callback));
 }
 
 void TQtWidgetSet::KillTimer(Cardinal Id)
 {
-    auto It = GTimers.find(Id);
-    if (It == GTimers.end())
-        return;
-    It->second->stop();
-    GFinishedTimers.push_back(It->second);
-    GTimers.erase(It);
+    if (GTimerHost != nullptr)
+        GTimerHost->Kill(Id);
 }
 
 HDC TQtWidgetSet::BeginPaint(HWND Window)

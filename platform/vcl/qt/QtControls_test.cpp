@@ -3,6 +3,7 @@
 #include "Forms.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -159,4 +160,28 @@ TEST(QtEvents, AKeyWithModifiersRunsTheShortCutOfTheFormsActionList)
     QKeyEvent Ctrl(QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier, QString());
     QApplication::sendEvent(Widget(Button->Handle()), &Ctrl);
     EXPECT_EQ(Found, 1);
+}
+
+TEST(QtTimers, ATimerGoesOffOnceAndAKilledOrStaleHandleStopsNothingElse)
+{
+    TWidgetSet& Set = WidgetSet();
+    std::vector<int> Fired;
+    const Cardinal First = Set.SetTimer(1, [&] { Fired.push_back(1); });
+    const Cardinal Killed = Set.SetTimer(1, [&] { Fired.push_back(2); });
+    Set.KillTimer(Killed);
+    QElapsedTimer Clock;
+    Clock.start();
+    while (Fired.empty() && Clock.elapsed() < 2000)
+        Set.ProcessEvents(false);
+    ASSERT_EQ(Fired, std::vector<int>{1});
+
+    // The first handle is spent: killing it again must not stop a newer timer.
+    const Cardinal Later = Set.SetTimer(1, [&] { Fired.push_back(3); });
+    EXPECT_NE(Later, First);
+    Set.KillTimer(First);
+    Set.KillTimer(Killed);
+    Clock.restart();
+    while (Fired.size() < 2 && Clock.elapsed() < 2000)
+        Set.ProcessEvents(false);
+    EXPECT_EQ(Fired, (std::vector<int>{1, 3}));
 }

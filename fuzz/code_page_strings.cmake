@@ -1,0 +1,1 @@
+orv_fuzz_target(fuzz_code_page_strings ${CMAKE_CURRENT_SOURCE_DIR}/code_page_strings.cpp OrvUnicodeVcl)

@@ -1,0 +1,1 @@
+CREATE INDEX ByAmount ON Contact (Amount DESC, Born) WITH DISALLOW NULL

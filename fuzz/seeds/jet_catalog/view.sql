@@ -1,0 +1,1 @@
+CREATE PROCEDURE Recent (Since DATETIME) AS SELECT * FROM Gift WHERE Given > Since

@@ -1,0 +1,1 @@
+UPDATE Contact SET Name = Name & "x", Active = True WHERE ContactID IN (SELECT ContactID FROM Gift WHERE Amount Mod 2 = 0) OR Format(Born, 'yyyy') = '1970'

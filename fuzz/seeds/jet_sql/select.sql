@@ -1,0 +1,1 @@
+SELECT TOP 5 c.ContactID, IIf(IsNull(c.Name), 'none', UCase(c.Name)) AS N, Count(*) FROM Contact AS c INNER JOIN Gift g ON c.ContactID = g.ContactID WHERE c.Name LIKE 'Sm[a-i]th*' AND g.Given BETWEEN #1/1/2008# AND Now() GROUP BY c.ContactID, c.Name HAVING Sum(g.Amount) > 10.5 ORDER BY Count(*) DESC
