@@ -10,6 +10,7 @@
 #include "OrvVynTable.h"
 #include "OrvVynUtils.h"
 #include "OrvWideFormat.h"
+#include "OrvWindows.h"
 #include "SysUtils.h"
 
 #include <algorithm>
@@ -271,8 +272,35 @@ HMODULE SetResourceModule(HMODULE Module)
     return Module;
 }
 
+namespace {
+
+// Language extensions come in any case (a user's choice, the locale's
+// abbreviation); the module is found whatever case its file name has.
+WideString FindFileIgnoringCase(const WideString& FileName)
+{
+    if (WideFileExists(FileName))
+        return FileName;
+    const WideString folder = WideExtractFilePath(FileName);
+    const WideString wanted = WideExtractFileName(FileName);
+    WIN32_FIND_DATAW data;
+    const HANDLE search = Orv_FindFirstFileW((folder + u"*").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return FileName;
+    WideString found = FileName;
+    do {
+        if (VynSameText(data.cFileName, wanted)) {
+            found = folder + data.cFileName;
+            break;
+        }
+    } while (Orv_FindNextFileW(search, &data));
+    FindClose(search);
+    return found;
+}
+
+} // namespace
+
 WideString TestForResModule(const WideString& ExeName, const WideString& Ext)
 {
-    const WideString name = WideChangeFileExt(ExeName, u"." + Ext);
+    const WideString name = FindFileIgnoringCase(WideChangeFileExt(ExeName, u"." + Ext));
     return FileIsResourceModule(name) ? name : WideString();
 }
