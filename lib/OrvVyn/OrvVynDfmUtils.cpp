@@ -1,5 +1,6 @@
 #include "OrvVynDfmUtils.h"
 
+#include "Filer.h"
 #include "FormText.h"
 #include "IntegerText.h"
 #include "OrvMenus.h"
@@ -79,6 +80,9 @@ private:
 
     void ParseObject(TDfmObject* Object, const WideString& ItemName)
     {
+        // The class library reads no deeper forms either.
+        if (Object->FLevel > MaxFilerNesting)
+            throw EOrvInternalError(u"Dfm parse error: Objects are nested too deeply.");
         if (!More())
             throw EOrvInternalError(u"Dfm parse error: No more strings to find properties.");
         ParseHeader(Object, ItemName);
@@ -240,9 +244,14 @@ void TDfmForm::InitializeToForm(HMODULE Module, const WideString& ResourceName, 
                      Properties);
 }
 
-void TDfmForm::InitializeToText(const WideString& Text, std::vector<TDfmProperty*>* Properties)
+void TDfmForm::Parse(const WideString& Text, std::vector<TDfmProperty*>* Properties)
 {
     TDfmParser(SplitLines(Text), Properties).ParseForm(this);
+}
+
+void TDfmForm::InitializeToText(const WideString& Text, std::vector<TDfmProperty*>* Properties)
+{
+    Parse(Text, Properties);
     const WideString rendered = this->Text();
     if (rendered == Text)
         return;

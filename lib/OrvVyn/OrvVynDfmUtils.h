@@ -61,6 +61,8 @@ public:
     void InitializeToForm(HMODULE Module, const WideString& ResourceName, std::vector<TDfmProperty*>* Properties);
     // Parses a form text (lines ended by CR LF or LF) and checks the render.
     void InitializeToText(const WideString& Text, std::vector<TDfmProperty*>* Properties);
+    // Parses without the render check.
+    void Parse(const WideString& Text, std::vector<TDfmProperty*>* Properties);
 
     // The form's translatable properties, each prefixed with the form's name
     // and a dot, sorted; null when the form text has none.
