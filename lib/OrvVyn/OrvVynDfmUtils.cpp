@@ -126,6 +126,9 @@ private:
         } else {
             Object->FName = TrimRight(rest.substr(0, colon));
             Object->FClassName = TrimLeft(rest.substr(colon + 1));
+            // Rendered without its name, the colon would be lost.
+            if (Object->FName.empty())
+                throw EOrvInternalError(u"Dfm parse error: Object without a name before its colon: " + header);
         }
         if (Object == Object->FForm)
             Object->FFullName = Object->FName;
@@ -138,6 +141,10 @@ private:
         const WideString& line = FLines[FIndex++];
         const size_t equals = line.find(u'=');
         const WideString name = Trim(line.substr(0, equals));
+        // A nameless property would render as a line that reads back as part
+        // of the property before it.
+        if (name.empty())
+            throw EOrvInternalError(u"Dfm parse error: Property without a name: " + line);
         WideString value = Trim(line.substr(equals + 1));
         std::vector<WideString> valueLines{value};
         while (More() && IndentLevel(FLines[FIndex]) >= Object->FLevel + 2) {

@@ -151,6 +151,8 @@ TEST(OrvVynDfmUtils, MalformedFormTextsAreRefusedWithTheirReason)
         {u"object F: TF\r\n  object B: TB\r\n  end\r\n", u"Dfm parse error: No more strings to find objects."},
         {u"object F: TF\r\n  Items = <\r\n    thing\r\n    end>\r\nend\r\n", u"Collection Item (Items[0]) must be = 'item': thing"},
         {u"object F: TF\r\n  Items = <\r\n    item\r\n    end\r\nend\r\n", u"Collection must end with \"end>\": '    end'"},
+        {u"object F: TF\r\n  Top = 1\r\n =   Left = 2\r\nend\r\n", u"Dfm parse error: Property without a name:  =   Left = 2"},
+        {u"object F: TF\r\n  object : TB\r\n  end\r\nend\r\n", u"Dfm parse error: Object without a name before its colon: object : TB"},
     };
     for (const auto& [text, message] : cases) {
         TDfmForm form;

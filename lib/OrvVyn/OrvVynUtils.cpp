@@ -70,8 +70,9 @@ TOrvVynLangs::TOrvVynLangs(std::span<const TLocaleData> Locales) : FList(std::ma
         if (SubLangID(langID) == 0) {
             name = neutralNames[PrimaryLangID(langID)];
         } else {
+            const Word wanted = langID;
             const auto locale = std::find_if(locales.begin(), locales.end(),
-                                             [&](const TLocaleData& L) { return (L.Id & 0xFFFF) == langID; });
+                                             [wanted](const TLocaleData& L) { return (L.Id & 0xFFFF) == wanted; });
             name = WideString(locale->EnglishLanguageName) + u" (" + locale->EnglishCountryName + u")";
         }
         FList->AddObject(ext + u"|" + name, LangIDObject(langID));
