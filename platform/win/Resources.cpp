@@ -250,14 +250,6 @@ void RegisterResourceCopy(HINSTANCE Module, TResourceId Type, TResourceId Name, 
         contents->Resources[{std::move(Type), std::move(Name)}] = std::move(entry);
 }
 
-bool UnregisterResource(HINSTANCE Module, TResourceId Type, TResourceId Name)
-{
-    auto& registry = Registry();
-    std::lock_guard lock(registry.Lock);
-    TModuleContents* contents = ContentsOf(registry, Module);
-    return contents && contents->Resources.erase({std::move(Type), std::move(Name)}) > 0;
-}
-
 std::vector<std::pair<TResourceId, TResourceId>> ListResources(HMODULE Module)
 {
     std::vector<std::pair<TResourceId, TResourceId>> result;

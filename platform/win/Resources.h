@@ -89,8 +89,6 @@ DWORD GetModuleFileNameW(HMODULE Module, WideChar* FileName, DWORD Size);
 void RegisterResource(HINSTANCE Module, TResourceId Type, TResourceId Name, std::span<const Byte> Data);
 // The same with a copy of Data that the module owns.
 void RegisterResourceCopy(HINSTANCE Module, TResourceId Type, TResourceId Name, std::span<const Byte> Data);
-// Removes a resource; false when the module has no such resource.
-bool UnregisterResource(HINSTANCE Module, TResourceId Type, TResourceId Name);
 // Every resource of a module as (type, name), ordered by type and then by
 // name, the same order every time; empty for an unknown module.
 std::vector<std::pair<TResourceId, TResourceId>> ListResources(HMODULE Module);
