@@ -4,46 +4,22 @@
 
 #include <cstdint>
 
-namespace {
-
-TOrvButton* MakeButton(TKivCountryPickForm* Form, const WideString& Caption, int Left, TModalResult Result)
+TKivCountryPickForm::TKivCountryPickForm(TComponent* AOwner) : TOrvVynForm(AOwner)
 {
-    auto* button = new TOrvButton(Form);
-    button->SetParent(Form);
-    button->SetBounds(Left, 72, 75, 25);
-    button->SetCaption(Caption);
-    button->SetModalResult(Result);
-    return button;
-}
-
-} // namespace
-
-TKivCountryPickForm::TKivCountryPickForm(TComponent* AOwner) : TOrvForm(AOwner)
-{
-    SetBorderStyle(bsDialog);
-    SetPosition(poScreenCenter);
-    SetBounds(0, 0, 254, 140);
-
-    PromptLabel = new TOrvLabel(this);
-    PromptLabel->SetParent(this);
-    PromptLabel->SetBounds(8, 8, 230, 13);
-
-    CountryBox = new TOrvComboBox(this);
-    CountryBox->SetParent(this);
-    CountryBox->SetBounds(8, 28, 230, 21);
-    CountryBox->SetStyle(csDropDownList);
-    CountryBox->SetSorted(true);
-
-    OkButton = MakeButton(this, u"OK", 82, mrOk);
-    OkButton->SetDefault(true);
-    CancelButton = MakeButton(this, u"Cancel", 163, mrCancel);
-    CancelButton->SetCancel(true);
+    static const bool Registered = (RegisterOrvStdControlClasses(), true);
+    (void)Registered;
+    ConstructBaseClassForm(this, TOrvVynForm::StaticClassInfo());
 }
 
 const TClassInfo& TKivCountryPickForm::StaticClassInfo()
 {
     static const TClassInfo Info =
-        TClassInfoBuilder<TKivCountryPickForm>(u"TKivCountryPickForm", &TOrvForm::StaticClassInfo()).Build();
+        TClassInfoBuilder<TKivCountryPickForm>(u"TKivCountryPickForm", &TOrvVynForm::StaticClassInfo())
+            .Field(u"PromptLabel", &TKivCountryPickForm::PromptLabel)
+            .Field(u"CountryBox", &TKivCountryPickForm::CountryBox)
+            .Field(u"OkButton", &TKivCountryPickForm::OkButton)
+            .Field(u"CancelButton", &TKivCountryPickForm::CancelButton)
+            .Build();
     return Info;
 }
 

@@ -1,5 +1,5 @@
 // The window in which the user picks the country a typed text means: a
-// small dialog made in code, centred on the screen, with a prompt, a sorted
+// small translatable dialog (OrvKivCountryPickForm.form), centred on the screen, with a prompt, a sorted
 // drop-down list of the countries and OK and Cancel. It is the dialog that
 // PickACountry shows unless another one is installed (SetCountryPickDialog).
 //
@@ -8,10 +8,10 @@
 // not depend on how the window sorts.
 #pragma once
 
-#include "OrvForms.h"
 #include "OrvStdCtrls.h"
+#include "OrvVynForms.h"
 
-class TKivCountryPickForm : public TOrvForm {
+class TKivCountryPickForm : public TOrvVynForm {
 public:
     // The window with its controls, empty and untitled.
     explicit TKivCountryPickForm(TComponent* AOwner);
@@ -25,10 +25,10 @@ public:
     // none is selected.
     int ChosenIndex();
 
-    TOrvLabel* PromptLabel;
-    TOrvComboBox* CountryBox;
-    TOrvButton* OkButton;
-    TOrvButton* CancelButton;
+    TOrvLabel* PromptLabel = nullptr;
+    TOrvComboBox* CountryBox = nullptr;
+    TOrvButton* OkButton = nullptr;
+    TOrvButton* CancelButton = nullptr;
 };
 
 // Shows the window modally (see TCountryPickDialog): the chosen item's index

@@ -1,5 +1,6 @@
 #include "OrvKivCountryPickForm.h"
 
+#include "FormTestSupport.h"
 #include "OpenForms.h"
 #include "OrvKivCountryLookup.h"
 #include "OrvKivCountryUpdate.h"
@@ -34,6 +35,9 @@ protected:
             ASSERT_NE(form, nullptr);
             Shown = {form->Caption(), form->PromptLabel->Caption(), form->CountryBox->Text(), form->Width(),
                      form->Height(),  form->BorderStyle(),          form->Position(),         form->Visible()};
+            TBitmap image;
+            image.SetHandle(WidgetSet().GrabWindow(form->Handle()));
+            SaveTestArtifact(image, "KivCountryPickForm");
             Answer(form);
         });
     }

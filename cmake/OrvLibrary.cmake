@@ -20,6 +20,12 @@ function(orv_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    # The suite's libraries declare translatable texts; the platform's do not.
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT folder MATCHES "^(platform|tests|bench)(/|$)")
+      file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+      orv_resource_strings(${name} ${sources} ${headers})
+    endif()
   else()
     # A folder of headers only, so far.
     add_library(${name} INTERFACE)

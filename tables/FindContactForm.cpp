@@ -18,18 +18,18 @@ Integer ObjectAsID(TObject* Object)
 
 } // namespace
 
-TFindContactForm::TFindContactForm(TComponent* AOwner) : TOrvFormQV(AOwner)
+TFindContactForm::TFindContactForm(TComponent* AOwner) : TOrvVynForm(AOwner)
 {
     // The classes this form's resource holds.
     static const bool Registered = (RegisterOrvStdControlClasses(), RegisterOrvActionClasses(), true);
     (void)Registered;
-    ConstructBaseClassForm(this, TOrvFormQV::StaticClassInfo());
+    ConstructBaseClassForm(this, TOrvVynForm::StaticClassInfo());
 }
 
 const TClassInfo& TFindContactForm::StaticClassInfo()
 {
     static const TClassInfo Info =
-        TClassInfoBuilder<TFindContactForm>(u"TFindContactForm", &TOrvFormQV::StaticClassInfo())
+        TClassInfoBuilder<TFindContactForm>(u"TFindContactForm", &TOrvVynForm::StaticClassInfo())
             .Field(u"FindLabel", &TFindContactForm::FindLabel)
             .Field(u"FindMemo", &TFindContactForm::FindMemo)
             .Field(u"ListLabel", &TFindContactForm::ListLabel)

@@ -10,12 +10,12 @@
 
 #include "FindContact.h"
 #include "OrvActnList.h"
-#include "OrvQVForms.h"
+#include "OrvVynForms.h"
 #include "OrvStdCtrls.h"
 
 #include <vector>
 
-class TFindContactForm : public TOrvFormQV {
+class TFindContactForm : public TOrvVynForm {
 public:
     explicit TFindContactForm(TComponent* AOwner);
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }

@@ -5,13 +5,13 @@
 #include "OrvMsgDialogs.h"
 #include "OrvQVUtils.h"
 
-TOrvPickForm::TOrvPickForm(TComponent* AOwner) : TOrvFormQV(AOwner)
+TOrvPickForm::TOrvPickForm(TComponent* AOwner) : TOrvVynForm(AOwner)
 {
     // The classes this form's resource holds.
     static const bool Registered =
         (RegisterOrvStdControlClasses(), RegisterOrvActionClasses(), RegisterOrvMenuClasses(), true);
     (void)Registered;
-    ConstructBaseClassForm(this, TOrvFormQV::StaticClassInfo());
+    ConstructBaseClassForm(this, TOrvVynForm::StaticClassInfo());
     // The pop-up menu is not among the properties a form description sets.
     ListBox1->SetPopupMenu(PopupMenu1);
 }
@@ -19,7 +19,7 @@ TOrvPickForm::TOrvPickForm(TComponent* AOwner) : TOrvFormQV(AOwner)
 const TClassInfo& TOrvPickForm::StaticClassInfo()
 {
     static const TClassInfo Info =
-        TClassInfoBuilder<TOrvPickForm>(u"TOrvPickForm", &TOrvFormQV::StaticClassInfo())
+        TClassInfoBuilder<TOrvPickForm>(u"TOrvPickForm", &TOrvVynForm::StaticClassInfo())
             .Field(u"ListBox1", &TOrvPickForm::ListBox1)
             .Field(u"OKButton", &TOrvPickForm::OKButton)
             .Field(u"CancelButton", &TOrvPickForm::CancelButton)

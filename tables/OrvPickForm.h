@@ -10,12 +10,12 @@
 
 #include "OrvActnList.h"
 #include "OrvMenus.h"
-#include "OrvQVForms.h"
+#include "OrvVynForms.h"
 #include "OrvStdCtrls.h"
 
 class TField;
 
-class TOrvPickForm : public TOrvFormQV {
+class TOrvPickForm : public TOrvVynForm {
 public:
     explicit TOrvPickForm(TComponent* AOwner);
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }

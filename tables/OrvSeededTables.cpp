@@ -11,80 +11,73 @@
 #include <cstdint>
 #include <initializer_list>
 
-namespace {
-
-// A resource string compiled into the program.
-TResStringRec ResString(const char* Text) { return {&HInstance, reinterpret_cast<std::uintptr_t>(Text)}; }
-
-} // namespace
-
 // The seed descriptions, translated with the program; each group is named
 // after the module that owns its strings.
 namespace OrvTable_TimeFrame {
-const TResStringRec SMonthly = ResString("monthly");
-const TResStringRec SBiMonthly = ResString("bi-monthly");
-const TResStringRec SQuarterly = ResString("quarterly");
-const TResStringRec SQuadMonthly = ResString("quad-monthly");
-const TResStringRec SSemiAnnual = ResString("semi-annual");
-const TResStringRec SAnnual = ResString("annual");
-const TResStringRec SBiennial = ResString("biennial");
+ORV_RESOURCESTRING(OrvTable_TimeFrame, SMonthly, "monthly");
+ORV_RESOURCESTRING(OrvTable_TimeFrame, SBiMonthly, "bi-monthly");
+ORV_RESOURCESTRING(OrvTable_TimeFrame, SQuarterly, "quarterly");
+ORV_RESOURCESTRING(OrvTable_TimeFrame, SQuadMonthly, "quad-monthly");
+ORV_RESOURCESTRING(OrvTable_TimeFrame, SSemiAnnual, "semi-annual");
+ORV_RESOURCESTRING(OrvTable_TimeFrame, SAnnual, "annual");
+ORV_RESOURCESTRING(OrvTable_TimeFrame, SBiennial, "biennial");
 } // namespace OrvTable_TimeFrame
 
 namespace OrvTable_ZelPhase {
-const TResStringRec SNotApplicable = ResString("n/a");
-const TResStringRec SNeverContacted = ResString("Never Contacted");
-const TResStringRec SAskInFuture = ResString("Ask in Future");
-const TResStringRec SCallForAppt = ResString("Call for Appt");
-const TResStringRec SApptScheduled = ResString("Appt Scheduled");
-const TResStringRec SCallForDecision = ResString("Call for Decision");
-const TResStringRec SPartnerFinancial = ResString("PARTNER-Financial");
-const TResStringRec SPartnerSpecial = ResString("PARTNER-Special");
-const TResStringRec SPartnerPray = ResString("PARTNER-Pray");
-const TResStringRec SNotInterested = ResString("Not Interested");
-const TResStringRec SNeverAsk = ResString("Never Ask");
+ORV_RESOURCESTRING(OrvTable_ZelPhase, SNotApplicable, "n/a");
+ORV_RESOURCESTRING(OrvTable_ZelPhase, SNeverContacted, "Never Contacted");
+ORV_RESOURCESTRING(OrvTable_ZelPhase, SAskInFuture, "Ask in Future");
+ORV_RESOURCESTRING(OrvTable_ZelPhase, SCallForAppt, "Call for Appt");
+ORV_RESOURCESTRING(OrvTable_ZelPhase, SApptScheduled, "Appt Scheduled");
+ORV_RESOURCESTRING(OrvTable_ZelPhase, SCallForDecision, "Call for Decision");
+ORV_RESOURCESTRING(OrvTable_ZelPhase, SPartnerFinancial, "PARTNER-Financial");
+ORV_RESOURCESTRING(OrvTable_ZelPhase, SPartnerSpecial, "PARTNER-Special");
+ORV_RESOURCESTRING(OrvTable_ZelPhase, SPartnerPray, "PARTNER-Pray");
+ORV_RESOURCESTRING(OrvTable_ZelPhase, SNotInterested, "Not Interested");
+ORV_RESOURCESTRING(OrvTable_ZelPhase, SNeverAsk, "Never Ask");
 } // namespace OrvTable_ZelPhase
 
 namespace OrvTable_FamilyLevel {
-const TResStringRec SVeryExtendedFamily = ResString("Very Extended");
-const TResStringRec SCousin = ResString("Cousin");
-const TResStringRec SUncleAunt = ResString("Uncle/Aunt");
-const TResStringRec SGrandParent = ResString("Grandparent");
-const TResStringRec SNephewNiece = ResString("Nephew/Niece");
-const TResStringRec SSibling = ResString("Sibling");
-const TResStringRec SParent = ResString("Parent");
-const TResStringRec SGrandChild = ResString("Grandchild");
-const TResStringRec SSonDaughter = ResString("Son/Daughter");
-const TResStringRec SImmediateFamily = ResString("Immediate");
+ORV_RESOURCESTRING(OrvTable_FamilyLevel, SVeryExtendedFamily, "Very Extended");
+ORV_RESOURCESTRING(OrvTable_FamilyLevel, SCousin, "Cousin");
+ORV_RESOURCESTRING(OrvTable_FamilyLevel, SUncleAunt, "Uncle/Aunt");
+ORV_RESOURCESTRING(OrvTable_FamilyLevel, SGrandParent, "Grandparent");
+ORV_RESOURCESTRING(OrvTable_FamilyLevel, SNephewNiece, "Nephew/Niece");
+ORV_RESOURCESTRING(OrvTable_FamilyLevel, SSibling, "Sibling");
+ORV_RESOURCESTRING(OrvTable_FamilyLevel, SParent, "Parent");
+ORV_RESOURCESTRING(OrvTable_FamilyLevel, SGrandChild, "Grandchild");
+ORV_RESOURCESTRING(OrvTable_FamilyLevel, SSonDaughter, "Son/Daughter");
+ORV_RESOURCESTRING(OrvTable_FamilyLevel, SImmediateFamily, "Immediate");
 } // namespace OrvTable_FamilyLevel
 
 namespace OrvTable_FamilySide {
-const TResStringRec SHis = ResString("His");
-const TResStringRec SHers = ResString("Hers");
+ORV_RESOURCESTRING(OrvTable_FamilySide, SHis, "His");
+ORV_RESOURCESTRING(OrvTable_FamilySide, SHers, "Hers");
 } // namespace OrvTable_FamilySide
 
 namespace OrvTable_LikelyToGive {
-const TResStringRec SUnassigned = ResString("Unassigned");
-const TResStringRec SLeastLikely = ResString("Least Likely");
-const TResStringRec SLikely = ResString("Likely");
-const TResStringRec SMostLikely = ResString("Most Likely");
+ORV_RESOURCESTRING(OrvTable_LikelyToGive, SUnassigned, "Unassigned");
+ORV_RESOURCESTRING(OrvTable_LikelyToGive, SLeastLikely, "Least Likely");
+ORV_RESOURCESTRING(OrvTable_LikelyToGive, SLikely, "Likely");
+ORV_RESOURCESTRING(OrvTable_LikelyToGive, SMostLikely, "Most Likely");
 } // namespace OrvTable_LikelyToGive
 
 namespace OrvTable_HistoryResult {
-const TResStringRec SDone = ResString("Done");
-const TResStringRec SReceived = ResString("Received");
-const TResStringRec SAttempted = ResString("Attempted");
+ORV_RESOURCESTRING(OrvTable_HistoryResult, SDone, "Done");
+ORV_RESOURCESTRING(OrvTable_HistoryResult, SReceived, "Received");
+ORV_RESOURCESTRING(OrvTable_HistoryResult, SAttempted, "Attempted");
 } // namespace OrvTable_HistoryResult
 
 namespace OrvTable_TaskType {
-const TResStringRec SAppointment = ResString("Appointment");
-const TResStringRec SThank = ResString("Thank");
-const TResStringRec SToDo = ResString("To Do");
-const TResStringRec SCall = ResString("Call");
-const TResStringRec SReminderLetter = ResString("Reminder Letter");
-const TResStringRec SSupportLetter = ResString("Support Letter");
-const TResStringRec SLetter = ResString("Letter");
-const TResStringRec SPreCallLetter = ResString("Pre Call Letter");
-const TResStringRec SEmail = ResString("Email");
+ORV_RESOURCESTRING(OrvTable_TaskType, SAppointment, "Appointment");
+ORV_RESOURCESTRING(OrvTable_TaskType, SThank, "Thank");
+ORV_RESOURCESTRING(OrvTable_TaskType, SToDo, "To Do");
+ORV_RESOURCESTRING(OrvTable_TaskType, SCall, "Call");
+ORV_RESOURCESTRING(OrvTable_TaskType, SReminderLetter, "Reminder Letter");
+ORV_RESOURCESTRING(OrvTable_TaskType, SSupportLetter, "Support Letter");
+ORV_RESOURCESTRING(OrvTable_TaskType, SLetter, "Letter");
+ORV_RESOURCESTRING(OrvTable_TaskType, SPreCallLetter, "Pre Call Letter");
+ORV_RESOURCESTRING(OrvTable_TaskType, SEmail, "Email");
 } // namespace OrvTable_TaskType
 
 namespace {

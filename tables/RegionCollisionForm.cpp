@@ -1,17 +1,17 @@
 #include "RegionCollisionForm.h"
 
-TRegionCollisionForm::TRegionCollisionForm(TComponent* AOwner) : TOrvFormQV(AOwner)
+TRegionCollisionForm::TRegionCollisionForm(TComponent* AOwner) : TOrvVynForm(AOwner)
 {
     // The classes this form's resource holds.
     static const bool Registered = (RegisterOrvStdControlClasses(), true);
     (void)Registered;
-    ConstructBaseClassForm(this, TOrvFormQV::StaticClassInfo());
+    ConstructBaseClassForm(this, TOrvVynForm::StaticClassInfo());
 }
 
 const TClassInfo& TRegionCollisionForm::StaticClassInfo()
 {
     static const TClassInfo Info =
-        TClassInfoBuilder<TRegionCollisionForm>(u"TRegionCollisionForm", &TOrvFormQV::StaticClassInfo())
+        TClassInfoBuilder<TRegionCollisionForm>(u"TRegionCollisionForm", &TOrvVynForm::StaticClassInfo())
             .Field(u"Label1", &TRegionCollisionForm::Label1)
             .Field(u"RadioButton1", &TRegionCollisionForm::RadioButton1)
             .Field(u"RadioButton2", &TRegionCollisionForm::RadioButton2)

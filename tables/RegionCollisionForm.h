@@ -8,12 +8,12 @@
 // rules can be run without a window.
 #pragma once
 
-#include "OrvQVForms.h"
+#include "OrvVynForms.h"
 #include "OrvStdCtrls.h"
 
 #include <functional>
 
-class TRegionCollisionForm : public TOrvFormQV {
+class TRegionCollisionForm : public TOrvVynForm {
 public:
     explicit TRegionCollisionForm(TComponent* AOwner);
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }

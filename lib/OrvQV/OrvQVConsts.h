@@ -4,7 +4,5 @@
 
 #include "OrvSystem.h"
 
-#include <cstdint>
-
 // The entry of a lookup list that stands for no choice.
-inline const TResStringRec SNoneLookup{&HInstance, reinterpret_cast<std::uintptr_t>("<none>")};
+ORV_RESOURCESTRING(OrvQVConsts, SNoneLookup, "<none>");

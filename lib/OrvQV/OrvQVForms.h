@@ -1,10 +1,15 @@
 // The suite's base form, between the Unicode form and the translatable form.
 //
-// What is here so far: a form owned by another form (OwnerForm), and the
-// modal mode without a nested message loop: StartModal disables what a modal
-// dialog disables and shows the form, then returns at once, so the caller
-// goes on working (a long loop that steps a progress window, say); StopModal
-// undoes it.
+// A form owned by another form (OwnerForm); a form with its own task-bar
+// button (the main windows and the independent tool windows), listed so that
+// CloseAllNonModalFormsExcept can reach them and so that closing the main
+// window while another such window is open only hides it, until that one
+// closes too; the caller's variable that holds the form (FormRef), cleared
+// when the form goes; and the modal mode without a nested message loop:
+// StartModal disables what a modal dialog disables and shows the form, then
+// returns at once, so the caller goes on working (a long loop that steps a
+// progress window, say); StopModal undoes it. An MDI child is freed when it
+// is closed.
 //
 // Invariant: between StartModal and StopModal the form carries the modal
 // mark (fsModal) and holds the windows it disabled, so StopModal enables
@@ -24,9 +29,20 @@ public:
     static const TClassInfo& StaticClassInfo();
 
     // The form whose window owns this form's window (nullptr: none). Refused
-    // for the main form and MDI forms; freeing the owner clears it.
+    // for the main form and MDI forms ("Internal Error: This operation is not
+    // valid for a main or MDI form.") and for a form with its own task-bar
+    // button; freeing the owner clears it.
     TCustomForm* OwnerForm() const { return FOwnerForm; }
     void SetOwnerForm(TCustomForm* Value);
+
+    // Whether the form has its own task-bar button (a top-level window of its
+    // own). An MDI child or an owned form raises EOrvGeneralError "A MDI child
+    // or a contained form can not have its own task bar button.".
+    bool TaskBarButton() const { return FTaskBarButton; }
+    void SetTaskBarButton(bool Value);
+
+    // The caller's variable that holds this form; set to nullptr when the form goes.
+    void SetFormRef(TCustomForm** Value) { FFormRef = Value; }
 
     // Shows the form modally and returns at once. Raises EOrvInternalError
     // for the main form or an MDI form, EInvalidOperation "Cannot make a
@@ -41,6 +57,7 @@ public:
 
 protected:
     void CreateParams(TCreateParams& Params) override;
+    void DoClose(TCloseAction& Action) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
@@ -49,7 +66,15 @@ private:
     void ForgetWindow(TComponent* AComponent);
 
     TCustomForm* FOwnerForm = nullptr;
+    TCustomForm** FFormRef = nullptr;
+    bool FTaskBarButton = false;
     bool FOwnerWasEnabled = true;
     TCustomForm* FSavedActiveForm = nullptr;
     std::vector<TCustomForm*> FDisabledForms;
 };
+
+// The forms with their own task-bar button, in the order they got it.
+const std::vector<TOrvFormQV*>& TaskBarButtonForms();
+// Closes every form with its own task-bar button except Form, from the last
+// listed to the first, or frees them when FreeThem.
+void CloseAllNonModalFormsExcept(TCustomForm* Form, bool FreeThem);

@@ -108,3 +108,61 @@ TEST_F(OrvQVForms, AFormFreedDuringItsModalRunEnablesTheOthersAgain)
     Progress.reset();
     EXPECT_TRUE(Contacts.Enabled());
 }
+
+namespace {
+
+// A window with its own task-bar button, as the main windows and the
+// independent tool windows are.
+std::unique_ptr<TOrvFormQV> TaskBarWindow()
+{
+    auto form = std::make_unique<TOrvFormQV>(nullptr);
+    form->SetTaskBarButton(true);
+    return form;
+}
+
+TEST(OrvQVFormsTaskBar, ClosingTheMainWindowHidesItUntilTheLastToolWindowCloses)
+{
+    auto main = TaskBarWindow();
+    auto tool = TaskBarWindow();
+    TCustomForm* const previousMain = Application()->MainForm();
+    Application()->SetMainForm(main.get());
+    main->Show();
+    tool->Show();
+    main->Close();
+    Application()->ProcessMessages();
+    EXPECT_FALSE(main->Visible());
+    EXPECT_FALSE(Application()->Terminated());
+    tool.reset();
+    // The main window closes now, which ends the program.
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Application()->Terminated());
+    Application()->SetMainForm(previousMain);
+}
+
+TEST(OrvQVFormsTaskBar, OnlyAFreeStandingFormGetsAButtonAndTheListFollowsThem)
+{
+    auto owner = std::make_unique<TOrvFormQV>(nullptr);
+    auto owned = std::make_unique<TOrvFormQV>(nullptr);
+    owned->SetOwnerForm(owner.get());
+    try {
+        owned->SetTaskBarButton(true);
+        FAIL();
+    } catch (const EOrvGeneralError& error) {
+        EXPECT_EQ(error.Message(), u"A MDI child or a contained form can not have its own task bar button.");
+    }
+    auto first = TaskBarWindow();
+    auto second = TaskBarWindow();
+    EXPECT_THROW(second->SetOwnerForm(owner.get()), EOrvInternalError);
+    const size_t listed = TaskBarButtonForms().size();
+    TCustomForm* ref = second.get();
+    second->SetFormRef(&ref);
+    // Freeing every listed form but one clears the caller's variable too.
+    second.release();
+    CloseAllNonModalFormsExcept(first.get(), true);
+    EXPECT_EQ(ref, nullptr);
+    EXPECT_EQ(TaskBarButtonForms().size(), listed - 1);
+    first->SetTaskBarButton(false);
+    EXPECT_EQ(TaskBarButtonForms().size(), listed - 2);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include "ClassRegistry.h"
 #include "OrvSysUtils.h"
+#include "OrvSystem.h"
 #include "WinUser.h"
 
 #include <iterator>
@@ -9,30 +10,47 @@
 
 namespace {
 
+// The texts of the message dialogs, translated with the program.
+ORV_RESOURCESTRING(OrvMsgDialogs, SMsgDlgWarning, "Warning");
+ORV_RESOURCESTRING(OrvMsgDialogs, SMsgDlgError, "Error");
+ORV_RESOURCESTRING(OrvMsgDialogs, SMsgDlgInformation, "Information");
+ORV_RESOURCESTRING(OrvMsgDialogs, SMsgDlgConfirm, "Confirm");
+ORV_RESOURCESTRING(OrvMsgDialogs, SMsgDlgYes, "&Yes");
+ORV_RESOURCESTRING(OrvMsgDialogs, SMsgDlgNo, "&No");
+ORV_RESOURCESTRING(OrvMsgDialogs, SMsgDlgOK, "OK");
+ORV_RESOURCESTRING(OrvMsgDialogs, SMsgDlgCancel, "Cancel");
+ORV_RESOURCESTRING(OrvMsgDialogs, SMsgDlgAbort, "&Abort");
+ORV_RESOURCESTRING(OrvMsgDialogs, SMsgDlgRetry, "&Retry");
+ORV_RESOURCESTRING(OrvMsgDialogs, SMsgDlgIgnore, "&Ignore");
+ORV_RESOURCESTRING(OrvMsgDialogs, SMsgDlgAll, "&All");
+ORV_RESOURCESTRING(OrvMsgDialogs, SMsgDlgNoToAll, "N&o to All");
+ORV_RESOURCESTRING(OrvMsgDialogs, SMsgDlgYesToAll, "Yes to &All");
+ORV_RESOURCESTRING(OrvMsgDialogs, SMsgDlgHelp, "&Help");
+
 struct TButtonKind {
     const char16_t* Name;
-    const char16_t* Caption;
+    const TResStringRec* Caption;
     TModalResult Result;
 };
 
 // Indexed by TMsgDlgBtn.
-constexpr TButtonKind ButtonKinds[] = {
-    {u"Yes", u"&Yes", mrYes},           {u"No", u"&No", mrNo},
-    {u"OK", u"OK", mrOk},               {u"Cancel", u"Cancel", mrCancel},
-    {u"Abort", u"&Abort", mrAbort},     {u"Retry", u"&Retry", mrRetry},
-    {u"Ignore", u"&Ignore", mrIgnore},  {u"All", u"&All", mrAll},
-    {u"NoToAll", u"N&o to All", mrNoToAll}, {u"YesToAll", u"Yes to &All", mrYesToAll},
-    {u"Help", u"&Help", mrNone},
+const TButtonKind ButtonKinds[] = {
+    {u"Yes", &SMsgDlgYes, mrYes},           {u"No", &SMsgDlgNo, mrNo},
+    {u"OK", &SMsgDlgOK, mrOk},              {u"Cancel", &SMsgDlgCancel, mrCancel},
+    {u"Abort", &SMsgDlgAbort, mrAbort},     {u"Retry", &SMsgDlgRetry, mrRetry},
+    {u"Ignore", &SMsgDlgIgnore, mrIgnore},  {u"All", &SMsgDlgAll, mrAll},
+    {u"NoToAll", &SMsgDlgNoToAll, mrNoToAll}, {u"YesToAll", &SMsgDlgYesToAll, mrYesToAll},
+    {u"Help", &SMsgDlgHelp, mrNone},
 };
 constexpr int ButtonKindCount = static_cast<int>(std::size(ButtonKinds));
 
 WideString MessageCaption(TMsgDlgType DlgType)
 {
     switch (DlgType) {
-    case mtWarning: return u"Warning";
-    case mtError: return u"Error";
-    case mtInformation: return u"Information";
-    case mtConfirmation: return u"Confirm";
+    case mtWarning: return WideLoadResString(&SMsgDlgWarning);
+    case mtError: return WideLoadResString(&SMsgDlgError);
+    case mtInformation: return WideLoadResString(&SMsgDlgInformation);
+    case mtConfirmation: return WideLoadResString(&SMsgDlgConfirm);
     case mtCustom: return Application()->Title();
     }
     throw EOrvInternalError(u"Unexpected MsgType in GetMessageCaption.");
@@ -126,7 +144,7 @@ TOrvMessageForm* WideCreateMessageDialog(const WideString& Msg, TMsgDlgType DlgT
             auto* Control = new TOrvButton(Form);
             Control->SetName(ButtonKinds[Kind].Name);
             Control->SetParent(Form);
-            Control->SetCaption(ButtonKinds[Kind].Caption);
+            Control->SetCaption(WideLoadResString(ButtonKinds[Kind].Caption));
             Control->SetModalResult(ButtonKinds[Kind].Result);
             Control->SetDefault(Button == DefaultButton);
             Control->SetCancel(Button == CancelButton);

@@ -352,6 +352,13 @@ WideString WideLoadResString(PResStringRec ResStringRec)
 {
     if (!ResStringRec)
         return {};
+    if (ResStringRec->Name) {
+        if (const Word id = FindResourceStringID(ResStringRec->Name)) {
+            const TResStringRec byId{ResStringRec->Module, id};
+            if (WideString text = WideLoadResString(&byId); !text.empty())
+                return text;
+        }
+    }
     if (ResStringRec->Identifier > 0xFFFF) {
         const std::string_view text(reinterpret_cast<const char*>(ResStringRec->Identifier));
         if (text.size() > 3 && text.starts_with("\xEF\xBB\xBF"))

@@ -47,16 +47,34 @@ void StrSwapByteOrder(WideChar* P);
 
 // A resource string: the address of its module's instance variable and an
 // identifier, either a string-table identifier (0xFFFF or below) or the
-// address of a zero-terminated byte text.
+// address of a zero-terminated byte text; a declared resource string also
+// carries its name, by which its string-table identifier is found.
 struct TResStringRec {
     const HINSTANCE* Module;
     std::uintptr_t Identifier;
+    const WideChar* Name = nullptr;
 };
+
+// Declares the translatable resource string Ident with its text in the
+// program's own language (UTF-8 string literals):
+//
+//     ORV_RESOURCESTRING(About, SVersionLbl, "Version %s");
+//
+// The build collects every such declaration (orv_resource_strings in
+// cmake/OrvResources.cmake) into the program's string tables and names it
+// "About_SVersionLbl" in the resource-string name table, which is what makes
+// it translatable; WideLoadResString then reads it from the resource source,
+// so a translation module's text replaces it. Every text a user sees that is
+// not part of a form is declared this way.
+#define ORV_RESOURCESTRING(Module, Ident, Text) \
+    inline const TResStringRec Ident { &HInstance, reinterpret_cast<std::uintptr_t>("\xEF\xBB\xBF" Text), u"" #Module "_" #Ident }
 using PResStringRec = const TResStringRec*;
 
 // The byte text form is UTF-8 after the bytes EF BB BF, else in the
 // conversion code page; string-table strings come from the module's resource
-// source (FindResourceHInstance).
+// source (FindResourceHInstance). A declared resource string is read from the
+// string tables of the resource source by the identifier its name was
+// registered with, and from its own text when the tables lack it.
 WideString WideLoadResString(PResStringRec ResStringRec);
 
 // The parameters of the program's command line; parameter 0 is the program's

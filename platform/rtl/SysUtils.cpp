@@ -47,6 +47,7 @@ constexpr TSystemMessage kSystemMessages[] = {
     {5, u"Access is denied."},
     {6, u"The handle is invalid."},
     {8, u"Not enough memory resources are available to process this command."},
+    {11, u"An attempt was made to load a program with an incorrect format."},
     {17, u"The system cannot move the file to a different disk drive."},
     {18, u"There are no more files."},
     {29, u"The system cannot write to the specified device."},

@@ -594,6 +594,19 @@ bool SetFileAttributesW(const WideChar* FileName, DWORD FileAttributes)
     return true;
 }
 
+bool MoveFileExW(const WideChar* ExistingFileName, const WideChar* NewFileName, DWORD Flags)
+{
+    if (!(Flags & MOVEFILE_REPLACE_EXISTING))
+        return MoveFileW(ExistingFileName, NewFileName);
+    const std::string from = SystemName(ExistingFileName);
+    const std::string to = SystemName(NewFileName);
+    if (from.empty() || to.empty())
+        return Fail(ERROR_FILE_NOT_FOUND);
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return FailErrno(errno);
+    return true;
+}
+
 bool MoveFileW(const WideChar* ExistingFileName, const WideChar* NewFileName)
 {
     const std::string from = SystemName(ExistingFileName);

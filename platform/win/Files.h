@@ -128,6 +128,11 @@ bool SetFileAttributesW(const WideChar* FileName, DWORD FileAttributes);
 // Fails with ERROR_ALREADY_EXISTS when NewFileName exists. A file moves to another file
 // system by copy and delete.
 bool MoveFileW(const WideChar* ExistingFileName, const WideChar* NewFileName);
+// With MOVEFILE_REPLACE_EXISTING an existing NewFileName in the same folder
+// tree is replaced in one step (readers see the old file or the new one,
+// never neither); without it, as MoveFileW.
+inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
+bool MoveFileExW(const WideChar* ExistingFileName, const WideChar* NewFileName, DWORD Flags);
 bool DeleteFileW(const WideChar* FileName);
 // Copies contents, permissions and last write time. With FailIfExists an
 // existing NewFileName fails with ERROR_FILE_EXISTS. Copying a file onto

@@ -321,6 +321,15 @@ TEST_F(FilesTest, MoveDeleteAndCopy)
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     ASSERT_TRUE(MoveFileW(Name("a").c_str(), Name("c").c_str()));
     EXPECT_EQ(Contents("c"), "first");
+    // Replacing an existing file is one step that leaves only the moved file.
+    MakeFile("d", "third");
+    EXPECT_FALSE(MoveFileExW(Name("d").c_str(), Name("b").c_str(), 0));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(MoveFileExW(Name("d").c_str(), Name("b").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(Contents("b"), "third");
+    EXPECT_FALSE(MoveFileExW(Name("d").c_str(), Name("b").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    MakeFile("b", "second");
     EXPECT_FALSE(DeleteFileW(Name("a").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 

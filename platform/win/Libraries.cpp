@@ -3,6 +3,7 @@
 #include "Libraries.h"
 
 #include "ModuleNames.h"
+#include "ResourceFiles.h"
 #include "UnicodeText.h"
 
 #include <algorithm>
@@ -28,6 +29,8 @@ HMODULE LoadLibraryExW(const WideChar* LibFileName, void* File, DWORD Flags)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    if (Flags & LOAD_LIBRARY_AS_DATAFILE)
+        return LoadResourceModuleFile(LibFileName);
     const int mode = (Flags & DONT_RESOLVE_DLL_REFERENCES) ? RTLD_LAZY : RTLD_NOW;
     void* handle = OpenLibrary(LibFileName, mode | RTLD_LOCAL);
     if (!handle) {
@@ -44,6 +47,10 @@ HMODULE LoadLibraryW(const WideChar* LibFileName)
 
 bool FreeLibrary(HMODULE Library)
 {
+    if (Library && IsResourceModule(Library)) {
+        FreeResourceModule(Library);
+        return true;
+    }
     if (!Library || dlclose(Library) != 0) {
         SetLastError(ERROR_INVALID_HANDLE);
         return false;

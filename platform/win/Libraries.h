@@ -6,6 +6,8 @@
 //  LoadLibraryExW   the same; DONT_RESOLVE_DLL_REFERENCES resolves symbols
 //                   only when they are used, so nothing of the library runs
 //                   before it is asked for
+//                   LOAD_LIBRARY_AS_DATAFILE loads a resource container
+//                   file instead (ResourceFiles.h), running nothing
 //  FreeLibrary      closes what LoadLibraryW or LoadLibraryExW opened
 //  GetLibraryFileNameW  the full path the loader found for an open library
 //

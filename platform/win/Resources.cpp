@@ -38,6 +38,7 @@ struct TModuleContents {
 struct TRegistry {
     std::mutex Lock;
     std::map<HINSTANCE, TModuleContents> Modules;
+    std::map<WideString, Word, std::less<>> StringNames;
 };
 
 TRegistry& Registry()
@@ -236,6 +237,51 @@ void RegisterResource(HINSTANCE Module, TResourceId Type, TResourceId Name, std:
     std::lock_guard lock(registry.Lock);
     if (TModuleContents* contents = ContentsOf(registry, Module))
         contents->Resources[{std::move(Type), std::move(Name)}] = std::make_unique<HRSRC__>(HRSRC__{Data, {}});
+}
+
+void RegisterResourceCopy(HINSTANCE Module, TResourceId Type, TResourceId Name, std::span<const Byte> Data)
+{
+    auto entry = std::make_unique<HRSRC__>();
+    entry->Owned.assign(Data.begin(), Data.end());
+    entry->Data = entry->Owned;
+    auto& registry = Registry();
+    std::lock_guard lock(registry.Lock);
+    if (TModuleContents* contents = ContentsOf(registry, Module))
+        contents->Resources[{std::move(Type), std::move(Name)}] = std::move(entry);
+}
+
+std::vector<std::pair<TResourceId, TResourceId>> ListResources(HMODULE Module)
+{
+    std::vector<std::pair<TResourceId, TResourceId>> result;
+    auto& registry = Registry();
+    std::lock_guard lock(registry.Lock);
+    if (const TModuleContents* contents = ContentsOf(registry, Module))
+        for (const auto& entry : contents->Resources)
+            result.push_back(entry.first);
+    return result;
+}
+
+bool IsResourceModule(HMODULE Module)
+{
+    auto& registry = Registry();
+    std::lock_guard lock(registry.Lock);
+    return ContentsOf(registry, Module) != nullptr;
+}
+
+void RegisterResourceString(Word ID, WideStringView Name, WideStringView Text)
+{
+    SetStringTableEntry(HInstance, ID, Text);
+    auto& registry = Registry();
+    std::lock_guard lock(registry.Lock);
+    registry.StringNames[WideString(Name)] = ID;
+}
+
+Word FindResourceStringID(WideStringView Name)
+{
+    auto& registry = Registry();
+    std::lock_guard lock(registry.Lock);
+    const auto found = registry.StringNames.find(Name);
+    return found == registry.StringNames.end() ? 0 : found->second;
 }
 
 void SetStringTableEntry(HINSTANCE Module, Word ID, WideStringView Text)

@@ -25,6 +25,8 @@
 
 #include <cstddef>
 #include <span>
+#include <utility>
+#include <vector>
 
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
@@ -85,6 +87,18 @@ DWORD GetModuleFileNameW(HMODULE Module, WideChar* FileName, DWORD Size);
 
 // Adds a resource to a module, replacing one of the same type and name.
 void RegisterResource(HINSTANCE Module, TResourceId Type, TResourceId Name, std::span<const Byte> Data);
+// The same with a copy of Data that the module owns.
+void RegisterResourceCopy(HINSTANCE Module, TResourceId Type, TResourceId Name, std::span<const Byte> Data);
+// Every resource of a module as (type, name), ordered by type and then by
+// name, the same order every time; empty for an unknown module.
+std::vector<std::pair<TResourceId, TResourceId>> ListResources(HMODULE Module);
+// True for the program's container and every container made at run time.
+bool IsResourceModule(HMODULE Module);
+// Sets string ID of the program's string tables and registers Name as its
+// name (the build registers every resource string the code declares so).
+void RegisterResourceString(Word ID, WideStringView Name, WideStringView Text);
+// The identifier of a registered resource-string name; 0 when there is none.
+Word FindResourceStringID(WideStringView Name);
 // Sets string ID of the module's string tables.
 void SetStringTableEntry(HINSTANCE Module, Word ID, WideStringView Text);
 

@@ -1,11 +1,11 @@
 #include "OrvProgMsgForm.h"
 
-TOrvProgMsgForm::TOrvProgMsgForm(TComponent* AOwner) : TOrvFormQV(AOwner)
+TOrvProgMsgForm::TOrvProgMsgForm(TComponent* AOwner) : TOrvVynForm(AOwner)
 {
     // The classes this form's resource holds.
     static const bool Registered = (RegisterOrvStdControlClasses(), RegisterOrvComCtrlClasses(), true);
     (void)Registered;
-    ConstructBaseClassForm(this, TOrvFormQV::StaticClassInfo());
+    ConstructBaseClassForm(this, TOrvVynForm::StaticClassInfo());
     // Only the bar shows until the operation turns out to be slow.
     FFullClientHeight = ClientHeight();
     SetClientHeight(FProgBar->Height());
@@ -14,7 +14,7 @@ TOrvProgMsgForm::TOrvProgMsgForm(TComponent* AOwner) : TOrvFormQV(AOwner)
 const TClassInfo& TOrvProgMsgForm::StaticClassInfo()
 {
     static const TClassInfo Info =
-        TClassInfoBuilder<TOrvProgMsgForm>(u"TOrvProgMsgForm", &TOrvFormQV::StaticClassInfo())
+        TClassInfoBuilder<TOrvProgMsgForm>(u"TOrvProgMsgForm", &TOrvVynForm::StaticClassInfo())
             .Field(u"ProgBar", &TOrvProgMsgForm::FProgBar)
             .Field(u"CancelBtn", &TOrvProgMsgForm::FCancelBtn)
             .Method(u"CancelBtnClick", &TOrvProgMsgForm::CancelBtnClick)

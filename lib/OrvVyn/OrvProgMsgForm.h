@@ -9,10 +9,10 @@
 #pragma once
 
 #include "OrvComCtrls.h"
-#include "OrvQVForms.h"
 #include "OrvStdCtrls.h"
+#include "OrvVynForms.h"
 
-class TOrvProgMsgForm : public TOrvFormQV {
+class TOrvProgMsgForm : public TOrvVynForm {
 public:
     explicit TOrvProgMsgForm(TComponent* AOwner);
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
