@@ -5,6 +5,9 @@
 #include <curl/curl.h>
 #include <openssl/x509_vfy.h>
 
+#include <ifaddrs.h>
+#include <net/if.h>
+
 #include <mutex>
 
 namespace {
@@ -126,6 +129,20 @@ Int64 InternetLibraryFullVersion()
     const unsigned Number = curl_version_info(CURLVERSION_NOW)->version_num;
     return (static_cast<Int64>((Number >> 16) & 0xFF) << 48) | (static_cast<Int64>((Number >> 8) & 0xFF) << 32) |
            (static_cast<Int64>(Number & 0xFF) << 16);
+}
+
+bool InternetGetConnectedState()
+{
+    ifaddrs* List = nullptr;
+    if (getifaddrs(&List) != 0)
+        return false;
+    bool Connected = false;
+    for (const ifaddrs* Entry = List; Entry != nullptr && !Connected; Entry = Entry->ifa_next)
+        Connected = Entry->ifa_addr != nullptr &&
+                    (Entry->ifa_addr->sa_family == AF_INET || Entry->ifa_addr->sa_family == AF_INET6) &&
+                    (Entry->ifa_flags & IFF_UP) != 0 && (Entry->ifa_flags & IFF_LOOPBACK) == 0;
+    freeifaddrs(List);
+    return Connected;
 }
 
 WideString InternetErrorText(Cardinal Code)

@@ -45,6 +45,10 @@ bool InternetLibraryStarted();
 WideString InternetLibraryVersion();
 Int64 InternetLibraryFullVersion();
 
+// True when a network interface other than the loopback one is up with an
+// address: the computer may reach the internet.
+bool InternetGetConnectedState();
+
 // The text of one of the numbers above; "" for a number outside the range.
 WideString InternetErrorText(Cardinal Code);
 
