@@ -2,6 +2,7 @@
 
 #include "Forms.h"
 #include "LoopbackHttpServer.h"
+#include "PumpMessages.h"
 #include "OrvQVFetchUrl.h"
 #include "OrvQVInet.h"
 #include "OrvQVRegistry.h"
@@ -23,18 +24,6 @@
 extern char** environ;
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& Done)
-{
-    const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > Until)
-            return false;
-        Application()->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 std::unique_ptr<TOrvStringList> LinesOf(std::initializer_list<const char16_t*> Texts)
 {
@@ -143,7 +132,7 @@ TEST(OrvZelWebPosts, UsageLogIsPostedToTheConfiguredServer)
     bool Done = false;
     Fetch.OnRequestDone = [&](TObject*, TStream*, bool) { Done = true; };
     LogOrvWebAction(&Fetch, u"ORG 1", u"joe&co", u"Download");
-    ASSERT_TRUE(WaitFor([&] { return Done; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Done; }));
     ASSERT_EQ(1u, Server.Requests().size());
     const TLoopbackRequest Seen = Server.Requests()[0];
     EXPECT_EQ("POST", Seen.Method);
@@ -190,9 +179,9 @@ TEST(OrvZelHandOff, ASecondProgramsFileReachesTheRunningOne)
     pid_t Child = 0;
     ASSERT_EQ(0, posix_spawn(&Child, "/proc/self/exe", nullptr, nullptr, Argv, Env.data()));
     int Status = 0;
-    ASSERT_TRUE(WaitFor([&] { return waitpid(Child, &Status, WNOHANG) == Child; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return waitpid(Child, &Status, WNOHANG) == Child; }));
     EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
-    ASSERT_TRUE(WaitFor([&] { return !Received.empty(); }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !Received.empty(); }));
     EXPECT_EQ(std::vector<WideString>{Utf8ToUtf16(Name)}, Received);
 }
 

@@ -6,6 +6,7 @@
 #include "OrvSysUtils.h"
 #include "UnicodeText.h"
 #include "LoopbackHttpServer.h"
+#include "PumpMessages.h"
 #include "TempRegistry.h"
 #include "WinUser.h"
 
@@ -17,29 +18,6 @@
 namespace {
 
 const WideString KeyPath = u"Software\\Orv\\OrvZel";
-
-// Pumps the application's messages until Done or ten seconds passed.
-bool WaitFor(const std::function<bool()>& Done)
-{
-    const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Done()) {
-        if (std::chrono::steady_clock::now() > Until)
-            return false;
-        Application()->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-// Pumps the application's messages for a while, so late calls would arrive.
-void PumpFor(std::chrono::milliseconds Time)
-{
-    const auto Until = std::chrono::steady_clock::now() + Time;
-    while (std::chrono::steady_clock::now() < Until) {
-        Application()->ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
 
 class InetRequests : public ::testing::Test {
 protected:
@@ -90,7 +68,7 @@ protected:
             }
         };
         Fetch.FetchHttpUrl(Utf8ToUtf16(Url), u"", u"", Body);
-        EXPECT_TRUE(WaitFor([&] { return Done.Called; }));
+        EXPECT_TRUE(PumpMessagesUntil([&] { return Done.Called; }));
         return Done;
     }
 
@@ -250,9 +228,9 @@ TEST_F(InetRequests, ABusyRequestorRefusesAndAStoppedOneReportsNothing)
     } catch (const EOrvInternalError& E) {
         EXPECT_EQ(u"Internal Error: Previous request is already in progress.", E.Message());
     }
-    ASSERT_TRUE(WaitFor([&] { return Received > 0; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Received > 0; }));
     delete Fetch; // stops the request under the running thread
-    PumpFor(std::chrono::milliseconds(300));
+    PumpMessagesFor(std::chrono::milliseconds(300));
     EXPECT_FALSE(Done);
     EXPECT_EQ(1u, Server.Requests().size());
 }
@@ -306,18 +284,18 @@ TEST_F(InetRequests, BackgroundFetchCallsBackOrNotAtAllWhenItsOwnerIsGone)
         Stream->SetPosition(0);
         Stream->ReadBuffer(Got.data(), static_cast<int>(Got.size()));
     });
-    ASSERT_TRUE(WaitFor([&] { return Called; }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Called; }));
     EXPECT_EQ("balance=12", Got);
-    EXPECT_TRUE(WaitFor([&] { return Owner.ComponentCount() == 0; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return Owner.ComponentCount() == 0; }));
 
     bool LateCall = false;
     {
         TComponent Window(nullptr);
         FetchUrlInBackground(Utf8ToUtf16(Server.Url("/slow")), u"", u"", u"", &Window,
                              [&](TStream*) { LateCall = true; });
-        WaitFor([&] { return Server.Requests().size() == 2; });
+        PumpMessagesUntil([&] { return Server.Requests().size() == 2; });
     }
-    PumpFor(std::chrono::seconds(2));
+    PumpMessagesFor(std::chrono::seconds(2));
     EXPECT_FALSE(LateCall);
 }
 
