@@ -3,6 +3,7 @@
 #include "UnicodeText.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 #include <openssl/x509_vfy.h>
 
 #include <ifaddrs.h>
@@ -117,15 +118,11 @@ bool InternetLibraryStarted() { return GStarted; }
 
 WideString InternetLibraryVersion()
 {
-    if (!GStarted)
-        return {};
     return Utf8ToUtf16(curl_version_info(CURLVERSION_NOW)->version);
 }
 
 Int64 InternetLibraryFullVersion()
 {
-    if (!GStarted)
-        return 0;
     const unsigned Number = curl_version_info(CURLVERSION_NOW)->version_num;
     return (static_cast<Int64>((Number >> 16) & 0xFF) << 48) | (static_cast<Int64>((Number >> 8) & 0xFF) << 32) |
            (static_cast<Int64>(Number & 0xFF) << 16);
@@ -143,6 +140,13 @@ bool InternetGetConnectedState()
                     (Entry->ifa_flags & IFF_UP) != 0 && (Entry->ifa_flags & IFF_LOOPBACK) == 0;
     freeifaddrs(List);
     return Connected;
+}
+
+Int64 TlsLibraryFullVersion()
+{
+    const unsigned long Number = OpenSSL_version_num();
+    return (static_cast<Int64>((Number >> 28) & 0xF) << 48) | (static_cast<Int64>((Number >> 20) & 0xFF) << 32) |
+           (static_cast<Int64>((Number >> 4) & 0xFFFF) << 16);
 }
 
 WideString InternetErrorText(Cardinal Code)

@@ -41,9 +41,11 @@ inline constexpr Cardinal ERROR_INTERNET_SECURITY_CHANNEL_ERROR = 12157;
 void InternetStartLibrary();
 bool InternetLibraryStarted();
 // The library's version as "major.minor.patch", and as a full version
-// (major, minor, release, build in 16 bits each); "" and 0 before the start.
+// (major, minor, release, build in 16 bits each); reading it starts nothing.
 WideString InternetLibraryVersion();
 Int64 InternetLibraryFullVersion();
+// The same for the TLS and certificate library beneath it.
+Int64 TlsLibraryFullVersion();
 
 // True when a network interface other than the loopback one is up with an
 // address: the computer may reach the internet.
