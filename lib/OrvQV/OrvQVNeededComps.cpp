@@ -49,31 +49,35 @@ Int64 MailHandOffVersion()
 
 std::vector<TNeededComp> MakeTable()
 {
-    std::vector<TNeededComp> Rows(4);
-    Rows[ncInternet].Code = u"INET";
-    Rows[ncInternet].DisplayName = u"libcurl 7.85 or newer (libcurl4)";
-    Rows[ncInternet].FullVersion = InternetLibraryFullVersion();
-    Rows[ncInternet].MinVersion = MajorMinor(7, 85);
-    Rows[ncInternet].DownloadBase = u"https://curl.se/download.html";
-    Rows[ncMail].Code = u"MAIL";
-    Rows[ncMail].DisplayName = u"Desktop mail hand-off (xdg-email)";
-    Rows[ncMail].FullVersion = MailHandOffVersion();
-    Rows[ncMail].MinVersion = MajorMinor(1, 0);
-    Rows[ncMail].DownloadBase = u"your distribution's packages (xdg-utils).";
-    Rows[ncCertificates].Code = u"CRYPT";
-    Rows[ncCertificates].DisplayName = u"OpenSSL 3.0 or newer";
-    Rows[ncCertificates].FullVersion = TlsLibraryFullVersion();
-    Rows[ncCertificates].MinVersion = MajorMinor(3, 0);
-    Rows[ncCertificates].DownloadBase = u"your distribution's packages (libssl3).";
-    Rows[ncDatabase].Code = u"DB";
-    Rows[ncDatabase].DisplayName = u"SQLite 3.31 or newer";
-    Rows[ncDatabase].FullVersion = DatabaseEngineFullVersion();
-    Rows[ncDatabase].MinVersion = MajorMinor(3, 31);
-    Rows[ncDatabase].DownloadBase = u"your distribution's packages (libsqlite3-0).";
-    for (TNeededComp& Row : Rows) {
+    struct TRowSource {
+        const char16_t* Code;
+        const char16_t* DisplayName;
+        Int64 FullVersion;
+        Cardinal MinVersion;
+        const char16_t* DownloadBase;
+    };
+    const TRowSource Sources[] = {
+        {u"INET", u"libcurl 7.85 or newer (libcurl4)", InternetLibraryFullVersion(), MajorMinor(7, 85),
+         u"https://curl.se/download.html"},
+        {u"MAIL", u"Desktop mail hand-off (xdg-email)", MailHandOffVersion(), MajorMinor(1, 0),
+         u"your distribution's packages (xdg-utils)."},
+        {u"CRYPT", u"OpenSSL 3.0 or newer", TlsLibraryFullVersion(), MajorMinor(3, 0),
+         u"your distribution's packages (libssl3)."},
+        {u"DB", u"SQLite 3.31 or newer", DatabaseEngineFullVersion(), MajorMinor(3, 31),
+         u"your distribution's packages (libsqlite3-0)."},
+    };
+    std::vector<TNeededComp> Rows;
+    for (const TRowSource& Source : Sources) {
+        TNeededComp Row;
+        Row.Code = Source.Code;
+        Row.DisplayName = Source.DisplayName;
+        Row.FullVersion = Source.FullVersion;
+        Row.MinVersion = Source.MinVersion;
+        Row.DownloadBase = Source.DownloadBase;
         Word Major, Minor, Release, Build;
         DecodeFullVer(Row.FullVersion, Major, Minor, Release, Build);
         Row.CurrentVersion = MajorMinor(Major, Minor);
+        Rows.push_back(Row);
     }
     return Rows;
 }
