@@ -1,7 +1,10 @@
 #include "OrvQVFetchUrl.h"
 #include "OrvQVInet.h"
 
+#include "FormTestSupport.h"
 #include "Forms.h"
+#include "OrvComCtrls.h"
+#include "OrvStdCtrls.h"
 #include "Inet.h"
 #include "OrvSysUtils.h"
 #include "UnicodeText.h"
@@ -297,6 +300,27 @@ TEST_F(InetRequests, BackgroundFetchCallsBackOrNotAtAllWhenItsOwnerIsGone)
     }
     PumpMessagesFor(std::chrono::seconds(2));
     EXPECT_FALSE(LateCall);
+}
+
+TEST(FetchUrlProgress, TheWindowShowsItsBarOnlyOnceATotalIsKnown)
+{
+    TOrvWebDownloadProgressForm Form(nullptr);
+    EXPECT_EQ(u"Downloading file from Web...", Form.Caption());
+    EXPECT_EQ(290, Form.ClientWidth());
+    EXPECT_EQ(86, Form.ClientHeight());
+    EXPECT_FALSE(Form.ProgressBar1()->Visible());
+    Form.ShowProgress(10, 0);
+    EXPECT_FALSE(Form.ProgressBar1()->Visible());
+    Form.Label1()->SetCaption(u"Received 120 KB");
+    Form.ShowProgress(250, 1000);
+    EXPECT_TRUE(Form.ProgressBar1()->Visible());
+    EXPECT_EQ(250, Form.ProgressBar1()->Position());
+    Form.Show();
+    Application()->ProcessMessages();
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(Form.Handle()));
+    SaveTestArtifact(Image, "WebDownloadProgress");
+    EXPECT_GT(CountNonBackgroundPixels(Image), 100);
 }
 
 TEST(FetchUrlParts, SplitsSchemeHostPortAndObject)
