@@ -8,7 +8,11 @@
 #include "OrvQVRegistry.h"
 #include "OrvQVUtils.h"
 #include "OrvQVVerUtils.h"
+#include "OrvMsgDialogs.h"
+#include "OrvQVNeededComps.h"
 #include "OrvSysUtils.h"
+#include "StdCtrls.h"
+#include "UpgradeHelperMainForm.h"
 
 #include <cstring>
 
@@ -139,6 +143,36 @@ WideString OrvDownloadFolderUrl()
 WideString OrvSetupProgramUrl()
 {
     return WebSetting(u"SetupProgram", OrvDownloadFolderUrl() + u"SetupOrvZel.exe");
+}
+
+void CheckVersionsFromOrvQueryIni(const TOrvIniText* Ini)
+{
+    ForceAssigned(Ini, u"OrvQueryIni");
+    const WideString Minimum = Ini->ReadString(u"APPLICATION", u"MinimumVersion", u"0.0.0");
+    const WideString Recommended = Ini->ReadString(u"APPLICATION", u"RecommendedVersion", u"0.0.0");
+    const TFullVersion Running = GetReleaseVer(GetExeFileName());
+    if (Running < StrToFullVer(Minimum)) {
+        AskUpgrade(u"To continue it is required that you upgrade to version " + Minimum + u".");
+        Abort();
+    }
+    if (Running < StrToFullVer(Recommended))
+        AskUpgrade(u"It is recommened that you upgrade to version " + Recommended + u".");
+}
+
+void AskUpgrade(const WideString& Text)
+{
+    const int Answer = WideMessageDlg(Text + u"\r\n\r\nWould you like to upgrade now?", mtConfirmation, mbYesNoCancel, 0);
+    if (Answer == mrCancel)
+        Abort();
+    if (Answer == mrYes)
+        DoAutoUpgrade(OrvSetupProgramUrl(), u"SetupOrvZel.exe", u"Software\\Orv\\OrvZel");
+}
+
+void InitOrvZelUtils()
+{
+    UpdateDownloadPath(OrvDownloadFolderUrl());
+    SetInternetDisabledMessage(u"OrvZel's connection to Internet is currently disabled.\r\n"
+                               u"You may change this under Tools | Options...");
 }
 
 void LogOrvWebAction(TOrvFetchUrl* Fetch, const WideString& OrgCode, const WideString& UserAccount,

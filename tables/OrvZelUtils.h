@@ -47,6 +47,19 @@ WideString OrvWebServerUrl();     // "https://www.orvzel.org"
 WideString OrvDownloadFolderUrl(); // "https://www.orvzel.org/download/"
 WideString OrvSetupProgramUrl();  // OrvDownloadFolderUrl() + "SetupOrvZel.exe"
 
+// Compares the program's release version with "MinimumVersion" and
+// "RecommendedVersion" of section "APPLICATION": older than the minimum
+// offers the upgrade and then ends the caller's action silently; older than
+// the recommended version only offers it.
+void CheckVersionsFromOrvQueryIni(const TOrvIniText* Ini);
+// The text and "Would you like to upgrade now?" with Yes, No and Cancel:
+// Yes upgrades, Cancel is the silent abort, No returns.
+void AskUpgrade(const WideString& Text);
+
+// The start of the main program's routines: the components' download folder,
+// the main program's internet-disabled message.
+void InitOrvZelUtils();
+
 // Posts the usage log on Fetch (quiet, nothing read back); every failure is
 // swallowed.
 void LogOrvWebAction(TOrvFetchUrl* Fetch, const WideString& OrgCode, const WideString& UserAccount,

@@ -147,6 +147,43 @@ TEST(OrvZelWebPosts, UsageLogIsPostedToTheConfiguredServer)
     EXPECT_EQ(1u, Server.Requests().size());
 }
 
+TEST(OrvZelVersions, AnOlderProgramIsOfferedTheUpgrade)
+{
+    // The test program carries no version, so every stated version is newer.
+    std::vector<WideString> Asked;
+    int Answer = IDNO;
+    const TPromptHandler Old = SetPromptHandler([&](const TPromptRequest& Request) {
+        Asked.push_back(Request.Text);
+        return TPromptAnswer(Answer);
+    });
+    auto Lines = LinesOf({u"[APPLICATION]", u"RecommendedVersion=1.7.0"});
+    TOrvIniText Recommended(Lines.get());
+    CheckVersionsFromOrvQueryIni(&Recommended);
+    ASSERT_EQ(1u, Asked.size());
+    EXPECT_EQ(u"It is recommened that you upgrade to version 1.7.0.\r\n\r\nWould you like to upgrade now?",
+              Asked[0]);
+    Answer = IDCANCEL;
+    EXPECT_THROW(CheckVersionsFromOrvQueryIni(&Recommended), EAbort);
+
+    Answer = IDNO;
+    Lines = LinesOf({u"[APPLICATION]", u"MinimumVersion=1.6"});
+    TOrvIniText Required(Lines.get());
+    EXPECT_THROW(CheckVersionsFromOrvQueryIni(&Required), EAbort);
+    EXPECT_EQ(u"To continue it is required that you upgrade to version 1.6.\r\n\r\nWould you like to upgrade now?",
+              Asked.back());
+    Lines = LinesOf({u"[APPLICATION]"});
+    TOrvIniText Nothing(Lines.get());
+    const std::size_t Before = Asked.size();
+    CheckVersionsFromOrvQueryIni(&Nothing);
+    EXPECT_EQ(Before, Asked.size());
+    EXPECT_THROW(CheckVersionsFromOrvQueryIni(nullptr), EOrvInternalError);
+    SetPromptHandler(Old);
+
+    InitOrvZelUtils();
+    EXPECT_EQ(u"OrvZel's connection to Internet is currently disabled.\r\nYou may change this under Tools | Options...",
+              InternetDisabledMessage());
+}
+
 // The second program of the hand-off: run by the test below in a process of its own.
 TEST(OrvZelHandOffChild, HandsItsFileToTheRunningProgram)
 {
