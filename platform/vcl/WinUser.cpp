@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <deque>
+#include <mutex>
 #include <utility>
 
 namespace {
+// Worker threads post their results too, so the queue has a lock of its own.
+std::mutex GQueueLock;
 std::deque<TMsg> GQueue;
 TWindowProcedure GThreadHandler;
 TPromptHandler GPromptHandler;
@@ -38,13 +41,17 @@ bool PostMessageW(HWND Window, Cardinal Msg, WPARAM WParam, LPARAM LParam)
 {
     if (Window != nullptr && !IsWindow(Window))
         return false;
-    GQueue.push_back({Window, Msg, WParam, LParam});
+    {
+        std::lock_guard Guard(GQueueLock);
+        GQueue.push_back({Window, Msg, WParam, LParam});
+    }
     WidgetSet().WakeUp();
     return true;
 }
 
 bool PeekMessageW(TMsg& Msg, HWND Window, Cardinal MsgMin, Cardinal MsgMax, Cardinal RemoveMsg)
 {
+    std::lock_guard Guard(GQueueLock);
     auto It = std::find_if(GQueue.begin(), GQueue.end(),
                            [&](const TMsg& M) { return Matches(M, Window, MsgMin, MsgMax); });
     if (It == GQueue.end())

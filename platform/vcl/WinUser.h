@@ -31,7 +31,8 @@ inline constexpr Cardinal PM_NOREMOVE = 0;
 inline constexpr Cardinal PM_REMOVE = 1;
 
 LRESULT SendMessageW(HWND Window, Cardinal Msg, WPARAM WParam, LPARAM LParam);
-// Queues the message; false for a window that no longer exists.
+// Queues the message; false for a window that no longer exists. Other threads
+// may post to no window (nullptr) only.
 bool PostMessageW(HWND Window, Cardinal Msg, WPARAM WParam, LPARAM LParam);
 // The first queued message for Window (nullptr: any) with a number in
 // [MsgMin, MsgMax] (both 0: any); with PM_REMOVE it leaves the queue.

@@ -1,0 +1,108 @@
+#include "DebugInfo.h"
+
+#include <elfutils/libdwfl.h>
+
+#include <cxxabi.h>
+#include <execinfo.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+std::string Demangled(const char* Name)
+{
+    if (Name == nullptr)
+        return {};
+    int Status = 0;
+    std::unique_ptr<char, decltype(&std::free)> Plain(abi::__cxa_demangle(Name, nullptr, nullptr, &Status), &std::free);
+    return Status == 0 && Plain ? std::string(Plain.get()) : std::string(Name);
+}
+
+int AddModule(dl_phdr_info* Info, std::size_t, void* Data)
+{
+    auto& Modules = *static_cast<std::vector<TLoadedModule>*>(Data);
+    std::string Name = Info->dlpi_name != nullptr ? Info->dlpi_name : "";
+    if (Name.empty() && Modules.empty()) {
+        // The program itself carries no name in the loader's list.
+        char Exe[4096];
+        const ssize_t Length = readlink("/proc/self/exe", Exe, sizeof Exe - 1);
+        if (Length > 0)
+            Name.assign(Exe, static_cast<std::size_t>(Length));
+    }
+    if (!Name.empty())
+        Modules.push_back({Name, static_cast<std::uintptr_t>(Info->dlpi_addr)});
+    return 0;
+}
+
+} // namespace
+
+std::vector<std::uintptr_t> CaptureStackAddresses(int Skip)
+{
+    void* Buffer[128];
+    const int Count = backtrace(Buffer, 128);
+    std::vector<std::uintptr_t> Addresses;
+    for (int I = 1 + Skip; I < Count; ++I)
+        Addresses.push_back(reinterpret_cast<std::uintptr_t>(Buffer[I]));
+    return Addresses;
+}
+
+std::vector<TStackFrame> SymbolizeStack(const std::vector<std::uintptr_t>& Addresses)
+{
+    std::vector<TStackFrame> Frames;
+    char* DebugPath = nullptr;
+    const Dwfl_Callbacks Callbacks = {dwfl_linux_proc_find_elf, dwfl_standard_find_debuginfo, nullptr, &DebugPath};
+    Dwfl* Session = dwfl_begin(&Callbacks);
+    const bool Ready = Session != nullptr && dwfl_linux_proc_report(Session, getpid()) == 0 &&
+                       dwfl_report_end(Session, nullptr, nullptr) == 0;
+    for (const std::uintptr_t Address : Addresses) {
+        TStackFrame Frame;
+        Frame.Address = Address;
+        // A return address points behind its call; the call's own line is one byte earlier.
+        const Dwarf_Addr Lookup = Address > 0 ? Address - 1 : Address;
+        if (Ready) {
+            if (Dwfl_Module* Module = dwfl_addrmodule(Session, Lookup)) {
+                const char* ModuleName = dwfl_module_info(Module, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                          nullptr, nullptr);
+                Frame.Module = ModuleName != nullptr ? ModuleName : "";
+                Frame.Function = Demangled(dwfl_module_addrname(Module, Lookup));
+                if (Dwfl_Line* Line = dwfl_module_getsrc(Module, Lookup)) {
+                    int LineNumber = 0;
+                    const char* File = dwfl_lineinfo(Line, nullptr, &LineNumber, nullptr, nullptr, nullptr);
+                    Frame.File = File != nullptr ? File : "";
+                    Frame.Line = LineNumber;
+                }
+            }
+        }
+        Frames.push_back(Frame);
+    }
+    if (Session != nullptr)
+        dwfl_end(Session);
+    return Frames;
+}
+
+std::vector<UTF8String> FormatStack(const std::vector<TStackFrame>& Frames)
+{
+    std::vector<UTF8String> Lines;
+    for (const TStackFrame& Frame : Frames) {
+        char Address[32];
+        std::snprintf(Address, sizeof Address, "(%016llx)", static_cast<unsigned long long>(Frame.Address));
+        UTF8String Line = std::string(Address) + " " + Frame.Module;
+        if (!Frame.Function.empty())
+            Line += ": " + Frame.Function;
+        if (!Frame.File.empty())
+            Line += " (" + Frame.File + ":" + std::to_string(Frame.Line) + ")";
+        Lines.push_back(Line);
+    }
+    return Lines;
+}
+
+std::vector<TLoadedModule> LoadedModules()
+{
+    std::vector<TLoadedModule> Modules;
+    dl_iterate_phdr(&AddModule, &Modules);
+    return Modules;
+}

@@ -1,0 +1,225 @@
+#include "OrvZelUtils.h"
+
+#include "Forms.h"
+#include "LoopbackHttpServer.h"
+#include "PumpMessages.h"
+#include "OrvQVFetchUrl.h"
+#include "OrvQVInet.h"
+#include "OrvQVRegistry.h"
+#include "OrvSysUtils.h"
+#include "ScopedEnv.h"
+#include "TempRegistry.h"
+#include "UnicodeText.h"
+#include "WinUser.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+std::unique_ptr<TOrvStringList> LinesOf(std::initializer_list<const char16_t*> Texts)
+{
+    auto Lines = std::make_unique<TOrvStringList>();
+    for (const char16_t* Text : Texts)
+        Lines->Add(Text);
+    return Lines;
+}
+
+TEST(OrvZelWebPosts, TemplateValuesAreEncodedAndMissingDatesEmpty)
+{
+    const WideString Body = MakeWebPostStr(u"acct=$ACCOUNT$&pw=$PASSWORD$&from=$DATEFROM$&to=$DATETO$&again=$ACCOUNT$",
+                                           u"A&B", u"p=1 \u00e9", 0, 38426);
+    EXPECT_EQ(u"acct=A%26B&pw=p%3D1%20%E9&from=&to=3%2F15%2F2005&again=A%26B", Body);
+}
+
+TEST(OrvZelWebPosts, ServerErrorAnswersAreJudged)
+{
+    for (const char16_t* Error : {u"ACCOUNT_MISCONFIGURED", u"DATABASE_DOWN", u"BAD_PASSWORD", u"ERROR",
+                                  u"error: no such account"})
+        EXPECT_TRUE(IsOrvErrorString(Error)) << Utf16ToUtf8(Error);
+    for (const char16_t* Data : {u"ERRORS", u"bad_password", u"\"Name\",\"Gift\"", u"ERROR:x"})
+        EXPECT_FALSE(IsOrvErrorString(Data)) << Utf16ToUtf8(Data);
+
+    struct TCase {
+        std::initializer_list<const char16_t*> Lines;
+        WideString Message;
+    } Cases[] = {
+        {{u"BAD_PASSWORD"}, u"BAD_PASSWORD"},
+        {{u"ERROR", u"The account is locked."}, u"The account is locked."},
+        {{u"ERROR: Database is down ", u"second"}, u"Database is down \r\nsecond"},
+        {{u"DATABASE_DOWN", u""}, u"Server returned error: "},
+    };
+    for (const TCase& Case : Cases) {
+        auto Lines = LinesOf(Case.Lines);
+        try {
+            CheckCSVDownloadForError(Lines.get());
+            ADD_FAILURE() << "accepted " << Utf16ToUtf8(Case.Message);
+        } catch (const EOrvGeneralError& E) {
+            EXPECT_EQ(Case.Message, E.Message());
+        }
+    }
+    TOrvStringList Empty;
+    try {
+        CheckCSVDownloadForError(&Empty);
+        ADD_FAILURE();
+    } catch (const EOrvGeneralError& E) {
+        EXPECT_EQ(u"Download error: nothing returned.", E.Message());
+    }
+    auto Data = LinesOf({u"\"Name\",\"Amount\"", u"\"Jo\",5", u"<html><head>trailer"});
+    CheckCSVDownloadForError(Data.get());
+    EXPECT_EQ(2, Data->Count());
+}
+
+TEST(OrvZelWebPosts, AnHtmlPageIsSavedForTheUser)
+{
+    TTempRegistry Registry;
+    TTempFolder Home;
+    TScopedEnv HomeEnv("HOME", Home.Path());
+    TScopedEnv Documents("XDG_DOCUMENTS_DIR", Home.Path());
+    Application()->SetTitle(u"OrvZel");
+    auto Page = LinesOf({u"<HTML><HEAD><TITLE>Not found</TITLE></HEAD></HTML>"});
+    try {
+        CheckCSVDownloadForError(Page.get());
+        FAIL();
+    } catch (const EOrvGeneralError& E) {
+        const WideString Text = E.Message();
+        EXPECT_EQ(0u, Text.find(u"Unable to download information from server. You may try again later.\r\n\r\n"
+                                u"For details see this file: "));
+        const WideString Saved = Text.substr(Text.find(u": ") + 2);
+        EXPECT_TRUE(Saved.ends_with(u"OrvZel_problem.htm"));
+        EXPECT_TRUE(WideFileExists(Saved));
+    }
+}
+
+TEST(OrvZelWebPosts, SettingsTextIsReadBySectionAndKey)
+{
+    auto Lines = LinesOf({u"; organisation settings", u"[Organization]", u" WebLogo-JPEG-476x100 = logo.jpg ",
+                                    u"[APPLICATION]", u"MinimumVersion=1.6.0", u"minimumversion=9.9", u"broken line",
+                                    u"[unclosed", u"Key=in unclosed"});
+    const TOrvIniText Ini(Lines.get());
+    EXPECT_EQ(u"1.6.0", Ini.ReadString(u"application", u"MINIMUMVERSION", u"0.0.0"));
+    EXPECT_EQ(u"0.0.0", Ini.ReadString(u"APPLICATION", u"RecommendedVersion", u"0.0.0"));
+    EXPECT_EQ(u"logo.jpg", ReadOrgWebLogoJPEG(Ini));
+    EXPECT_EQ(u"in unclosed", Ini.ReadString(u"UNCLOSED", u"key", u""));
+    CheckIniDownloadForError(Lines.get(), u"APPLICATION", u"MinimumVersion");
+}
+
+TEST(OrvZelWebPosts, UsageLogIsPostedToTheConfiguredServer)
+{
+    TTempRegistry Registry;
+    SetRegUseInternet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet", true);
+    UseWinInet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet");
+    TLoopbackHttpServer Server([](const TLoopbackRequest&) {
+        TLoopbackResponse R;
+        R.Body = "thanks";
+        return R;
+    });
+    {
+        TOrvRegistryQV Settings;
+        Settings.SetRootKey(HKEY_CURRENT_USER);
+        Settings.GotoKey(u"\\Software\\Orv\\OrvZel\\Web", true);
+        Settings.WriteString(u"WebServer", Utf8ToUtf16(Server.Url("/")));
+    }
+    TOrvFetchUrl Fetch(nullptr);
+    bool Done = false;
+    Fetch.OnRequestDone = [&](TObject*, TStream*, bool) { Done = true; };
+    LogOrvWebAction(&Fetch, u"ORG 1", u"joe&co", u"Download");
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Done; }));
+    ASSERT_EQ(1u, Server.Requests().size());
+    const TLoopbackRequest Seen = Server.Requests()[0];
+    EXPECT_EQ("POST", Seen.Method);
+    EXPECT_EQ("/_vti_bin/shtml.dll/OrvWebLog.htm", Seen.Target);
+    EXPECT_EQ(0u, Seen.Body.find("VTI-GROUP=0&UserAccount=joe%26co&ActionType=Download&OrgCode=ORG%201&OrvVersion="));
+    EXPECT_TRUE(Seen.Body.ends_with("&Button=Submit"));
+
+    // Internet use off: nothing is posted and nothing is reported.
+    SetRegUseInternet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet", false);
+    UseWinInet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet");
+    LogOrvWebAction(&Fetch, u"ORG 1", u"joe", u"Download");
+    EXPECT_EQ(1u, Server.Requests().size());
+}
+
+TEST(OrvZelVersions, AnOlderProgramIsOfferedTheUpgrade)
+{
+    // The test program carries no version, so every stated version is newer.
+    std::vector<WideString> Asked;
+    int Answer = IDNO;
+    const TPromptHandler Old = SetPromptHandler([&](const TPromptRequest& Request) {
+        Asked.push_back(Request.Text);
+        return TPromptAnswer(Answer);
+    });
+    auto Lines = LinesOf({u"[APPLICATION]", u"RecommendedVersion=1.7.0"});
+    TOrvIniText Recommended(Lines.get());
+    CheckVersionsFromOrvQueryIni(&Recommended);
+    ASSERT_EQ(1u, Asked.size());
+    EXPECT_EQ(u"It is recommened that you upgrade to version 1.7.0.\r\n\r\nWould you like to upgrade now?",
+              Asked[0]);
+    Answer = IDCANCEL;
+    EXPECT_THROW(CheckVersionsFromOrvQueryIni(&Recommended), EAbort);
+
+    Answer = IDNO;
+    Lines = LinesOf({u"[APPLICATION]", u"MinimumVersion=1.6"});
+    TOrvIniText Required(Lines.get());
+    EXPECT_THROW(CheckVersionsFromOrvQueryIni(&Required), EAbort);
+    EXPECT_EQ(u"To continue it is required that you upgrade to version 1.6.\r\n\r\nWould you like to upgrade now?",
+              Asked.back());
+    Lines = LinesOf({u"[APPLICATION]"});
+    TOrvIniText Nothing(Lines.get());
+    const std::size_t Before = Asked.size();
+    CheckVersionsFromOrvQueryIni(&Nothing);
+    EXPECT_EQ(Before, Asked.size());
+    EXPECT_THROW(CheckVersionsFromOrvQueryIni(nullptr), EOrvInternalError);
+    SetPromptHandler(Old);
+
+    InitOrvZelUtils();
+    EXPECT_EQ(u"OrvZel's connection to Internet is currently disabled.\r\nYou may change this under Tools | Options...",
+              InternetDisabledMessage());
+}
+
+// The second program of the hand-off: run by the test below in a process of its own.
+TEST(OrvZelHandOffChild, HandsItsFileToTheRunningProgram)
+{
+    const char* File = std::getenv("ORV_HANDOFF_FILE");
+    if (File == nullptr)
+        GTEST_SKIP() << "runs only as the second process of the hand-off test";
+    EXPECT_TRUE(TellOtherOrvZelAppToSyncFile(Utf8ToUtf16(File)));
+}
+
+TEST(OrvZelHandOff, ASecondProgramsFileReachesTheRunningOne)
+{
+    TTempFolder Runtime;
+    TScopedEnv RuntimeEnv("XDG_RUNTIME_DIR", Runtime.Path());
+    EXPECT_FALSE(TellOtherOrvZelAppToSyncFile(u"/data/none.zel"));
+
+    std::vector<WideString> Received;
+    TOrvZelSyncFileReceiver Receiver([&](const WideString& Name) { Received.push_back(Name); });
+    ASSERT_TRUE(Receiver.Listening());
+
+    const std::string Name = "/home/j\xC3\xB6rg/Sync data.zel";
+    std::string Filter = "--gtest_filter=OrvZelHandOffChild.*";
+    std::string FileVar = "ORV_HANDOFF_FILE=" + Name;
+    std::vector<char*> Env;
+    for (char** E = environ; *E != nullptr; ++E)
+        Env.push_back(*E);
+    Env.push_back(FileVar.data());
+    Env.push_back(nullptr);
+    char Exe[] = "/proc/self/exe";
+    char* Argv[] = {Exe, Filter.data(), nullptr};
+    pid_t Child = 0;
+    ASSERT_EQ(0, posix_spawn(&Child, "/proc/self/exe", nullptr, nullptr, Argv, Env.data()));
+    int Status = 0;
+    ASSERT_TRUE(PumpMessagesUntil([&] { return waitpid(Child, &Status, WNOHANG) == Child; }));
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !Received.empty(); }));
+    EXPECT_EQ(std::vector<WideString>{Utf8ToUtf16(Name)}, Received);
+}
+
+} // namespace
