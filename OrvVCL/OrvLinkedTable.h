@@ -49,6 +49,8 @@ public:
     // Only TOrvTableLink calls these.
     void AddLink(TOrvTableLink* Link);
     void RemoveLink(TOrvTableLink* Link);
+    // In the order they were attached.
+    const std::vector<TOrvTableLink*>& Links() const { return FLinks; }
 
     void SavePosition();
     void RestorePosition();
