@@ -30,10 +30,13 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QAbstractItemView>
+#include <QScrollBar>
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -495,32 +498,40 @@ bool MemoMessage(QPlainTextEdit* Memo, TMessage& Message)
 
 // ---- owner-drawn items -----------------------------------------------------------------
 
+// Has Control draw item Row (CN_DRAWITEM) on an image of Target's size,
+// then puts the image at Target.
+void PaintOwnerDrawnItem(QWidget* Control, QPainter* Painter, const QRect& Target, int Row, Cardinal State)
+{
+    if (Target.isEmpty())
+        return;
+    TWidgetSet& Set = WidgetSet();
+    HBITMAP Image = Set.CreateBitmap(Target.width(), Target.height());
+    HDC DC = Set.CreateBitmapDC(Image);
+    TDrawItemStruct Item;
+    Item.ItemID = Row;
+    Item.ItemState = State;
+    Item.DC = DC;
+    Item.Rect = {0, 0, Target.width(), Target.height()};
+    Notify(Control, CN_DRAWITEM, 0, reinterpret_cast<LPARAM>(&Item));
+    Set.DeleteDC(DC);
+    Painter->drawImage(Target.topLeft(), *reinterpret_cast<QImage*>(Image));
+    Set.DestroyBitmap(Image);
+}
+
 class TOwnerDrawDelegate final : public QStyledItemDelegate {
 public:
     TOwnerDrawDelegate(QWidget* Control, QObject* Parent) : QStyledItemDelegate(Parent), FControl(Control) {}
 
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
     {
-        const QRect R = Option.rect;
-        if (R.isEmpty())
-            return;
-        TWidgetSet& Set = WidgetSet();
-        HBITMAP Image = Set.CreateBitmap(R.width(), R.height());
-        HDC DC = Set.CreateBitmapDC(Image);
-        TDrawItemStruct Item;
-        Item.ItemID = Index.row();
+        Cardinal State = 0;
         if (Option.state & QStyle::State_Selected)
-            Item.ItemState |= ODS_SELECTED;
+            State |= ODS_SELECTED;
         if (Option.state & QStyle::State_HasFocus)
-            Item.ItemState |= ODS_FOCUS;
+            State |= ODS_FOCUS;
         if (!(Option.state & QStyle::State_Enabled))
-            Item.ItemState |= ODS_DISABLED;
-        Item.DC = DC;
-        Item.Rect = {0, 0, R.width(), R.height()};
-        Notify(FControl, CN_DRAWITEM, 0, reinterpret_cast<LPARAM>(&Item));
-        Set.DeleteDC(DC);
-        Painter->drawImage(R.topLeft(), *reinterpret_cast<QImage*>(Image));
-        Set.DestroyBitmap(Image);
+            State |= ODS_DISABLED;
+        PaintOwnerDrawnItem(FControl, Painter, Option.rect, Index.row(), State);
     }
 
 private:
@@ -534,6 +545,7 @@ public:
     using QComboBox::QComboBox;
     bool Sorted = false;
     bool Dropped = false;
+    int DroppedWidth = 0;
 
     void showPopup() override
     {
@@ -548,6 +560,27 @@ public:
             return;
         Dropped = false;
         Command(this, CBN_CLOSEUP);
+    }
+
+protected:
+    // An owner-drawn list without an edit part draws its selected item in
+    // the box too, as the list draws it.
+    void paintEvent(QPaintEvent* Event) override
+    {
+        if (isEditable() || dynamic_cast<TOwnerDrawDelegate*>(itemDelegate()) == nullptr) {
+            QComboBox::paintEvent(Event);
+            return;
+        }
+        QStylePainter Painter(this);
+        QStyleOptionComboBox Option;
+        initStyleOption(&Option);
+        Option.currentText.clear();
+        Option.currentIcon = QIcon();
+        Painter.drawComplexControl(QStyle::CC_ComboBox, Option);
+        const QRect Field = style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, this);
+        if (currentIndex() >= 0)
+            PaintOwnerDrawnItem(this, &Painter, Field, currentIndex(),
+                                ODS_COMBOBOXEDIT | (hasFocus() ? ODS_SELECTED | ODS_FOCUS : 0));
     }
 };
 
@@ -678,6 +711,14 @@ bool ComboBoxMessage(TQtComboBox* Combo, TMessage& Message)
         Message.Result = 1;
         return true;
     case CB_GETDROPPEDSTATE: Message.Result = Combo->Dropped ? 1 : 0; return true;
+    case CB_GETDROPPEDWIDTH: Message.Result = std::max(Combo->DroppedWidth, Combo->width()); return true;
+    case CB_SETDROPPEDWIDTH:
+        Combo->DroppedWidth = static_cast<int>(Message.WParam);
+        // A list that scrolls needs its scroll bar beside the columns.
+        Combo->view()->setMinimumWidth(Combo->DroppedWidth + (Count > Combo->maxVisibleItems()
+                                           ? Combo->view()->verticalScrollBar()->sizeHint().width() : 0));
+        Message.Result = std::max(Combo->DroppedWidth, Combo->width());
+        return true;
     case CB_GETEDITSEL: {
         const auto [Start, End] = Edit != nullptr ? LineEditSelection(Edit) : std::pair<int, int>();
         Message.Result = AnswerSelection(Message, Start, End);
