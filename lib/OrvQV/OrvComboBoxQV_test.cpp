@@ -1,6 +1,9 @@
 #include "OrvComboBoxQV.h"
 
 #include "Clock.h"
+#include "FormTestSupport.h"
+#include "Forms.h"
+#include "WidgetSet.h"
 #include "OrvForms.h"
 #include "WinUser.h"
 
@@ -154,4 +157,21 @@ TEST_F(OrvComboBoxQV, DataEntryCaseLastsWhileKeysFollowWithin7500ms)
     ComboQV_NoteKey(Box, VK_DELETE);
     ComboQV_NoteKey(&Other, 'C');
     EXPECT_FALSE(ComboQV_DataEntryCase());
+}
+
+TEST_F(OrvComboBoxQV, DropDownListDrawsTheColumnsOfItsItem)
+{
+    Form->SetBounds(0, 0, 420, 90);
+    Box->SetStyle(csDropDownList);
+    Box->SetBounds(8, 8, 400, 24);
+    Box->ItemsQV()->Add(u"1", {u"Home", u"1 Main St", u"Springfield"});
+    Box->ItemsQV()->Add(u"2", {u"Business", u"Suite 400, 20 Oak Avenue", u"Chicago"});
+    Box->SetItemIndex(1);
+    Form->Show();
+    Application()->ProcessMessages();
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(Form->Handle()));
+    SaveTestArtifact(Image, "OrvComboBoxQVColumns");
+    EXPECT_EQ(Box->TabWidths().size(), 3u);
+    EXPECT_GT(CountNonBackgroundPixels(Image), 300);
 }
