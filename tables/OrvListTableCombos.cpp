@@ -6,6 +6,8 @@
 #include "OrvStringContainer.h"
 #include "OrvTable.h"
 
+#include <type_traits>
+
 void UpdateCustomComboBox(TComponentState, TOrvStrings* Items, TOrvTable* Table)
 {
     if (Table != nullptr && Table->Active())
@@ -14,40 +16,44 @@ void UpdateCustomComboBox(TComponentState, TOrvStrings* Items, TOrvTable* Table)
         Items->Clear();
 }
 
-// ---- TListTableComboLink -----------------------------------------------------------------
+// ---- TListTableComboBoxImpl --------------------------------------------------------------
 
-TListTableComboLink::TListTableComboLink(TComponent* Combo, std::function<void()> UpdateList)
-    : FLink(new TOrvTableLink(Combo))
+template <class TBase>
+TListTableComboBoxImpl<TBase>::TListTableComboBoxImpl(TComponent* AOwner)
+    : TBase(AOwner), FLink(new TOrvTableLink(this))
 {
-    const auto Update = [UpdateList](TObject*) { UpdateList(); };
+    const auto Update = [this](TObject*) { UpdateList(); };
     FLink->OnDataChange = Update;
     FLink->OnActiveChange = Update;
 }
 
-TOrvTable* TListTableComboLink::ListTable() const
+template <class TBase>
+TOrvTable* TListTableComboBoxImpl<TBase>::ListTable() const
 {
     return dynamic_cast<TOrvTable*>(FLink->OrvTable());
 }
 
-void TListTableComboLink::SetListTable(TOrvTable* Value)
+template <class TBase>
+void TListTableComboBoxImpl<TBase>::SetListTable(TOrvTable* Value)
 {
     if (Value != nullptr)
         ForceGetInterface<IListTable>(Value, u"ListTable", u"IListTable");
     FLink->SetOrvTable(Value);
 }
 
-// ---- the combo boxes ---------------------------------------------------------------------
-
-TListTableComboBox::TListTableComboBox(TComponent* AOwner)
-    : TOrvComboBoxQV(AOwner), FLink(this, [this] { UpdateList(); })
+template <class TBase>
+void TListTableComboBoxImpl<TBase>::UpdateList()
 {
+    if ((this->ComponentState() & csDestroying) != 0)
+        return;
+    UpdateCustomComboBox(this->ComponentState(), this->Items(), ListTable());
+    // A data-aware box shows its field's value among the new items.
+    if constexpr (std::is_base_of_v<TOrvDBComboBoxQV, TListTableComboBoxImpl<TBase>>)
+        this->DataChange(this);
 }
 
-void TListTableComboBox::UpdateList()
-{
-    if ((ComponentState() & csDestroying) == 0)
-        UpdateCustomComboBox(ComponentState(), Items(), ListTable());
-}
+template class TListTableComboBoxImpl<TOrvComboBoxQV>;
+template class TListTableComboBoxImpl<TOrvDBComboBoxQV>;
 
 const TClassInfo& TListTableComboBox::StaticClassInfo()
 {
@@ -57,20 +63,6 @@ const TClassInfo& TListTableComboBox::StaticClassInfo()
                       &TListTableComboBox::SetListTable)
             .Build();
     return Info;
-}
-
-TListTableDBComboBox::TListTableDBComboBox(TComponent* AOwner)
-    : TOrvDBComboBoxQV(AOwner), FLink(this, [this] { UpdateList(); })
-{
-}
-
-void TListTableDBComboBox::UpdateList()
-{
-    if ((ComponentState() & csDestroying) != 0)
-        return;
-    UpdateCustomComboBox(ComponentState(), Items(), ListTable());
-    // The refilled list shows the field's value again.
-    DataChange(this);
 }
 
 const TClassInfo& TListTableDBComboBox::StaticClassInfo()

@@ -13,44 +13,34 @@ class TOrvStringContainerLink;
 // table is open; otherwise it is cleared.
 void UpdateCustomComboBox(TComponentState State, TOrvStrings* Items, TOrvTable* Table);
 
-// The link between a combo box and its list table.
-class TListTableComboLink {
+// A combo box (plain or data-aware) whose items are a list table's
+// descriptions; its table link refills them whenever the table changes.
+template <class TBase>
+class TListTableComboBoxImpl : public TBase {
 public:
-    explicit TListTableComboLink(TComponent* Combo, std::function<void()> UpdateList);
+    explicit TListTableComboBoxImpl(TComponent* AOwner);
+
     TOrvTable* ListTable() const;
     // Raises EOrvInternalError for a table that does not serve IListTable.
     void SetListTable(TOrvTable* Value);
+    virtual void UpdateList();
 
 private:
     TOrvTableLink* FLink; // owned by the combo box
 };
 
-class TListTableComboBox : public TOrvComboBoxQV {
+class TListTableComboBox : public TListTableComboBoxImpl<TOrvComboBoxQV> {
 public:
-    explicit TListTableComboBox(TComponent* AOwner);
+    using TListTableComboBoxImpl::TListTableComboBoxImpl;
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();
-
-    TOrvTable* ListTable() const { return FLink.ListTable(); }
-    void SetListTable(TOrvTable* Value) { FLink.SetListTable(Value); }
-    virtual void UpdateList();
-
-private:
-    TListTableComboLink FLink;
 };
 
-class TListTableDBComboBox : public TOrvDBComboBoxQV {
+class TListTableDBComboBox : public TListTableComboBoxImpl<TOrvDBComboBoxQV> {
 public:
-    explicit TListTableDBComboBox(TComponent* AOwner);
+    using TListTableComboBoxImpl::TListTableComboBoxImpl;
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();
-
-    TOrvTable* ListTable() const { return FLink.ListTable(); }
-    void SetListTable(TOrvTable* Value) { FLink.SetListTable(Value); }
-    virtual void UpdateList();
-
-private:
-    TListTableComboLink FLink;
 };
 
 // Its items are the container's strings, refilled whenever they change.
