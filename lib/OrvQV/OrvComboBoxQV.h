@@ -156,10 +156,6 @@ public:
     const TTabWidths& TabWidths() const { return FTabWidths; }
     bool AutoCompleteUniqueOnly() const { return FAutoCompleteUniqueOnly; }
     void SetAutoCompleteUniqueOnly(bool Value) { FAutoCompleteUniqueOnly = Value; }
-    int BorderWidth() const { return FBorderWidth; }
-    void SetBorderWidth(int Value) { FBorderWidth = Value; }
-    int ItemHeight() const { return FItemHeight; }
-    void SetItemHeight(int Value) { FItemHeight = Value; }
 
     void BeginGetOrSetQvObject() override;
     void EndGetOrSetQvObject() override { --FGetOrSetCount; }
@@ -189,8 +185,6 @@ private:
     int FGetOrSetCount = 0;
     bool FAutoCompleteUniqueOnly = false;
     TTabWidths FTabWidths;
-    int FBorderWidth = 1;
-    int FItemHeight = 13;
     bool FGone = false;
 };
 

@@ -80,7 +80,6 @@ public:
     void SetNullValueKey(TShortCut Value) { FLookup.NullValueKey = Value; }
     bool ReadOnly() const { return DBReadOnly(); }
     void SetReadOnly(bool Value) { SetDBReadOnly(Value); }
-    int BorderWidth() const { return FBorderWidth; }
     TOrvDBLookupControlQV* LookupControl() { return &FLookup; }
 
     // Picks the entry equal to the text, else the nearest (the first that
@@ -109,6 +108,5 @@ private:
 
     TOrvDBLookupControlQV FLookup;
     int FLastSelectedIndex = -1;
-    int FBorderWidth = 1;
     bool FDetached = false;
 };

@@ -2,6 +2,9 @@
 
 #include "Forms.h"
 #include "IntegerText.h"
+#include "ListViews.h"
+#include "OrvListViews.h"
+#include "OrvCanvasText.h"
 #include "OrvClasses.h"
 #include "OrvMenus.h"
 #include "OrvMsgDialogs.h"
@@ -10,6 +13,7 @@
 #include "OrvSysUtils.h"
 #include "Tapi.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -65,6 +69,56 @@ Integer GetIntBox(TOrvCustomComboBox* Combo)
     if (Index == -1 && Combo->HasEdit())
         Index = Items->IndexOf(Combo->Text());
     return Index == -1 ? -2 : ObjectInt(Items->GetObject(Index));
+}
+
+void AutoSizeAllColumns(TCustomListView* ListView)
+{
+    // The window measures its own content.
+    ListView->HandleNeeded();
+    ListView->Items()->BeginUpdate();
+    try {
+        for (int I = 0; I < ListView->Columns()->Count(); ++I) {
+            auto* Column = static_cast<TListColumn*>(ListView->Columns()->Items(I));
+            if (ListView->OwnerData()) {
+                Column->SetWidth(CalculateColumnWidth(ListView, I, 100));
+                continue;
+            }
+            Column->SetWidth(static_cast<int>(LVSCW_AUTOSIZE_USEHEADER));
+            Column->SetWidth(Column->Width());
+        }
+    } catch (...) {
+        ListView->Items()->EndUpdate();
+        throw;
+    }
+    ListView->Items()->EndUpdate();
+}
+
+int CalculateColumnWidth(TCustomListView* ListView, int Column, int MaxItems)
+{
+    TControlCanvas Canvas(ListView);
+    Canvas.Font()->Assign(ListView->Font());
+    const int Rows = std::min(MaxItems, ListView->Items()->Count());
+    int Widest = 0;
+    for (int Row = 0; Row < Rows; ++Row) {
+        TListItem* Item = ListView->Items()->Item(Row);
+        auto* WideItem = dynamic_cast<TOrvListItem*>(Item);
+        WideString Text;
+        if (Column == 0)
+            Text = Item->Caption();
+        else if (WideItem != nullptr && Column - 1 < WideItem->SubItems()->Count())
+            Text = WideItem->SubItems()->Strings(Column - 1);
+        Widest = std::max(Widest, WideCanvasTextWidth(&Canvas, Text));
+    }
+    auto* Header = static_cast<TListColumn*>(ListView->Columns()->Items(Column));
+    int Width = std::max(Widest + (Column == 0 ? 8 : 12), WideCanvasTextWidth(&Canvas, Header->Caption()));
+    const int Last = ListView->Columns()->Count() - 1;
+    if (Column == Last) {
+        int Others = 0;
+        for (int I = 0; I < Last; ++I)
+            Others += static_cast<TListColumn*>(ListView->Columns()->Items(I))->Width() + (ListView->GridLines() ? 1 : 0);
+        Width = std::max(Width, ListView->ClientWidth() - Others);
+    }
+    return Width;
 }
 
 bool GetParamValue(const WideString& Switch, WideString& Value)

@@ -8,6 +8,7 @@
 #include <functional>
 
 class TOrvCustomComboBox;
+class TCustomListView;
 class TMenuItem;
 class TObject;
 class TOrvStrings;
@@ -25,6 +26,15 @@ void SetIntBox(TOrvCustomComboBox* Combo, Integer Value);
 // The selected item's object; with nothing selected in an editable box, the
 // object of the item equal to the typed text; -2 when there is none.
 Integer GetIntBox(TOrvCustomComboBox* Combo);
+
+// Gives every column of ListView its content width: an owner-data list
+// view by CalculateColumnWidth over its first 100 rows, any other by its
+// own sizing to content and header.
+void AutoSizeAllColumns(TCustomListView* ListView);
+// The widest text of Column among the first MaxItems rows, measured in the
+// list view's font, plus 8 for the first column or 12 for another, at least
+// its caption's width; the last column also fills the rest of the client width.
+int CalculateColumnWidth(TCustomListView* ListView, int Column, int MaxItems);
 
 // Looks for a program parameter that is Switch (exact case), alone or
 // followed by "=" and the value.

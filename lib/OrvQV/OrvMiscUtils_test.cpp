@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "OrvClasses.h"
 #include "OrvForms.h"
+#include "OrvListViews.h"
 #include "OrvMenus.h"
 #include "OrvStdCtrls.h"
 #include "TempFolder.h"
@@ -137,4 +138,31 @@ TEST(OrvMiscUtils, PhoneCallDialsTheNumberBeforeTheTilde)
     ::setenv("PATH", SavedPath.c_str(), 1);
     SetPromptHandler(Saved);
     EXPECT_EQ(Shown, (std::vector<WideString>{u"Invalid Phone Number.", u"Telphony API is not available."}));
+}
+
+TEST(OrvMiscUtils, ListViewColumnsFitTheirContent)
+{
+    TOrvForm Form(nullptr);
+    Form.SetBounds(0, 0, 600, 200);
+    auto* View = new TOrvListView(&Form);
+    View->SetParent(&Form);
+    View->SetBounds(0, 0, 580, 180);
+    View->SetViewStyle(vsReport);
+    for (const char16_t* Caption : {u"Name", u"City", u"Note"})
+        View->Columns()->Add()->SetCaption(Caption);
+    TOrvListItem* Item = View->Items()->Add();
+    Item->SetCaption(u"A rather long name of a partner");
+    Item->SubItems()->Add(u"Springfield");
+    Item->SubItems()->Add(u"x");
+    AutoSizeAllColumns(View);
+    TControlCanvas Canvas(View);
+    Canvas.Font()->Assign(View->Font());
+    EXPECT_GE(View->Columns()->Items(0)->Width(), Canvas.TextWidth(u"A rather long name of a partner"));
+    EXPECT_GE(View->Columns()->Items(1)->Width(), Canvas.TextWidth(u"Springfield"));
+
+    // Measured: the widest text plus 8 (first column) or 12; the last column fills the rest.
+    EXPECT_EQ(CalculateColumnWidth(View, 1, 100), Canvas.TextWidth(u"Springfield") + 12);
+    EXPECT_EQ(CalculateColumnWidth(View, 0, 0), Canvas.TextWidth(u"Name"));
+    const int Others = View->Columns()->Items(0)->Width() + View->Columns()->Items(1)->Width();
+    EXPECT_EQ(CalculateColumnWidth(View, 2, 100), View->ClientWidth() - Others);
 }
