@@ -183,9 +183,10 @@ void TOrvDBLookupControlQV::SelectKeyValue(const Variant& Key)
         KeyValueChanged();
         return;
     }
-    if (!Link->Edit())
-        return;
-    Field->SetValue(Key);
+    if (Link->Edit())
+        Field->SetValue(Key);
+    // An unchanged value brings no data change, yet the box must show it again.
+    KeyValueChanged();
 }
 
 // ---- TOrvDBLookupComboBoxQV --------------------------------------------------------------
@@ -234,9 +235,10 @@ void TOrvDBLookupComboBoxQV::DoSelectItem(const WideString& Text)
 {
     const int Index = IndexOfText(Text);
     SetItemIndex(Index);
-    if (Index == -1)
-        SetText(Text);
-    else
+    // Selecting the entry that is selected already leaves an edited text as it is.
+    if (this->Text() != (Index == -1 ? Text : Items()->Get(Index)))
+        SetText(Index == -1 ? Text : Items()->Get(Index));
+    if (Index != -1)
         FLastSelectedIndex = Index;
 }
 

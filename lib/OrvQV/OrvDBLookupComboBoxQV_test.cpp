@@ -2,6 +2,7 @@
 
 #include "DBTestDataSet.h"
 #include "OrvForms.h"
+#include "WinUser.h"
 #include "UnicodeText.h"
 
 #include <gtest/gtest.h>
@@ -90,9 +91,19 @@ TEST_F(OrvDBLookupComboBoxQV, LeavingWithATypedTextPicksTheNearestRow)
     EXPECT_FALSE(Box->ResetContents(true)); // names a row already
 }
 
-TEST_F(OrvDBLookupComboBoxQV, ClearingAndReadOnly)
+TEST_F(OrvDBLookupComboBoxQV, EscapeNullValueKeyAndReadOnly)
 {
-    Box->LookupControl()->SelectKeyValue(Null());
+    // Escape with an edited text goes back to the row selected last.
+    Box->SetText(u"Appx");
+    SendMessageW(Box->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(Box->Text(), u"Appointment");
+    EXPECT_EQ(Stored().AsInteger(), 2);
+
+    // The null-value key clears the field; other keys do not.
+    Box->SetNullValueKey(VK_DELETE);
+    SendMessageW(Box->Handle(), WM_KEYDOWN, VK_INSERT, 0);
+    EXPECT_EQ(Stored().AsInteger(), 2);
+    SendMessageW(Box->Handle(), WM_KEYDOWN, VK_DELETE, 0);
     EXPECT_TRUE(Stored().IsNull());
     EXPECT_EQ(Box->Text(), u"");
 
