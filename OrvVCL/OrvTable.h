@@ -24,6 +24,7 @@
 
 #include "Guid.h"
 #include "OrvLinkedTable.h"
+#include "StdCtrls.h"
 
 #include <functional>
 #include <memory>
@@ -33,6 +34,8 @@ class TBCDField;
 class TOrvStringList;
 class TOrvStrings;
 class TOrvTable;
+class TOrvComboBoxQV;
+class TOrvComboQVItems;
 
 // {6847B445-98F7-4796-B816-FE083BBD77EF}
 inline constexpr TGUID IID_IOrvTable = {0x6847B445, 0x98F7, 0x4796, {0xB8, 0x16, 0xFE, 0x08, 0x3B, 0xBD, 0x77, 0xEF}};
@@ -161,6 +164,23 @@ public:
     // Removes from List the display names of the no-import fields and, unless
     // KeepIDField, of the key field.
     virtual void RemoveNoImportFieldNames(TOrvStrings* List, bool KeepIDField);
+
+    // ---- value lists of a field in a combo box ----
+    // The values a field may be given: a Boolean field two column items
+    // (-1 "True", 0 "False") in a drop-down list; any other field the
+    // distinct values of its base column in Items (at most LookupListLimit).
+    virtual void InitializeLookupComboItems(TField* Field, TOrvStrings* Items, TComboBoxStyle& Style,
+                                            TOrvComboQVItems* ColumnItems);
+    // Fills Combo with Field's values (InitializeLookupComboItems) and sets
+    // its style. Field must be one of this table's.
+    void InitValuesComboBox(TField* Field, TOrvComboBoxQV* Combo);
+    // Enables Combo exactly when Field is given; refills it only when Field
+    // is not RememberedField (a drop-down list then selects its first
+    // item); RememberedField becomes Field.
+    void InitValuesComboBox(TField* Field, TOrvComboBoxQV* Combo, TField*& RememberedField);
+    // Combo's text as SQL wants it for Field: a date, time or date-time in
+    // the US form; any other text unchanged.
+    WideString GetValuesComboBoxSQL(TField* Field, TOrvComboBoxQV* Combo);
 
     // ---- settings ----
     const WideString& GetCommandText() const { return CommandText(); }

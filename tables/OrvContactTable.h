@@ -90,6 +90,11 @@ public:
     // Makes sure every entry of OrgAccountIDs has its donor-account row.
     void AssertOrgAccountIDs();
 
+    // The contact columns' own value lists: the shared church and status
+    // lists, the connection's value lists, and the keyed lists as columns.
+    void InitializeLookupComboItems(TField* Field, TOrvStrings* Items, TComboBoxStyle& Style,
+                                    TOrvComboQVItems* ColumnItems) override;
+
     TOrvRegionLocationTable* RegionLocationTable() const { return FRegionLocations; }
     TOrvRegionTable* RegionTable() const { return FRegions; }
 

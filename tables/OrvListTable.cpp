@@ -2,6 +2,7 @@
 
 #include "OrvClasses.h"
 #include "OrvDB.h"
+#include "OrvMiscUtils.h"
 #include "OrvPickForm.h"
 #include "OrvQVUtils.h"
 
@@ -144,6 +145,15 @@ void ListTable_PickFrom(TOrvTable* Table, const WideString& Text, WideString& Ch
     ListTable_GetDescStrings(Table, &list, true);
     ::PickFrom(&list, Text, Chosen);
     ListTable_CheckStrings(Table, &list);
+}
+
+void ListTable_PopulateMenu(TOrvTable* Table, TMenuItem* MenuItem, int Keep, bool Append, const TNotifyEvent& OnClick)
+{
+    ListTableOf(Table);
+    TOrvStringList list;
+    if (Table->Active())
+        ListTable_GetDescStrings(Table, &list, true);
+    AddStringsToMenu(MenuItem, Keep, &list, Append, OnClick);
 }
 
 bool ListTable_PromptToEditList(TOrvTable* Table)

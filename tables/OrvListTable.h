@@ -16,6 +16,7 @@
 
 #include "ZelTable.h"
 
+class TMenuItem;
 class TOrvStrings;
 
 // {344A641E-57FD-4014-A41C-03E7976B2A30}
@@ -39,6 +40,7 @@ public:
     virtual void CheckStrings(TOrvStrings* List) = 0;
     virtual void PickFrom(const WideString& Text, WideString& Chosen) = 0;
     virtual bool PromptToEditList() = 0;
+    virtual void PopulateMenu(TMenuItem* MenuItem, int Keep, bool Append, const TNotifyEvent& OnClick) = 0;
     virtual void AddItem(Integer ID, const WideString& Text) = 0;
     virtual void CheckItem(Integer ID, const WideString& Text) = 0;
 };
@@ -76,6 +78,9 @@ void ListTable_PickFrom(TOrvTable* Table, const WideString& Text, WideString& Ch
 // pick dialog captioned "Edit <table name> List"; on OK writes the list back
 // with CheckStrings and answers true, on Cancel changes nothing.
 bool ListTable_PromptToEditList(TOrvTable* Table);
+// Fills MenuItem with the descriptions, their keys as the items' tags
+// (AddStringsToMenu with Keep and Append); a closed table gives none.
+void ListTable_PopulateMenu(TOrvTable* Table, TMenuItem* MenuItem, int Keep, bool Append, const TNotifyEvent& OnClick);
 // Appends a row with the key and description and posts it.
 void ListTable_AddItem(TOrvTable* Table, Integer ID, const WideString& Text);
 // Renames the row with the key when its description differs (a failed post
@@ -109,6 +114,10 @@ public:
     void CheckStrings(TOrvStrings* List) override { ListTable_CheckStrings(this, List); }
     void PickFrom(const WideString& Text, WideString& Chosen) override { ListTable_PickFrom(this, Text, Chosen); }
     bool PromptToEditList() override { return ListTable_PromptToEditList(this); }
+    void PopulateMenu(TMenuItem* MenuItem, int Keep, bool Append, const TNotifyEvent& OnClick) override
+    {
+        ListTable_PopulateMenu(this, MenuItem, Keep, Append, OnClick);
+    }
     void AddItem(Integer ID, const WideString& Text) override { ListTable_AddItem(this, ID, Text); }
     void CheckItem(Integer ID, const WideString& Text) override { ListTable_CheckItem(this, ID, Text); }
 

@@ -110,6 +110,9 @@ inline constexpr Cardinal CB_GETITEMDATA = 0x0150;
 inline constexpr Cardinal CB_SETITEMDATA = 0x0151;
 inline constexpr Cardinal CB_GETDROPPEDSTATE = 0x0157;
 inline constexpr Cardinal CB_FINDSTRINGEXACT = 0x0158;
+// The width of the drop-down list in pixels; it never gets narrower than the box.
+inline constexpr Cardinal CB_GETDROPPEDWIDTH = 0x015F;
+inline constexpr Cardinal CB_SETDROPPEDWIDTH = 0x0160;
 inline constexpr LRESULT CB_ERR = -1;
 // Combo box notifications.
 inline constexpr Word CBN_SELCHANGE = 1;

@@ -15,6 +15,7 @@
 
 #include "CodePages.h"
 #include "RichEdit.h"
+#include "RichEditPositions.h"
 
 #include <QMimeData>
 #include <QTextBlock>
@@ -24,7 +25,9 @@
 #include <QTextEdit>
 #include <QTextList>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 constexpr WideChar kLineBreak = 0x000B;
@@ -397,6 +400,23 @@ bool RichEditMessage(TQtRichEdit* Edit, TMessage& Message)
         return true;
     }
     case WM_GETTEXTLENGTH: Message.Result = AllText(Document).size(); return true;
+    case EM_CHARFROMPOS: {
+        const QPoint Point(static_cast<std::int16_t>(Message.LParam & 0xFFFF),
+                           static_cast<std::int16_t>((Message.LParam >> 16) & 0xFFFF));
+        Message.Result = Edit->cursorForPosition(Point).position();
+        return true;
+    }
+    case EM_POSFROMCHAR: {
+        if (Message.WParam > static_cast<WPARAM>(std::max(0, Document->characterCount() - 1))) {
+            Message.Result = -1;
+            return true;
+        }
+        QTextCursor Cursor(Document);
+        Cursor.setPosition(static_cast<int>(Message.WParam));
+        const QRect Place = Edit->cursorRect(Cursor);
+        Message.Result = (Place.left() & 0xFFFF) | ((Place.top() & 0xFFFF) << 16);
+        return true;
+    }
     case WM_GETTEXT:
         Message.Result = CopyOut(AllText(Document), reinterpret_cast<WideChar*>(Message.LParam), Message.WParam);
         return true;

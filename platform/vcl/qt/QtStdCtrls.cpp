@@ -31,10 +31,13 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QAbstractItemView>
+#include <QScrollBar>
 #include <QProxyStyle>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -550,6 +553,7 @@ public:
     using QComboBox::QComboBox;
     bool Sorted = false;
     bool Dropped = false;
+    int DroppedWidth = 0;
 
     void showPopup() override
     {
@@ -564,6 +568,27 @@ public:
             return;
         Dropped = false;
         Command(this, CBN_CLOSEUP);
+    }
+
+protected:
+    // An owner-drawn list without an edit part draws its selected item in
+    // the box too, as the list draws it.
+    void paintEvent(QPaintEvent* Event) override
+    {
+        if (isEditable() || dynamic_cast<TOwnerDrawDelegate*>(itemDelegate()) == nullptr) {
+            QComboBox::paintEvent(Event);
+            return;
+        }
+        QStylePainter Painter(this);
+        QStyleOptionComboBox Option;
+        initStyleOption(&Option);
+        Option.currentText.clear();
+        Option.currentIcon = QIcon();
+        Painter.drawComplexControl(QStyle::CC_ComboBox, Option);
+        const QRect Field = style()->subControlRect(QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, this);
+        if (currentIndex() >= 0)
+            QtPaintOwnerDrawnItem(this, &Painter, Field, currentIndex(),
+                                ODS_COMBOBOXEDIT | (hasFocus() ? ODS_SELECTED | ODS_FOCUS : 0));
     }
 };
 
@@ -694,6 +719,14 @@ bool ComboBoxMessage(TQtComboBox* Combo, TMessage& Message)
         Message.Result = 1;
         return true;
     case CB_GETDROPPEDSTATE: Message.Result = Combo->Dropped ? 1 : 0; return true;
+    case CB_GETDROPPEDWIDTH: Message.Result = std::max(Combo->DroppedWidth, Combo->width()); return true;
+    case CB_SETDROPPEDWIDTH:
+        Combo->DroppedWidth = static_cast<int>(Message.WParam);
+        // A list that scrolls needs its scroll bar beside the columns.
+        Combo->view()->setMinimumWidth(Combo->DroppedWidth + (Count > Combo->maxVisibleItems()
+                                           ? Combo->view()->verticalScrollBar()->sizeHint().width() : 0));
+        Message.Result = std::max(Combo->DroppedWidth, Combo->width());
+        return true;
     case CB_GETEDITSEL: {
         const auto [Start, End] = Edit != nullptr ? LineEditSelection(Edit) : std::pair<int, int>();
         Message.Result = AnswerSelection(Message, Start, End);

@@ -1,0 +1,162 @@
+#include "OrvDbGridQV.h"
+
+#include "ClassRegistry.h"
+#include "DBDataSet.h"
+#include "OrvForms.h"
+#include "OrvSysUtils.h"
+#include "OrvWideFormat.h"
+#include "WinUser.h"
+
+#include <algorithm>
+
+namespace {
+bool IsBooleanColumn(TColumn* Column)
+{
+    TField* Field = Column == nullptr ? nullptr : Column->Field();
+    return Field != nullptr && Field->DataType() == ftBoolean;
+}
+} // namespace
+
+const TClassInfo& TOrvColumnQV::StaticClassInfo()
+{
+    static const TClassInfo Info = TClassInfoBuilder<TOrvColumnQV>(u"TOrvColumnQV", &TOrvColumn::StaticClassInfo()).Build();
+    return Info;
+}
+
+void TOrvColumnQV::SetTabStopMode(TOrvColumnTabStopMode Value)
+{
+    if (FTabStopMode == Value)
+        return;
+    FTabStopMode = Value;
+    Changed(false);
+}
+
+Cardinal MySetFocusMessage()
+{
+    static const Cardinal Id = RegisterWindowMessageW(u"TOrvDbGridQV.MySetFocus");
+    return Id;
+}
+
+void RemoveMessageFromQueue(HWND Wnd, Cardinal Msg)
+{
+    EnableManualPeekMessageWithRemove();
+    try {
+        TMsg Removed{};
+        while (PeekMessageW(Removed, Wnd, Msg, Msg, PM_REMOVE)) {
+        }
+    } catch (...) {
+        DisableManualPeekMessageWithRemove();
+        throw;
+    }
+    DisableManualPeekMessageWithRemove();
+}
+
+void PostMyFocusMessage(HWND Wnd)
+{
+    RemoveMessageFromQueue(nullptr, MySetFocusMessage());
+    PostMessageW(Wnd, MySetFocusMessage(), 0, 0);
+}
+
+// ---- TOrvDbGridQV ------------------------------------------------------------------------
+
+const TClassInfo& TOrvDbGridQV::StaticClassInfo()
+{
+    static const TClassInfo Info = TClassInfoBuilder<TOrvDbGridQV>(u"TOrvDbGridQV", &TOrvDBGrid::StaticClassInfo()).Build();
+    return Info;
+}
+
+TDBGridColumns* TOrvDbGridQV::CreateColumns()
+{
+    return new TOrvDBGridColumns(this, TOrvColumnQV::StaticClassInfo());
+}
+
+void TOrvDbGridQV::SetColumnAttributes()
+{
+    TOrvDBGrid::SetColumnAttributes();
+    for (int I = 0; I < Columns()->Count(); ++I) {
+        const TOrvColumnTabStopMode Mode = ColumnQV(I)->TabStopMode();
+        switch (Mode) {
+        case tsmAlways: SetTabStops(I + IndicatorOffset(), true); break;
+        case tsmNever: SetTabStops(I + IndicatorOffset(), false); break;
+        case tsmAuto: break;
+        default: throw EOrvInternalError(WideFormat(u"Unexpected TabStopMode (%d)", {static_cast<int>(Mode)}));
+        }
+    }
+}
+
+void TOrvDbGridQV::DefaultDrawColumnCell(const TRect& Rect, int DataCol, TColumn* Column, TGridDrawState State)
+{
+    if (!IsBooleanColumn(Column)) {
+        TOrvDBGrid::DefaultDrawColumnCell(Rect, DataCol, Column, State);
+        return;
+    }
+    TCanvas* Canvas = this->Canvas();
+    Canvas->FillRect(Rect);
+    const bool Ticked = !Column->Field()->IsNull() && Column->Field()->GetAsBoolean();
+    const int Side = std::min({13, Rect.Width() - 2, Rect.Height() - 2});
+    const int Left = Rect.Left + (Rect.Width() - Side) / 2;
+    const int Top = Rect.Top + (Rect.Height() - Side) / 2;
+    const TColor PenColor = Canvas->Pen()->Color();
+    Canvas->Pen()->SetColor(clGray);
+    Canvas->MoveTo(Left, Top);
+    Canvas->LineTo(Left + Side - 1, Top);
+    Canvas->LineTo(Left + Side - 1, Top + Side - 1);
+    Canvas->LineTo(Left, Top + Side - 1);
+    Canvas->LineTo(Left, Top);
+    Canvas->Pen()->SetColor(PenColor);
+    if (Ticked) {
+        for (int Offset = 0; Offset < 2; ++Offset) {
+            Canvas->MoveTo(Left + 3, Top + Side / 2 + Offset - 1);
+            Canvas->LineTo(Left + Side / 2 - 1, Top + Side - 4 + Offset);
+            Canvas->LineTo(Left + Side - 3, Top + 2 + Offset);
+        }
+    }
+}
+
+TField* TOrvDbGridQV::ToggleableField()
+{
+    const int Index = SelectedIndex();
+    if (Index < 0 || Index >= Columns()->Count() || !IsBooleanColumn(Columns()->Items(Index)))
+        return nullptr;
+    TColumn* Column = Columns()->Items(Index);
+    TField* Field = Column->Field();
+    if (ReadOnly() || Column->ReadOnly() || Field->ReadOnly() || !DataLink()->Active() || DataLink()->ReadOnly())
+        return nullptr;
+    return Field;
+}
+
+void TOrvDbGridQV::ToggleCurrentField()
+{
+    TField* Field = ToggleableField();
+    if (Field == nullptr || !DataLink()->Edit())
+        return;
+    Field->SetAsBoolean(Field->IsNull() || !Field->GetAsBoolean());
+}
+
+void TOrvDbGridQV::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    TOrvDBGrid::MouseDown(Button, Shift, X, Y);
+    // One click both selects a Boolean cell and toggles it.
+    if (Button != mbLeft || (Shift & (ssShift | ssAlt | ssCtrl | ssRight | ssMiddle | ssDouble)) != 0)
+        return;
+    const TGridCoord Cell = MouseCoord(X, Y);
+    if (Cell.X == Col() && Cell.Y == Row() && CellRect(Col(), Row()).Contains(Point(X, Y)))
+        ToggleCurrentField();
+}
+
+void TOrvDbGridQV::KeyPress(WideChar& Key)
+{
+    if (Key == u' ' && ToggleableField() != nullptr) {
+        ToggleCurrentField();
+        Key = 0;
+        return;
+    }
+    TOrvDBGrid::KeyPress(Key);
+}
+
+void TOrvDbGridQV::Dispatch(TMessage& Message)
+{
+    TOrvDBGrid::Dispatch(Message);
+    if (Message.Msg == MySetFocusMessage() && !Focused())
+        SetFocus();
+}

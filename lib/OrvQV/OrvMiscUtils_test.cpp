@@ -1,0 +1,168 @@
+#include "OrvMiscUtils.h"
+
+#include "CommandLine.h"
+#include "OrvClasses.h"
+#include "OrvForms.h"
+#include "OrvListViews.h"
+#include "OrvMenus.h"
+#include "OrvStdCtrls.h"
+#include "TempFolder.h"
+#include "WinUser.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+TObject* IntObject(Integer Value)
+{
+    return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(Value));
+}
+} // namespace
+
+TEST(OrvMiscUtils, GetParamValueMatchesTheWholeSwitch)
+{
+    const char* Args[] = {"OrvZel", "/linkdb:createX=no", "/linkdb:create=/home/a.zel", "/quiet"};
+    SetProgramArguments(4, Args);
+    WideString Value = u"stale";
+    EXPECT_TRUE(GetParamValue(u"/linkdb:create", Value));
+    EXPECT_EQ(Value, u"/home/a.zel");
+    EXPECT_TRUE(GetParamValue(u"/quiet", Value));
+    EXPECT_EQ(Value, u"");
+    Value = u"stale";
+    EXPECT_FALSE(GetParamValue(u"/QUIET", Value));
+    EXPECT_EQ(Value, u"");
+    const char* Other[] = {"OrvZel", "/linkdb:createX"};
+    SetProgramArguments(2, Other);
+    EXPECT_FALSE(GetParamValue(u"/linkdb:create", Value));
+}
+
+TEST(OrvMiscUtils, IntBoxesSelectByObject)
+{
+    TOrvForm Form(nullptr);
+    auto* Combo = new TOrvComboBox(&Form);
+    Combo->SetParent(&Form);
+    Combo->Items()->AddObject(u"one", IntObject(1));
+    Combo->Items()->AddObject(u"seven", IntObject(7));
+    SetIntBox(Combo, 7);
+    EXPECT_EQ(Combo->ItemIndex(), 1);
+    EXPECT_EQ(GetIntBox(Combo), 7);
+    SetIntBox(Combo, -2);
+    EXPECT_EQ(Combo->Items()->Get(2), u"-N/A-");
+    EXPECT_EQ(GetIntBox(Combo), -2);
+    SetIntBox(Combo, -2);
+    EXPECT_EQ(Combo->Items()->Count(), 3);
+    SetIntBox(Combo, 99);
+    EXPECT_EQ(Combo->ItemIndex(), -1);
+    Combo->SetText(u"ONE");
+    EXPECT_EQ(GetIntBox(Combo), 1); // the typed text names an item
+    Combo->SetText(u"nothing");
+    EXPECT_EQ(GetIntBox(Combo), -2);
+}
+
+TEST(OrvMiscUtils, AddStringsToMenuKeepsTheFixedItems)
+{
+    TOrvMainMenu Menu(nullptr);
+    auto* Parent = new TOrvMenuItem(&Menu);
+    Menu.Items()->Add(Parent);
+    for (const char16_t* Caption : {u"Edit list...", u"-"}) {
+        auto* Fixed = new TOrvMenuItem(&Menu);
+        Fixed->SetCaption(Caption);
+        Parent->Add(Fixed);
+    }
+    TOrvStringList Strings;
+    Strings.AddObject(u"Home", IntObject(1));
+    Strings.AddObject(u"", IntObject(2));
+    Strings.AddObject(u"Office", IntObject(3));
+    int Clicked = 0;
+    AddStringsToMenu(Parent, 2, &Strings, false, [&](TObject* Sender) {
+        Clicked = static_cast<TMenuItem*>(Sender)->Tag();
+    });
+    ASSERT_EQ(Parent->Count(), 4);
+    EXPECT_EQ(Parent->Items(0)->Caption(), u"Home");
+    EXPECT_EQ(Parent->Items(1)->Caption(), u"Office");
+    EXPECT_EQ(Parent->Items(1)->Hint(), u"Office");
+    EXPECT_EQ(Parent->Items(2)->Caption(), u"Edit list...");
+    Parent->Items(1)->Click();
+    EXPECT_EQ(Clicked, 3);
+    // Filling again replaces the strings, not the fixed items.
+    Strings.Delete(0);
+    AddStringsToMenu(Parent, 2, &Strings, false, nullptr);
+    ASSERT_EQ(Parent->Count(), 3);
+    EXPECT_EQ(Parent->Items(0)->Caption(), u"Office");
+    EXPECT_EQ(Parent->Items(1)->Caption(), u"Edit list...");
+    // Appending keeps the first items instead.
+    AddStringsToMenu(Parent, 1, &Strings, true, nullptr);
+    ASSERT_EQ(Parent->Count(), 2);
+    EXPECT_EQ(Parent->Items(0)->Caption(), u"Office");
+    EXPECT_EQ(Parent->Items(1)->Caption(), u"Office");
+}
+
+TEST(OrvMiscUtils, PhoneCallDialsTheNumberBeforeTheTilde)
+{
+    TTempFolder Folder;
+    const auto Script = [&](const std::string& Name, const std::string& Body) {
+        std::ofstream(Folder.File(Name)) << "#!/bin/sh\n" << Body << "\n";
+        ::chmod(Folder.File(Name).c_str(), 0700);
+    };
+    Script("xdg-mime", "echo dialer.desktop");
+    Script("xdg-open", "printf '%s' \"$1\" > '" + Folder.File("t") + "' && mv '" + Folder.File("t") + "' '" +
+                           Folder.File("opened") + "'");
+    const std::string SavedPath = std::getenv("PATH");
+    ::setenv("PATH", (Folder.Path() + ":" + SavedPath).c_str(), 1);
+    std::vector<WideString> Shown;
+    const TPromptHandler Saved = SetPromptHandler([&](const TPromptRequest& Request) {
+        Shown.push_back(Request.Text);
+        return TPromptAnswer(IDOK);
+    });
+
+    MakePhoneCall(u"555-0100~ext 12", u"Ann", u"");
+    std::string Opened;
+    for (int I = 0; I < 200 && Opened.empty(); ++I) {
+        std::ifstream In(Folder.File("opened"));
+        std::getline(In, Opened);
+        if (Opened.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(Opened, "tel:555-0100");
+    EXPECT_TRUE(Shown.empty());
+
+    MakePhoneCall(u"call me", u"", u"");
+    Script("xdg-mime", "exit 0");
+    MakePhoneCall(u"555-0100", u"", u"");
+    ::setenv("PATH", SavedPath.c_str(), 1);
+    SetPromptHandler(Saved);
+    EXPECT_EQ(Shown, (std::vector<WideString>{u"Invalid Phone Number.", u"Telphony API is not available."}));
+}
+
+TEST(OrvMiscUtils, ListViewColumnsFitTheirContent)
+{
+    TOrvForm Form(nullptr);
+    Form.SetBounds(0, 0, 600, 200);
+    auto* View = new TOrvListView(&Form);
+    View->SetParent(&Form);
+    View->SetBounds(0, 0, 580, 180);
+    View->SetViewStyle(vsReport);
+    for (const char16_t* Caption : {u"Name", u"City", u"Note"})
+        View->Columns()->Add()->SetCaption(Caption);
+    TOrvListItem* Item = View->Items()->Add();
+    Item->SetCaption(u"A rather long name of a partner");
+    Item->SubItems()->Add(u"Springfield");
+    Item->SubItems()->Add(u"x");
+    AutoSizeAllColumns(View);
+    TControlCanvas Canvas(View);
+    Canvas.Font()->Assign(View->Font());
+    EXPECT_GE(View->Columns()->Items(0)->Width(), Canvas.TextWidth(u"A rather long name of a partner"));
+    EXPECT_GE(View->Columns()->Items(1)->Width(), Canvas.TextWidth(u"Springfield"));
+
+    // Measured: the widest text plus 8 (first column) or 12; the last column fills the rest.
+    EXPECT_EQ(CalculateColumnWidth(View, 1, 100), Canvas.TextWidth(u"Springfield") + 12);
+    EXPECT_EQ(CalculateColumnWidth(View, 0, 0), Canvas.TextWidth(u"Name"));
+    const int Others = View->Columns()->Items(0)->Width() + View->Columns()->Items(1)->Width();
+    EXPECT_EQ(CalculateColumnWidth(View, 2, 100), View->ClientWidth() - Others);
+}
