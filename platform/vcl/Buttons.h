@@ -40,8 +40,9 @@ public:
     ~TButtonGlyph();
 
     // The glyph as given; empty when the button has none. It is the
-    // published Glyph, so a form file's Glyph.Data loads into it, and every
-    // change of it makes the drawn images anew.
+    // published Glyph, so a form file's Glyph.Data loads into it; loading or
+    // assigning an image makes the drawn images anew (drawing on its canvas
+    // does not: assign the finished picture instead).
     TBitmap* Glyph() { return &FGlyph; }
     // Takes a copy of Value (nullptr or empty clears the glyph).
     void SetGlyph(TBitmap* Value);
