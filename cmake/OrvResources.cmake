@@ -3,8 +3,8 @@
 # Compiles files into the program's resource container (HInstance): each
 # NAME/TYPE/FILE group becomes one resource, registered when the program
 # starts. NAME and TYPE are numbers or names (names are kept in upper case, as
-# the resource functions compare them); TYPE may also be RT_STRING, RT_RCDATA
-# or RT_VERSION, with or without the RT_. A relative FILE is taken from the
+# the resource functions compare them); TYPE may also be RT_BITMAP, RT_STRING,
+# RT_RCDATA or RT_VERSION, with or without the RT_. A relative FILE is taken from the
 # current source folder; a file made by the build itself (an output of a
 # custom command in the same folder) need not exist yet. The file's bytes are
 # copied into a generated source at build time, again whenever it changes.
@@ -18,7 +18,9 @@ set(ORV_RESOURCES_GENERATOR ${CMAKE_CURRENT_LIST_DIR}/OrvResourcesGenerate.cmake
 
 function(_orv_resource_id value out)
   string(TOUPPER "${value}" upper)
-  if(upper MATCHES "^(RT_)?STRING$")
+  if(upper MATCHES "^(RT_)?BITMAP$")
+    set(value 2)
+  elseif(upper MATCHES "^(RT_)?STRING$")
     set(value 6)
   elseif(upper MATCHES "^(RT_)?RCDATA$")
     set(value 10)

@@ -27,6 +27,11 @@ void TOrvTabSheet::CreateWindowHandle(const TCreateParams& Params)
     CreateUnicodeHandle(this, Params, u"");
 }
 
+TTabSheet* TOrvPageControl::CreateDockSheet()
+{
+    return new TOrvTabSheet(this);
+}
+
 void TOrvPageControl::CreateWindowHandle(const TCreateParams& Params)
 {
     CreateUnicodeHandle(this, Params, u"");

@@ -29,6 +29,7 @@ public:
 protected:
     void CreateWindowHandle(const TCreateParams& Params) override;
     WideString TabCaption(TTabSheet* Sheet) override { return OrvControl_GetText(Sheet); }
+    TTabSheet* CreateDockSheet() override;
     // A typed accelerator selects the first page with a shown tab whose
     // wide caption has it; with none it goes to the children.
     void Dispatch(TMessage& Message) override;

@@ -360,3 +360,70 @@ TEST_F(OrvExtCtrls, FormWithTheCommonControlsLooksRight)
             GreenShown = Image.Pixel(Origin.X - FormOrigin.X + X, Origin.Y - FormOrigin.Y + Y) == clGreen;
     EXPECT_TRUE(GreenShown);
 }
+
+TEST_F(OrvExtCtrls, AFormDocksIntoATabSheetOfItsOwnAndFloatsAgain)
+{
+    Form->SetBounds(0, 0, 420, 260);
+    Form->SetCaption(u"Host");
+    auto* Pages = Make<TOrvPageControl>();
+    Pages->SetAlign(alClient);
+    auto* General = Make<TOrvTabSheet>(Pages);
+    General->SetCaption(u"&General");
+    auto* Docked = new TOrvForm(Form.get());
+    Docked->SetCaption(u"Заметки\r\nsecond line");
+    Docked->SetColor(clYellow);
+    auto* Note = new TOrvPanel(Docked);
+    Note->SetParent(Docked);
+    Note->SetBounds(10, 10, 200, 40);
+    Note->SetCaption(u"Inside the docked form");
+    Docked->Show(); // a window of its own first
+
+    Docked->ManualDock(Pages);
+    EXPECT_EQ(Docked->HostDockSite(), Pages);
+    EXPECT_EQ(Pages->DockClientCount(), 1);
+    ASSERT_EQ(Pages->PageCount(), 2);
+    TTabSheet* Sheet = Pages->Pages(1);
+    EXPECT_NE(dynamic_cast<TOrvTabSheet*>(Sheet), nullptr);
+    EXPECT_EQ(OrvControl_GetText(Sheet), u"Заметки") << "the caption up to its first line break";
+    EXPECT_EQ(Pages->ActivePage(), Sheet);
+    EXPECT_EQ(Docked->Parent(), Sheet);
+    EXPECT_EQ(Docked->Align(), alClient);
+
+    Form->Show();
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Docked->Showing());
+    Docked->SetCaption(u"Notizen\nmore");
+    EXPECT_EQ(OrvControl_GetText(Sheet), u"Notizen");
+    Application()->ProcessMessages();
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(Form->Handle()));
+    SaveTestArtifact(Image, "OrvExtCtrls_docked_form");
+    // The docked form fills the sheet below the tabs.
+    const TPoint Inside = Sheet->ClientToScreen({Sheet->Width() - 20, Sheet->Height() - 20});
+    const TPoint FormOrigin = Form->ClientToScreen({0, 0});
+    EXPECT_EQ(Image.Pixel(Inside.X - FormOrigin.X, Inside.Y - FormOrigin.Y), clYellow);
+
+    // Its tab follows its visibility.
+    Docked->Hide();
+    EXPECT_FALSE(Sheet->TabVisible());
+    Docked->Show();
+    EXPECT_TRUE(Sheet->TabVisible());
+    EXPECT_EQ(Pages->ActivePage(), Sheet);
+
+    // Floating frees the sheet and shows the form as a window of its own.
+    Docked->ManualDock(nullptr);
+    EXPECT_EQ(Pages->PageCount(), 1);
+    EXPECT_EQ(Docked->HostDockSite(), nullptr);
+    EXPECT_EQ(Docked->Parent(), nullptr);
+    EXPECT_EQ(Pages->DockClientCount(), 0);
+    EXPECT_TRUE(Docked->Showing());
+    EXPECT_EQ(Docked->Caption(), u"Notizen\nmore");
+
+    // A docked form that goes takes its sheet with it.
+    Docked->ManualDock(Pages);
+    EXPECT_EQ(Pages->PageCount(), 2);
+    delete Docked;
+    EXPECT_EQ(Pages->PageCount(), 1);
+    EXPECT_EQ(Pages->DockClientCount(), 0);
+    EXPECT_EQ(Pages->ActivePage(), General);
+}

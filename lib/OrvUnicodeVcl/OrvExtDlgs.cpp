@@ -5,13 +5,15 @@
 #include "OrvForms.h"
 #include "OrvSysUtils.h"
 #include "OrvWideFormat.h"
+#include "Resources.h"
 #include "WinUser.h"
 
 #include <algorithm>
 
 TOrvOpenPictureDialog::TOrvOpenPictureDialog(TComponent* AOwner)
-    : TOrvOpenDialog(AOwner), FPaintBox(new TOrvImage(this))
+    : TOrvOpenDialog(AOwner), FPaintBox(new TOrvImage(this)), FPreviewGlyph(std::make_unique<TBitmap>())
 {
+    FPreviewGlyph->LoadFromResourceName(HInstance, u"PREVIEWGLYPH");
     FPaintBox->SetName(u"PaintBox");
     FPaintBox->SetProportional(true);
     FPaintBox->SetStretch(true);
@@ -108,6 +110,7 @@ void TOrvOpenPictureDialog::PrepareRequest(TPromptRequest& Request)
         return Shown;
     };
     Request.PreviewClick = [this] { PreviewClick(this); };
+    Request.PreviewGlyph = FPreviewGlyph->Handle();
 }
 
 void TOrvOpenPictureDialog::PreviewClick(TObject*)

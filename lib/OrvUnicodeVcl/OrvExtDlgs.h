@@ -31,6 +31,8 @@ public:
     const WideString& PaintPanelCaption() const { return FPaintPanelCaption; }
     bool PreviewEnabled() const { return FPreviewEnabled; }
     TOrvImage* PaintBox() const { return FPaintBox; }
+    // The preview button's glyph, the class library's "PREVIEWGLYPH".
+    TBitmap* PreviewGlyph() const { return FPreviewGlyph.get(); }
     // Shows the picture alone in a window of its own, as large as the
     // monitor allows.
     virtual void PreviewClick(TObject* Sender);
@@ -45,6 +47,7 @@ private:
     TBitmap* DrawnPicture();
 
     TOrvImage* FPaintBox;
+    std::unique_ptr<TBitmap> FPreviewGlyph;
     std::unique_ptr<TBitmap> FDrawn;
     WideString FLastFile;
     WideString FPictureLabel;

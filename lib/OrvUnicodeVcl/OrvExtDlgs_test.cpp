@@ -42,6 +42,9 @@ TEST(OrvExtDlgs, ThePreviewShowsThePictureWithItsSizeAndNothingForOtherFiles)
     ScriptedPrompt Prompt(TPromptAnswer(IDOK, {Png}));
     ASSERT_TRUE(Dialog.Execute());
     ASSERT_TRUE(Prompt.Request.Preview);
+    // The preview button shows the class library's glyph.
+    ASSERT_NE(Prompt.Request.PreviewGlyph, nullptr);
+    EXPECT_EQ(Dialog.PreviewGlyph()->Width(), 16);
 
     TPromptPreview Shown = Prompt.Request.Preview(Png);
     EXPECT_EQ(Shown.Label, u" (40x30)");

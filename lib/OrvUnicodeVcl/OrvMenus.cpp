@@ -116,6 +116,24 @@ WideString WideGetSpecialName(TShortCut ShortCut)
     return KeyName(ShortCut & 0xFF);
 }
 
+void NoOwnerDrawTopLevelItems(TMainMenu* MainMenu)
+{
+    if (MainMenu == nullptr || !MainMenu->HandleAllocated())
+        return;
+    TWidgetSet& WS = WidgetSet();
+    HMENU Bar = MainMenu->Handle();
+    const std::vector<TMenuItem*> Items = MainMenu->TopItems();
+    const int Count = std::min(WS.GetMenuItemCount(Bar), static_cast<int>(Items.size()));
+    for (int I = 0; I < Count; ++I) {
+        TMenuItem* Item = Items[static_cast<std::size_t>(I)];
+        if (Item->IsLine())
+            continue;
+        const WideString Caption = Item->Caption();
+        if (WS.GetMenuItemText(Bar, I) != Caption)
+            WS.SetMenuItemText(Bar, I, Caption);
+    }
+}
+
 WideString WideShortCutToText(TShortCut ShortCut)
 {
     const Word Key = ShortCut & 0xFF;

@@ -64,6 +64,12 @@ public:
     static const TClassInfo& StaticClassInfo();
 };
 
+// Makes every item of the menu bar a plain text item carrying its caption
+// (the wide one of a layer item). Menu items here are never owner-drawn, so
+// there is no drawing to switch off: what remains is that each bar item's
+// native text is its caption, without shortcut, whatever was written there.
+void NoOwnerDrawTopLevelItems(TMainMenu* MainMenu);
+
 class TOrvPopupList : public TPopupList {
 public:
     void WndProc(TMessage& Message) override;

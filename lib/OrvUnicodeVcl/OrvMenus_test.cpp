@@ -113,3 +113,28 @@ TEST(OrvMenuItems, CaptionsFromActionsAreNotStored)
     Action->SetCaption(u"Κλείσιμο");
     EXPECT_EQ(Item->Caption(), u"Κλείσιμο");
 }
+
+TEST(OrvMenuItems, MenuBarItemsCarryTheirWideCaptionAsPlainText)
+{
+    TOrvForm Form(nullptr);
+    auto* Menu = new TOrvMainMenu(&Form);
+    auto* File = new TOrvMenuItem(&Form);
+    File->SetCaption(u"&Файл");
+    File->SetShortCut(ShortCut('F', ssCtrl));
+    Menu->Items()->Add(File);
+    auto* Help = new TOrvMenuItem(&Form);
+    Help->SetCaption(u"&Ἀθῆναι");
+    Menu->Items()->Add(Help);
+    auto* Open = new TOrvMenuItem(&Form);
+    Open->SetCaption(u"&Open");
+    Help->Add(Open);
+    Form.SetMenu(Menu);
+    HMENU Bar = Menu->Handle();
+    // Whatever stands in the native items (an owner-drawn item has no text).
+    WidgetSet().SetMenuItemText(Bar, 0, u"");
+    WidgetSet().SetMenuItemText(Bar, 1, u"Help");
+    NoOwnerDrawTopLevelItems(Menu);
+    EXPECT_EQ(WidgetSet().GetMenuItemText(Bar, 0), u"&Файл") << "a bar item shows no shortcut";
+    EXPECT_EQ(WidgetSet().GetMenuItemText(Bar, 1), u"&Ἀθῆναι");
+    NoOwnerDrawTopLevelItems(nullptr);
+}

@@ -79,8 +79,15 @@ TButtonLayoutResult CalcButtonLayout(const TRect& Client, TSize GlyphSize, TSize
 
 // ---- glyph ----------------------------------------------------------------------------
 
-TButtonGlyph::TButtonGlyph() = default;
-TButtonGlyph::~TButtonGlyph() = default;
+TButtonGlyph::TButtonGlyph()
+{
+    FGlyph.OnChange = [this](TObject*) { GlyphChanged(); };
+}
+
+TButtonGlyph::~TButtonGlyph()
+{
+    FGlyph.OnChange = nullptr;
+}
 
 void TButtonGlyph::Changed()
 {
@@ -91,16 +98,28 @@ void TButtonGlyph::Changed()
 
 void TButtonGlyph::SetGlyph(TBitmap* Value)
 {
-    if (Value == nullptr || Value->Empty()) {
-        FGlyph.reset();
+    if (Value == nullptr || Value->Empty())
+        FGlyph.SetHandle(nullptr);
+    else
+        FGlyph.Assign(Value);
+}
+
+void TButtonGlyph::GlyphChanged()
+{
+    if (FGlyph.Empty()) {
+        FImage.reset();
     } else {
         auto Copy = std::make_unique<TBitmap>();
-        Copy->Assign(Value);
-        WidgetSet().MakeColorTransparent(Copy->Handle(), Copy->Pixel(0, Copy->Height() - 1));
-        FGlyph = std::move(Copy);
+        Copy->Assign(&FGlyph);
+        // An image with an alpha channel is transparent where it says so;
+        // any other has the colour of its bottom-left pixel keyed out.
+        const TColor Key = Copy->Pixel(0, Copy->Height() - 1);
+        if (Key != clNone)
+            WidgetSet().MakeColorTransparent(Copy->Handle(), Key);
+        FImage = std::move(Copy);
         // A strip of square images tells how many it holds.
-        const int W = FGlyph->Width();
-        const int H = FGlyph->Height();
+        const int W = FImage->Width();
+        const int H = FImage->Height();
         if (H > 0 && W % H == 0 && W / H >= 1 && W / H <= 4)
             FNumGlyphs = W / H;
     }
@@ -117,9 +136,9 @@ void TButtonGlyph::SetNumGlyphs(int Value)
 
 TSize TButtonGlyph::GlyphSize() const
 {
-    if (!FGlyph)
+    if (!FImage)
         return {0, 0};
-    return {FGlyph->Width() / FNumGlyphs, FGlyph->Height()};
+    return {FImage->Width() / FNumGlyphs, FImage->Height()};
 }
 
 int TButtonGlyph::ImageIndex(TButtonState State) const
@@ -140,14 +159,14 @@ void TButtonGlyph::UpdateInternalGlyphList()
 
 void TButtonGlyph::Draw(TCanvas* Canvas, TPoint Pos, TButtonState State)
 {
-    if (!FGlyph)
+    if (!FImage)
         return;
     if (FIndexes[State] == -1)
         UpdateInternalGlyphList();
     const TSize Size = GlyphSize();
     const TRect Source = Bounds(FIndexes[State] * Size.cx, 0, Size.cx, Size.cy);
     Canvas->RequiredState();
-    WidgetSet().DrawBitmap(Canvas->Handle(), Bounds(Pos.X, Pos.Y, Size.cx, Size.cy), FGlyph->Handle(), Source,
+    WidgetSet().DrawBitmap(Canvas->Handle(), Bounds(Pos.X, Pos.Y, Size.cx, Size.cy), FImage->Handle(), Source,
                            FGrayed[State]);
 }
 
@@ -201,6 +220,7 @@ const TClassInfo& TSpeedButton::StaticClassInfo()
             .Property(u"Caption", TypeInfoWideString(), &TControl::Caption, &TControl::SetCaption)
             .Property(u"Down", TypeInfoBoolean(), &TSpeedButton::Down, &TSpeedButton::SetDown).Default(false)
             .Property(u"Flat", TypeInfoBoolean(), &TSpeedButton::Flat, &TSpeedButton::SetFlat).Default(false)
+            .Property(u"Glyph", ClassTypeInfo<TBitmap>(), &TSpeedButton::Glyph, &TSpeedButton::SetGlyph)
             .Property(u"GroupIndex", TypeInfoInteger(), &TSpeedButton::GroupIndex, &TSpeedButton::SetGroupIndex)
             .Default(0)
             .Property(u"Layout", TypeInfoButtonLayout(), &TSpeedButton::Layout, &TSpeedButton::SetLayout)
@@ -373,6 +393,7 @@ TBitBtn::~TBitBtn() = default;
 const TClassInfo& TBitBtn::StaticClassInfo()
 {
     static const TClassInfo Info = TClassInfoBuilder<TBitBtn>(u"TBitBtn", &TButton::StaticClassInfo())
+        .Property(u"Glyph", ClassTypeInfo<TBitmap>(), &TBitBtn::Glyph, &TBitBtn::SetGlyph)
         .Property(u"Layout", TypeInfoButtonLayout(), &TBitBtn::Layout, &TBitBtn::SetLayout).Default(blGlyphLeft)
         .Property(u"Margin", TypeInfoInteger(), &TBitBtn::Margin, &TBitBtn::SetMargin).Default(-1)
         .Property(u"NumGlyphs", TypeInfoInteger(), &TBitBtn::NumGlyphs, &TBitBtn::SetNumGlyphs).Default(1)

@@ -39,7 +39,11 @@ public:
     TButtonGlyph();
     ~TButtonGlyph();
 
-    TBitmap* Glyph() const { return FGlyph.get(); }
+    // The glyph as given; empty when the button has none. It is the
+    // published Glyph, so a form file's Glyph.Data loads into it; loading or
+    // assigning an image makes the drawn images anew (drawing on its canvas
+    // does not: assign the finished picture instead).
+    TBitmap* Glyph() { return &FGlyph; }
     // Takes a copy of Value (nullptr or empty clears the glyph).
     void SetGlyph(TBitmap* Value);
     int NumGlyphs() const { return FNumGlyphs; }
@@ -59,9 +63,12 @@ public:
     TNotifyEvent OnChange;
 
 private:
+    void GlyphChanged();
     void Changed();
 
-    std::unique_ptr<TBitmap> FGlyph;
+    TBitmap FGlyph;
+    // The glyph with its transparent colour keyed out; null without a glyph.
+    std::unique_ptr<TBitmap> FImage;
     int FNumGlyphs = 1;
     // Per state: which of the glyph's images it shows (-1: not made yet),
     // and whether it is drawn grey.
@@ -86,7 +93,7 @@ public:
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();
 
-    TBitmap* Glyph() const { return FGlyph.Glyph(); }
+    TBitmap* Glyph() { return FGlyph.Glyph(); }
     void SetGlyph(TBitmap* Value) { FGlyph.SetGlyph(Value); }
     TButtonGlyph& ButtonGlyph() { return FGlyph; }
     int NumGlyphs() const { return FGlyph.NumGlyphs(); }
@@ -151,7 +158,7 @@ public:
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();
 
-    TBitmap* Glyph() const { return FGlyph.Glyph(); }
+    TBitmap* Glyph() { return FGlyph.Glyph(); }
     void SetGlyph(TBitmap* Value) { FGlyph.SetGlyph(Value); }
     TButtonGlyph& ButtonGlyph() { return FGlyph; }
     int NumGlyphs() const { return FGlyph.NumGlyphs(); }

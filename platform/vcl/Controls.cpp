@@ -101,6 +101,12 @@ TControl::~TControl()
 {
     if (GMouseControl == this)
         GMouseControl = nullptr;
+    if (FHostDockSite != nullptr) {
+        TWinControl* Host = FHostDockSite;
+        FHostDockSite = nullptr;
+        std::erase(Host->FDockClients, this);
+        Host->DoRemoveDockClient(this);
+    }
     if (FParent != nullptr)
         FParent->RemoveControl(this);
     delete FActionLink;
@@ -166,10 +172,18 @@ void TControl::Dispatch(TMessage& Message)
         SetMouseControl(this);
         MouseMove(Shift, LParamX(Message.LParam), LParamY(Message.LParam));
         return;
-    case CM_TEXTCHANGED: CMTextChanged(Message); return;
+    case CM_TEXTCHANGED:
+        CMTextChanged(Message);
+        if (FHostDockSite != nullptr)
+            FHostDockSite->DockClientChanged(this, CM_TEXTCHANGED);
+        return;
     case CM_HINTSHOW: CMHintShow(Message); return;
     case CM_ENABLEDCHANGED: CMEnabledChanged(Message); return;
-    case CM_VISIBLECHANGED: CMVisibleChanged(Message); return;
+    case CM_VISIBLECHANGED:
+        CMVisibleChanged(Message);
+        if (FHostDockSite != nullptr)
+            FHostDockSite->DockClientChanged(this, CM_VISIBLECHANGED);
+        return;
     case CM_FONTCHANGED: CMFontChanged(Message); return;
     case CM_MOUSEENTER: CMMouseEnter(Message); return;
     case CM_MOUSELEAVE: CMMouseLeave(Message); return;
@@ -304,6 +318,32 @@ void TControl::SetParent(TWinControl* AParent)
         FParent->RemoveControl(this);
     if (AParent != nullptr)
         AParent->InsertControl(this);
+}
+
+void TControl::ManualDock(TWinControl* NewDockSite)
+{
+    if (NewDockSite == FHostDockSite)
+        return;
+    if (FHostDockSite != nullptr) {
+        TWinControl* Host = FHostDockSite;
+        FHostDockSite = nullptr;
+        std::erase(Host->FDockClients, this);
+        Host->DoRemoveDockClient(this);
+    }
+    if (NewDockSite == nullptr) {
+        // Floating: a visible form shows again as a window of its own.
+        SetAlign(alNone);
+        SetParent(nullptr);
+        if (Visible())
+            Perform(CM_VISIBLECHANGED, 1);
+        return;
+    }
+    // A window of its own becomes a child window: made anew in the site.
+    if (auto* Win = dynamic_cast<TWinControl*>(this); Win != nullptr && FParent == nullptr)
+        Win->DestroyHandle();
+    NewDockSite->DockDrop(this);
+    FHostDockSite = NewDockSite;
+    NewDockSite->FDockClients.push_back(this);
 }
 
 TComponent* TControl::GetParentComponent() const
@@ -980,6 +1020,22 @@ void TWinControl::RemoveControl(TControl* AControl)
         Realign();
         Invalidate();
     }
+}
+
+void TWinControl::DockDrop(TControl* Client)
+{
+    Client->SetParent(this);
+    Client->SetAlign(alClient);
+}
+
+void TWinControl::DoRemoveDockClient(TControl* Client)
+{
+    if (Client->Parent() == this)
+        Client->SetParent(nullptr);
+}
+
+void TWinControl::DockClientChanged(TControl*, Cardinal)
+{
 }
 
 TControl* TWinControl::ControlAtPos(TPoint P, bool AllowDisabled) const

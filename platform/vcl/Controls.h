@@ -111,6 +111,11 @@ public:
     // ---- parent and place ----
     TWinControl* Parent() const { return FParent; }
     virtual void SetParent(TWinControl* AParent);
+    // Docking: puts the control into NewDockSite, which decides where it
+    // goes (a page control gives it a tab sheet of its own); nullptr floats
+    // it again, a form as a window of its own.
+    void ManualDock(TWinControl* NewDockSite);
+    TWinControl* HostDockSite() const { return FHostDockSite; }
     int Left() const { return FLeft; }
     int Top() const { return FTop; }
     int Width() const { return FWidth; }
@@ -238,6 +243,7 @@ private:
     void DoMouseUp(TMessage& Message, TMouseButton Button);
 
     TWinControl* FParent = nullptr;
+    TWinControl* FHostDockSite = nullptr;
     int FLeft = 0;
     int FTop = 0;
     int FWidth = 0;
@@ -297,6 +303,9 @@ public:
     // The control's default window procedure: the widget's own behaviour,
     // replaceable by whoever subclasses the window.
     TWindowProcedure DefWndProc;
+    // The controls docked here, in the order they came.
+    int DockClientCount() const { return static_cast<int>(FDockClients.size()); }
+    TControl* DockClients(int Index) const { return FDockClients.at(static_cast<std::size_t>(Index)); }
 
     // ---- window ----
     HWND Handle();
@@ -395,9 +404,18 @@ protected:
     // A form runs the menu item or action of a shortcut before the focused
     // control sees the key; true when one ran.
     virtual bool IsShortCut(Word Key, TShiftState Shift);
+    // Takes Client in; the default makes it a child filling the site. A
+    // failure raises and leaves Client undocked.
+    virtual void DockDrop(TControl* Client);
+    // Lets Client go; the default takes it out of the site.
+    virtual void DoRemoveDockClient(TControl* Client);
+    // A docked client's caption (CM_TEXTCHANGED) or visibility
+    // (CM_VISIBLECHANGED) changed.
+    virtual void DockClientChanged(TControl* Client, Cardinal Msg);
 
 private:
     friend class TControl;
+    std::vector<TControl*> FDockClients;
     void UpdateBounds();
     void CreateHandle();
     void AlignChildren();

@@ -240,6 +240,9 @@ void TCustomForm::GetChildren(const TGetChildProc& Proc, TComponent* Root)
 void TCustomForm::CreateParams(TCreateParams& Params)
 {
     TWinControl::CreateParams(Params);
+    // A form docked into another control is a child window without a frame.
+    if (Parent() != nullptr)
+        return;
     Params.Style &= ~WS_CHILD;
     Params.WndParent = nullptr;
     switch (FBorderStyle) {
@@ -389,6 +392,8 @@ void TCustomForm::SetActiveControl(TWinControl* Value)
 
 bool TCustomForm::Showing() const
 {
+    if (Parent() != nullptr)
+        return TWinControl::Showing();
     return HandleAllocated() && Visible();
 }
 
@@ -431,6 +436,15 @@ void TCustomForm::Hide()
 
 void TCustomForm::CMVisibleChanged(TMessage& Message)
 {
+    if (Parent() != nullptr) {
+        // Docked: shown and hidden as a child, within its site.
+        if (Visible())
+            DoShow();
+        else if (HandleAllocated())
+            DoHide();
+        TWinControl::CMVisibleChanged(Message);
+        return;
+    }
     if (Visible()) {
         if (!HandleAllocated()) {
             PlaceOnScreen();

@@ -2,6 +2,7 @@
 
 #include "ClassRegistry.h"
 #include "ClassesErrors.h"
+#include "ExtCtrls.h"
 #include "Clock.h"
 #include "FormTestSupport.h"
 #include "StdCtrls.h"
@@ -303,6 +304,43 @@ TEST_F(Forms, ChangingTheBorderStyleRecreatesTheWindowWithItsCaption)
     EXPECT_NE(Form.Handle(), Before);
     EXPECT_EQ(Form.Caption(), u"Ελληνικά");
     EXPECT_TRUE(WidgetSet().IsWindowVisible(Form.Handle()));
+}
+
+TEST_F(Forms, AFormDocksIntoAControlAsAChildAndFloatsAsAWindowAgain)
+{
+    TForm Host(nullptr);
+    Host.SetBounds(0, 0, 300, 200);
+    auto* Site = new TPanel(&Host);
+    Site->SetParent(&Host);
+    Site->SetBounds(10, 10, 200, 120);
+    Site->SetBevelOuter(bvNone);
+    Host.Show();
+    TForm Client(nullptr);
+    Client.SetCaption(u"Ελληνικά");
+    Client.Show();
+    const HWND Floating = Client.Handle();
+
+    Client.ManualDock(Site);
+    EXPECT_EQ(Client.HostDockSite(), Site);
+    ASSERT_EQ(Site->DockClientCount(), 1);
+    EXPECT_EQ(Site->DockClients(0), &Client);
+    EXPECT_EQ(Client.Parent(), Site);
+    EXPECT_EQ(Client.Align(), alClient);
+    EXPECT_NE(Client.Handle(), Floating) << "made anew as a child window";
+    EXPECT_EQ(Client.BoundsRect(), Rect(0, 0, 200, 120));
+    EXPECT_TRUE(Client.Showing());
+    Site->SetVisible(false);
+    EXPECT_FALSE(Client.Showing()) << "a docked form shows only while its site does";
+    Site->SetVisible(true);
+
+    Client.ManualDock(nullptr);
+    EXPECT_EQ(Client.HostDockSite(), nullptr);
+    EXPECT_EQ(Site->DockClientCount(), 0);
+    EXPECT_EQ(Client.Parent(), nullptr);
+    EXPECT_EQ(Client.Align(), alNone);
+    EXPECT_TRUE(Client.Showing());
+    EXPECT_TRUE(WidgetSet().IsWindowVisible(Client.Handle()));
+    EXPECT_EQ(Client.Caption(), u"Ελληνικά");
 }
 
 TEST_F(Forms, AnMdiChildMergesItsMenuIntoTheFrameByGroupIndex)

@@ -1,6 +1,9 @@
 #include "Graphics.h"
 
 #include "ClassesErrors.h"
+#include "Filer.h"
+#include "Resources.h"
+#include "Streams.h"
 
 #include <cmath>
 
@@ -474,12 +477,71 @@ void TBitmap::SetSize(int Width, int Height)
     SetHandle(Width > 0 && Height > 0 ? WidgetSet().CreateBitmap(Width, Height) : nullptr);
 }
 
+const TClassInfo& TBitmap::StaticClassInfo()
+{
+    static const TClassInfo Info = TClassInfoBuilder<TBitmap>(u"TBitmap", &TPersistent::StaticClassInfo()).Build();
+    return Info;
+}
+
 void TBitmap::SetHandle(HBITMAP Bitmap)
 {
     FreeCanvas();
     if (FHandle != nullptr)
         WidgetSet().DestroyBitmap(FHandle);
     FHandle = Bitmap;
+    if (OnChange)
+        OnChange(this);
+}
+
+std::vector<Byte> TBitmap::SaveToData() const
+{
+    if (FHandle == nullptr)
+        return {};
+    FlushCanvas();
+    return WidgetSet().SaveBitmapToData(FHandle);
+}
+
+void TBitmap::LoadFromResourceName(HINSTANCE Instance, const WideString& ResName)
+{
+    HRSRC Found = FindResourceW(Instance, TResourceId(ResName), TResourceId(RT_BITMAP));
+    if (Found == nullptr)
+        throw EResNotFound(u"Resource " + ResName + u" not found");
+    const auto* Data = static_cast<const Byte*>(LockResource(LoadResource(Instance, Found)));
+    LoadFromData(Data, SizeofResource(Instance, Found));
+}
+
+void TBitmap::DefineProperties(TFiler* Filer)
+{
+    TPersistent::DefineProperties(Filer);
+    Filer->DefineBinaryProperty(
+        u"Data", [this](TStream* Stream) { ReadData(Stream); }, [this](TStream* Stream) { WriteData(Stream); },
+        !Empty());
+}
+
+void TBitmap::ReadData(TStream* Stream)
+{
+    Byte Prefix[4];
+    Stream->ReadBuffer(Prefix, 4);
+    const Int64 Size = Prefix[0] | (Prefix[1] << 8) | (Prefix[2] << 16) | (static_cast<Int64>(Prefix[3]) << 24);
+    if (Size > Stream->Size() - Stream->Position())
+        throw EInvalidGraphic(u"Bitmap image is not valid");
+    if (Size == 0) {
+        SetHandle(nullptr);
+        return;
+    }
+    std::vector<Byte> Image(static_cast<std::size_t>(Size));
+    Stream->ReadBuffer(Image.data(), static_cast<int>(Size));
+    LoadFromData(Image.data(), Image.size());
+}
+
+void TBitmap::WriteData(TStream* Stream) const
+{
+    const std::vector<Byte> Image = SaveToData();
+    const auto Size = static_cast<std::uint32_t>(Image.size());
+    const Byte Prefix[4] = {static_cast<Byte>(Size), static_cast<Byte>(Size >> 8), static_cast<Byte>(Size >> 16),
+                            static_cast<Byte>(Size >> 24)};
+    Stream->WriteBuffer(Prefix, 4);
+    Stream->WriteBuffer(Image.data(), static_cast<int>(Image.size()));
 }
 
 TCanvas* TBitmap::Canvas()

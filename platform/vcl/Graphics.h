@@ -9,6 +9,10 @@
 #include "Persistent.h"
 #include "WidgetSet.h"
 
+struct HINSTANCE__;
+using HINSTANCE = HINSTANCE__*;
+class TStream;
+
 // Colours: 0x00BBGGRR, or a system colour (high byte 0x80 and the index).
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clMaroon = 0x000080;
@@ -207,6 +211,8 @@ public:
     TBitmap() = default;
     TBitmap(int Width, int Height);
     ~TBitmap() override;
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
 
     int Width() const;
     int Height() const;
@@ -223,13 +229,28 @@ public:
     // The bytes of a PNG, BMP or GIF file. Raises EInvalidGraphic when they
     // are no image.
     void LoadFromData(const Byte* Data, std::size_t Size);
+    // The image as the bytes of a PNG file; empty for an empty bitmap.
+    std::vector<Byte> SaveToData() const;
+    // A bitmap resource of Instance (its bytes a PNG, BMP or GIF file).
+    // Raises EResNotFound "Resource %s not found" when there is none.
+    void LoadFromResourceName(HINSTANCE Instance, const WideString& ResName);
     // A copy of Source's image (empty when Source is).
     void Assign(TPersistent* Source) override;
     // Ends drawing pending on the canvas, so that the image holds it.
     void FlushCanvas() const;
 
+    // After the image is replaced (loaded, assigned, resized, emptied).
+    TNotifyEvent OnChange;
+
+protected:
+    // Form files carry the image as the binary property "Data": its length
+    // as 4 bytes, low byte first, then the bytes of a PNG, BMP or GIF file.
+    void DefineProperties(TFiler* Filer) override;
+
 private:
     class TBitmapCanvas;
+    void ReadData(TStream* Stream);
+    void WriteData(TStream* Stream) const;
     void FreeCanvas();
 
     HBITMAP FHandle = nullptr;

@@ -131,6 +131,51 @@ const TClassInfo& TPageControl::StaticClassInfo()
     return Info;
 }
 
+WideString TPageControl::DockCaption(TControl* Client)
+{
+    const WideString Text = Client->Caption();
+    return Text.substr(0, Text.find_first_of(u"\r\n"));
+}
+
+void TPageControl::DockDrop(TControl* Client)
+{
+    TTabSheet* Sheet = CreateDockSheet();
+    try {
+        Sheet->SetCaption(DockCaption(Client));
+        Sheet->SetTabVisible(Client->Visible());
+        Sheet->SetPageControl(this);
+        Client->SetParent(Sheet);
+        Client->SetAlign(alClient);
+    } catch (...) {
+        delete Sheet;
+        throw;
+    }
+    if (Client->Visible())
+        SetActivePage(Sheet);
+}
+
+void TPageControl::DoRemoveDockClient(TControl* Client)
+{
+    auto* Sheet = dynamic_cast<TTabSheet*>(Client->Parent());
+    Client->SetParent(nullptr);
+    if (Sheet != nullptr && Sheet->PageControl() == this && (ComponentState() & csDestroying) == 0)
+        delete Sheet;
+}
+
+void TPageControl::DockClientChanged(TControl* Client, Cardinal Msg)
+{
+    auto* Sheet = dynamic_cast<TTabSheet*>(Client->Parent());
+    if (Sheet == nullptr || Sheet->PageControl() != this)
+        return;
+    if (Msg == CM_TEXTCHANGED) {
+        Sheet->SetCaption(DockCaption(Client));
+    } else if (Msg == CM_VISIBLECHANGED) {
+        Sheet->SetTabVisible(Client->Visible());
+        if (Client->Visible())
+            SetActivePage(Sheet);
+    }
+}
+
 void TPageControl::InsertPage(TTabSheet* Page)
 {
     FPages.push_back(Page);

@@ -92,6 +92,16 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void Loaded() override;
+    // A docked control gets a sheet of its own, captioned as the control
+    // (up to its first line break), its tab shown as the control is, active
+    // when shown; the control fills the sheet. Undocking frees the sheet.
+    void DockDrop(TControl* Client) override;
+    void DoRemoveDockClient(TControl* Client) override;
+    void DockClientChanged(TControl* Client, Cardinal Msg) override;
+    // The sheet made for a docked control; the Unicode layer makes its own.
+    virtual TTabSheet* CreateDockSheet() { return new TTabSheet(this); }
+    // The caption of a docked control as its sheet shows it.
+    virtual WideString DockCaption(TControl* Client);
 
 private:
     friend class TTabSheet;

@@ -239,9 +239,12 @@ public:
     virtual HBITMAP CreateBitmap(int Width, int Height) = 0;
     virtual void DestroyBitmap(HBITMAP Bitmap) = 0;
     virtual TSize GetBitmapSize(HBITMAP Bitmap) = 0;
+    // clNone for a point outside the image or a fully transparent one.
     virtual TColor GetPixel(HBITMAP Bitmap, int X, int Y) = 0;
     // PNG; false when the file cannot be written or read.
     virtual bool SaveBitmap(HBITMAP Bitmap, const WideString& FileName) = 0;
+    // The bytes of a PNG file of the image.
+    virtual std::vector<Byte> SaveBitmapToData(HBITMAP Bitmap) = 0;
     virtual HBITMAP LoadBitmap(const WideString& FileName) = 0;
     // An image from the bytes of a PNG, BMP or GIF file; nullptr when the
     // data is no image the toolkit reads.

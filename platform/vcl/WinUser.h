@@ -112,6 +112,8 @@ struct TPromptRequest {
     // button does.
     std::function<TPromptPreview(const WideString& Path)> Preview;
     std::function<void()> PreviewClick;
+    // The preview button's picture; without one the button shows its hint.
+    HBITMAP PreviewGlyph = nullptr;
     // A message box with buttons of its own (when Buttons is not empty they
     // replace those of the MB_ flags; the flags still give the icon). The
     // default button answers Return, the cancel button Esc and the close box;

@@ -38,6 +38,7 @@ using HGLOBAL = void*;
 // The program's own container.
 extern HINSTANCE const HInstance;
 
+inline constexpr Word RT_BITMAP = 2;
 inline constexpr Word RT_STRING = 6;
 inline constexpr Word RT_RCDATA = 10;
 inline constexpr Word RT_VERSION = 16;

@@ -10,11 +10,13 @@
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSortFilterProxyModel>
@@ -233,8 +235,12 @@ void AddPreview(QFileDialog& Dialog, const TPromptRequest& R)
     auto* Top = new QHBoxLayout;
     auto* Label = new QLabel(Panel);
     auto* Button = new QToolButton(Panel);
-    Button->setText(QStringLiteral("Preview"));
+    if (R.PreviewGlyph != nullptr)
+        Button->setIcon(QIcon(QPixmap::fromImage(*reinterpret_cast<QImage*>(R.PreviewGlyph))));
+    else
+        Button->setText(QStringLiteral("Preview"));
     Button->setToolTip(QStringLiteral("Preview"));
+    Button->setObjectName(QStringLiteral("PreviewButton"));
     Button->setEnabled(false);
     Top->addWidget(Label, 1);
     Top->addWidget(Button);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -107,9 +108,15 @@ TEST(QtDialogs, TheFileDialogListsWhatTheFilterIncludesAndShowsThePreview)
         P.Image = Path.empty() ? nullptr : reinterpret_cast<HBITMAP>(&Shown);
         return P;
     };
+    QImage Glyph(16, 16, QImage::Format_ARGB32_Premultiplied);
+    Glyph.fill(Qt::red);
+    Request.PreviewGlyph = reinterpret_cast<HBITMAP>(&Glyph);
     QStringList Listed;
     QString Label;
+    bool GlyphShown = false;
     WhenTheFileDialogOpens([&](QFileDialog* Dialog) {
+        if (auto* Button = Dialog->findChild<QToolButton*>(QStringLiteral("PreviewButton")))
+            GlyphShown = !Button->icon().isNull() && Button->text().isEmpty();
         auto* Model = Dialog->proxyModel();
         auto* Files = static_cast<QFileSystemModel*>(Model->sourceModel());
         // The folder is read in the background.
@@ -137,6 +144,7 @@ TEST(QtDialogs, TheFileDialogListsWhatTheFilterIncludesAndShowsThePreview)
     EXPECT_EQ(Listed, QStringList{QStringLiteral("leaf.png")});
     EXPECT_FALSE(Listed.contains(QStringLiteral("hidden.tmp")));
     EXPECT_EQ(Label, QStringLiteral(" (60x40)"));
+    EXPECT_TRUE(GlyphShown);
     ASSERT_FALSE(Previewed.empty());
     EXPECT_EQ(Previewed.back(), W(Png));
 }

@@ -2,6 +2,7 @@
 // font, pen and brush the canvas last set; an HBITMAP is a QImage.
 #include "QtWidgetSet.h"
 
+#include <QBuffer>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -302,12 +303,23 @@ TColor TQtWidgetSet::GetPixel(HBITMAP Bitmap, int X, int Y)
     if (!Image->valid(X, Y))
         return 0x1FFFFFFF;
     const QRgb P = Image->pixel(X, Y);
+    if (qAlpha(P) == 0)
+        return 0x1FFFFFFF;
     return static_cast<TColor>(qRed(P) | (qGreen(P) << 8) | (qBlue(P) << 16));
 }
 
 bool TQtWidgetSet::SaveBitmap(HBITMAP Bitmap, const WideString& FileName)
 {
     return I(Bitmap)->save(Q(FileName), "PNG");
+}
+
+std::vector<Byte> TQtWidgetSet::SaveBitmapToData(HBITMAP Bitmap)
+{
+    QByteArray Bytes;
+    QBuffer Buffer(&Bytes);
+    Buffer.open(QIODevice::WriteOnly);
+    I(Bitmap)->save(&Buffer, "PNG");
+    return std::vector<Byte>(Bytes.begin(), Bytes.end());
 }
 
 HBITMAP TQtWidgetSet::LoadBitmap(const WideString& FileName)

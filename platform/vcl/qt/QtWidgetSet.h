@@ -94,6 +94,7 @@ public:
     TSize GetBitmapSize(HBITMAP Bitmap) override;
     TColor GetPixel(HBITMAP Bitmap, int X, int Y) override;
     bool SaveBitmap(HBITMAP Bitmap, const WideString& FileName) override;
+    std::vector<Byte> SaveBitmapToData(HBITMAP Bitmap) override;
     HBITMAP LoadBitmap(const WideString& FileName) override;
     HBITMAP LoadBitmapFromData(const Byte* Data, std::size_t Size) override;
     HBITMAP CreateBitmapFromRGB(int Width, int Height, const Byte* Rgb) override;
