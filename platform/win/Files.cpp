@@ -627,6 +627,19 @@ bool MoveFileW(const WideChar* ExistingFileName, const WideChar* NewFileName)
     return true;
 }
 
+bool MoveFileExW(const WideChar* ExistingFileName, const WideChar* NewFileName, DWORD Flags)
+{
+    if (!(Flags & MOVEFILE_REPLACE_EXISTING))
+        return MoveFileW(ExistingFileName, NewFileName);
+    const std::string from = SystemName(ExistingFileName);
+    const std::string to = SystemName(NewFileName);
+    if (from.empty() || to.empty())
+        return Fail(ERROR_FILE_NOT_FOUND);
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return FailErrno(errno);
+    return true;
+}
+
 bool DeleteFileW(const WideChar* FileName)
 {
     const std::string name = SystemName(FileName);
@@ -729,6 +742,41 @@ DWORD GetShortPathNameW(const WideChar* LongPath, WideChar* ShortPath, DWORD Buf
 }
 
 // ---- times --------------------------------------------------------------------------------
+
+bool GetFileTime(HANDLE File, FILETIME* CreationTime, FILETIME* LastAccessTime, FILETIME* LastWriteTime)
+{
+    struct stat info;
+    if (!IsFileHandle(File))
+        return Fail(ERROR_INVALID_HANDLE);
+    if (::fstat(static_cast<int>(File), &info) != 0)
+        return FailErrno(errno);
+    if (CreationTime)
+        *CreationTime = ToFileTime(info.st_mtim);
+    if (LastAccessTime)
+        *LastAccessTime = ToFileTime(info.st_atim);
+    if (LastWriteTime)
+        *LastWriteTime = ToFileTime(info.st_mtim);
+    return true;
+}
+
+bool SetFileTime(HANDLE File, const FILETIME*, const FILETIME* LastAccessTime, const FILETIME* LastWriteTime)
+{
+    if (!IsFileHandle(File))
+        return Fail(ERROR_INVALID_HANDLE);
+    auto ToTimespec = [](const FILETIME* time) {
+        timespec result{0, UTIME_OMIT};
+        if (time) {
+            const Int64 ticks = ToTicks(*time);
+            result.tv_sec = ticks / kTicksPerSecond - kUnixEpochInFileTimeSeconds;
+            result.tv_nsec = (ticks % kTicksPerSecond) * 100;
+        }
+        return result;
+    };
+    const timespec times[2] = {ToTimespec(LastAccessTime), ToTimespec(LastWriteTime)};
+    if (::futimens(static_cast<int>(File), times) != 0)
+        return FailErrno(errno);
+    return true;
+}
 
 bool FileTimeToLocalFileTime(const FILETIME* FileTime, FILETIME* LocalFileTime)
 {

@@ -128,6 +128,11 @@ bool SetFileAttributesW(const WideChar* FileName, DWORD FileAttributes);
 // Fails with ERROR_ALREADY_EXISTS when NewFileName exists. A file moves to another file
 // system by copy and delete.
 bool MoveFileW(const WideChar* ExistingFileName, const WideChar* NewFileName);
+// MoveFileExW flags: with MOVEFILE_REPLACE_EXISTING an existing
+// NewFileName is replaced in one step, so a reader sees the old file or the
+// new one, never neither (both names must be on one file system).
+inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+bool MoveFileExW(const WideChar* ExistingFileName, const WideChar* NewFileName, DWORD Flags);
 bool DeleteFileW(const WideChar* FileName);
 // Copies contents, permissions and last write time. With FailIfExists an
 // existing NewFileName fails with ERROR_FILE_EXISTS. Copying a file onto
@@ -153,6 +158,12 @@ DWORD GetFullPathNameW(const WideChar* FileName, DWORD BufferLength, WideChar* B
 // (terminator included) when BufferLength units are too few; 0 and
 // ERROR_FILE_NOT_FOUND when nothing has that name.
 DWORD GetShortPathNameW(const WideChar* LongPath, WideChar* ShortPath, DWORD BufferLength);
+
+// The times of an open file. There is no creation time: it reads as the
+// last write and is ignored when set; a null time is left as it is.
+bool GetFileTime(HANDLE File, FILETIME* CreationTime, FILETIME* LastAccessTime, FILETIME* LastWriteTime);
+bool SetFileTime(HANDLE File, const FILETIME* CreationTime, const FILETIME* LastAccessTime,
+                 const FILETIME* LastWriteTime);
 
 // A UTC file time to the local time that was in force at that moment.
 bool FileTimeToLocalFileTime(const FILETIME* FileTime, FILETIME* LocalFileTime);

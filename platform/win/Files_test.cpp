@@ -458,3 +458,36 @@ TEST(FileTimes, LocalTimeUsesTheOffsetInForceAtThatMoment)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FileTimes, SetOnAnOpenFileAndReadBack)
+{
+    TTempFolder folder;
+    std::ofstream(folder.File("t")) << "x";
+    const WideString name = folder.WideFile("t");
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const FILETIME written{0x12345670u, 0x01D00000u};
+    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+    FILETIME back;
+    ASSERT_TRUE(GetFileTime(file, nullptr, nullptr, &back));
+    EXPECT_EQ(back.dwLowDateTime, written.dwLowDateTime);
+    EXPECT_EQ(back.dwHighDateTime, written.dwHighDateTime);
+    CloseHandle(file);
+    EXPECT_FALSE(SetFileTime(INVALID_HANDLE_VALUE, nullptr, nullptr, &written));
+}
+
+TEST(MoveFileEx, ReplacesAnExistingTargetInOneStep)
+{
+    TTempFolder folder;
+    std::ofstream(folder.File("new")) << "new";
+    std::ofstream(folder.File("old")) << "old";
+    EXPECT_FALSE(MoveFileExW(folder.WideFile("new").c_str(), folder.WideFile("old").c_str(), 0));
+    ASSERT_TRUE(MoveFileExW(folder.WideFile("new").c_str(), folder.WideFile("old").c_str(), MOVEFILE_REPLACE_EXISTING));
+    std::ifstream in(folder.File("old"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    EXPECT_FALSE(MoveFileExW(folder.WideFile("gone").c_str(), folder.WideFile("old").c_str(), MOVEFILE_REPLACE_EXISTING));
+}
+
+} // namespace
