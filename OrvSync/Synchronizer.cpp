@@ -36,13 +36,16 @@ void TSynchronizer::CreateSyncFile()
     SyncItemListFileName = GetTempFileWithExt(u".snc", Folder, u"SNC");
 }
 
+int TSynchronizer::EditProperties()
+{
+    ReadValues();
+    return ShowModal();
+}
+
 bool TSynchronizer::StartReplicationLife(bool Quiet)
 {
     CreateSyncFile();
-    if (Quiet)
-        return true;
-    ReadValues();
-    return ShowModal() == mrOk;
+    return Quiet || EditProperties() == mrOk;
 }
 
 void TSynchronizer::StopReplicationLife()

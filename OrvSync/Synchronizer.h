@@ -44,6 +44,8 @@ public:
     std::vector<WideString> Warnings;
 
     void Synchronize(bool AutoSync);
+    // The settings dialog; its modal result.
+    int EditProperties();
     void CreateSyncFile();
     virtual bool StartReplicationLife(bool Quiet);
     virtual void StopReplicationLife();
