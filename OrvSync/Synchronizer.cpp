@@ -9,7 +9,6 @@
 #include "UnicodeText.h"
 
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 TSynchronizer::TSynchronizer(TComponent* AOwner)
@@ -172,8 +171,13 @@ std::uint64_t Fnv64(std::string_view Bytes)
 
 std::string ReadFileBytes(const WideString& FileName)
 {
-    std::ifstream File(Utf16ToUtf8(FileName), std::ios::binary);
-    return {std::istreambuf_iterator<char>(File), {}};
+    std::ifstream File(Utf16ToUtf8(FileName), std::ios::binary | std::ios::ate);
+    if (!File)
+        return {};
+    std::string Bytes(static_cast<std::size_t>(File.tellg()), '\0');
+    File.seekg(0);
+    File.read(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+    return Bytes;
 }
 
 constexpr std::string_view CheckMagic = "OrvSync state check 1";

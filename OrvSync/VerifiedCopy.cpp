@@ -89,6 +89,7 @@ void CopyFileWithProgressBarEx(const WideString& Source, const WideString& Dest,
         Progress->SetPosition(0);
 
     const WideString Temp = GetTempFileWithExt(u".tmp", WideExtractFilePath(Dest), u"tmp");
+    Int64 CopiedSize = 0;
     try {
         THandleGuard In(CheckedOpen(Source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
         THandleGuard Out(CheckedOpen(Temp, GENERIC_WRITE, 0, OPEN_EXISTING));
@@ -132,12 +133,14 @@ void CopyFileWithProgressBarEx(const WideString& Source, const WideString& Dest,
         if (Copied != SourceSize || SizeNow != SourceSize || !SameFileTime(Written, WrittenNow))
             throw SourceChanged(Source);
         CheckOS(SetFileTime(Out.Get(), nullptr, &Accessed, &Written));
+        Int64 TempSize = 0;
+        CheckOS(GetFileSizeEx(Out.Get(), &TempSize));
         Out.Close();
         In.Close();
 
-        const Int64 TempSize = SizeOfFile(Temp);
         if (TempSize != SourceSize)
             throw SizeMismatch(Source, Temp, SourceSize, TempSize);
+        CopiedSize = SourceSize;
         if (Expected) {
             const TCopyTargetState Now = CurrentTargetState(Dest);
             if (Now.Exists != Expected->Exists ||
@@ -154,9 +157,8 @@ void CopyFileWithProgressBarEx(const WideString& Source, const WideString& Dest,
     if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_READONLY))
         SetFileAttributesW(Dest.c_str(), FILE_ATTRIBUTE_READONLY);
     const Int64 DestSize = SizeOfFile(Dest);
-    const Int64 SourceSize = SizeOfFile(Source);
-    if (DestSize != SourceSize)
-        throw SizeMismatch(Source, Dest, SourceSize, DestSize);
+    if (DestSize != CopiedSize)
+        throw SizeMismatch(Source, Dest, CopiedSize, DestSize);
     if (Progress)
         Progress->SetPosition(100);
 }

@@ -61,8 +61,13 @@ AnsiString SyncStateStoredName(const WideString& StringID)
 
 std::uint32_t StoredNameHash(const WideString& StringID)
 {
+    return StoredNameHashOfKey(Orv_WideUpperCase(StringID));
+}
+
+std::uint32_t StoredNameHashOfKey(const WideString& StringIDKey)
+{
     std::uint32_t Hash = 2166136261u; // FNV-1a over the upper-case UTF-16 units
-    for (WideChar C : Orv_WideUpperCase(StringID)) {
+    for (WideChar C : StringIDKey) {
         Hash = (Hash ^ (C & 0xFF)) * 16777619u;
         Hash = (Hash ^ (C >> 8)) * 16777619u;
     }
@@ -110,7 +115,7 @@ void TSyncItemListBase::SaveToFile(const WideString& FileName)
         Record[4] = static_cast<char>(Name.size());
         std::memcpy(Record + 5, Name.data(), Name.size());
         PutLE<std::uint32_t>(Record + 260,
-                             Item->StringIDIsStoredForm ? Item->StoredNameHash : StoredNameHash(Item->StringID()));
+                             Item->StringIDIsStoredForm ? Item->StoredNameHash : StoredNameHashOfKey(Item->StringIDKey()));
         PutLE<double>(Record + 264, Item->GetLastSync(sdLocal));
         PutLE<double>(Record + 272, Item->GetLastSync(sdRemote));
         Buffer.append(Record, sizeof Record);
@@ -136,7 +141,7 @@ void TSyncItemListBase::LoadFromFile(const WideString& FileName)
         auto Item = std::make_unique<TSyncItem>(Tolerances, GetLE<std::int32_t>(Record), Name,
                                                 GetLE<double>(Record + 264), GetLE<double>(Record + 272));
         const std::uint32_t Hash = GetLE<std::uint32_t>(Record + 260);
-        if (Hash != StoredNameHash(Name)) {
+        if (Hash != StoredNameHashOfKey(Item->StringIDKey())) {
             Item->StringIDIsStoredForm = true;
             Item->StoredNameHash = Hash;
         }

@@ -57,6 +57,8 @@ private:
 AnsiString SyncStateStoredName(const WideString& StringID);
 // The hash that identifies a full string id whatever its letter case.
 std::uint32_t StoredNameHash(const WideString& StringID);
+// The same from the id's upper-case key.
+std::uint32_t StoredNameHashOfKey(const WideString& StringIDKey);
 
 // A read or write of the state file that failed part way.
 class EInOutError : public Exception {
