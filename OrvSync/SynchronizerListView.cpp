@@ -3,6 +3,7 @@
 
 #include "Synchronizer.h"
 
+#include <algorithm>
 #include <cstdint>
 
 TSynchronizerListView::TSynchronizerListView(TComponent* AOwner) : TOrvCustomListView(AOwner)
@@ -26,6 +27,18 @@ const TClassInfo& TSynchronizerListView::StaticClassInfo()
         TClassInfoBuilder<TSynchronizerListView>(u"TSynchronizerListView", &TOrvCustomListView::StaticClassInfo())
             .Build();
     return Info;
+}
+
+void TSynchronizerListView::Resize()
+{
+    if (Columns()->Count() > 3) {
+        constexpr int ScrollBarWidth = 16;
+        const int Free = Width() - Columns()->Items(0)->Width() - Columns()->Items(3)->Width() - ScrollBarWidth - 4;
+        const int Half = std::max(Free / 2, 50);
+        Columns()->Items(1)->SetWidth(Half);
+        Columns()->Items(2)->SetWidth(Half);
+    }
+    TOrvCustomListView::Resize();
 }
 
 void TSynchronizerListView::UpdateView()

@@ -42,6 +42,10 @@ public:
     void MoveSelDown();
     void ExchangeItems(int I, int J);
 
+protected:
+    // The two path columns share what "Type" and "Specific" leave.
+    void Resize() override;
+
 private:
     std::vector<int> SelectedIndexes();
     void Run(const std::vector<int>& Indexes);
