@@ -2,6 +2,8 @@
 #include "FileSynchronizer.h"
 
 #include "OrvQVRegistry.h"
+#include "OrvWindows.h"
+#include "ShlObj.h"
 #include "OrvQVUtils.h"
 #include "OrvSyncUtils.h"
 #include "OrvSysUtils.h"
@@ -15,9 +17,49 @@
 const TClassInfo& TDOSSynchronizer::StaticClassInfo()
 {
     static const TClassInfo Info =
-        TClassInfoBuilder<TDOSSynchronizer>(u"TDOSSynchronizer", &TSynchronizer::StaticClassInfo()).Build();
+        TClassInfoBuilder<TDOSSynchronizer>(u"TDOSSynchronizer", &TSynchronizer::StaticClassInfo())
+            .Field(u"LocalPathEdit", &TDOSSynchronizer::LocalPathEdit)
+            .Field(u"RemotePathEdit", &TDOSSynchronizer::RemotePathEdit)
+            .Method(u"LocalPathBtnClick", &TDOSSynchronizer::LocalPathBtnClick)
+            .Method(u"RemotePathBtnClick", &TDOSSynchronizer::RemotePathBtnClick)
+            .Build();
     return Info;
 }
+
+void TDOSSynchronizer::ReadValues()
+{
+    LocalPathEdit->SetText(FLocalPath);
+    RemotePathEdit->SetText(FRemotePath);
+}
+
+void TDOSSynchronizer::ApplyValues()
+{
+    for (TOrvEdit* Edit : {LocalPathEdit, RemotePathEdit})
+        if (!WideDirectoryExists(Edit->Text()))
+            throw EOrvGeneralError(Edit->Text() + u" doesn't exist.");
+    SetLocalPath(LocalPathEdit->Text());
+    SetRemotePath(RemotePathEdit->Text());
+}
+
+namespace {
+
+void BrowseInto(TOrvEdit* Edit, const WideString& Title)
+{
+    BROWSEINFOW Info;
+    Info.lpszTitle = Title.c_str();
+    const PIDLIST_ABSOLUTE Chosen = Orv_SHBrowseForFolderW(&Info);
+    if (!Chosen)
+        return;
+    WideChar Path[MAX_PATH] = {};
+    if (Orv_SHGetPathFromIDListW(Chosen, Path))
+        Edit->SetText(Path);
+    ILFree(Chosen);
+}
+
+} // namespace
+
+void TDOSSynchronizer::LocalPathBtnClick(TObject*) { BrowseInto(LocalPathEdit, u"Select Local Path"); }
+void TDOSSynchronizer::RemotePathBtnClick(TObject*) { BrowseInto(RemotePathEdit, u"Select Remote Path"); }
 
 void TDOSSynchronizer::SetLocalPath(const WideString& Value) { FLocalPath = MakePath(Value); }
 void TDOSSynchronizer::SetRemotePath(const WideString& Value) { FRemotePath = MakePath(Value); }
@@ -324,6 +366,7 @@ void TDirSynchronizer::DoActionFor(int Index)
 TFileSynchronizer::TFileSynchronizer(TComponent* AOwner)
     : TDOSSynchronizer(AOwner), FDirSynchronizer(new TDirSynchronizer(this))
 {
+    LoadDialog();
     FDirSynchronizer->OnBeginBar = [this](const WideString& Caption, Integer Count) { BeginBar(Caption, Count); };
     FDirSynchronizer->OnStepBar = [this] { StepBar(); };
     FDirSynchronizer->OnEndBar = [this] { EndBar(); };
@@ -332,8 +375,44 @@ TFileSynchronizer::TFileSynchronizer(TComponent* AOwner)
 const TClassInfo& TFileSynchronizer::StaticClassInfo()
 {
     static const TClassInfo Info =
-        TClassInfoBuilder<TFileSynchronizer>(u"TFileSynchronizer", &TDOSSynchronizer::StaticClassInfo()).Build();
+        TClassInfoBuilder<TFileSynchronizer>(u"TFileSynchronizer", &TDOSSynchronizer::StaticClassInfo())
+            .Field(u"SingleFileCheck", &TFileSynchronizer::SingleFileCheck)
+            .Field(u"SingleFileEdit", &TFileSynchronizer::SingleFileEdit)
+            .Field(u"SingleFileBtn", &TFileSynchronizer::SingleFileBtn)
+            .Field(u"OpenDialog1", &TFileSynchronizer::OpenDialog1)
+            .Method(u"SingleFileCheckClick", &TFileSynchronizer::SingleFileCheckClick)
+            .Method(u"SingleFileBtnClick", &TFileSynchronizer::SingleFileBtnClick)
+            .Build();
     return Info;
+}
+
+void TFileSynchronizer::ReadValues()
+{
+    TDOSSynchronizer::ReadValues();
+    SingleFileEdit->SetText(SingleFileName);
+    SingleFileCheck->SetChecked(!SingleFileName.empty());
+    ShowSingleFile();
+}
+
+void TFileSynchronizer::ApplyValues()
+{
+    TDOSSynchronizer::ApplyValues();
+    SingleFileName = SingleFileCheck->Checked() ? SingleFileEdit->Text() : WideString();
+}
+
+void TFileSynchronizer::ShowSingleFile()
+{
+    SingleFileEdit->SetVisible(SingleFileCheck->Checked());
+    SingleFileBtn->SetVisible(SingleFileCheck->Checked());
+}
+
+void TFileSynchronizer::SingleFileCheckClick(TObject*) { ShowSingleFile(); }
+
+void TFileSynchronizer::SingleFileBtnClick(TObject*)
+{
+    OpenDialog1->SetInitialDir(LocalPathEdit->Text());
+    if (OpenDialog1->Execute())
+        SingleFileEdit->SetText(WideExtractFileName(OpenDialog1->FileName()));
 }
 
 bool TFileSynchronizer::StartReplicationLife(bool Quiet)

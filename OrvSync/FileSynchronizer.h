@@ -14,6 +14,8 @@
 #pragma once
 
 #include "FolderScan.h"
+#include "OrvDialogs.h"
+#include "OrvStdCtrls.h"
 #include "Synchronizer.h"
 #include "VerifiedCopy.h"
 
@@ -38,8 +40,16 @@ public:
     WideString GetLocalPath(int Index) override;
     WideString GetRemotePath(int Index) override;
 
+    void LocalPathBtnClick(TObject*);
+    void RemotePathBtnClick(TObject*);
+
 protected:
+    void ReadValues() override;
+    void ApplyValues() override;
     virtual bool DoDirectories() = 0;
+
+    TOrvEdit* LocalPathEdit = nullptr;
+    TOrvEdit* RemotePathEdit = nullptr;
     void LockReplStore() override;
     void UnlockReplStore() override;
     void UpdateAllTimeStamps() override;
@@ -79,7 +89,7 @@ private:
 
 class TDirSynchronizer : public TDOSSynchronizer {
 public:
-    explicit TDirSynchronizer(TComponent* AOwner) : TDOSSynchronizer(AOwner) {}
+    explicit TDirSynchronizer(TComponent* AOwner) : TDOSSynchronizer(AOwner) { LoadDialog(); }
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();
 
@@ -103,14 +113,25 @@ public:
     void LoadFromRegistry(TOrvRegistryQV& Registry) override;
     void SaveToRegistry(TOrvRegistryQV& Registry) override;
 
+    void SingleFileCheckClick(TObject*);
+    void SingleFileBtnClick(TObject*);
+
 protected:
+    void ReadValues() override;
+    void ApplyValues() override;
     bool DoDirectories() override { return false; }
     void InternalPreviewActions() override;
     void DoActionFor(int Index) override;
     void DoActions() override;
 
 private:
+    void ShowSingleFile();
+
     TDirSynchronizer* FDirSynchronizer;
+    TOrvCheckBox* SingleFileCheck = nullptr;
+    TOrvEdit* SingleFileEdit = nullptr;
+    TOrvButton* SingleFileBtn = nullptr;
+    TOrvOpenDialog* OpenDialog1 = nullptr;
 };
 
 // Registers "Files and Folders" (once), the first of the types OrvSync offers.

@@ -80,3 +80,50 @@ TEST(SynchronizerList, UnknownClassesAndMissingKeysAreSkipped)
 }
 
 } // namespace
+
+namespace {
+
+// The settings dialog without its modal loop.
+class TDialogUnderTest : public TFileSynchronizer {
+public:
+    using TFileSynchronizer::TFileSynchronizer;
+    using TFileSynchronizer::ApplyValues;
+    using TFileSynchronizer::ReadValues;
+};
+
+TEST(FileSynchronizerDialog, EditsThePairAndRefusesFoldersThatDoNotExist)
+{
+    TTempFolder Temp;
+    TDialogUnderTest Sync(nullptr);
+    Sync.SetLocalPath(Temp.WidePath());
+    Sync.SetRemotePath(Temp.WidePath());
+    Sync.SingleFileName = u"notes.txt";
+    Sync.ReadValues();
+    EXPECT_EQ(Sync.Caption(), u"Files and Folders");
+    auto* SingleFileEdit = dynamic_cast<TOrvEdit*>(Sync.FindComponent(u"SingleFileEdit"));
+    ASSERT_NE(SingleFileEdit, nullptr);
+    EXPECT_TRUE(SingleFileEdit->Visible());
+    EXPECT_EQ(SingleFileEdit->Text(), u"notes.txt");
+
+    Sync.Show();
+    Application()->ProcessMessages();
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(Sync.Handle()));
+    SaveTestArtifact(Image, "FileSynchronizerDialog");
+    Sync.Hide();
+
+    auto* RemoteEdit = dynamic_cast<TOrvEdit*>(Sync.FindComponent(u"RemotePathEdit"));
+    RemoteEdit->SetText(Temp.WideFile("missing"));
+    try {
+        Sync.ApplyValues();
+        ADD_FAILURE();
+    } catch (const EOrvGeneralError& E) {
+        EXPECT_EQ(E.Message(), Temp.WideFile("missing") + u" doesn't exist.");
+    }
+    RemoteEdit->SetText(Temp.WidePath());
+    dynamic_cast<TOrvCheckBox*>(Sync.FindComponent(u"SingleFileCheck"))->SetChecked(false);
+    Sync.ApplyValues();
+    EXPECT_EQ(Sync.SingleFileName, u"");
+}
+
+} // namespace

@@ -1,6 +1,8 @@
 // The run of a synchronizer and its sync state file.
 #include "Synchronizer.h"
 
+#include "Forms.h"
+#include "OrvDialogs.h"
 #include "OrvMsgDialogs.h"
 #include "OrvQVRegistry.h"
 #include "OrvQVUtils.h"
@@ -23,9 +25,42 @@ TSynchronizer::~TSynchronizer() = default;
 
 const TClassInfo& TSynchronizer::StaticClassInfo()
 {
-    static const TClassInfo Info =
-        TClassInfoBuilder<TSynchronizer>(u"TSynchronizer", &TOrvFormQV::StaticClassInfo()).Build();
+    static const TClassInfo Info = TClassInfoBuilder<TSynchronizer>(u"TSynchronizer", &TOrvFormQV::StaticClassInfo())
+                                       .Field(u"OKBtn", &TSynchronizer::OKBtn)
+                                       .Field(u"CancelBtn", &TSynchronizer::CancelBtn)
+                                       .Field(u"ApplyBtn", &TSynchronizer::ApplyBtn)
+                                       .Method(u"OKBtnClick", &TSynchronizer::OKBtnClick)
+                                       .Method(u"ApplyBtnClick", &TSynchronizer::ApplyBtnClick)
+                                       .Build();
     return Info;
+}
+
+void TSynchronizer::LoadDialog()
+{
+    // The classes the dialogs' resources hold.
+    static const bool Registered = (RegisterOrvStdControlClasses(), RegisterOrvDialogClasses(), true);
+    (void)Registered;
+    ConstructBaseClassForm(this, TOrvFormQV::StaticClassInfo());
+}
+
+void TSynchronizer::OKBtnClick(TObject*)
+{
+    try {
+        ApplyValues();
+        SetModalResult(mrOk);
+    } catch (const std::exception& E) {
+        SetModalResult(mrNone);
+        Application()->ShowException(E);
+    }
+}
+
+void TSynchronizer::ApplyBtnClick(TObject*)
+{
+    try {
+        ApplyValues();
+    } catch (const std::exception& E) {
+        Application()->ShowException(E);
+    }
 }
 
 void TSynchronizer::CreateSyncFile()

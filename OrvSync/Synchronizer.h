@@ -16,6 +16,7 @@
 #include "ISynchronizer.h"
 #include "OrvQVClasses.h"
 #include "OrvQVForms.h"
+#include "OrvStdCtrls.h"
 #include "SyncItemList.h"
 
 #include <functional>
@@ -71,6 +72,9 @@ public:
             OnEndBar();
     }
 
+    void OKBtnClick(TObject*);
+    void ApplyBtnClick(TObject*);
+
     // ISynchronizer
     TSyncItemList* GetSyncItemList() override { return FSyncItemList.get(); }
     TOrvIntegerList* GetReconIDs() override { return &FReconIDs; }
@@ -81,6 +85,9 @@ public:
     void DisplayItem(int Index) override;
 
 protected:
+    // Loads the dialog of the most derived class; each class that can be
+    // made calls it once its own members exist.
+    void LoadDialog();
     virtual void ReadValues() {}
     virtual void ApplyValues() {}
     virtual void InternalSynchronize(bool AutoSync);
@@ -101,6 +108,9 @@ private:
     void SaveState();
     WideString StateIdentity();
 
+    TOrvButton* OKBtn = nullptr;
+    TOrvButton* CancelBtn = nullptr;
+    TOrvButton* ApplyBtn = nullptr;
     std::unique_ptr<TSyncItemList> FSyncItemList;
     TOrvIntegerList FReconIDs;
     TOrvIntegerList FConflictReconIDs;
