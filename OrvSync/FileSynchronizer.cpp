@@ -498,6 +498,9 @@ void TFileSynchronizer::DoActionFor(int Index)
             const TCopyTargetState Expected = ScannedState(To, Item);
             CopyFileWithProgressBarEx(Source, Target, false, CopyProgress, &Expected);
             Item.SetTimeStamp(To, Item.GetTimeStamp(From));
+            // The copy carries the source's attributes: both sides now agree.
+            if (const TTimeStampReport* Scanned = Side(From).Find(Item.StringIDKey()))
+                Item.UpdateNumberID(Scanned->Attributes);
         } catch (const EAbort&) {
             throw;
         } catch (const ETargetChanged& E) {

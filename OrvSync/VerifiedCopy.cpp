@@ -7,8 +7,6 @@
 #include "OrvSyncUtils.h"
 #include "OrvSysUtils.h"
 
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -98,20 +96,17 @@ void CopyFileWithProgressBarEx(const WideString& Source, const WideString& Dest,
         CheckOS(GetFileSizeEx(In.Get(), &SourceSize));
         CheckOS(GetFileTime(In.Get(), nullptr, &Accessed, &Written));
 
-        std::vector<char> Block(CopyBlockSize);
         Int64 Copied = 0;
         bool Shown = false;
         int Position = 0;
         for (;;) {
             DWORD Got = 0;
-            CheckOS(ReadFile(In.Get(), Block.data(), CopyBlockSize, &Got, nullptr));
+            CheckOS(CopyFileBlock(In.Get(), Out.Get(), CopyBlockSize, &Got));
             if (Got == 0)
                 break;
-            if (Copied + Got > SourceSize)
-                throw SourceChanged(Source);
-            DWORD Put = 0;
-            CheckOS(WriteFile(Out.Get(), Block.data(), Got, &Put, nullptr));
             Copied += Got;
+            if (Copied > SourceSize)
+                throw SourceChanged(Source);
             if (!Progress)
                 continue;
             if (Progress->HasShow() && !Shown && Now() - Start > 1.0 / 86400) {

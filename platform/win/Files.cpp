@@ -494,6 +494,37 @@ DWORD GetFileSize(HANDLE File, DWORD* FileSizeHigh)
     return low;
 }
 
+bool CopyFileBlock(HANDLE Source, HANDLE Dest, DWORD Count, DWORD* Copied)
+{
+    *Copied = 0;
+    if (!IsFileHandle(Source) || !IsFileHandle(Dest))
+        return Fail(ERROR_INVALID_HANDLE);
+    const int in = static_cast<int>(Source);
+    const int out = static_cast<int>(Dest);
+    for (;;) {
+        const ssize_t done = ::copy_file_range(in, nullptr, out, nullptr, Count, 0);
+        if (done >= 0) {
+            *Copied = static_cast<DWORD>(done);
+            return true;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            return FailErrno(errno);
+        break;
+    }
+    // A file system that cannot copy in the kernel: through a buffer.
+    std::vector<char> buffer(Count);
+    DWORD got = 0;
+    if (!ReadFile(Source, buffer.data(), Count, &got, nullptr))
+        return false;
+    DWORD put = 0;
+    if (got > 0 && !WriteFile(Dest, buffer.data(), got, &put, nullptr))
+        return false;
+    *Copied = got;
+    return true;
+}
+
 bool SetEndOfFile(HANDLE File)
 {
     Int64 position = 0;

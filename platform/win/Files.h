@@ -107,6 +107,11 @@ DWORD SetFilePointer(HANDLE File, LONG DistanceToMove, LONG* DistanceToMoveHigh,
 bool SetFilePointerEx(HANDLE File, Int64 DistanceToMove, Int64* NewFilePointer, DWORD MoveMethod);
 DWORD GetFileSize(HANDLE File, DWORD* FileSizeHigh);
 bool GetFileSizeEx(HANDLE File, Int64* FileSize);
+// Copies up to Count bytes from Source's position to Dest's and advances
+// both, in the kernel where the file system can (no Windows call does this; a
+// copy loop that wants to poll between blocks uses it in place of ReadFile and
+// WriteFile). Copied is 0 only at the end of Source.
+bool CopyFileBlock(HANDLE Source, HANDLE Dest, DWORD Count, DWORD* Copied);
 // Cuts or extends the file to the current position.
 bool SetEndOfFile(HANDLE File);
 
