@@ -1,6 +1,8 @@
 // The folder synchronizers.
 #include "FileSynchronizer.h"
 
+#include "CopyProgressForm.h"
+
 #include "OrvQVRegistry.h"
 #include "OrvWindows.h"
 #include "ShlObj.h"
@@ -496,7 +498,10 @@ void TFileSynchronizer::DoActionFor(int Index)
         try {
             OrvForceDirectories(WideExtractFilePath(Target));
             const TCopyTargetState Expected = ScannedState(To, Item);
-            CopyFileWithProgressBarEx(Source, Target, false, CopyProgress, &Expected);
+            if (CopyProgress)
+                CopyFileWithProgressBarEx(Source, Target, false, CopyProgress, &Expected);
+            else
+                CopyFileWithProgressDlgEx(Source, Target, false, WideString(), &Expected);
             Item.SetTimeStamp(To, Item.GetTimeStamp(From));
             // The copy carries the source's attributes: both sides now agree.
             if (const TTimeStampReport* Scanned = Side(From).Find(Item.StringIDKey()))

@@ -106,7 +106,8 @@ public:
     static const TClassInfo& StaticClassInfo();
 
     TDirSynchronizer* DirSynchronizer() const { return FDirSynchronizer; }
-    // Shows the progress of each copy; none by default.
+    // Shows the progress of each copy; by default a dialog that appears when
+    // a copy takes more than a second.
     TCopyProgress* CopyProgress = nullptr;
     bool StartReplicationLife(bool Quiet) override;
     void StopReplicationLife() override;

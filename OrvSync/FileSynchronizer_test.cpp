@@ -64,6 +64,8 @@ TEST_F(FolderPair, TwoWayRunWithChangesOnBothSidesAndAConflict)
     Write(Remote("c.txt"), "c1");
     Write(Remote("empty/deeper/.keep"), "");
     Sync.Synchronize(false);
+    for (const WideString& Warning : Sync.Warnings)
+        ADD_FAILURE() << Utf16ToUtf8(Warning);
     EXPECT_EQ(Tree(Local("")), Tree(Remote("")));
     EXPECT_EQ(Read(Remote("sub/b.txt")), "b1");
     EXPECT_EQ(Read(Local("c.txt")), "c1");

@@ -116,3 +116,31 @@ TEST_F(VerifiedCopy, ATargetThatChangedSinceTheScanIsNotReplaced)
 }
 
 } // namespace
+
+#include "CopyProgressForm.h"
+#include "FormTestSupport.h"
+#include "Forms.h"
+#include "WidgetSet.h"
+
+namespace {
+
+TEST_F(VerifiedCopy, TheDialogShowsTheFileAndItsProgress)
+{
+    TCopyProgressForm Form(nullptr);
+    Form.Label()->SetCaption(u"source");
+    Form.SetPosition(40);
+    Form.Show();
+    Application()->ProcessMessages();
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(Form.Handle()));
+    SaveTestArtifact(Image, "CopyProgressForm");
+    EXPECT_EQ(Form.Caption(), u"Copying...");
+    EXPECT_FALSE(Form.Cancelled());
+    Form.CancelBtnClick(nullptr);
+    EXPECT_TRUE(Form.Cancelled());
+    // A quick copy never makes the dialog.
+    CopyFileWithProgressDlgEx(Temp.WideFile("source"), Temp.WideFile("target"), false, WideString());
+    EXPECT_EQ(Read(Temp.File("target")), Read(Temp.File("source")));
+}
+
+} // namespace
