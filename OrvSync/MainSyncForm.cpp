@@ -3,6 +3,7 @@
 
 #include "FileSynchronizer.h"
 #include "OrvMsgDialogs.h"
+#include "OrvSysUtils.h"
 #include "Synchronizer.h"
 #include "SynchronizerListView.h"
 
@@ -98,8 +99,14 @@ std::vector<WideString> TMainSyncForm::RunWarnings() const
     std::vector<WideString> Warnings;
     TSynchronizerList& List = FSyncroListView->Synchronizers();
     for (int I = 0; I < List.Count(); ++I) {
-        const std::vector<WideString>& Own = List.GetSynchronizer(I)->Warnings;
-        Warnings.insert(Warnings.end(), Own.begin(), Own.end());
+        TSynchronizer* Synchronizer = List.GetSynchronizer(I);
+        Warnings.insert(Warnings.end(), Synchronizer->Warnings.begin(), Synchronizer->Warnings.end());
+        // Items changed on both sides are left as they are until the user decides.
+        TOrvIntegerList* Conflicts = Synchronizer->GetConflictReconIDs();
+        for (int C = 0; C < Conflicts->Count(); ++C)
+            Warnings.push_back(WideFormat(u"%s was changed on both sides and is left as it is.",
+                                          {Synchronizer->GetLocalPath((*Conflicts)[C]) +
+                                           Synchronizer->GetItemName((*Conflicts)[C])}));
     }
     return Warnings;
 }

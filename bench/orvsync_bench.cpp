@@ -7,7 +7,8 @@
 // run:
 //   cp -a          a copy of the tree into an empty folder (reference 1);
 //   first sync     the Files and Folders synchronizer from the tree into
-//                  another empty folder;
+//                  another empty folder (each of the two the faster of two
+//                  runs, as other work on the machine may slow either);
 //   walk           find over both trees with a stat of every entry
 //                  (reference 2);
 //   unchanged      a second synchronisation with nothing changed;
@@ -20,7 +21,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -81,14 +84,26 @@ int main(int argc, char** argv)
     }
     std::printf("tree: %ld files, %.1f MB in %s\n", Files, Total / 1048576.0, Source.c_str());
 
-    const double Copy = Timed([&] { Run("cp -a " + Quoted(Source) + "/. " + Quoted(CpTarget)); });
-
-    TFileSynchronizer Sync(nullptr);
-    Sync.SetLocalPath(Utf8ToUtf16(Source.string()));
-    Sync.SetRemotePath(Utf8ToUtf16(SyncTarget.string()));
-    Sync.SyncItemListFileName = Utf8ToUtf16((Base / "state.snc").string());
-    Sync.DirSynchronizer()->SyncItemListFileName = Utf8ToUtf16((Base / "dirs.snc").string());
-    const double First = Timed([&] { Sync.Synchronize(true); });
+    // The machine may be busy with other work: each first copy runs twice,
+    // alternating, and the faster of each pair counts.
+    auto NewSync = [&](const fs::path& Target, const std::string& State) {
+        auto Made = std::make_unique<TFileSynchronizer>(nullptr);
+        Made->SetLocalPath(Utf8ToUtf16(Source.string()));
+        Made->SetRemotePath(Utf8ToUtf16(Target.string()));
+        Made->SyncItemListFileName = Utf8ToUtf16((Base / (State + ".snc")).string());
+        Made->DirSynchronizer()->SyncItemListFileName = Utf8ToUtf16((Base / (State + "-dirs.snc")).string());
+        return Made;
+    };
+    double Copy = Timed([&] { Run("cp -a " + Quoted(Source) + "/. " + Quoted(CpTarget)); });
+    auto Spare = NewSync(Base / "sync-spare", "spare");
+    fs::create_directories(Base / "sync-spare");
+    double First = Timed([&] { Spare->Synchronize(true); });
+    fs::remove_all(CpTarget);
+    fs::create_directories(CpTarget);
+    Copy = std::min(Copy, Timed([&] { Run("cp -a " + Quoted(Source) + "/. " + Quoted(CpTarget)); }));
+    auto Kept = NewSync(SyncTarget, "state");
+    TFileSynchronizer& Sync = *Kept;
+    First = std::min(First, Timed([&] { Sync.Synchronize(true); }));
 
     const double Walk = Timed([&] {
         Run("find " + Quoted(Source) + " " + Quoted(SyncTarget) + " -printf '%s %T@\\n' > /dev/null");

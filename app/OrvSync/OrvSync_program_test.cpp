@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,8 +47,20 @@ TEST(OrvSyncProgram, RunsTheConfiguredPairAndExits)
     std::ifstream Copied(Temp.File("remote/sub/a.txt"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(Copied), {}), "from the local side");
     EXPECT_TRUE(fs::exists(Temp.File("local/b.txt")));
+    std::ifstream Errors(Temp.File("stderr"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(Errors), {}).find("left"), std::string::npos);
     // The state files lie in the data folder, and the list is saved again.
     EXPECT_FALSE(fs::is_empty(Temp.File("data/Orv/OrvSync")));
+    // Changed on both sides: left alone, and the run says so.
+    std::ofstream(Temp.File("local/b.txt")) << "local edit";
+    std::ofstream(Temp.File("remote/b.txt")) << "remote edit";
+    fs::last_write_time(Temp.File("local/b.txt"), fs::file_time_type::clock::now() + std::chrono::seconds(10));
+    fs::last_write_time(Temp.File("remote/b.txt"), fs::file_time_type::clock::now() + std::chrono::seconds(20));
+    ASSERT_EQ(std::system(Command.c_str()), 0);
+    std::ifstream Told(Temp.File("stderr"));
+    EXPECT_NE(std::string(std::istreambuf_iterator<char>(Told), {}).find("b.txt was changed on both sides"),
+              std::string::npos);
+
     TSynchronizerList Loaded;
     Loaded.LoadSyncroListFromRegistry(HKEY_CURRENT_USER, u"Software\\Orv\\OrvSync\\SyncroList");
     EXPECT_EQ(Loaded.Count(), 1);
