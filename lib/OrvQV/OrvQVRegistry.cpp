@@ -41,6 +41,14 @@ void TOrvRegistryQV::Descend(const WideString& SubKey, bool CanCreate)
     GotoKey(MakeDescendPath(SubKey), CanCreate);
 }
 
+bool TOrvRegistryQV::CanDescend(const WideString& SubKey)
+{
+    const WideString Path = MakeDescendPath(SubKey);
+    TOrvRegistryQV Probe(KEY_READ);
+    Probe.SetRootKey(RootKey());
+    return Probe.OpenKeyReadOnly(Path);
+}
+
 void TOrvRegistryQV::Ascend()
 {
     WideString path = NormalizedPath();

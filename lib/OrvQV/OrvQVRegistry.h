@@ -45,6 +45,9 @@ public:
     // NormalizedPath + "\" + SubKey; a SubKey holding a backslash raises.
     WideString MakeDescendPath(const WideString& SubKey) const;
     void Descend(const WideString& SubKey, bool CanCreate);
+    // The direct subkey exists and can be opened for reading (a name holding
+    // a backslash raises, as in MakeDescendPath).
+    bool CanDescend(const WideString& SubKey);
     // Opens the parent key (never creating it); at the root it raises.
     void Ascend();
 

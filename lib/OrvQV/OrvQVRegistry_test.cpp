@@ -57,6 +57,18 @@ TEST(OrvQVRegistryTest, MovingThroughTheKeyTree)
     EXPECT_EQ(RaisedInternal([&] { registry.Ascend(); }), u"Internal Error: Can not ascend any more.");
 }
 
+TEST(OrvQVRegistryTest, CanDescendOnlyIntoExistingSubkeys)
+{
+    TTempRegistry store;
+    TOrvRegistryQV registry;
+    registry.GotoKey(u"Software\\Orv\\OrvSync\\Syncro_0\\Dir", true);
+    registry.Ascend();
+    EXPECT_TRUE(registry.CanDescend(u"Dir"));
+    EXPECT_TRUE(registry.CanDescend(u"dir"));
+    EXPECT_FALSE(registry.CanDescend(u"Missing"));
+    EXPECT_EQ(registry.NormalizedPath(), u"\\Software\\Orv\\OrvSync\\Syncro_0");
+}
+
 TEST(OrvQVRegistryTest, ReadsWithDefaults)
 {
     TTempRegistry store;

@@ -494,6 +494,37 @@ DWORD GetFileSize(HANDLE File, DWORD* FileSizeHigh)
     return low;
 }
 
+bool CopyFileBlock(HANDLE Source, HANDLE Dest, DWORD Count, DWORD* Copied)
+{
+    *Copied = 0;
+    if (!IsFileHandle(Source) || !IsFileHandle(Dest))
+        return Fail(ERROR_INVALID_HANDLE);
+    const int in = static_cast<int>(Source);
+    const int out = static_cast<int>(Dest);
+    for (;;) {
+        const ssize_t done = ::copy_file_range(in, nullptr, out, nullptr, Count, 0);
+        if (done >= 0) {
+            *Copied = static_cast<DWORD>(done);
+            return true;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            return FailErrno(errno);
+        break;
+    }
+    // A file system that cannot copy in the kernel: through a buffer.
+    std::vector<char> buffer(Count);
+    DWORD got = 0;
+    if (!ReadFile(Source, buffer.data(), Count, &got, nullptr))
+        return false;
+    DWORD put = 0;
+    if (got > 0 && !WriteFile(Dest, buffer.data(), got, &put, nullptr))
+        return false;
+    *Copied = got;
+    return true;
+}
+
 bool SetEndOfFile(HANDLE File)
 {
     Int64 position = 0;
@@ -742,6 +773,41 @@ DWORD GetShortPathNameW(const WideChar* LongPath, WideChar* ShortPath, DWORD Buf
 }
 
 // ---- times --------------------------------------------------------------------------------
+
+bool GetFileTime(HANDLE File, FILETIME* CreationTime, FILETIME* LastAccessTime, FILETIME* LastWriteTime)
+{
+    struct stat info;
+    if (!IsFileHandle(File))
+        return Fail(ERROR_INVALID_HANDLE);
+    if (::fstat(static_cast<int>(File), &info) != 0)
+        return FailErrno(errno);
+    if (CreationTime)
+        *CreationTime = ToFileTime(info.st_mtim);
+    if (LastAccessTime)
+        *LastAccessTime = ToFileTime(info.st_atim);
+    if (LastWriteTime)
+        *LastWriteTime = ToFileTime(info.st_mtim);
+    return true;
+}
+
+bool SetFileTime(HANDLE File, const FILETIME*, const FILETIME* LastAccessTime, const FILETIME* LastWriteTime)
+{
+    if (!IsFileHandle(File))
+        return Fail(ERROR_INVALID_HANDLE);
+    auto ToTimespec = [](const FILETIME* time) {
+        timespec result{0, UTIME_OMIT};
+        if (time) {
+            const Int64 ticks = ToTicks(*time);
+            result.tv_sec = ticks / kTicksPerSecond - kUnixEpochInFileTimeSeconds;
+            result.tv_nsec = (ticks % kTicksPerSecond) * 100;
+        }
+        return result;
+    };
+    const timespec times[2] = {ToTimespec(LastAccessTime), ToTimespec(LastWriteTime)};
+    if (::futimens(static_cast<int>(File), times) != 0)
+        return FailErrno(errno);
+    return true;
+}
 
 bool FileTimeToLocalFileTime(const FILETIME* FileTime, FILETIME* LocalFileTime)
 {

@@ -107,6 +107,11 @@ DWORD SetFilePointer(HANDLE File, LONG DistanceToMove, LONG* DistanceToMoveHigh,
 bool SetFilePointerEx(HANDLE File, Int64 DistanceToMove, Int64* NewFilePointer, DWORD MoveMethod);
 DWORD GetFileSize(HANDLE File, DWORD* FileSizeHigh);
 bool GetFileSizeEx(HANDLE File, Int64* FileSize);
+// Copies up to Count bytes from Source's position to Dest's and advances
+// both, in the kernel where the file system can (no Windows call does this; a
+// copy loop that wants to poll between blocks uses it in place of ReadFile and
+// WriteFile). Copied is 0 only at the end of Source.
+bool CopyFileBlock(HANDLE Source, HANDLE Dest, DWORD Count, DWORD* Copied);
 // Cuts or extends the file to the current position.
 bool SetEndOfFile(HANDLE File);
 
@@ -158,6 +163,12 @@ DWORD GetFullPathNameW(const WideChar* FileName, DWORD BufferLength, WideChar* B
 // (terminator included) when BufferLength units are too few; 0 and
 // ERROR_FILE_NOT_FOUND when nothing has that name.
 DWORD GetShortPathNameW(const WideChar* LongPath, WideChar* ShortPath, DWORD BufferLength);
+
+// The times of an open file. There is no creation time: it reads as the
+// last write and is ignored when set; a null time is left as it is.
+bool GetFileTime(HANDLE File, FILETIME* CreationTime, FILETIME* LastAccessTime, FILETIME* LastWriteTime);
+bool SetFileTime(HANDLE File, const FILETIME* CreationTime, const FILETIME* LastAccessTime,
+                 const FILETIME* LastWriteTime);
 
 // A UTC file time to the local time that was in force at that moment.
 bool FileTimeToLocalFileTime(const FILETIME* FileTime, FILETIME* LocalFileTime);

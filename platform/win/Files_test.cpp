@@ -467,3 +467,50 @@ TEST(FileTimes, LocalTimeUsesTheOffsetInForceAtThatMoment)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FileTimes, SetOnAnOpenFileAndReadBack)
+{
+    TTempFolder folder;
+    std::ofstream(folder.File("t")) << "x";
+    const WideString name = folder.WideFile("t");
+    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const FILETIME written{0x12345670u, 0x01D00000u};
+    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &written));
+    FILETIME back;
+    ASSERT_TRUE(GetFileTime(file, nullptr, nullptr, &back));
+    EXPECT_EQ(back.dwLowDateTime, written.dwLowDateTime);
+    EXPECT_EQ(back.dwHighDateTime, written.dwHighDateTime);
+    CloseHandle(file);
+    EXPECT_FALSE(SetFileTime(INVALID_HANDLE_VALUE, nullptr, nullptr, &written));
+}
+
+} // namespace
+
+namespace {
+
+TEST(CopyFileBlock, CopiesInBlocksAndReportsTheEnd)
+{
+    TTempFolder folder;
+    std::ofstream(folder.File("from")) << std::string(1000, 'a') << std::string(500, 'b');
+    std::ofstream(folder.File("to"));
+    const HANDLE from = CreateFileW(folder.WideFile("from").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, 0);
+    const HANDLE to = CreateFileW(folder.WideFile("to").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
+    DWORD copied = 0;
+    ASSERT_TRUE(CopyFileBlock(from, to, 1000, &copied));
+    EXPECT_EQ(copied, 1000u);
+    ASSERT_TRUE(CopyFileBlock(from, to, 1000, &copied));
+    EXPECT_EQ(copied, 500u);
+    ASSERT_TRUE(CopyFileBlock(from, to, 1000, &copied));
+    EXPECT_EQ(copied, 0u);
+    CloseHandle(from);
+    CloseHandle(to);
+    std::ifstream in(folder.File("to"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(1000, 'a') + std::string(500, 'b'));
+    EXPECT_FALSE(CopyFileBlock(INVALID_HANDLE_VALUE, to, 10, &copied));
+}
+
+} // namespace

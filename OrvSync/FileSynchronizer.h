@@ -1,0 +1,139 @@
+// The "Files and Folders" synchronizer: two folder trees (or one file of their
+// roots) kept equal both ways, then their folder structure by a quiet pass.
+//
+// TDOSSynchronizer holds the pair, scans it, and carries renames by letter
+// case and read-only attributes across; TDirSynchronizer is the folder pass;
+// TFileSynchronizer the registered type.
+//
+// Guards that keep a run from losing data:
+//  - a side whose scan was incomplete (an unreadable folder, names that differ
+//    only in letter case, an empty root whose state file knew items) deletes
+//    nothing on the other side: the item is left as it is and the user told;
+//  - a target is replaced or deleted only when it is still as the scan found
+//    it; otherwise the item is left alone as a conflict for the next run.
+#pragma once
+
+#include "FolderScan.h"
+#include "OrvDialogs.h"
+#include "OrvStdCtrls.h"
+#include "Synchronizer.h"
+#include "VerifiedCopy.h"
+
+#include <unordered_map>
+
+class TDOSSynchronizer : public TSynchronizer {
+public:
+    explicit TDOSSynchronizer(TComponent* AOwner) : TSynchronizer(AOwner) {}
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+    const WideString& LocalPath() const { return FLocalPath; }
+    const WideString& RemotePath() const { return FRemotePath; }
+    void SetLocalPath(const WideString& Value);
+    void SetRemotePath(const WideString& Value);
+    WideString SingleFileName;
+
+    void LoadFromRegistry(TOrvRegistryQV& Registry) override;
+    void SaveToRegistry(TOrvRegistryQV& Registry) override;
+    WideString GetDisplayText(int Kind) override;
+    WideString GetItemName(int Index) override;
+    WideString GetLocalPath(int Index) override;
+    WideString GetRemotePath(int Index) override;
+
+    void LocalPathBtnClick(TObject*);
+    void RemotePathBtnClick(TObject*);
+
+protected:
+    void ReadValues() override;
+    void ApplyValues() override;
+    virtual bool DoDirectories() = 0;
+
+    TOrvEdit* LocalPathEdit = nullptr;
+    TOrvEdit* RemotePathEdit = nullptr;
+    void LockReplStore() override;
+    void UnlockReplStore() override;
+    void UpdateAllTimeStamps() override;
+    void InternalPreviewActions() override;
+    void DoActions() override;
+
+    // One side of the last scan, looked up by upper-case relative name.
+    struct TScannedSide {
+        TFileScan Scan;
+        std::unordered_map<WideString, std::size_t> ByKey;
+        const TTimeStampReport* Find(const WideString& Key) const;
+    };
+    TScannedSide& Side(TSyncSide S) { return S == sdLocal ? FLocal : FRemote; }
+    WideString Root(TSyncSide S) const { return S == sdLocal ? FLocalPath : FRemotePath; }
+    // The full name of an item on one side, spelled as the scan found it there.
+    WideString FullName(TSyncSide S, const TSyncItem& Item);
+    // The scan's view of an item on one side, for the check before a change.
+    TCopyTargetState ScannedState(TSyncSide S, const TSyncItem& Item);
+    // Leaves the item as it was for the next run, with the reason told.
+    void LeaveForNextRun(TSyncItem& Item, const WideString& Reason);
+    // Whether the entry at Name is still as the scan found it.
+    bool UnchangedSinceScan(TSyncSide S, const TSyncItem& Item, const WideString& Name);
+
+private:
+    // Both entries of the item as the scan spelled them, when both still
+    // exist as files (folders in the folder pass).
+    bool BothSidesExist(const TSyncItem& Item, const TTimeStampReport*& Local, const TTimeStampReport*& Remote,
+                        WideString& LFull, WideString& RFull);
+    void InvestigateNameChangeOnSyncItem(TSyncItem& Item);
+    void InvestigateAttribChangeOnSyncItem(TSyncItem& Item);
+
+    WideString FLocalPath = u"/";
+    WideString FRemotePath = u"/";
+    TScannedSide FLocal;
+    TScannedSide FRemote;
+};
+
+class TDirSynchronizer : public TDOSSynchronizer {
+public:
+    explicit TDirSynchronizer(TComponent* AOwner) : TDOSSynchronizer(AOwner) { LoadDialog(); }
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+protected:
+    bool DoDirectories() override { return true; }
+    void UpdateAllTimeStamps() override;
+    void DoActionFor(int Index) override;
+};
+
+class TFileSynchronizer : public TDOSSynchronizer {
+public:
+    explicit TFileSynchronizer(TComponent* AOwner);
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+    TDirSynchronizer* DirSynchronizer() const { return FDirSynchronizer; }
+    // Shows the progress of each copy; by default a dialog that appears when
+    // a copy takes more than a second.
+    TCopyProgress* CopyProgress = nullptr;
+    bool StartReplicationLife(bool Quiet) override;
+    void StopReplicationLife() override;
+    void LoadFromRegistry(TOrvRegistryQV& Registry) override;
+    void SaveToRegistry(TOrvRegistryQV& Registry) override;
+
+    void SingleFileCheckClick(TObject*);
+    void SingleFileBtnClick(TObject*);
+
+protected:
+    void ReadValues() override;
+    void ApplyValues() override;
+    bool DoDirectories() override { return false; }
+    void InternalPreviewActions() override;
+    void DoActionFor(int Index) override;
+    void DoActions() override;
+
+private:
+    void ShowSingleFile();
+
+    TDirSynchronizer* FDirSynchronizer;
+    TOrvCheckBox* SingleFileCheck = nullptr;
+    TOrvEdit* SingleFileEdit = nullptr;
+    TOrvButton* SingleFileBtn = nullptr;
+    TOrvOpenDialog* OpenDialog1 = nullptr;
+};
+
+// Registers "Files and Folders" (once), the first of the types OrvSync offers.
+void RegisterFileSynchronizer();

@@ -1,0 +1,143 @@
+// OrvSync's main window.
+#include "MainSyncForm.h"
+
+#include "FileSynchronizer.h"
+#include "OrvMsgDialogs.h"
+#include "OrvSysUtils.h"
+#include "Synchronizer.h"
+#include "SynchronizerListView.h"
+
+TMainSyncForm::TMainSyncForm(TComponent* AOwner) : TOrvFormQV(AOwner)
+{
+    // The classes this form's resource holds.
+    static const bool Registered = (RegisterOrvActionClasses(), RegisterOrvMenuClasses(), true);
+    (void)Registered;
+    ConstructBaseClassForm(this, TOrvFormQV::StaticClassInfo());
+    FSyncroListView = new TSynchronizerListView(this);
+    FSyncroListView->SetParent(this);
+    FSyncroListView->SetAlign(alClient);
+    FSyncroListView->SetPopupMenu(PopupMenu1);
+    FSyncroListView->BeforeSync = [this](TObject* Sender) { BeforeSync(Sender); };
+    FSyncroListView->AfterSync = [this](TObject* Sender) { AfterSync(Sender); };
+    FSyncroListView->LoadFromRegistry(HKEY_CURRENT_USER, WideString(SyncroListKey));
+    InitAddMenu();
+}
+
+TMainSyncForm::~TMainSyncForm()
+{
+    FSyncroListView->SaveToRegistry(HKEY_CURRENT_USER, WideString(SyncroListKey));
+}
+
+const TClassInfo& TMainSyncForm::StaticClassInfo()
+{
+    static const TClassInfo Info =
+        TClassInfoBuilder<TMainSyncForm>(u"TMainSyncForm", &TOrvFormQV::StaticClassInfo())
+            .Field(u"DelAction", &TMainSyncForm::DelAction)
+            .Field(u"PropAction", &TMainSyncForm::PropAction)
+            .Field(u"SyncSelAction", &TMainSyncForm::SyncSelAction)
+            .Field(u"SyncAllAction", &TMainSyncForm::SyncAllAction)
+            .Field(u"AutoSyncAction", &TMainSyncForm::AutoSyncAction)
+            .Field(u"MoveUpAction", &TMainSyncForm::MoveUpAction)
+            .Field(u"MoveDownAction", &TMainSyncForm::MoveDownAction)
+            .Field(u"MainMenu1", &TMainSyncForm::MainMenu1)
+            .Field(u"Add1", &TMainSyncForm::Add1)
+            .Field(u"PopupMenu1", &TMainSyncForm::PopupMenu1)
+            .Method(u"DelActionExecute", &TMainSyncForm::DelActionExecute)
+            .Method(u"DelActionUpdate", &TMainSyncForm::DelActionUpdate)
+            .Method(u"PropActionExecute", &TMainSyncForm::PropActionExecute)
+            .Method(u"PropActionUpdate", &TMainSyncForm::PropActionUpdate)
+            .Method(u"SyncSelActionExecute", &TMainSyncForm::SyncSelActionExecute)
+            .Method(u"SyncSelActionUpdate", &TMainSyncForm::SyncSelActionUpdate)
+            .Method(u"SyncAllActionExecute", &TMainSyncForm::SyncAllActionExecute)
+            .Method(u"AutoSyncActionExecute", &TMainSyncForm::AutoSyncActionExecute)
+            .Method(u"AutoSyncActionUpdate", &TMainSyncForm::AutoSyncActionUpdate)
+            .Method(u"MoveUpActionExecute", &TMainSyncForm::MoveUpActionExecute)
+            .Method(u"MoveUpActionUpdate", &TMainSyncForm::MoveUpActionUpdate)
+            .Method(u"MoveDownActionExecute", &TMainSyncForm::MoveDownActionExecute)
+            .Method(u"MoveDownActionUpdate", &TMainSyncForm::MoveDownActionUpdate)
+            .Method(u"Exit1Click", &TMainSyncForm::Exit1Click)
+            .Build();
+    return Info;
+}
+
+void TMainSyncForm::InitAddMenu()
+{
+    const std::vector<WideString> Names = TSynchronizerList::GetSynchronizerNames();
+    for (std::size_t I = 0; I < Names.size(); ++I) {
+        auto* Item = new TOrvMenuItem(this);
+        Item->SetCaption(Names[I]);
+        Item->SetTag(static_cast<Integer>(I));
+        Item->SetDefault(I == 0);
+        Item->OnClick = [this, Index = static_cast<int>(I)](TObject*) {
+            FSyncroListView->AddBySynchronizerNameIndex(Index);
+        };
+        Add1->Add(Item);
+    }
+}
+
+void TMainSyncForm::BeforeSync(TObject*)
+{
+    SetMenu(nullptr);
+    FSyncroListView->SetVisible(false);
+}
+
+void TMainSyncForm::AfterSync(TObject*)
+{
+    SetMenu(MainMenu1);
+    FSyncroListView->SetVisible(true);
+    if (!ShowWarningsAfterRun)
+        return;
+    WideString Text;
+    for (const WideString& Warning : RunWarnings())
+        Text += (Text.empty() ? u"" : u"\r\n\r\n") + Warning;
+    if (!Text.empty())
+        WideShowMessage(Text);
+}
+
+std::vector<WideString> TMainSyncForm::RunWarnings() const
+{
+    std::vector<WideString> Warnings;
+    TSynchronizerList& List = FSyncroListView->Synchronizers();
+    for (int I = 0; I < List.Count(); ++I) {
+        TSynchronizer* Synchronizer = List.GetSynchronizer(I);
+        Warnings.insert(Warnings.end(), Synchronizer->Warnings.begin(), Synchronizer->Warnings.end());
+        // Items changed on both sides are left as they are until the user decides.
+        TOrvIntegerList* Conflicts = Synchronizer->GetConflictReconIDs();
+        for (int C = 0; C < Conflicts->Count(); ++C)
+            Warnings.push_back(WideFormat(u"%s was changed on both sides and is left as it is.",
+                                          {Synchronizer->GetLocalPath((*Conflicts)[C]) +
+                                           Synchronizer->GetItemName((*Conflicts)[C])}));
+    }
+    return Warnings;
+}
+
+void TMainSyncForm::DelActionExecute(TObject*)
+{
+    if (WideMessageDlg(u"Are you sure you want to delete the selected synchronizer(s)?", mtConfirmation,
+                       mbYesNoCancel, 0) == mrYes)
+        FSyncroListView->DeleteSelectedItems();
+}
+
+void TMainSyncForm::DelActionUpdate(TObject*) { DelAction->SetEnabled(FSyncroListView->DeleteSelectedValid()); }
+void TMainSyncForm::PropActionExecute(TObject*) { FSyncroListView->ShowPropertiesSelected(); }
+
+void TMainSyncForm::PropActionUpdate(TObject*)
+{
+    PropAction->SetEnabled(FSyncroListView->ShowPropertiesSelectedValid());
+}
+
+void TMainSyncForm::SyncSelActionExecute(TObject*) { FSyncroListView->SyncSelected(); }
+void TMainSyncForm::SyncSelActionUpdate(TObject*) { SyncSelAction->SetEnabled(FSyncroListView->SyncSelectedValid()); }
+void TMainSyncForm::SyncAllActionExecute(TObject*) { FSyncroListView->SyncAll(); }
+void TMainSyncForm::AutoSyncActionExecute(TObject*) { FSyncroListView->AutoSync = !FSyncroListView->AutoSync; }
+void TMainSyncForm::AutoSyncActionUpdate(TObject*) { AutoSyncAction->SetChecked(FSyncroListView->AutoSync); }
+void TMainSyncForm::MoveUpActionExecute(TObject*) { FSyncroListView->MoveSelUp(); }
+void TMainSyncForm::MoveUpActionUpdate(TObject*) { MoveUpAction->SetEnabled(FSyncroListView->MoveSelUpValid()); }
+void TMainSyncForm::MoveDownActionExecute(TObject*) { FSyncroListView->MoveSelDown(); }
+
+void TMainSyncForm::MoveDownActionUpdate(TObject*)
+{
+    MoveDownAction->SetEnabled(FSyncroListView->MoveSelDownValid());
+}
+
+void TMainSyncForm::Exit1Click(TObject*) { Close(); }

@@ -1,0 +1,61 @@
+// OrvSync's main window: the user's synchronizers, the commands that add,
+// order, edit and delete them, and the runs. The list is loaded from the
+// registry when the window is made and saved when it goes.
+#pragma once
+
+#include "OrvActnList.h"
+#include "OrvMenus.h"
+#include "OrvQVForms.h"
+
+#include <vector>
+
+class TSynchronizerListView;
+
+inline constexpr WideStringView SyncroListKey = u"Software\\Orv\\OrvSync\\SyncroList";
+
+class TMainSyncForm : public TOrvFormQV {
+public:
+    explicit TMainSyncForm(TComponent* AOwner);
+    ~TMainSyncForm() override;
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+    TSynchronizerListView* SyncroListView() const { return FSyncroListView; }
+    TOrvMenuItem* AddMenu() const { return Add1; }
+    // What each synchronizer left alone in the last run, and why.
+    std::vector<WideString> RunWarnings() const;
+    // Whether a run ends with its warnings in a message box.
+    bool ShowWarningsAfterRun = true;
+
+    void DelActionExecute(TObject*);
+    void DelActionUpdate(TObject*);
+    void PropActionExecute(TObject*);
+    void PropActionUpdate(TObject*);
+    void SyncSelActionExecute(TObject*);
+    void SyncSelActionUpdate(TObject*);
+    void SyncAllActionExecute(TObject*);
+    void AutoSyncActionExecute(TObject*);
+    void AutoSyncActionUpdate(TObject*);
+    void MoveUpActionExecute(TObject*);
+    void MoveUpActionUpdate(TObject*);
+    void MoveDownActionExecute(TObject*);
+    void MoveDownActionUpdate(TObject*);
+    void Exit1Click(TObject*);
+
+private:
+    void InitAddMenu();
+    void BeforeSync(TObject*);
+    void AfterSync(TObject*);
+
+    TSynchronizerListView* FSyncroListView = nullptr;
+    TOrvAction* DelAction = nullptr;
+    TOrvAction* PropAction = nullptr;
+    TOrvAction* SyncSelAction = nullptr;
+    TOrvAction* SyncAllAction = nullptr;
+    TOrvAction* AutoSyncAction = nullptr;
+    TOrvAction* MoveUpAction = nullptr;
+    TOrvAction* MoveDownAction = nullptr;
+    TOrvMainMenu* MainMenu1 = nullptr;
+    TOrvMenuItem* Add1 = nullptr;
+    TOrvPopupMenu* PopupMenu1 = nullptr;
+};

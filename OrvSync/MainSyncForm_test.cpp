@@ -1,0 +1,129 @@
+#include "MainSyncForm.h"
+
+#include "FileSynchronizer.h"
+#include "OrvQVRegistry.h"
+#include "FormTestSupport.h"
+#include "Forms.h"
+#include "SynchronizerListView.h"
+#include "TempFolder.h"
+#include "TempRegistry.h"
+#include "WidgetSet.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TFileSynchronizer* Pair(const WideString& Local, const WideString& Remote)
+{
+    auto* Sync = new TFileSynchronizer(nullptr);
+    Sync->SetLocalPath(Local);
+    Sync->SetRemotePath(Remote);
+    return Sync;
+}
+
+TEST(MainSyncForm, ListsTheSavedSynchronizersAndSavesTheirNewOrder)
+{
+    TTempRegistry Registry;
+    RegisterFileSynchronizer();
+    {
+        TSynchronizerList List;
+        List.Add(Pair(u"/home/ann/Documents", u"/media/backup/Documents"));
+        List.Add(Pair(u"/home/ann/Pictures", u"/media/backup/Pictures"));
+        List.SaveSyncroListToRegistry(HKEY_CURRENT_USER, WideString(SyncroListKey));
+    }
+    auto* Form = new TMainSyncForm(nullptr);
+    TSynchronizerListView* View = Form->SyncroListView();
+    ASSERT_EQ(View->Items()->Count(), 2);
+    EXPECT_EQ(View->Items()->Item(0)->SubItems()->Strings(0), u"/home/ann/Documents/");
+    ASSERT_EQ(Form->AddMenu()->Count(), 1);
+    EXPECT_EQ(Form->AddMenu()->Items(0)->Caption(), u"Files and Folders");
+
+    Form->Show();
+    Application()->ProcessMessages();
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(Form->Handle()));
+    SaveTestArtifact(Image, "MainSyncForm");
+    EXPECT_GT(CountNonBackgroundPixels(Image), 500);
+
+    View->Items()->Item(1)->SetSelected(true);
+    EXPECT_TRUE(View->MoveSelUpValid());
+    EXPECT_FALSE(View->MoveSelDownValid());
+    View->MoveSelUp();
+    delete Form;
+
+    TSynchronizerList Saved;
+    Saved.LoadSyncroListFromRegistry(HKEY_CURRENT_USER, WideString(SyncroListKey));
+    ASSERT_EQ(Saved.Count(), 2);
+    EXPECT_EQ(Saved.GetSynchronizer(0)->GetDisplayText(1), u"/home/ann/Pictures/");
+}
+
+TEST(SynchronizerList, UnknownClassesAndMissingKeysAreSkipped)
+{
+    TTempRegistry Registry;
+    RegisterFileSynchronizer();
+    TSynchronizerList List;
+    List.LoadSyncroListFromRegistry(HKEY_CURRENT_USER, u"Software\\Orv\\OrvSync\\Nothing");
+    EXPECT_EQ(List.Count(), 0);
+    List.Add(Pair(u"/a", u"/b"));
+    List.Add(Pair(u"/c", u"/d"));
+    List.SaveSyncroListToRegistry(HKEY_CURRENT_USER, u"Software\\Orv\\OrvSync\\SyncroList");
+    TOrvRegistryQV Writer;
+    Writer.GotoKey(u"Software\\Orv\\OrvSync\\SyncroList\\Syncro_0", false);
+    Writer.WriteString(u"ClassName", u"TOrvZelSync");
+    TSynchronizerList Loaded;
+    Loaded.LoadSyncroListFromRegistry(HKEY_CURRENT_USER, u"Software\\Orv\\OrvSync\\SyncroList");
+    ASSERT_EQ(Loaded.Count(), 1);
+    EXPECT_EQ(Loaded.GetSynchronizer(0)->GetDisplayText(1), u"/c/");
+    EXPECT_EQ(Loaded.GetSynchronizer(0)->GetDisplayText(0), u"Files");
+    Loaded.AddSynchronizerByNameIndex(5); // no such type: nothing happens
+    EXPECT_EQ(Loaded.Count(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The settings dialog without its modal loop.
+class TDialogUnderTest : public TFileSynchronizer {
+public:
+    using TFileSynchronizer::TFileSynchronizer;
+    using TFileSynchronizer::ApplyValues;
+    using TFileSynchronizer::ReadValues;
+};
+
+TEST(FileSynchronizerDialog, EditsThePairAndRefusesFoldersThatDoNotExist)
+{
+    TTempFolder Temp;
+    TDialogUnderTest Sync(nullptr);
+    Sync.SetLocalPath(Temp.WidePath());
+    Sync.SetRemotePath(Temp.WidePath());
+    Sync.SingleFileName = u"notes.txt";
+    Sync.ReadValues();
+    EXPECT_EQ(Sync.Caption(), u"Files and Folders");
+    auto* SingleFileEdit = dynamic_cast<TOrvEdit*>(Sync.FindComponent(u"SingleFileEdit"));
+    ASSERT_NE(SingleFileEdit, nullptr);
+    EXPECT_TRUE(SingleFileEdit->Visible());
+    EXPECT_EQ(SingleFileEdit->Text(), u"notes.txt");
+
+    Sync.Show();
+    Application()->ProcessMessages();
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(Sync.Handle()));
+    SaveTestArtifact(Image, "FileSynchronizerDialog");
+    Sync.Hide();
+
+    auto* RemoteEdit = dynamic_cast<TOrvEdit*>(Sync.FindComponent(u"RemotePathEdit"));
+    RemoteEdit->SetText(Temp.WideFile("missing"));
+    try {
+        Sync.ApplyValues();
+        ADD_FAILURE();
+    } catch (const EOrvGeneralError& E) {
+        EXPECT_EQ(E.Message(), Temp.WideFile("missing") + u" doesn't exist.");
+    }
+    RemoteEdit->SetText(Temp.WidePath());
+    dynamic_cast<TOrvCheckBox*>(Sync.FindComponent(u"SingleFileCheck"))->SetChecked(false);
+    Sync.ApplyValues();
+    EXPECT_EQ(Sync.SingleFileName, u"");
+}
+
+} // namespace

@@ -1,0 +1,271 @@
+// The run of a synchronizer and its sync state file.
+#include "Synchronizer.h"
+
+#include "Forms.h"
+#include "OrvDialogs.h"
+#include "OrvMsgDialogs.h"
+#include "OrvQVRegistry.h"
+#include "OrvQVUtils.h"
+#include "OrvSyncUtils.h"
+#include "OrvSysUtils.h"
+#include "UnicodeText.h"
+
+#include <fstream>
+#include <sstream>
+
+TSynchronizer::TSynchronizer(TComponent* AOwner)
+    : TOrvFormQV(AOwner), FSyncItemList(std::make_unique<TSyncItemList>())
+{
+    FSyncItemList->BeginBarEvent = [this](const WideString& Caption, Integer Count) { BeginBar(Caption, Count); };
+    FSyncItemList->StepBarEvent = [this] { StepBar(); };
+    FSyncItemList->EndBarEvent = [this] { EndBar(); };
+}
+
+TSynchronizer::~TSynchronizer() = default;
+
+const TClassInfo& TSynchronizer::StaticClassInfo()
+{
+    static const TClassInfo Info = TClassInfoBuilder<TSynchronizer>(u"TSynchronizer", &TOrvFormQV::StaticClassInfo())
+                                       .Field(u"OKBtn", &TSynchronizer::OKBtn)
+                                       .Field(u"CancelBtn", &TSynchronizer::CancelBtn)
+                                       .Field(u"ApplyBtn", &TSynchronizer::ApplyBtn)
+                                       .Method(u"OKBtnClick", &TSynchronizer::OKBtnClick)
+                                       .Method(u"ApplyBtnClick", &TSynchronizer::ApplyBtnClick)
+                                       .Build();
+    return Info;
+}
+
+void TSynchronizer::LoadDialog()
+{
+    // The classes the dialogs' resources hold.
+    static const bool Registered = (RegisterOrvStdControlClasses(), RegisterOrvDialogClasses(), true);
+    (void)Registered;
+    ConstructBaseClassForm(this, TOrvFormQV::StaticClassInfo());
+}
+
+void TSynchronizer::OKBtnClick(TObject*)
+{
+    try {
+        ApplyValues();
+        SetModalResult(mrOk);
+    } catch (const std::exception& E) {
+        SetModalResult(mrNone);
+        Application()->ShowException(E);
+    }
+}
+
+void TSynchronizer::ApplyBtnClick(TObject*)
+{
+    try {
+        ApplyValues();
+    } catch (const std::exception& E) {
+        Application()->ShowException(E);
+    }
+}
+
+void TSynchronizer::CreateSyncFile()
+{
+    const WideString Folder = GetAppDataDir() + u"Orv/OrvSync/";
+    OrvForceDirectories(Folder);
+    SyncItemListFileName = GetTempFileWithExt(u".snc", Folder, u"SNC");
+}
+
+int TSynchronizer::EditProperties()
+{
+    ReadValues();
+    return ShowModal();
+}
+
+bool TSynchronizer::StartReplicationLife(bool Quiet)
+{
+    CreateSyncFile();
+    return Quiet || EditProperties() == mrOk;
+}
+
+void TSynchronizer::StopReplicationLife()
+{
+    if (SyncItemListFileName.empty())
+        return;
+    DeleteFileW(SyncItemListFileName.c_str());
+    DeleteFileW((SyncItemListFileName + u".check").c_str());
+}
+
+void TSynchronizer::LoadFromRegistry(TOrvRegistryQV& Registry)
+{
+    SyncItemListFileName = Registry.ReadString(u"SyncItemListFileName");
+}
+
+void TSynchronizer::SaveToRegistry(TOrvRegistryQV& Registry)
+{
+    Registry.WriteString(u"SyncItemListFileName", SyncItemListFileName);
+}
+
+WideString TSynchronizer::GetDisplayText(int)
+{
+    return u"?";
+}
+
+void TSynchronizer::GetManagedFilePairs(std::vector<WideString>&, std::vector<WideString>&) {}
+
+void TSynchronizer::DisplayItem(int)
+{
+    WideShowMessage(u"The ability to display this item is not implemented yet.");
+}
+
+void TSynchronizer::Synchronize(bool AutoSync)
+{
+    Warnings.clear();
+    if (SyncItemListFileName.empty())
+        CreateSyncFile();
+    LoadState();
+    try {
+        LockReplStore();
+        try {
+            InternalSynchronize(AutoSync);
+        } catch (...) {
+            UnlockReplStore();
+            throw;
+        }
+        UnlockReplStore();
+    } catch (...) {
+        SaveState();
+        throw;
+    }
+    SaveState();
+}
+
+void TSynchronizer::InternalSynchronize(bool AutoSync)
+{
+    BeginBar(u"Preparing to synchronize " + GetDisplayText(0) + u"...", 0);
+    try {
+        UpdateAllTimeStamps();
+    } catch (...) {
+        EndBar();
+        throw;
+    }
+    EndBar();
+    FSyncItemList->SetDefaultActions();
+    InternalPreviewActions();
+    UpdateReconIDs();
+    if (YieldToUser(AutoSync))
+        DoActions();
+}
+
+void TSynchronizer::UpdateReconIDs()
+{
+    FReconIDs.Clear();
+    FConflictReconIDs.Clear();
+    for (int I = 0; I < FSyncItemList->Count(); ++I) {
+        const TSyncAction Action = FSyncItemList->GetSyncItem(I)->Action;
+        if (Action == saNone)
+            continue;
+        FReconIDs.Add(I);
+        if (Action == saSkip)
+            FConflictReconIDs.Add(I);
+    }
+}
+
+bool TSynchronizer::YieldToUser(bool AutoSync)
+{
+    return OnYieldToUser ? OnYieldToUser(this, AutoSync) : true;
+}
+
+void TSynchronizer::DoActions()
+{
+    BeginBar(u"Synchronizing...", FReconIDs.Count());
+    try {
+        for (int I = 0; I < FReconIDs.Count(); ++I) {
+            StepBar();
+            const int Index = FReconIDs[I];
+            TSyncItem* Item = FSyncItemList->GetSyncItem(Index);
+            if (!Item->IsRealSyncAction())
+                continue;
+            DoActionFor(Index);
+            if (Item->GetTimeStamp(sdLocal) != Item->GetTimeStamp(sdRemote))
+                throw EOrvInternalError(u"Local time and Remote time differ.");
+            Item->UpdateLastSyncTimeStamps();
+        }
+    } catch (...) {
+        EndBar();
+        throw;
+    }
+    EndBar();
+}
+
+// ---- the state file and its check ----------------------------------------------------
+
+namespace {
+
+std::uint64_t Fnv64(std::string_view Bytes)
+{
+    std::uint64_t Hash = 14695981039346656037ull;
+    for (unsigned char C : Bytes)
+        Hash = (Hash ^ C) * 1099511628211ull;
+    return Hash;
+}
+
+std::string ReadFileBytes(const WideString& FileName)
+{
+    std::ifstream File(Utf16ToUtf8(FileName), std::ios::binary | std::ios::ate);
+    if (!File)
+        return {};
+    std::string Bytes(static_cast<std::size_t>(File.tellg()), '\0');
+    File.seekg(0);
+    File.read(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+    return Bytes;
+}
+
+constexpr std::string_view CheckMagic = "OrvSync state check 1";
+
+std::string CheckText(const std::string& Identity, const std::string& State)
+{
+    std::ostringstream Text;
+    Text << CheckMagic << '\n' << std::hex << Fnv64(Identity) << '\n' << Fnv64(State) << '\n' << std::dec
+         << State.size() << '\n';
+    return Text.str();
+}
+
+} // namespace
+
+WideString TSynchronizer::StateIdentity()
+{
+    WideString Identity;
+    for (int Kind = 0; Kind <= 2; ++Kind)
+        Identity += GetDisplayText(Kind) + u'\n';
+    return Identity;
+}
+
+void TSynchronizer::LoadState()
+{
+    FStateHadItems = false;
+    if (!WideFileExists(SyncItemListFileName))
+        return;
+    const WideString CheckName = SyncItemListFileName + u".check";
+    const std::string State = ReadFileBytes(SyncItemListFileName);
+    const bool Belongs = WideFileExists(CheckName) &&
+                         ReadFileBytes(CheckName) == CheckText(Utf16ToUtf8(StateIdentity()), State) &&
+                         State.size() % SyncStateRecordSize == 0;
+    if (Belongs) {
+        try {
+            FSyncItemList->LoadFromFile(SyncItemListFileName);
+            FStateHadItems = FSyncItemList->Count() > 0;
+            return;
+        } catch (const EOrvInternalError&) {
+            // A record with one last-sync stamp only: damaged.
+        }
+    }
+    const WideString SetAside = SyncItemListFileName + u".set-aside";
+    MoveFileExW(SyncItemListFileName.c_str(), SetAside.c_str(), MOVEFILE_REPLACE_EXISTING);
+    FSyncItemList->Clear();
+    Warnings.push_back(WideFormat(u"The saved state of this pair did not belong to these folders or was damaged. "
+                                  u"It was set aside as %s, and this run is taken as the first: nothing is "
+                                  u"deleted, and files that differ are shown as conflicts.",
+                                  {SetAside}));
+}
+
+void TSynchronizer::SaveState()
+{
+    FSyncItemList->SaveToFile(SyncItemListFileName);
+    const std::string Check = CheckText(Utf16ToUtf8(StateIdentity()), ReadFileBytes(SyncItemListFileName));
+    std::ofstream(Utf16ToUtf8(SyncItemListFileName + u".check"), std::ios::binary | std::ios::trunc) << Check;
+}

@@ -1,0 +1,150 @@
+// The synchronizer list and the type registry.
+#include "SynchronizerList.h"
+
+#include "OrvQVRegistry.h"
+#include "OrvSysUtils.h"
+#include "Synchronizer.h"
+
+#include <algorithm>
+
+namespace {
+
+struct TSynchronizerType {
+    WideString DisplayName;
+    const TClassInfo* Class;
+};
+
+std::vector<TSynchronizerType>& Types()
+{
+    static std::vector<TSynchronizerType> Registered;
+    return Registered;
+}
+
+std::vector<TSynchronizerList*>& LiveLists()
+{
+    static std::vector<TSynchronizerList*> Lists;
+    return Lists;
+}
+
+TSynchronizer* CreateSynchronizer(const TClassInfo& Class)
+{
+    TComponent* Made = Class.CreateComponent(nullptr);
+    auto* Synchronizer = dynamic_cast<TSynchronizer*>(Made);
+    if (!Synchronizer) {
+        delete Made;
+        throw EOrvInternalError(u"Internal Error: " + Class.Name() + u" is no synchronizer.");
+    }
+    return Synchronizer;
+}
+
+} // namespace
+
+void RegisterSynchronizerClass(const WideString& DisplayName, const TClassInfo& SynchronizerClass)
+{
+    Types().push_back({DisplayName, &SynchronizerClass});
+}
+
+const TClassInfo* SyncroClassByName(const WideString& ClassName)
+{
+    for (const TSynchronizerType& Type : Types())
+        if (Type.Class->Name() == ClassName)
+            return Type.Class;
+    return nullptr;
+}
+
+TSynchronizerList::TSynchronizerList() { LiveLists().push_back(this); }
+
+TSynchronizerList::~TSynchronizerList() { std::erase(LiveLists(), this); }
+
+std::vector<WideString> TSynchronizerList::GetSynchronizerNames()
+{
+    std::vector<WideString> Names;
+    for (const TSynchronizerType& Type : Types())
+        Names.push_back(Type.DisplayName);
+    return Names;
+}
+
+int TSynchronizerList::IndexOf(const TSynchronizer* Synchronizer) const
+{
+    for (int I = 0; I < Count(); ++I)
+        if (FItems[static_cast<std::size_t>(I)].get() == Synchronizer)
+            return I;
+    return -1;
+}
+
+int TSynchronizerList::Add(TSynchronizer* Synchronizer)
+{
+    FItems.emplace_back(Synchronizer);
+    return Count() - 1;
+}
+
+void TSynchronizerList::AddSynchronizerByNameIndex(int Index)
+{
+    if (Index < 0 || Index >= static_cast<int>(Types().size()))
+        return;
+    std::unique_ptr<TSynchronizer> Synchronizer(CreateSynchronizer(*Types()[static_cast<std::size_t>(Index)].Class));
+    if (Synchronizer->StartReplicationLife(false))
+        Add(Synchronizer.release());
+    else
+        Synchronizer->StopReplicationLife();
+}
+
+void TSynchronizerList::Delete(int Index) { FItems.erase(FItems.begin() + Index); }
+
+void TSynchronizerList::Exchange(int I, int J)
+{
+    std::swap(FItems.at(static_cast<std::size_t>(I)), FItems.at(static_cast<std::size_t>(J)));
+}
+
+void TSynchronizerList::Clear() { FItems.clear(); }
+
+void TSynchronizerList::SaveSyncroListToRegistry(HKEY RootKey, const WideString& Path)
+{
+    TOrvRegistryQV Registry;
+    Registry.SetRootKey(RootKey);
+    Registry.DeleteKey(RegAbsolutePath(Path));
+    Registry.GotoKey(Path, true);
+    Registry.WriteInteger(u"Count", Count());
+    for (int I = 0; I < Count(); ++I) {
+        Registry.CloseKey();
+        Registry.GotoKey(RegAbsolutePath(Path) + u"\\Syncro_" + WideFormat(u"%d", {I}), true);
+        Registry.WriteString(u"ClassName", GetSynchronizer(I)->ClassInfo().Name());
+        GetSynchronizer(I)->SaveToRegistry(Registry);
+    }
+    Registry.CloseKey();
+}
+
+void TSynchronizerList::LoadSyncroListFromRegistry(HKEY RootKey, const WideString& Path)
+{
+    Clear();
+    TOrvRegistryQV Registry;
+    Registry.SetRootKey(RootKey);
+    if (!Registry.KeyExists(RegAbsolutePath(Path)))
+        return;
+    Registry.GotoKey(Path, false);
+    const Integer Saved = Registry.ReadIntegerDef(u"Count", 0);
+    for (Integer I = 0; I < Saved; ++I) {
+        Registry.CloseKey();
+        const WideString Key = RegAbsolutePath(Path) + u"\\Syncro_" + WideFormat(u"%d", {I});
+        if (!Registry.OpenKey(Key, false))
+            continue;
+        const TClassInfo* Class = SyncroClassByName(Registry.ReadString(u"ClassName"));
+        if (!Class)
+            continue;
+        std::unique_ptr<TSynchronizer> Synchronizer(CreateSynchronizer(*Class));
+        Synchronizer->LoadFromRegistry(Registry);
+        Add(Synchronizer.release());
+    }
+    Registry.CloseKey();
+}
+
+void GetAllManagedFilePairs(TSynchronizer* Synchronizer, std::vector<WideString>& LocalFiles,
+                            std::vector<WideString>& RemoteFiles)
+{
+    for (TSynchronizerList* List : LiveLists()) {
+        if (List->IndexOf(Synchronizer) == -1)
+            continue;
+        for (int I = 0; I < List->Count(); ++I)
+            List->GetSynchronizer(I)->GetManagedFilePairs(LocalFiles, RemoteFiles);
+    }
+}

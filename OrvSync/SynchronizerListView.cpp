@@ -1,0 +1,171 @@
+// The synchronizer list view.
+#include "SynchronizerListView.h"
+
+#include "Synchronizer.h"
+
+#include <algorithm>
+#include <cstdint>
+
+TSynchronizerListView::TSynchronizerListView(TComponent* AOwner) : TOrvCustomListView(AOwner)
+{
+    SetMultiSelect(true);
+    SetReadOnly(true);
+    SetRowSelect(true);
+    SetViewStyle(vsReport);
+    for (auto [Caption, Width] : {std::pair{u"Type", 50}, {u"Local Path", 50}, {u"Remote Path", 50}, {u"Specific", 75}}) {
+        TListColumn* Column = Columns()->Add();
+        Column->SetCaption(Caption);
+        Column->SetWidth(Width);
+    }
+}
+
+TSynchronizerListView::~TSynchronizerListView() = default;
+
+const TClassInfo& TSynchronizerListView::StaticClassInfo()
+{
+    static const TClassInfo Info =
+        TClassInfoBuilder<TSynchronizerListView>(u"TSynchronizerListView", &TOrvCustomListView::StaticClassInfo())
+            .Build();
+    return Info;
+}
+
+void TSynchronizerListView::Resize()
+{
+    if (Columns()->Count() > 3) {
+        constexpr int ScrollBarWidth = 16;
+        const int Free = Width() - Columns()->Items(0)->Width() - Columns()->Items(3)->Width() - ScrollBarWidth - 4;
+        const int Half = std::max(Free / 2, 50);
+        Columns()->Items(1)->SetWidth(Half);
+        Columns()->Items(2)->SetWidth(Half);
+    }
+    TOrvCustomListView::Resize();
+}
+
+void TSynchronizerListView::UpdateView()
+{
+    Items()->Clear();
+    for (int I = 0; I < FList.Count(); ++I) {
+        TSynchronizer* Synchronizer = FList.GetSynchronizer(I);
+        TOrvListItem* Item = Items()->Add();
+        Item->SetCaption(Synchronizer->GetDisplayText(0));
+        for (int Kind = 1; Kind <= 3; ++Kind)
+            Item->SubItems()->Add(Synchronizer->GetDisplayText(Kind));
+        Item->SetData(reinterpret_cast<void*>(static_cast<std::intptr_t>(I)));
+    }
+}
+
+void TSynchronizerListView::LoadFromRegistry(HKEY RootKey, const WideString& Path)
+{
+    FList.LoadSyncroListFromRegistry(RootKey, Path);
+    UpdateView();
+}
+
+void TSynchronizerListView::SaveToRegistry(HKEY RootKey, const WideString& Path)
+{
+    FList.SaveSyncroListToRegistry(RootKey, Path);
+}
+
+void TSynchronizerListView::AddBySynchronizerNameIndex(int Index)
+{
+    FList.AddSynchronizerByNameIndex(Index);
+    UpdateView();
+}
+
+std::vector<int> TSynchronizerListView::SelectedIndexes()
+{
+    std::vector<int> Indexes;
+    for (int I = 0; I < Items()->Count(); ++I)
+        if (Items()->Item(I)->Selected())
+            Indexes.push_back(static_cast<int>(reinterpret_cast<std::intptr_t>(Items()->Item(I)->Data())));
+    return Indexes;
+}
+
+bool TSynchronizerListView::DeleteSelectedValid() { return SelCount() >= 1; }
+
+void TSynchronizerListView::DeleteSelectedItems()
+{
+    const std::vector<int> Indexes = SelectedIndexes();
+    for (auto I = Indexes.rbegin(); I != Indexes.rend(); ++I) {
+        FList.GetSynchronizer(*I)->StopReplicationLife();
+        FList.Delete(*I);
+    }
+    UpdateView();
+}
+
+bool TSynchronizerListView::ShowPropertiesSelectedValid() { return SelCount() == 1; }
+
+void TSynchronizerListView::ShowPropertiesSelected()
+{
+    const std::vector<int> Indexes = SelectedIndexes();
+    if (Indexes.size() != 1)
+        return;
+    FList.GetSynchronizer(Indexes.front())->EditProperties();
+    UpdateView();
+}
+
+bool TSynchronizerListView::SyncSelectedValid() { return SelCount() >= 1; }
+
+void TSynchronizerListView::SyncSelected() { Run(SelectedIndexes()); }
+
+void TSynchronizerListView::SyncAll()
+{
+    std::vector<int> Indexes;
+    for (int I = 0; I < FList.Count(); ++I)
+        Indexes.push_back(I);
+    Run(Indexes);
+}
+
+void TSynchronizerListView::Run(const std::vector<int>& Indexes)
+{
+    if (BeforeSync)
+        BeforeSync(this);
+    try {
+        for (int Index : Indexes) {
+            TSynchronizer* Synchronizer = FList.GetSynchronizer(Index);
+            if (OnSetupSynchronizer)
+                OnSetupSynchronizer(Synchronizer);
+            Synchronizer->Synchronize(AutoSync);
+        }
+    } catch (...) {
+        if (AfterSync)
+            AfterSync(this);
+        throw;
+    }
+    if (AfterSync)
+        AfterSync(this);
+}
+
+bool TSynchronizerListView::MoveSelUpValid()
+{
+    return SelCount() == 1 && Selected() && Selected()->Index() > 0;
+}
+
+bool TSynchronizerListView::MoveSelDownValid()
+{
+    return SelCount() == 1 && Selected() && Selected()->Index() < Items()->Count() - 1;
+}
+
+void TSynchronizerListView::MoveSelUp()
+{
+    if (!MoveSelUpValid())
+        return;
+    const int Index = Selected()->Index();
+    ExchangeItems(Index, Index - 1);
+}
+
+void TSynchronizerListView::MoveSelDown()
+{
+    if (!MoveSelDownValid())
+        return;
+    const int Index = Selected()->Index();
+    ExchangeItems(Index, Index + 1);
+}
+
+void TSynchronizerListView::ExchangeItems(int I, int J)
+{
+    if (I < 0 || J < 0 || I >= FList.Count() || J >= FList.Count())
+        return;
+    FList.Exchange(I, J);
+    UpdateView();
+    Items()->Item(J)->SetSelected(true);
+}

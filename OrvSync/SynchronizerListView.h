@@ -1,0 +1,54 @@
+// The list of configured synchronizers as the user sees it: one row each
+// (type, local store, remote store, detail), with the row's data holding the
+// synchronizer's index. It owns the list, edits, reorders, adds and deletes
+// synchronizers, and runs the selected ones or all.
+#pragma once
+
+#include "OrvListViews.h"
+#include "SynchronizerList.h"
+
+#include <functional>
+
+class TSynchronizer;
+
+class TSynchronizerListView : public TOrvCustomListView {
+public:
+    explicit TSynchronizerListView(TComponent* AOwner);
+    ~TSynchronizerListView() override;
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+    bool AutoSync = false;
+    std::function<void(TObject*)> BeforeSync;
+    std::function<void(TObject*)> AfterSync;
+    // Wires a synchronizer to whoever shows the run; without it a run reviews nothing.
+    std::function<void(TSynchronizer*)> OnSetupSynchronizer;
+
+    TSynchronizerList& Synchronizers() { return FList; }
+    void UpdateView();
+    void LoadFromRegistry(HKEY RootKey, const WideString& Path);
+    void SaveToRegistry(HKEY RootKey, const WideString& Path);
+    void AddBySynchronizerNameIndex(int Index);
+    bool DeleteSelectedValid();
+    void DeleteSelectedItems();
+    bool ShowPropertiesSelectedValid();
+    void ShowPropertiesSelected();
+    bool SyncSelectedValid();
+    void SyncSelected();
+    void SyncAll();
+    bool MoveSelUpValid();
+    bool MoveSelDownValid();
+    void MoveSelUp();
+    void MoveSelDown();
+    void ExchangeItems(int I, int J);
+
+protected:
+    // The two path columns share what "Type" and "Specific" leave.
+    void Resize() override;
+
+private:
+    std::vector<int> SelectedIndexes();
+    void Run(const std::vector<int>& Indexes);
+
+    TSynchronizerList FList;
+};

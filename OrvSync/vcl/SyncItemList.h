@@ -1,0 +1,47 @@
+// The item list of a run: stamps entered per side, default actions, and the
+// progress it reports through three events.
+#pragma once
+
+#include "SyncItemListSorted.h"
+
+#include <functional>
+#include <vector>
+
+using TBeginBarEvent = std::function<void(const WideString& Caption, Integer Count)>;
+using TStepBarEvent = std::function<void()>;
+using TEndBarEvent = std::function<void()>;
+
+class TSyncItemList : public TSyncItemListSorted {
+public:
+    TBeginBarEvent BeginBarEvent;
+    TStepBarEvent StepBarEvent;
+    TEndBarEvent EndBarEvent;
+
+    // Index -1 appends a new item; returns the index of the item stamped.
+    int UpdateTimeStamp(int Index, TSyncSide Side, Integer NumberID, const WideString& StringID, TDateTime Stamp);
+    int UpdateTimeStampForNumberID(TSyncSide Side, Integer NumberID, TDateTime Stamp);
+    int UpdateTimeStampForStringID(TSyncSide Side, const WideString& StringID, TDateTime Stamp);
+    // Default action of every item; items changed alike are brought up to
+    // date, items absent on both sides dropped.
+    void SetDefaultActions();
+    // Gives the items whose ids a state file could only hold cut or with
+    // replaced characters their full ids back, from the names a scan found.
+    // Leaves the list sorted by string id.
+    void ResolveStoredNames(const std::vector<WideString>& ScannedNames);
+
+    void DoBeginBar(const WideString& Caption, Integer Count)
+    {
+        if (BeginBarEvent)
+            BeginBarEvent(Caption, Count);
+    }
+    void DoStepBar()
+    {
+        if (StepBarEvent)
+            StepBarEvent();
+    }
+    void DoEndBar()
+    {
+        if (EndBarEvent)
+            EndBarEvent();
+    }
+};

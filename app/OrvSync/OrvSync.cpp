@@ -1,0 +1,47 @@
+// OrvSync: keeps the user's configured pairs of folders in step.
+//
+// It takes no options. With the environment variable ORV_SYNC_RUN_ALL_AND_EXIT
+// set (as scripts and the program's own tests do) it runs every configured
+// synchronizer once without review, writes what each left alone to standard
+// error, and ends: 0 after a run, 1 when a run failed.
+#include "FileSynchronizer.h"
+#include "Forms.h"
+#include "MainSyncForm.h"
+#include "SynchronizerListView.h"
+#include "UnicodeText.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int RunAllAndExit(TMainSyncForm* Form)
+{
+    Form->ShowWarningsAfterRun = false;
+    Form->SyncroListView()->AutoSync = true;
+    int Result = 0;
+    try {
+        Form->SyncroListView()->SyncAll();
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "%s\n", E.what());
+        Result = 1;
+    }
+    for (const WideString& Warning : Form->RunWarnings())
+        std::fprintf(stderr, "%s\n", Utf16ToUtf8(Warning).c_str());
+    delete Form;
+    return Result;
+}
+
+} // namespace
+
+int main()
+{
+    RegisterFileSynchronizer();
+    Application()->SetTitle(u"OrvSync");
+    TMainSyncForm* MainSyncForm = nullptr;
+    Application()->CreateForm(MainSyncForm);
+    if (std::getenv("ORV_SYNC_RUN_ALL_AND_EXIT"))
+        return RunAllAndExit(MainSyncForm);
+    Application()->Run();
+    return 0;
+}
