@@ -12,8 +12,11 @@
 #include "OrvSysUtils.h"
 #include "UnicodeText.h"
 #include "WidgetSet.h"
+#include "WinUser.h"
+#include "ExtCtrls.h"
+#include "Pictures.h"
 
-#include <cxxabi.h>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <typeinfo>
@@ -30,11 +33,7 @@ constexpr int MessageMargin = 14;
 
 WideString ExceptionClassName(const std::exception& E)
 {
-    const char* Mangled = typeid(E).name();
-    int Status = 0;
-    std::unique_ptr<char, void (*)(void*)> Demangled(abi::__cxa_demangle(Mangled, nullptr, nullptr, &Status),
-                                                     std::free);
-    return Utf8ToUtf16(Status == 0 && Demangled ? Demangled.get() : Mangled);
+    return Utf8ToUtf16(DemangleSymbol(typeid(E).name()));
 }
 
 WideString ExceptionMessage(const std::exception& E)
@@ -119,6 +118,10 @@ TOrvJclExceptionDialog::TOrvJclExceptionDialog(TComponent* AOwner) : TOrvFormQV(
     (void)Registered;
     ConstructBaseClassForm(this, TOrvFormQV::StaticClassInfo());
     FCollapsedHeight = Height();
+    auto Icon = std::make_unique<TBitmapImage>();
+    Icon->Bitmap().SetHandle(WidgetSet().MessageIcon(MB_ICONERROR, FErrorIcon->Width()));
+    FErrorIcon->Picture()->SetGraphic(std::move(Icon));
+    ChooseReportFont();
     ExceptionDialogInstance = this;
 }
 
@@ -139,6 +142,7 @@ const TClassInfo& TOrvJclExceptionDialog::StaticClassInfo()
             .Field(u"ClipboardBtn", &TOrvJclExceptionDialog::FClipboardBtn)
             .Field(u"EmailBtn", &TOrvJclExceptionDialog::FEmailBtn)
             .Field(u"Bevel1", &TOrvJclExceptionDialog::FBevel1)
+            .Field(u"ErrorIcon", &TOrvJclExceptionDialog::FErrorIcon)
             .Method(u"DetailsBtnClick", &TOrvJclExceptionDialog::DetailsBtnClick)
             .Method(u"ClipboardBtnClick", &TOrvJclExceptionDialog::ClipboardBtnClick)
             .Method(u"EmailBtnClick", &TOrvJclExceptionDialog::EmailBtnClick)
@@ -163,6 +167,19 @@ int TOrvJclExceptionDialog::ShowExceptionModal(const std::exception& E)
     const int Result = ShowModal();
     FException = nullptr;
     return Result;
+}
+
+void TOrvJclExceptionDialog::ChooseReportFont()
+{
+    // The report lines up in columns only in a fixed-pitch font.
+    const std::vector<WideString>& Installed = Screen()->Fonts();
+    for (const WideString& Name : {WideString(u"Lucida Console"), WideString(u"Courier New")})
+        if (std::find(Installed.begin(), Installed.end(), Name) != Installed.end()) {
+            FDetailsMemo->Font()->SetName(Name);
+            return;
+        }
+    // The desktop's own fixed-pitch font.
+    FDetailsMemo->Font()->SetName(u"Monospace");
 }
 
 void TOrvJclExceptionDialog::FitMessage()

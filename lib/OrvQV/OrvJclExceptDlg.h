@@ -20,6 +20,7 @@ class TOrvLabel;
 class TOrvMemo;
 class TOrvButton;
 class TOrvBevel;
+class TOrvImage;
 class TOrvStrings;
 
 class TOrvJclExceptionDialog : public TOrvFormQV {
@@ -51,6 +52,7 @@ public:
 
 private:
     void FitMessage();
+    void ChooseReportFont();
     void SetDetailsShown(bool Value);
 
     TOrvLabel* FTextLabel = nullptr;
@@ -60,6 +62,7 @@ private:
     TOrvButton* FClipboardBtn = nullptr;
     TOrvButton* FEmailBtn = nullptr;
     TOrvBevel* FBevel1 = nullptr;
+    TOrvImage* FErrorIcon = nullptr;
     const std::exception* FException = nullptr; // valid while shown
     WideString FMessage;
     WideString FReport;
