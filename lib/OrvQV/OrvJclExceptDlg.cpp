@@ -7,6 +7,7 @@
 #include "OrvComCtrls.h"
 #include "OrvExtCtrls.h"
 #include "OrvQVErrorLog.h"
+#include "OrvQVNeededComps.h"
 #include "OrvQVUtils.h"
 #include "OrvStdCtrls.h"
 #include "OrvSysUtils.h"
@@ -94,8 +95,10 @@ WideString BuildExceptionReport(const std::exception& E)
         for (const TLoadedModule& Module : LoadedModules())
             Lines.Add(Format(u"[%p] %s", {reinterpret_cast<void*>(Module.Base), Utf8ToUtf16(Module.FileName)}));
         if (ExceptionReportExtension) {
+            TOrvStringList Extension;
+            ExceptionReportExtension(&Extension);
             Lines.Add(u"");
-            ExceptionReportExtension(&Lines);
+            Lines.AddStrings(&Extension);
         }
     } catch (const EAbort&) {
         throw;
@@ -299,6 +302,7 @@ void OrvExceptionHandler(TObject*, const std::exception& E)
 void InstallExceptionDialog()
 {
     ExceptionStackCapturer = CaptureThrowStack;
+    ExceptionReportExtension = GetSysInfo;
     Application()->OnException = OrvExceptionHandler;
 }
 
@@ -306,5 +310,6 @@ void UninstallExceptionDialog()
 {
     Application()->OnException = nullptr;
     ExceptionStackCapturer = nullptr;
+    ExceptionReportExtension = nullptr;
     SupportEmailAddress.clear();
 }

@@ -89,8 +89,9 @@ WideString BuildExceptionReport(const std::exception& E);
 // The application's exception handler: logs what a second exception must
 // log, then shows E in the dialog (or the plain box while one is open).
 void OrvExceptionHandler(TObject* Sender, const std::exception& E);
-// Makes the dialog the application's exception handler and has every
-// exception record the stack where it is made; Uninstall puts back the plain
+// Makes the dialog the application's exception handler, has every
+// exception record the stack where it is made and adds the system
+// information to every report; Uninstall puts back the plain
 // box and clears SupportEmailAddress.
 void InstallExceptionDialog();
 void UninstallExceptionDialog();

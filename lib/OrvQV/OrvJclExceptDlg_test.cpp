@@ -36,6 +36,7 @@ protected:
     void SetUp() override
     {
         InstallExceptionDialog();
+        SupportEmailAddress = u"support@orv.example";
         Application()->SetTitle(u"OrvZel");
         SavedLog = ExceptionErrorLog;
         SavedMail = ExceptionMailHandOff;
@@ -142,11 +143,13 @@ TEST_F(ExceptionDialog, AnExceptionEscapingAHandlerShowsTheDialogWithItsMessageA
     EXPECT_NE(Text.find("OrvJclExceptDlg_test.cpp:" + std::to_string(ThrowLine)), std::string::npos) << Text;
     EXPECT_NE(Text.find("List of loaded modules:"), std::string::npos);
     EXPECT_NE(Text.find("libc.so"), std::string::npos);
+    EXPECT_NE(Text.find("\r\nKernel = "), std::string::npos) << "the system information";
 
     EXPECT_EQ(Clipboard, Report);
 
     ASSERT_EQ(Mails.size(), 1u);
     EXPECT_EQ(Mails[0].Subject, u"OrvZel Issue");
+    EXPECT_EQ(Mails[0].RecipientAddress, u"support@orv.example");
     EXPECT_EQ(Mails[0].Body.rfind(u"Error message:\r\n  Internal Error: the index of contacts is broken.\r\n\r\n>> 1. ", 0),
               0u);
     ASSERT_EQ(Mails[0].Attachments.size(), 1u);
