@@ -84,12 +84,14 @@ WideString BuildExceptionReport(const std::exception& E)
 {
     TOrvStringList Lines;
     Lines.Add(Format(u"Exception class: %s", {ExceptionClassName(E)}));
-    Lines.Add(Format(u"Exception address: %p", {static_cast<void*>(const_cast<std::exception*>(&E))}));
+    // The code address of the raise, as far as the stack of the throw tells it.
+    const std::vector<std::uintptr_t> Stack = ThrowStack(E);
+    Lines.Add(Format(u"Exception address: %p", {reinterpret_cast<void*>(Stack.empty() ? 0 : Stack.front())}));
     Lines.Add(u"Exception message: " + ExceptionMessage(E));
     try {
         Lines.Add(u"");
         Lines.Add(u"Stack list, generated where the exception was raised:");
-        AddStackLines(&Lines, ThrowStack(E));
+        AddStackLines(&Lines, Stack);
         Lines.Add(u"");
         Lines.Add(u"List of loaded modules:");
         for (const TLoadedModule& Module : LoadedModules())
