@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Forms.h"
 #include "OrvMiscUtils.h"
+#include "OrvQVInet.h"
 #include "OrvSysUtils.h"
 #include "RichEditPositions.h"
 #include "Shell.h"
@@ -68,7 +69,9 @@ bool OpenLinkText(const WideString& Link)
         Target = u"http://" + Link;
     else if (!Low.starts_with(u"http://") && !Low.starts_with(u"https://") && !Low.starts_with(u"mailto:"))
         return false;
-    return ShellExecuteW(u"open", Target.c_str(), nullptr, nullptr, SW_SHOWNORMAL) > 32;
+    // A click while internet use is off asks first before the browser connects.
+    OpenUserURL(Target);
+    return true;
 }
 
 template <class TBase>

@@ -25,7 +25,7 @@ using TStringEvent = std::function<void(TObject* Sender, const WideString& Text)
 bool FindLinkAt(const WideString& Text, int Position, int& Start, int& End);
 
 // Opens Link as the desktop does when it is an http, https or mailto
-// address ("www." means http), dials it when it is a tel: address; any other
+// address ("www." means http; asked first while internet use is off), dials it when it is a tel: address; any other
 // is left alone. False when it was not opened.
 bool OpenLinkText(const WideString& Link);
 

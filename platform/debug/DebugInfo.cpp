@@ -1,5 +1,7 @@
 #include "DebugInfo.h"
 
+#include <dwarf.h>
+#include <elfutils/libdw.h>
 #include <elfutils/libdwfl.h>
 
 #include <cxxabi.h>
@@ -11,15 +13,49 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
-
-std::string Demangled(const char* Name)
+UTF8String DemangleSymbol(const char* Name)
 {
     if (Name == nullptr)
         return {};
     int Status = 0;
     std::unique_ptr<char, decltype(&std::free)> Plain(abi::__cxa_demangle(Name, nullptr, nullptr, &Status), &std::free);
     return Status == 0 && Plain ? std::string(Plain.get()) : std::string(Name);
+}
+
+namespace {
+
+// The symbol of an address names the function the code was compiled into,
+// while its line may lie in a function inlined there. The call of the
+// outermost inlined function is the line of the named function, so that
+// line is the one reported; false when the address is not inlined code.
+bool OutermostInlineCall(Dwfl_Module* Module, Dwarf_Addr Address, std::string& File, int& Line)
+{
+    Dwarf_Addr Bias = 0;
+    Dwarf_Die* Unit = dwfl_module_addrdie(Module, Address, &Bias);
+    if (Unit == nullptr)
+        return false;
+    Dwarf_Die* Scopes = nullptr;
+    const int Count = dwarf_getscopes(Unit, Address - Bias, &Scopes);
+    Dwarf_Die* Outermost = nullptr;
+    for (int I = 0; I < Count; ++I)
+        if (dwarf_tag(&Scopes[I]) == DW_TAG_inlined_subroutine)
+            Outermost = &Scopes[I];
+    bool Found = false;
+    Dwarf_Attribute Attribute;
+    Dwarf_Word FileIndex = 0, LineNumber = 0;
+    Dwarf_Files* Files = nullptr;
+    std::size_t FileCount = 0;
+    if (Outermost != nullptr && dwarf_formudata(dwarf_attr(Outermost, DW_AT_call_file, &Attribute), &FileIndex) == 0 &&
+        dwarf_formudata(dwarf_attr(Outermost, DW_AT_call_line, &Attribute), &LineNumber) == 0 &&
+        dwarf_getsrcfiles(Unit, &Files, &FileCount) == 0 && FileIndex < FileCount) {
+        if (const char* Name = dwarf_filesrc(Files, FileIndex, nullptr, nullptr)) {
+            File = Name;
+            Line = static_cast<int>(LineNumber);
+            Found = true;
+        }
+    }
+    std::free(Scopes);
+    return Found;
 }
 
 int AddModule(dl_phdr_info* Info, std::size_t, void* Data)
@@ -68,8 +104,10 @@ std::vector<TStackFrame> SymbolizeStack(const std::vector<std::uintptr_t>& Addre
                 const char* ModuleName = dwfl_module_info(Module, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                           nullptr, nullptr);
                 Frame.Module = ModuleName != nullptr ? ModuleName : "";
-                Frame.Function = Demangled(dwfl_module_addrname(Module, Lookup));
-                if (Dwfl_Line* Line = dwfl_module_getsrc(Module, Lookup)) {
+                Frame.Function = DemangleSymbol(dwfl_module_addrname(Module, Lookup));
+                Dwfl_Line* Line = nullptr;
+                if (!OutermostInlineCall(Module, Lookup, Frame.File, Frame.Line) &&
+                    (Line = dwfl_module_getsrc(Module, Lookup)) != nullptr) {
                     int LineNumber = 0;
                     const char* File = dwfl_lineinfo(Line, nullptr, &LineNumber, nullptr, nullptr, nullptr);
                     Frame.File = File != nullptr ? File : "";

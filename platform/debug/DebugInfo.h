@@ -33,5 +33,8 @@ std::vector<std::uintptr_t> CaptureStackAddresses(int Skip = 0);
 std::vector<TStackFrame> SymbolizeStack(const std::vector<std::uintptr_t>& Addresses);
 // "(address) module: function (file:line)" per frame, one line each.
 std::vector<UTF8String> FormatStack(const std::vector<TStackFrame>& Frames);
+// A symbol or type name as written in the source; Name itself when it is
+// not a mangled one.
+UTF8String DemangleSymbol(const char* Name);
 // The program and every shared library loaded into this process.
 std::vector<TLoadedModule> LoadedModules();

@@ -7,7 +7,11 @@
 Exception::Exception(WideString message, int helpContext)
     : FMessage(std::move(message)), FHelpContext(helpContext), FWhat(Utf16ToUtf8(FMessage))
 {
+    if (ExceptionStackCapturer != nullptr)
+        FStackAddresses = ExceptionStackCapturer();
 }
+
+TExceptionStackCapturer ExceptionStackCapturer = nullptr;
 
 Exception::~Exception() = default;
 

@@ -7,7 +7,9 @@
 
 #include "SysTypes.h"
 
+#include <cstdint>
 #include <exception>
+#include <vector>
 
 class Exception : public std::exception {
 public:
@@ -19,12 +21,22 @@ public:
     int HelpContext() const { return FHelpContext; }
     // The message in UTF-8, for diagnostics and test output.
     const char* what() const noexcept override;
+    // Return addresses where the exception was made, innermost first; empty
+    // unless a stack capturer is installed.
+    const std::vector<std::uintptr_t>& StackAddresses() const { return FStackAddresses; }
 
 private:
     WideString FMessage;
     int FHelpContext;
     UTF8String FWhat;
+    std::vector<std::uintptr_t> FStackAddresses;
 };
+
+// Called by every Exception's constructor when set: an error report needs the
+// stack of the throw, which is gone by the time a handler runs. It must be
+// cheap (addresses only); names are looked up when a report is written.
+using TExceptionStackCapturer = std::vector<std::uintptr_t> (*)();
+extern TExceptionStackCapturer ExceptionStackCapturer;
 
 class EAbort : public Exception {
 public:

@@ -216,3 +216,14 @@ TEST(ControlHints, ShortAndLongPartsAndTheParentChain)
     C->SetHint(u"own");
     EXPECT_EQ(GetControlHint(C), u"own");
 }
+
+TEST(WidgetSetIcons, MessageIconsComeInTheAskedSizeAndNoneForAPlainBox)
+{
+    for (const Cardinal Flag : {MB_ICONERROR, MB_ICONQUESTION, MB_ICONWARNING, MB_ICONINFORMATION}) {
+        TBitmap Icon;
+        Icon.SetHandle(WidgetSet().MessageIcon(Flag, 32));
+        EXPECT_EQ(Icon.Width(), 32) << Flag;
+        EXPECT_EQ(Icon.Height(), 32) << Flag;
+    }
+    EXPECT_EQ(WidgetSet().MessageIcon(MB_OK, 32), nullptr);
+}

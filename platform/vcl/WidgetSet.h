@@ -188,6 +188,9 @@ public:
     virtual void SetWindowFont(HWND Window, const TFontData& Font) = 0;
     // The window and its children as an image (the caller frees it).
     virtual HBITMAP GrabWindow(HWND Window) = 0;
+    // The desktop's icon of a message box kind (MB_ICONERROR and friends) as
+    // an image Size pixels square (the caller frees it); nullptr for none.
+    virtual HBITMAP MessageIcon(Cardinal IconFlag, int Size) = 0;
 
     // ---- MDI ----
     virtual HWND GetActiveMdiChild(HWND MdiClient) = 0;

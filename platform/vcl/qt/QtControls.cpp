@@ -28,6 +28,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTimerEvent>
 
 #include <memory>
@@ -914,6 +915,21 @@ HBITMAP TQtWidgetSet::GrabWindow(HWND Window)
     if (D.Client != nullptr)
         D.Client->show();
     return reinterpret_cast<HBITMAP>(new QImage(Widget->grab().toImage()));
+}
+
+HBITMAP TQtWidgetSet::MessageIcon(Cardinal IconFlag, int Size)
+{
+    QStyle::StandardPixmap Kind;
+    switch (IconFlag & 0xF0) {
+    case MB_ICONERROR: Kind = QStyle::SP_MessageBoxCritical; break;
+    case MB_ICONQUESTION: Kind = QStyle::SP_MessageBoxQuestion; break;
+    case MB_ICONWARNING: Kind = QStyle::SP_MessageBoxWarning; break;
+    case MB_ICONINFORMATION: Kind = QStyle::SP_MessageBoxInformation; break;
+    default: return nullptr;
+    }
+    const QIcon Icon = QApplication::style()->standardIcon(Kind);
+    QImage Image = Icon.pixmap(Size, Size).toImage().convertToFormat(QImage::Format_ARGB32);
+    return reinterpret_cast<HBITMAP>(new QImage(std::move(Image)));
 }
 
 HWND TQtWidgetSet::GetActiveMdiChild(HWND MdiClient)

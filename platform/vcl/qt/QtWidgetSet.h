@@ -61,6 +61,7 @@ public:
     void SetWindowCursor(HWND Window, TSystemCursor Cursor) override;
     void SetWindowFont(HWND Window, const TFontData& Font) override;
     HBITMAP GrabWindow(HWND Window) override;
+    HBITMAP MessageIcon(Cardinal IconFlag, int Size) override;
 
     HWND GetActiveMdiChild(HWND MdiClient) override;
     void ActivateMdiChild(HWND MdiClient, HWND Child) override;
