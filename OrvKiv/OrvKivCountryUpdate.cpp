@@ -13,6 +13,11 @@
 #include <algorithm>
 
 namespace {
+// The texts this module shows the user, translated with the program.
+ORV_RESOURCESTRING(OrvKivCountryUpdate, SUnableToAddCountry, "Unable to add country: %d");
+} // namespace
+
+namespace {
 
 // The code page the shipped list is written in.
 constexpr Cardinal ShippedListCodePage = 1252;
@@ -332,7 +337,7 @@ void AddShippedCountry(TDataSet* CountryTable, ICountryInfoEx& Target, ICountryI
         UpdateCountry(Target, Shipped);
         SafePost(CountryTable);
     } catch (Exception& E) {
-        E.SetMessage(Format(u"Unable to add country: %d", {countryID}) + u"\r\n\r\n" + E.Message());
+        E.SetMessage(Format(WideLoadResString(&SUnableToAddCountry), {countryID}) + u"\r\n\r\n" + E.Message());
         throw;
     }
 }

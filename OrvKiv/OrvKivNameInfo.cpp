@@ -6,7 +6,13 @@
 #include "OrvKivNames.h"
 #include "OrvKivViewUtils.h"
 #include "OrvQVUtils.h"
+#include "OrvSystem.h"
 #include "Variants.h"
+
+namespace {
+// The texts this module shows the user, translated with the program.
+ORV_RESOURCESTRING(OrvKivNameInfo, SDuplicateRejected, "Duplicate of contact (%d) rejected.");
+} // namespace
 
 namespace {
 
@@ -227,7 +233,7 @@ void TNameInfoHelper::CheckDuplicate()
     if (!ContactTable()->GetKivDatabase()->DuplicateExists(name, address, duplicateID))
         return;
     Table()->Cancel();
-    throw EDuplicateContact(Format(u"Duplicate of contact (%d) rejected.", {duplicateID}));
+    throw EDuplicateContact(Format(WideLoadResString(&SDuplicateRejected), {duplicateID}));
 }
 
 void TNameInfoHelper::UpdateBlankFieldWithValue(int Index, const WideString& Value)

@@ -8,8 +8,19 @@
 #include "OrvQVDBUtils.h"
 #include "OrvQVFlashMsg.h"
 #include "OrvQVUtils.h"
+#include "OrvSystem.h"
 
 #include <memory>
+
+namespace {
+// The texts this module shows the user, translated with the program.
+ORV_RESOURCESTRING(OrvADOConnection, SOpeningDatabase, "Opening Database...");
+ORV_RESOURCESTRING(OrvADOConnection, SClosingDatabase, "Closing Database...");
+ORV_RESOURCESTRING(OrvADOConnection, SNoFileToOpen, "No file was specified to open.");
+ORV_RESOURCESTRING(OrvADOConnection, SCompacting, "Compacting and Repairing...");
+ORV_RESOURCESTRING(OrvADOConnection, SCouldNotRemoveUncompacted, "Could not remove uncompacted database.");
+ORV_RESOURCESTRING(OrvADOConnection, SCouldNotRestoreCompacted, "Could not restore compacted database.");
+} // namespace
 
 namespace {
 
@@ -183,7 +194,7 @@ WideString TOrvLinkedAdoConnection::ConnectionName() const { return ConnectionSt
 void TOrvLinkedAdoConnection::DoConnect()
 {
     THourGlass hourglass;
-    const auto flash = Flash(FAutoOpenRecordsets, u"Opening Database...");
+    const auto flash = Flash(FAutoOpenRecordsets, WideLoadResString(&SOpeningDatabase));
     DoBeforeConnect();
     TOrvADOConnection::DoConnect();
     DoAfterConnect();
@@ -192,7 +203,7 @@ void TOrvLinkedAdoConnection::DoConnect()
 void TOrvLinkedAdoConnection::DoDisconnect()
 {
     THourGlass hourglass;
-    const auto flash = Flash(FAutoOpenRecordsets && !(ComponentState() & csDestroying), u"Closing Database...");
+    const auto flash = Flash(FAutoOpenRecordsets && !(ComponentState() & csDestroying), WideLoadResString(&SClosingDatabase));
     DoBeforeDisconnect();
     TOrvADOConnection::DoDisconnect();
     DoAfterDisconnect();
@@ -276,7 +287,7 @@ void TOrvMdbConnection::Loaded()
 void TOrvMdbConnection::DoBeforeConnect()
 {
     if (FMdbFileName.empty())
-        throw EOrvGeneralError(u"No file was specified to open.");
+        throw EOrvGeneralError(WideLoadResString(&SNoFileToOpen));
     if (!WideFileExists(FMdbFileName))
         throw EOrvGeneralError(Format(u"File \"%s\" doesn't exist.", {FMdbFileName}));
     TOrvLinkedAdoConnection::DoBeforeConnect();
@@ -316,7 +327,7 @@ void TOrvMdbConnection::CompactDB()
             return;
         fileName = dialog.FileName();
     }
-    const auto flash = Flash(true, u"Compacting and Repairing...");
+    const auto flash = Flash(true, WideLoadResString(&SCompacting));
     THourGlass hourglass;
     Close();
 
@@ -332,13 +343,13 @@ void TOrvMdbConnection::CompactDB()
     WideDeleteFile(backup);
     if (!RenameDatabaseFile(fileName, backup)) {
         WideDeleteFile(compacted);
-        throw EOrvGeneralError(u"Could not remove uncompacted database.");
+        throw EOrvGeneralError(WideLoadResString(&SCouldNotRemoveUncompacted));
     }
     if (!RenameDatabaseFile(compacted, fileName)) {
         // Put the untouched database back under its own name.
         RenameDatabaseFile(backup, fileName);
         WideDeleteFile(compacted);
-        throw EOrvGeneralError(u"Could not restore compacted database.");
+        throw EOrvGeneralError(WideLoadResString(&SCouldNotRestoreCompacted));
     }
     WideDeleteFile(backup);
 

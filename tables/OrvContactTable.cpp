@@ -16,6 +16,7 @@
 #include "OrvQVDBUtils.h"
 #include "OrvRegionTable.h"
 #include "OrvStringContainer.h"
+#include "OrvSystem.h"
 #include "RegionCollisionForm.h"
 #include "SysUtils.h"
 #include "Shell.h"
@@ -26,6 +27,26 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+
+namespace {
+// The texts this module shows the user, translated with the program.
+ORV_RESOURCESTRING(OrvContactTable, SPledgeFrequencyNone, "Because no pledge amount is given, the pledge frequency will be set to none.");
+ORV_RESOURCESTRING(OrvContactTable, SPledgeFrequencyMonthly, "Because a pledge amount is given, the pledge frequency will be set to monthly.");
+ORV_RESOURCESTRING(OrvContactTable, SPhasePartnerFinancial, "Because a pledge is given, the Zel Phase will be set to PARTNER-Financial.");
+ORV_RESOURCESTRING(OrvContactTable, SPhaseWithoutPledge, "Because no pledge is given, the Zel Phase will be set to ");
+ORV_RESOURCESTRING(OrvContactTable, SDeceasedNeverAsk, "Because this person is deceased, their Zel phase will be changed to \"Never Ask\".");
+ORV_RESOURCESTRING(OrvContactTable, SPhaseNeverAsk, "Because of this person's phase, \"Never Ask\" will be checked.");
+ORV_RESOURCESTRING(OrvContactTable, SNeverAskBlanksNextAsk, "Because this person is set to Never Ask, their Next Ask will be blanked out.");
+ORV_RESOURCESTRING(OrvContactTable, SZipInRegion, "The zipcode %s is already associated with the region: \"%s\".");
+ORV_RESOURCESTRING(OrvContactTable, SKeepZipInRegion, "Continue associating the zipcode %s with \"%s\".");
+ORV_RESOURCESTRING(OrvContactTable, SMoveZipToRegion, "Associate the zipcode %s with \"%s\".");
+ORV_RESOURCESTRING(OrvContactTable, SPlaceInRegion, "%s is already associated with the region: \"%s\".");
+ORV_RESOURCESTRING(OrvContactTable, SKeepPlaceInRegion, "Continue associating %s with \"%s\".");
+ORV_RESOURCESTRING(OrvContactTable, SMovePlaceToRegion, "Associate %s with \"%s\".");
+ORV_RESOURCESTRING(OrvContactTable, SCannotDeleteOwnRecord, "You can't delete your own record.");
+ORV_RESOURCESTRING(OrvContactTable, SConfirmDelete, "Are you sure you want to delete ");
+ORV_RESOURCESTRING(OrvContactTable, SNoEmailAddress, "No email address for ");
+} // namespace
 
 namespace {
 
@@ -295,16 +316,16 @@ void TOrvContactTable::CheckPhaseAndPledgeRules()
 
     if (!pledged && GetQPledgeFrequency() != 0) {
         ConfirmRule(frequencyChanged(),
-                    u"Because no pledge amount is given, the pledge frequency will be set to none.");
+                    WideLoadResString(&SPledgeFrequencyNone));
         SetIntegerFieldTo(frequency, 0);
     }
     if (pledged && GetQPledgeFrequency() == 0) {
         ConfirmRule(frequencyChanged(),
-                    u"Because a pledge amount is given, the pledge frequency will be set to monthly.");
+                    WideLoadResString(&SPledgeFrequencyMonthly));
         SetIntegerFieldTo(frequency, 1);
     }
     if (pledged && GetQZelPhaseID() != zpPartnerFinancial) {
-        ConfirmRule(phaseChanged(), u"Because a pledge is given, the Zel Phase will be set to PARTNER-Financial.");
+        ConfirmRule(phaseChanged(), WideLoadResString(&SPhasePartnerFinancial));
         SetIntegerFieldTo(phase, zpPartnerFinancial);
     }
     if (!pledged && GetQZelPhaseID() == zpPartnerFinancial) {
@@ -312,22 +333,22 @@ void TOrvContactTable::CheckPhaseAndPledgeRules()
         const bool gaveThisYear = lastGift != 0 && lastGift >= GetOrvDate(Date()) - 365;
         const Integer newPhase = gaveThisYear ? zpPartnerSpecial : zpPartnerPray;
         const WideString name = PhaseName(newPhase, gaveThisYear ? u"PARTNER-Special" : u"PARTNER-Pray");
-        ConfirmRule(phaseChanged(), u"Because no pledge is given, the Zel Phase will be set to " + name + u".");
+        ConfirmRule(phaseChanged(), WideLoadResString(&SPhaseWithoutPledge) + name + u".");
         SetIntegerFieldTo(phase, newPhase);
     }
     if (GetQDeceased() && GetQZelPhaseID() != zpNeverAsk90 && GetQZelPhaseID() != zpNeverAsk) {
         ConfirmRule(phaseChanged(),
-                    u"Because this person is deceased, their Zel phase will be changed to \"Never Ask\".");
+                    WideLoadResString(&SDeceasedNeverAsk));
         SetIntegerFieldTo(phase, zpNeverAsk);
     }
     if ((GetQZelPhaseID() == zpNeverAsk90 || GetQZelPhaseID() == zpNeverAsk) && !GetQNeverAsk()) {
         ConfirmRule(GetQNeverAsk() != FPreEdit->NeverAsk,
-                    u"Because of this person's phase, \"Never Ask\" will be checked.");
+                    WideLoadResString(&SPhaseNeverAsk));
         SetBooleanFieldTo(FieldByName(u"NeverAsk"), true);
     }
     if (GetQNeverAsk() && GetQNextAsk() != 0) {
         ConfirmRule(GetQNextAsk() != FPreEdit->NextAsk,
-                    u"Because this person is set to Never Ask, their Next Ask will be blanked out.");
+                    WideLoadResString(&SNeverAskBlanksNextAsk));
         SetDateFieldTo(FieldByName(u"NextAsk"), 0);
     }
 }
@@ -419,9 +440,9 @@ void TOrvContactTable::CheckRegionAssociation(const WideString& ExpectedRegion)
     if (!zip.empty() && FRegionLocations->Find_CityStateZip(city, state, zip)) {
         const Integer locationID = FRegionLocations->GetQID();
         const int choice = AskRegionCollision(
-            WideFormat(u"The zipcode %s is already associated with the region: \"%s\".", {zipPart, ExpectedRegion}),
-            WideFormat(u"Continue associating the zipcode %s with \"%s\".", {zipPart, ExpectedRegion}),
-            WideFormat(u"Associate the zipcode %s with \"%s\".", {zipPart, region}), WideString());
+            WideFormat(WideLoadResString(&SZipInRegion), {zipPart, ExpectedRegion}),
+            WideFormat(WideLoadResString(&SKeepZipInRegion), {zipPart, ExpectedRegion}),
+            WideFormat(WideLoadResString(&SMoveZipToRegion), {zipPart, region}), WideString());
         if (choice == 2)
             MoveLocationToRegion(locationID, region);
         else
@@ -432,10 +453,10 @@ void TOrvContactTable::CheckRegionAssociation(const WideString& ExpectedRegion)
     if (FRegionLocations->Find_CityState(city, state)) {
         const Integer locationID = FRegionLocations->GetQID();
         const int choice = AskRegionCollision(
-            WideFormat(u"%s is already associated with the region: \"%s\".", {place, ExpectedRegion}),
-            WideFormat(u"Continue associating %s with \"%s\".", {place, ExpectedRegion}),
-            WideFormat(u"Associate %s with \"%s\".", {place, region}),
-            zip.empty() ? WideString() : WideFormat(u"Associate the zipcode %s with \"%s\".", {zipPart, region}));
+            WideFormat(WideLoadResString(&SPlaceInRegion), {place, ExpectedRegion}),
+            WideFormat(WideLoadResString(&SKeepPlaceInRegion), {place, ExpectedRegion}),
+            WideFormat(WideLoadResString(&SMovePlaceToRegion), {place, region}),
+            zip.empty() ? WideString() : WideFormat(WideLoadResString(&SMoveZipToRegion), {zipPart, region}));
         if (choice == 2)
             MoveLocationToRegion(locationID, region);
         else if (choice == 3)
@@ -462,13 +483,13 @@ void TOrvContactTable::DoBeforeDelete()
 {
     TOrvCoreContactTable::DoBeforeDelete();
     if (GetQID() == 1) {
-        MessageBoxW(nullptr, u"You can't delete your own record.", Application()->Title(), MB_OK | MB_ICONERROR);
+        MessageBoxW(nullptr, WideLoadResString(&SCannotDeleteOwnRecord), Application()->Title(), MB_OK | MB_ICONERROR);
         Abort();
     }
     if (FDeleteWithoutAsking)
         return;
     const WideString question =
-        u"Are you sure you want to delete " + GetAsWideString(FieldByName(u"ShortName")) + u"?";
+        WideLoadResString(&SConfirmDelete) + GetAsWideString(FieldByName(u"ShortName")) + u"?";
     if (MessageBoxW(nullptr, question, Application()->Title(), MB_YESNOCANCEL | MB_ICONWARNING) != IDYES)
         Abort();
 }
@@ -525,7 +546,7 @@ void TOrvContactTable::SendEmail()
 {
     const WideString email = GetWideStringValue(ctEmail);
     if (email.empty())
-        throw EOrvUserError(u"No email address for " + GetAsWideString(FieldByName(u"ShortName")));
+        throw EOrvUserError(WideLoadResString(&SNoEmailAddress) + GetAsWideString(FieldByName(u"ShortName")));
     ShellOpenFile(u"mailto:" + email, WideString(), WideString(), SW_SHOWNORMAL);
 }
 

@@ -8,8 +8,18 @@
 #include "OrvDB.h"
 #include "OrvDateCurrency.h"
 #include "OrvQVDBUtils.h"
+#include "OrvSystem.h"
 #include "OrvTaskTable.h"
 #include "ZelConnection.h"
+
+namespace {
+// The texts this module shows the user, translated with the program.
+ORV_RESOURCESTRING(OrvGiftTable, SThankRecontinuing, "Send thank-you for RECONTINUING support with a gift of ");
+ORV_RESOURCESTRING(OrvGiftTable, SThankExtra, "Send thank-you for EXTRA gift of ");
+ORV_RESOURCESTRING(OrvGiftTable, SThankPledged, "Send thank-you for gift of ");
+ORV_RESOURCESTRING(OrvGiftTable, SThankFirst, "Send thank-you for FIRST gift of ");
+ORV_RESOURCESTRING(OrvGiftTable, SThankSpecial, "Send thank-you for SPECIAL gift of ");
+} // namespace
 
 namespace {
 
@@ -271,17 +281,17 @@ void TOrvGiftTable::ThankForGift(TOrvDate OldGoodUntil)
     if (contacts->GetQPledgeReceived()) {
         if (connection->GetBoolProp(skThankRecontinue) &&
             DIncMonth(OldGoodUntil, connection->GetIntProp(skThankRecontinueMonths)) <= FPosting.GiftDate)
-            text = u"Send thank-you for RECONTINUING support with a gift of " + amount + u".";
+            text = WideLoadResString(&SThankRecontinuing) + amount + u".";
         else if (connection->GetBoolProp(skThankExtraGift) && contacts->GetQPledgeAmount() < FPosting.Amount)
-            text = u"Send thank-you for EXTRA gift of " + amount + u".";
+            text = WideLoadResString(&SThankExtra) + amount + u".";
         else if (connection->GetBoolProp(skThankLongTermPledge) &&
                  frequency >= connection->GetIntProp(skThankLongTermPledgeMonths))
-            text = u"Send thank-you for gift of " + amount + u" every " + IntToStr(frequency) + u" month(s).";
+            text = WideLoadResString(&SThankPledged) + amount + u" every " + IntToStr(frequency) + u" month(s).";
     } else if (frequency != 0) {
         if (connection->GetBoolProp(skThankFirstGift))
-            text = u"Send thank-you for FIRST gift of " + amount + u".";
+            text = WideLoadResString(&SThankFirst) + amount + u".";
     } else if (connection->GetBoolProp(skThankSpecialGift)) {
-        text = u"Send thank-you for SPECIAL gift of " + amount + u".";
+        text = WideLoadResString(&SThankSpecial) + amount + u".";
     }
 
     if (!text.empty()) {

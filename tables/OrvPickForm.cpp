@@ -4,6 +4,14 @@
 #include "OrvDB.h"
 #include "OrvMsgDialogs.h"
 #include "OrvQVUtils.h"
+#include "OrvSystem.h"
+
+namespace {
+// The texts this module shows the user, translated with the program.
+ORV_RESOURCESTRING(OrvPickForm, SAddItemCaption, "Add an item.");
+ORV_RESOURCESTRING(OrvPickForm, SAddItemPrompt, "Enter the new item:");
+ORV_RESOURCESTRING(OrvPickForm, SConfirmDeleteItem, "Do you want to delete this item?");
+} // namespace
 
 TOrvPickForm::TOrvPickForm(TComponent* AOwner) : TOrvVynForm(AOwner)
 {
@@ -47,7 +55,7 @@ void TOrvPickForm::ListBox1MouseDown(TObject*, TMouseButton Button, TShiftState 
 
 void TOrvPickForm::AddActionExecute(TObject*)
 {
-    const WideString Text = WideInputBox(u"Add an item.", u"Enter the new item:", WideString());
+    const WideString Text = WideInputBox(WideLoadResString(&SAddItemCaption), WideLoadResString(&SAddItemPrompt), WideString());
     if (Text.empty())
         return;
     ListBox1->SetItemIndex(ListBox1->Items()->AddObject(Text, nullptr));
@@ -73,7 +81,7 @@ void TOrvPickForm::DeleteActionExecute(TObject*)
     const int Index = ListBox1->ItemIndex();
     if (Index < 0)
         return;
-    if (WideMessageDlg(u"Do you want to delete this item?", mtConfirmation, mbYesNoCancel, 0) == mrYes)
+    if (WideMessageDlg(WideLoadResString(&SConfirmDeleteItem), mtConfirmation, mbYesNoCancel, 0) == mrYes)
         ListBox1->Items()->Delete(Index);
 }
 

@@ -10,11 +10,21 @@
 #include "OrvQVVerUtils.h"
 #include "OrvMsgDialogs.h"
 #include "OrvQVNeededComps.h"
+#include "OrvSystem.h"
 #include "OrvSysUtils.h"
 #include "StdCtrls.h"
 #include "UpgradeHelperMainForm.h"
 
 #include <cstring>
+
+namespace {
+// The texts this module shows the user, translated with the program.
+ORV_RESOURCESTRING(OrvZelUtils, SServerReturnedError, "Server returned error: ");
+ORV_RESOURCESTRING(OrvZelUtils, SNothingReturned, "Download error: nothing returned.");
+ORV_RESOURCESTRING(OrvZelUtils, SUpgradeRequired, "To continue it is required that you upgrade to version ");
+ORV_RESOURCESTRING(OrvZelUtils, SUpgradeRecommended, "It is recommened that you upgrade to version ");
+ORV_RESOURCESTRING(OrvZelUtils, SInternetDisabledByOption, "OrvZel's connection to Internet is currently disabled.\r\n" "You may change this under Tools | Options...");
+} // namespace
 
 namespace {
 
@@ -101,7 +111,7 @@ WideString ExtractErrorString(TOrvStrings* Lines)
         Message = Trim(Lines->Text());
     }
     if (Message.empty())
-        Message = u"Server returned error: " + Trim(Lines->Text());
+        Message = WideLoadResString(&SServerReturnedError) + Trim(Lines->Text());
     return Message;
 }
 
@@ -110,7 +120,7 @@ void CheckCSVDownloadForError(TOrvStrings* Lines)
     if (Lines->Count() > 1 && StartsWithText(Lines->Strings(Lines->Count() - 1), u"<HTML><HEAD>"))
         Lines->Delete(Lines->Count() - 1);
     if (Lines->Count() == 0)
-        throw EOrvGeneralError(u"Download error: nothing returned.");
+        throw EOrvGeneralError(WideLoadResString(&SNothingReturned));
     const WideString First = Lines->Strings(0);
     if (IsOrvErrorString(First))
         throw EOrvGeneralError(ExtractErrorString(Lines));
@@ -152,11 +162,11 @@ void CheckVersionsFromOrvQueryIni(const TOrvIniText* Ini)
     const WideString Recommended = Ini->ReadString(u"APPLICATION", u"RecommendedVersion", u"0.0.0");
     const TFullVersion Running = GetReleaseVer(GetExeFileName());
     if (Running < StrToFullVer(Minimum)) {
-        AskUpgrade(u"To continue it is required that you upgrade to version " + Minimum + u".");
+        AskUpgrade(WideLoadResString(&SUpgradeRequired) + Minimum + u".");
         Abort();
     }
     if (Running < StrToFullVer(Recommended))
-        AskUpgrade(u"It is recommened that you upgrade to version " + Recommended + u".");
+        AskUpgrade(WideLoadResString(&SUpgradeRecommended) + Recommended + u".");
 }
 
 void AskUpgrade(const WideString& Text)
@@ -171,8 +181,7 @@ void AskUpgrade(const WideString& Text)
 void InitOrvZelUtils()
 {
     UpdateDownloadPath(OrvDownloadFolderUrl());
-    SetInternetDisabledMessage(u"OrvZel's connection to Internet is currently disabled.\r\n"
-                               u"You may change this under Tools | Options...");
+    SetInternetDisabledMessage(WideLoadResString(&SInternetDisabledByOption));
 }
 
 void LogOrvWebAction(TOrvFetchUrl* Fetch, const WideString& OrgCode, const WideString& UserAccount,

@@ -5,6 +5,7 @@
 #include "OrvQVRegistry.h"
 #include "OrvQVUtils.h"
 #include "OrvStdCtrls.h"
+#include "OrvSystem.h"
 #include "OrvSysUtils.h"
 #include "Processes.h"
 #include "UnicodeText.h"
@@ -15,6 +16,14 @@
 
 #include <chrono>
 #include <cmath>
+
+namespace {
+// The texts this module shows the user, translated with the program.
+ORV_RESOURCESTRING(UpgradeHelperMainForm, SCouldNotStart, "Could not start ");
+ORV_RESOURCESTRING(UpgradeHelperMainForm, SPleaseWait, "Please wait...");
+ORV_RESOURCESTRING(UpgradeHelperMainForm, SHttpsOnly, "The upgrade can only be downloaded over a secure connection (https): ");
+ORV_RESOURCESTRING(UpgradeHelperMainForm, SEstimatedTimeRemaining, "Estimated time remaining: ");
+} // namespace
 
 namespace {
 
@@ -37,7 +46,7 @@ void StartSetupProgram(const WideString& FileName)
     WideString CommandLine = u"\"" + FileName + u"\"";
     if (!CreateProcessW(FileName.c_str(), CommandLine.data(), nullptr, nullptr, false, NORMAL_PRIORITY_CLASS,
                         nullptr, nullptr, &Startup, &Process))
-        throw EOrvGeneralError(u"Could not start " + FileName);
+        throw EOrvGeneralError(WideLoadResString(&SCouldNotStart) + FileName);
     CloseHandle(Process.hProcess);
 }
 
@@ -57,13 +66,13 @@ TUpgradeHelperMainForm::TUpgradeHelperMainForm(TComponent* AOwner) : TOrvFormQV(
         if (Total <= 0)
             return;
         FHasTotal = true;
-        FLabel1->SetCaption(u"Please wait...");
+        FLabel1->SetCaption(WideLoadResString(&SPleaseWait));
         FProgressBar1->SetVisible(true);
         FProgressBar1->SetMax(static_cast<int>(Total));
         FProgressBar1->SetPosition(static_cast<int>(Bytes));
     };
     FFetchUrl1->OnRequestDone = [this](TObject*, TStream* Stream, bool Errors) { Done(Stream, Errors); };
-    FLabel1->SetCaption(u"Please wait...");
+    FLabel1->SetCaption(WideLoadResString(&SPleaseWait));
     FEstTimeLbl->SetCaption(u"");
 }
 
@@ -94,7 +103,7 @@ void TUpgradeHelperMainForm::StartDownload(const WideString& Url, const WideStri
     // The setup program runs with the user's rights: it must come from the
     // server it claims to come from, unchanged on the way.
     if (Orv_WideLowerCase(Scheme) != u"https://")
-        throw EOrvGeneralError(u"The upgrade can only be downloaded over a secure connection (https): " + Url);
+        throw EOrvGeneralError(WideLoadResString(&SHttpsOnly) + Url);
     FTargetFile = TargetFile;
     FFetchUrl1->FetchHttpUrl(Url, u"", u"", u"");
     ScheduleTick();
@@ -121,7 +130,7 @@ void TUpgradeHelperMainForm::UpdateEstimate(double Now)
         if (Left >= 5)
             FEstimateShown = true;
         if (FEstimateShown)
-            FEstTimeLbl->SetCaption(u"Estimated time remaining: " + Utf8ToUtf16(std::to_string(Left / 60)) + u":" +
+            FEstTimeLbl->SetCaption(WideLoadResString(&SEstimatedTimeRemaining) + Utf8ToUtf16(std::to_string(Left / 60)) + u":" +
                                     TwoDigits(Left % 60));
     }
     FLastTickTime = Now;

@@ -16,6 +16,7 @@
 #include "OrvQVRegistry.h"
 #include "OrvQVVerUtils.h"
 #include "OrvStringContainer.h"
+#include "OrvSystem.h"
 #include "OrvSysUtils.h"
 #include "WinUser.h"
 #include "ZelTable.h"
@@ -23,6 +24,15 @@
 
 #include <algorithm>
 #include <climits>
+
+namespace {
+// The texts this module shows the user, translated with the program.
+ORV_RESOURCESTRING(ZelConnection, SAutoCompactFailed, "An error ocurred trying to auto-compact the database...\r\n\r\n");
+ORV_RESOURCESTRING(ZelConnection, SBadFileFormat, "%s \r\nThis database can not be opened because it is based on file format %s.");
+ORV_RESOURCESTRING(ZelConnection, SNotAZelDatabase, "%s \r\nThis file can not be opened because it is not a complete OrvZel database.");
+ORV_RESOURCESTRING(ZelConnection, SCheckingContactData, "Checking Contact Data...");
+ORV_RESOURCESTRING(ZelConnection, SUpdateNameAndAddress, "Would you like to update the name and address info for %s?");
+} // namespace
 
 namespace {
 
@@ -258,7 +268,7 @@ void TOrvZelConnection::DoAfterConnect()
             try {
                 CompactDB();
             } catch (Exception& e) {
-                e.SetMessage(u"An error ocurred trying to auto-compact the database...\r\n\r\n" + e.Message());
+                e.SetMessage(WideLoadResString(&SAutoCompactFailed) + e.Message());
                 throw;
             }
         }
@@ -275,7 +285,7 @@ void TOrvZelConnection::DoAfterConnect()
 
 void TOrvZelConnection::BadVersionStop(Integer Version)
 {
-    const WideString text = Format(u"%s \r\nThis database can not be opened because it is based on file format %s.",
+    const WideString text = Format(WideLoadResString(&SBadFileFormat),
                                    {MdbFileName(), VersionText(Version)});
     MessageBoxW(nullptr, text, Application()->Title(), MB_OK);
     Close();
@@ -285,7 +295,7 @@ void TOrvZelConnection::BadVersionStop(Integer Version)
 void TOrvZelConnection::NotADatabaseStop()
 {
     const WideString text =
-        Format(u"%s \r\nThis file can not be opened because it is not a complete OrvZel database.", {MdbFileName()});
+        Format(WideLoadResString(&SNotAZelDatabase), {MdbFileName()});
     MessageBoxW(nullptr, text, Application()->Title(), MB_OK);
     Close();
     Abort();
@@ -443,9 +453,9 @@ void TOrvZelConnection::UpdateCalculatedFields(const std::vector<Integer>& Conta
         static_cast<TOrvContactTable*>(Table)->RecalculateFields();
     };
     if (ContactIDs.empty())
-        contacts.ForEachRecord(nullptr, u"Checking Contact Data...", false, recalculate, nullptr);
+        contacts.ForEachRecord(nullptr, WideLoadResString(&SCheckingContactData), false, recalculate, nullptr);
     else
-        contacts.ForEachID(ContactIDs, nullptr, -1, false, u"Checking Contact Data...", recalculate, nullptr);
+        contacts.ForEachID(ContactIDs, nullptr, -1, false, WideLoadResString(&SCheckingContactData), recalculate, nullptr);
 }
 
 bool TOrvZelConnection::DuplicateExists(const TNameRec& NameRec, const TAddressRec& AddressRec, Integer& ContactID)
@@ -461,7 +471,7 @@ bool TOrvZelConnection::DuplicateExists(const TNameRec& NameRec, const TAddressR
     contacts.SetConnection(this);
     contacts.Open();
     contacts.ForceID(ContactID);
-    const WideString question = WideFormat(u"Would you like to update the name and address info for %s?",
+    const WideString question = WideFormat(WideLoadResString(&SUpdateNameAndAddress),
                                            {GetAsWideString(contacts.FieldByName(u"FullName"))});
     if (MessageBoxW(nullptr, question, Application()->Title(), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
         return true;

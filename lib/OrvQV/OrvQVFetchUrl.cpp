@@ -5,12 +5,20 @@
 #include "OrvComCtrls.h"
 #include "OrvQVUtils.h"
 #include "OrvStdCtrls.h"
+#include "OrvSystem.h"
 #include "OrvSysUtils.h"
 #include "Threads.h"
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+namespace {
+// The texts this module shows the user, translated with the program.
+ORV_RESOURCESTRING(OrvQVFetchUrl, SConnecting, "Connecting...");
+ORV_RESOURCESTRING(OrvQVFetchUrl, SRequestTimedOut, "Request timed out.");
+ORV_RESOURCESTRING(OrvQVFetchUrl, SDownloadFailed, "Unable to download information from server. You may try again later.\r\n\r\n" "For details see this file: ");
+} // namespace
 
 namespace {
 
@@ -222,7 +230,7 @@ void FetchUrl(TOrvStrings* Strings, const WideString& Url, const WideString& Use
         new TOrvWebDownloadProgressForm(OwnerForm != nullptr ? static_cast<TComponent*>(OwnerForm) : Application()));
     if (OwnerForm != nullptr)
         Form->SetOwnerForm(OwnerForm);
-    Form->Label1()->SetCaption(u"Connecting...");
+    Form->Label1()->SetCaption(WideLoadResString(&SConnecting));
     if (!Caption.empty())
         Form->SetCaption(Caption);
     TFetchUrlIntoString Fetcher(Strings, Stream);
@@ -238,7 +246,7 @@ void FetchUrl(TOrvStrings* Strings, const WideString& Url, const WideString& Use
         while (!Fetcher.Done()) {
             if (TimeOutSeconds > 0 && (GetTickCount64() - Start) / 1000 > static_cast<std::uint64_t>(TimeOutSeconds)) {
                 Fetcher.Fetch()->StopRequest();
-                throw EOrvGeneralError(u"Request timed out.");
+                throw EOrvGeneralError(WideLoadResString(&SRequestTimedOut));
             }
             Application()->ProcessMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -305,6 +313,5 @@ void ShowErrorForDownload(TOrvStrings* Lines)
     if (WideFileExists(FileName))
         ForceDeleteFile(FileName);
     Lines->SaveToFile(FileName);
-    throw EOrvGeneralError(u"Unable to download information from server. You may try again later.\r\n\r\n"
-                           u"For details see this file: " + FileName);
+    throw EOrvGeneralError(WideLoadResString(&SDownloadFailed) + FileName);
 }

@@ -1,9 +1,18 @@
 #include "OrvQVForms.h"
 
+#include "OrvSystem.h"
 #include "OrvSysUtils.h"
+#include "StatusBars.h"
+#include "WidgetSet.h"
 
 #include <algorithm>
 #include <utility>
+
+namespace {
+// The texts this module shows the user, translated with the program.
+ORV_RESOURCESTRING(OrvQVForms, SNoTaskBarButton, "A MDI child or a contained form can not have its own task bar button.");
+ORV_RESOURCESTRING(OrvQVForms, SCannotMakeDisabledModal, "Cannot make a disabled window modal");
+} // namespace
 
 namespace {
 
@@ -16,6 +25,26 @@ std::vector<TOrvFormQV*>& TaskBarList()
 // The main window hid instead of closing while other windows with their own
 // button were open; it closes when the last of them goes.
 bool GMainFormHidden = false;
+
+int GClientUpdates = 0;
+
+// A simple status bar, or one without panels, counts as one panel 100 wide.
+int FirstPanelWidth(const TCustomStatusBar* Bar)
+{
+    if (Bar->SimplePanel() || Bar->Panels()->Count() == 0)
+        return 100;
+    return Bar->Panels()->Items(0)->Width();
+}
+
+int TotalPanelWidth(const TCustomStatusBar* Bar)
+{
+    if (Bar->SimplePanel() || Bar->Panels()->Count() == 0)
+        return FirstPanelWidth(Bar);
+    int Total = 0;
+    for (int I = 0; I < Bar->Panels()->Count(); ++I)
+        Total += Bar->Panels()->Items(I)->Width();
+    return Total;
+}
 
 void LeaveTaskBarList(TOrvFormQV* Form)
 {
@@ -52,6 +81,12 @@ void CloseAllNonModalFormsExcept(TCustomForm* Form, bool FreeThem)
 
 TOrvFormQV::~TOrvFormQV()
 {
+    BeginClientUpdate();
+    if (FDocked)
+        SetDocked(nullptr, false);
+    if (FDockedChild != nullptr)
+        FDockedChild->SetDocked(nullptr, false);
+    EndClientUpdate();
     if (FFormRef != nullptr && *FFormRef == this)
         *FFormRef = nullptr;
     LeaveTaskBarList(this);
@@ -71,6 +106,14 @@ const TClassInfo& TOrvFormQV::StaticClassInfo()
         TClassInfoBuilder<TOrvFormQV>(u"TOrvFormQV", &TOrvForm::StaticClassInfo())
             .Property(u"TaskBarButton", TypeInfoBoolean(), &TOrvFormQV::TaskBarButton, &TOrvFormQV::SetTaskBarButton)
             .Default(0)
+            .Property(u"FormStyle", *TCustomForm::StaticClassInfo().FindProperty(u"FormStyle")->PropType,
+                      &TCustomForm::FormStyle, &TOrvFormQV::SetFormStyle)
+            .Default(fsNormal)
+            .Property(u"MDIControlBar", ClassTypeInfo<TWinControl>(), &TOrvFormQV::MDIControlBar,
+                      &TOrvFormQV::SetMDIControlBar)
+            .Property(u"MDIToolBar", ClassTypeInfo<TWinControl>(), &TOrvFormQV::MDIToolBar, &TOrvFormQV::SetMDIToolBar)
+            .Property(u"MDIStatusBar", ClassTypeInfo<TCustomStatusBar>(), &TOrvFormQV::MDIStatusBar,
+                      &TOrvFormQV::SetMDIStatusBar)
             .Build();
     return Info;
 }
@@ -97,12 +140,35 @@ void TOrvFormQV::SetOwnerForm(TCustomForm* Value)
         RecreateWnd();
 }
 
+void TOrvFormQV::SetOwnerForm_IsParent(bool Value)
+{
+    if (Value == FOwnerFormIsParent)
+        return;
+    CheckNotMainOrMDIForm();
+    if (FTaskBarButton)
+        throw EOrvInternalError(u"Internal Error: This operation is not valid for a form with a TaskBar button.");
+    FOwnerFormIsParent = Value;
+    if (HandleAllocated())
+        RecreateWnd();
+}
+
+void TOrvFormQV::SetFormStyle(TFormStyle Value)
+{
+    if (Value == FormStyle())
+        return;
+    if (FOwnerForm != nullptr && (Value == fsMDIChild || Value == fsMDIForm))
+        throw EOrvInternalError(u"Internal Error: An owned form can not be a main or MDI form.");
+    if (Value == fsMDIChild && FTaskBarButton)
+        throw EOrvInternalError(u"Internal Error: An MDI child form can not have a taskbar button.");
+    Redock([&] { TOrvForm::SetFormStyle(Value); });
+}
+
 void TOrvFormQV::SetTaskBarButton(bool Value)
 {
     if (Value == FTaskBarButton)
         return;
     if (Value && (FormStyle() == fsMDIChild || FOwnerForm != nullptr))
-        throw EOrvGeneralError(u"A MDI child or a contained form can not have its own task bar button.");
+        throw EOrvGeneralError(WideLoadResString(&SNoTaskBarButton));
     FTaskBarButton = Value;
     if (Value)
         TaskBarList().push_back(this);
@@ -121,6 +187,8 @@ void TOrvFormQV::CreateParams(TCreateParams& Params)
         Params.WndParent = nullptr;
     } else if (FOwnerForm != nullptr && FormStyle() != fsMDIChild) {
         Params.WndParent = FOwnerForm->Handle();
+        if (FOwnerFormIsParent)
+            Params.Style |= WS_CHILD | WS_POPUP;
     }
 }
 
@@ -149,6 +217,20 @@ void TOrvFormQV::Notification(TComponent* AComponent, TOperation Operation)
 
 void TOrvFormQV::ForgetWindow(TComponent* AComponent)
 {
+    if (AComponent == FMDIControlBar || AComponent == FMDIToolBar || AComponent == FMDIStatusBar) {
+        // The bars go back before one of them goes: a docked child's bar must
+        // not be freed with the main form's bar it lies on.
+        if (FDocked)
+            SetDocked(nullptr, false);
+        if (FDockedChild != nullptr)
+            FDockedChild->SetDocked(nullptr, false);
+        if (AComponent == FMDIControlBar)
+            FMDIControlBar = nullptr;
+        if (AComponent == FMDIToolBar)
+            FMDIToolBar = nullptr;
+        if (AComponent == FMDIStatusBar)
+            FMDIStatusBar = nullptr;
+    }
     std::erase(FDisabledForms, AComponent);
     if (AComponent == FSavedActiveForm)
         FSavedActiveForm = nullptr;
@@ -165,7 +247,7 @@ void TOrvFormQV::StartModal()
     if (Visible())
         throw EInvalidOperation(u"Cannot make a visible window modal");
     if (!Enabled())
-        throw EOrvGeneralError(u"Cannot make a disabled window modal");
+        throw EOrvGeneralError(WideLoadResString(&SCannotMakeDisabledModal));
     if (FOwnerForm != nullptr) {
         FOwnerWasEnabled = FOwnerForm->Enabled();
         FOwnerForm->SetEnabled(false);
@@ -214,4 +296,163 @@ void TOrvFormQV::StopModal()
         Form->SetEnabled(true);
     if (TCustomForm* Saved = std::exchange(FSavedActiveForm, nullptr); Saved != nullptr && Saved->CanFocus())
         Saved->SetFocus();
+}
+
+// ---- MDI bar docking ----
+
+void TOrvFormQV::BeginClientUpdate()
+{
+    // Drawing waits for the event loop anyway, so nothing is painted half
+    // rearranged; the bracket only makes the final redraw happen once.
+    ++GClientUpdates;
+}
+
+void TOrvFormQV::EndClientUpdate()
+{
+    if (GClientUpdates == 0 || --GClientUpdates > 0)
+        return;
+    TCustomForm* Main = Application()->MainForm();
+    if (Main == nullptr || !Main->HandleAllocated() || (Main->ComponentState() & csDestroying) != 0)
+        return;
+    if (Main->ClientHandle() != nullptr)
+        WidgetSet().Invalidate(Main->ClientHandle());
+    Main->Invalidate();
+}
+
+template <class TChange>
+void TOrvFormQV::Redock(TChange Change)
+{
+    const bool Docked = FDocked;
+    if (Docked)
+        SetDocked(nullptr, false);
+    Change();
+    if (FormStyle() == fsMDIChild)
+        MDIChild_UpdateMdiDockState();
+}
+
+void TOrvFormQV::SetMDIControlBar(TWinControl* Value)
+{
+    Redock([&] {
+        FMDIControlBar = Value;
+        if (Value != nullptr)
+            Value->FreeNotification(this);
+    });
+}
+
+void TOrvFormQV::SetMDIToolBar(TWinControl* Value)
+{
+    Redock([&] {
+        FMDIToolBar = Value;
+        if (Value != nullptr)
+            Value->FreeNotification(this);
+    });
+}
+
+void TOrvFormQV::SetMDIStatusBar(TCustomStatusBar* Value)
+{
+    Redock([&] {
+        FMDIStatusBar = Value;
+        if (Value != nullptr)
+            Value->FreeNotification(this);
+    });
+}
+
+void TOrvFormQV::Loaded()
+{
+    TOrvForm::Loaded();
+    if (FormStyle() == fsMDIChild)
+        Redock([] {});
+}
+
+void TOrvFormQV::Dispatch(TMessage& Message)
+{
+    TOrvForm::Dispatch(Message);
+    // Maximising and restoring reach the form as a resize.
+    if (Message.Msg == WM_SIZE && FormStyle() == fsMDIChild)
+        MDIChild_UpdateMdiDockState();
+}
+
+void TOrvFormQV::WMMDIActivate(TMessage& Message)
+{
+    TOrvForm::WMMDIActivate(Message);
+    if (FormStyle() == fsMDIChild)
+        MDIChild_UpdateMdiDockState();
+}
+
+void TOrvFormQV::MDIChild_UpdateMdiDockState()
+{
+    if (FormStyle() != fsMDIChild)
+        throw EOrvInternalError(u"Internal Error: MDIChild_UpdateMdiDockState can only be called from MDI child forms.");
+    if ((ComponentState() & (csLoading | csDestroying)) != 0)
+        return;
+    auto* Main = dynamic_cast<TOrvFormQV*>(Application()->MainForm());
+    const bool Dock = Main != nullptr && HandleAllocated() && Main->ActiveMDIChild() == this &&
+                      WidgetSet().GetWindowState(Handle()) == static_cast<int>(wsMaximized);
+    SetDocked(Main, Dock);
+}
+
+void TOrvFormQV::SetDocked(TOrvFormQV* Main, bool Dock)
+{
+    if (Dock == FDocked)
+        return;
+    if (!Dock)
+        Main = FDockedInto;
+    BeginClientUpdate();
+    try {
+        if (Main != nullptr) {
+            DockToolBar(Main, Dock);
+            DockStatusBar(Main, Dock);
+        }
+        FDocked = Dock;
+        FDockedInto = Dock ? Main : nullptr;
+        if (Main != nullptr)
+            Main->FDockedChild = Dock ? this : nullptr;
+    } catch (...) {
+        EndClientUpdate();
+        throw;
+    }
+    EndClientUpdate();
+}
+
+void TOrvFormQV::DockToolBar(TOrvFormQV* Main, bool Dock)
+{
+    if (FMDIToolBar == nullptr || FMDIControlBar == nullptr || Main->FMDIToolBar == nullptr ||
+        Main->FMDIControlBar == nullptr)
+        return;
+    FMDIToolBar->Hide();
+    if (Dock) {
+        FMDIToolBar->SetParent(Main->FMDIControlBar);
+        // Just right of the main tool bar's left edge: the control bar puts
+        // it in the main tool bar's row, after it.
+        FMDIToolBar->SetLeft(Main->FMDIToolBar->Left() + 1);
+    } else {
+        FMDIToolBar->SetParent(FMDIControlBar);
+        FMDIToolBar->SetLeft(0);
+    }
+    FMDIControlBar->SetTop(0);
+    FMDIToolBar->Show();
+}
+
+void TOrvFormQV::DockStatusBar(TOrvFormQV* Main, bool Dock)
+{
+    TCustomStatusBar* Bar = FMDIStatusBar;
+    TCustomStatusBar* MainBar = Main->FMDIStatusBar;
+    if (Bar == nullptr || MainBar == nullptr)
+        return;
+    if (Dock) {
+        FSavedStatusBounds = Bar->BoundsRect();
+        FSavedStatusAlign = Bar->Align();
+        FSavedSizeGrip = Bar->SizeGrip();
+        Bar->SetSizeGrip(false);
+        Bar->SetAlign(alNone);
+        Bar->SetParent(MainBar);
+        Bar->SetBounds(FirstPanelWidth(MainBar) + 2, 0, TotalPanelWidth(Bar) - 2, MainBar->Height());
+    } else {
+        Bar->SetParent(this);
+        Bar->SetAlign(FSavedStatusAlign);
+        Bar->SetBounds(FSavedStatusBounds.Left, FSavedStatusBounds.Top, FSavedStatusBounds.Width(),
+                       FSavedStatusBounds.Height());
+        Bar->SetSizeGrip(FSavedSizeGrip);
+    }
+    MainBar->Invalidate();
 }

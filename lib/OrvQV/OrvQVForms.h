@@ -11,14 +11,23 @@
 // progress window, say); StopModal undoes it. An MDI child is freed when it
 // is closed.
 //
+// While an MDI child is maximised it has no room of its own for bars, so its
+// MDI tool bar moves into the main form's control bar and its MDI status bar
+// onto the main form's status bar, beside the first panel; both go back when
+// the child is restored, deactivated or freed.
+//
 // Invariant: between StartModal and StopModal the form carries the modal
 // mark (fsModal) and holds the windows it disabled, so StopModal enables
 // exactly those again; a form among them that is freed meanwhile is dropped.
+// A docked child's bars are parented into its main form's bars exactly while
+// FDocked is set, and that main form (FDockedInto) records the child.
 #pragma once
 
 #include "OrvForms.h"
 
 #include <vector>
+
+class TCustomStatusBar;
 
 class TOrvFormQV : public TOrvForm {
 public:
@@ -34,6 +43,38 @@ public:
     // button; freeing the owner clears it.
     TCustomForm* OwnerForm() const { return FOwnerForm; }
     void SetOwnerForm(TCustomForm* Value);
+
+    // A contained form: its window sits inside the owner form's window rather
+    // than over it. Refused as OwnerForm is.
+    bool OwnerForm_IsParent() const { return FOwnerFormIsParent; }
+    void SetOwnerForm_IsParent(bool Value);
+
+    // An owned or contained form cannot become an MDI form or child ("Internal
+    // Error: An owned form can not be a main or MDI form."), nor a form with
+    // its own button an MDI child ("Internal Error: An MDI child form can not
+    // have a taskbar button.").
+    void SetFormStyle(TFormStyle Value);
+
+    // The bars that move while an MDI child is maximised: on the child its
+    // tool bar, the control bar that holds it and its status bar; on the main
+    // form the control bar and tool bar the child's tool bar joins and the
+    // status bar the child's status bar lies on.
+    TWinControl* MDIControlBar() const { return FMDIControlBar; }
+    void SetMDIControlBar(TWinControl* Value);
+    TWinControl* MDIToolBar() const { return FMDIToolBar; }
+    void SetMDIToolBar(TWinControl* Value);
+    TCustomStatusBar* MDIStatusBar() const { return FMDIStatusBar; }
+    void SetMDIStatusBar(TCustomStatusBar* Value);
+    // Docks the bars when this child is the main form's active child and
+    // maximised, else undocks them. Raises EOrvInternalError for a form that
+    // is not an MDI child.
+    void MDIChild_UpdateMdiDockState();
+    bool MDIDocked() const { return FDocked; }
+
+    // Brackets a rearrangement of MDI children; the last EndClientUpdate of
+    // nested calls redraws the main form's MDI client and the main form once.
+    static void BeginClientUpdate();
+    static void EndClientUpdate();
 
     // Whether the form has its own task-bar button (a top-level window of its
     // own). An MDI child or an owned form raises EOrvGeneralError "A MDI child
@@ -59,8 +100,17 @@ protected:
     void CreateParams(TCreateParams& Params) override;
     void DoClose(TCloseAction& Action) override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
+    void Loaded() override;
+    void Dispatch(TMessage& Message) override;
+    void WMMDIActivate(TMessage& Message) override;
 
 private:
+    void SetDocked(TOrvFormQV* Main, bool Dock);
+    void DockToolBar(TOrvFormQV* Main, bool Dock);
+    void DockStatusBar(TOrvFormQV* Main, bool Dock);
+    // Undocks, runs Change (a bar or the style changing) and docks again.
+    template <class TChange>
+    void Redock(TChange Change);
     // The refusal of operations that a main or MDI form cannot take.
     void CheckNotMainOrMDIForm() const;
     void ForgetWindow(TComponent* AComponent);
@@ -68,6 +118,17 @@ private:
     TCustomForm* FOwnerForm = nullptr;
     TCustomForm** FFormRef = nullptr;
     bool FTaskBarButton = false;
+    bool FOwnerFormIsParent = false;
+    TWinControl* FMDIControlBar = nullptr;
+    TWinControl* FMDIToolBar = nullptr;
+    TCustomStatusBar* FMDIStatusBar = nullptr;
+    bool FDocked = false;
+    TOrvFormQV* FDockedInto = nullptr;
+    TRect FSavedStatusBounds;
+    TAlign FSavedStatusAlign = alNone;
+    bool FSavedSizeGrip = false;
+    // On a main form: the child whose bars are docked into this form's.
+    TOrvFormQV* FDockedChild = nullptr;
     bool FOwnerWasEnabled = true;
     TCustomForm* FSavedActiveForm = nullptr;
     std::vector<TCustomForm*> FDisabledForms;

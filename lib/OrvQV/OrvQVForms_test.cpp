@@ -1,10 +1,15 @@
 #include "OrvQVForms.h"
 
+#include "ExtCtrls.h"
 #include "OrvSysUtils.h"
+#include "StatusBars.h"
+#include "TypInfo.h"
+#include "WidgetSet.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -163,6 +168,147 @@ TEST(OrvQVFormsTaskBar, OnlyAFreeStandingFormGetsAButtonAndTheListFollowsThem)
     EXPECT_EQ(TaskBarButtonForms().size(), listed - 1);
     first->SetTaskBarButton(false);
     EXPECT_EQ(TaskBarButtonForms().size(), listed - 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(OrvQVFormsStyles, OwnedContainedAndButtonFormsRefuseWhatTheyCannotBe)
+{
+    TOrvFormQV owner(nullptr);
+    TOrvFormQV owned(nullptr);
+    owned.SetOwnerForm(&owner);
+    TOrvFormQV withButton(nullptr);
+    withButton.SetTaskBarButton(true);
+    const WideString ownedRefusal = u"Internal Error: An owned form can not be a main or MDI form.";
+    const struct {
+        std::function<void()> Action;
+        WideString Message;
+    } cases[] = {
+        {[&] { owned.SetFormStyle(fsMDIChild); }, ownedRefusal},
+        {[&] { owned.SetFormStyle(fsMDIForm); }, ownedRefusal},
+        {[&] { withButton.SetFormStyle(fsMDIChild); }, u"Internal Error: An MDI child form can not have a taskbar button."},
+        {[&] { withButton.SetOwnerForm_IsParent(true); },
+         u"Internal Error: This operation is not valid for a form with a TaskBar button."},
+        {[&] { owner.MDIChild_UpdateMdiDockState(); },
+         u"Internal Error: MDIChild_UpdateMdiDockState can only be called from MDI child forms."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Raised<EOrvInternalError>(c.Action), c.Message);
+    EXPECT_EQ(owned.FormStyle(), fsNormal);
+    EXPECT_EQ(withButton.FormStyle(), fsNormal);
+    // Streaming goes through the same check.
+    EXPECT_THROW(GetPropInfo(&owned, u"FormStyle")->SetOrd(&owned, fsMDIChild), EOrvInternalError);
+    owned.SetFormStyle(fsStayOnTop);
+    EXPECT_EQ(owned.FormStyle(), fsStayOnTop);
+    withButton.SetTaskBarButton(false);
+}
+
+TEST(OrvQVFormsStyles, AContainedFormLivesInsideItsOwnersWindow)
+{
+    TOrvFormQV owner(nullptr);
+    owner.SetBounds(40, 30, 400, 300);
+    TOrvFormQV contained(nullptr);
+    contained.SetOwnerForm(&owner);
+    contained.SetOwnerForm_IsParent(true);
+    contained.SetBounds(10, 20, 100, 80);
+    TOrvFormQV owned(nullptr);
+    owned.SetOwnerForm(&owner);
+    owner.Show();
+    contained.Show();
+    owned.Show();
+    Application()->ProcessMessages();
+    EXPECT_TRUE(WidgetSet().IsWindowVisible(contained.Handle()));
+    const TPoint origin = WidgetSet().ClientToScreen(owner.Handle(), {0, 0});
+    EXPECT_EQ(WidgetSet().ClientToScreen(contained.Handle(), {0, 0}).X, origin.X + 10);
+    // Hiding the owner takes the contained window with it, not an owned one.
+    owner.Hide();
+    EXPECT_FALSE(WidgetSet().IsWindowVisible(contained.Handle()));
+    EXPECT_TRUE(WidgetSet().IsWindowVisible(owned.Handle()));
+    // Switching containment off makes it a window of its own again.
+    contained.SetOwnerForm_IsParent(false);
+    contained.Show();
+    EXPECT_TRUE(WidgetSet().IsWindowVisible(contained.Handle()));
+}
+
+// An MDI form or child with the three bars: a control bar at the top holding
+// a tool bar, and a status bar at the bottom with panels of the given widths.
+struct TBarredForm {
+    TOrvFormQV* Form;
+    TControlBar* ControlBar;
+    TPanel* ToolBar;
+    TStatusBar* StatusBar;
+};
+
+TBarredForm BarredForm(TFormStyle Style, std::initializer_list<int> PanelWidths)
+{
+    auto* form = new TOrvFormQV(Application());
+    form->SetFormStyle(Style);
+    form->SetBounds(0, 0, 600, 400);
+    auto* controlBar = new TControlBar(form);
+    controlBar->SetParent(form);
+    controlBar->SetAlign(alTop);
+    auto* toolBar = new TPanel(form);
+    toolBar->SetParent(controlBar);
+    toolBar->SetBounds(0, 0, 120, 24);
+    auto* statusBar = new TStatusBar(form);
+    statusBar->SetParent(form);
+    statusBar->SetAlign(alBottom);
+    statusBar->SetSizeGrip(true);
+    for (int width : PanelWidths)
+        statusBar->Panels()->Add()->SetWidth(width);
+    form->SetMDIControlBar(controlBar);
+    form->SetMDIToolBar(toolBar);
+    form->SetMDIStatusBar(statusBar);
+    return {form, controlBar, toolBar, statusBar};
+}
+
+TEST(OrvQVFormsMdi, AMaximisedChildsBarsMoveIntoTheMainFormsBarsAndBack)
+{
+    TCustomForm* const previousMain = Application()->MainForm();
+    const TBarredForm main = BarredForm(fsMDIForm, {100, 60});
+    Application()->SetMainForm(main.Form);
+    main.Form->Show();
+    const TBarredForm child = BarredForm(fsMDIChild, {50, 80});
+    child.Form->Show();
+    Application()->ProcessMessages();
+    const int childBarHeight = child.StatusBar->Height();
+    EXPECT_FALSE(child.Form->MDIDocked());
+
+    child.Form->SetWindowState(wsMaximized);
+    Application()->ProcessMessages();
+    ASSERT_TRUE(child.Form->MDIDocked());
+    EXPECT_EQ(child.StatusBar->Parent(), main.StatusBar);
+    EXPECT_EQ(child.StatusBar->BoundsRect(), Bounds(102, 0, 128, main.StatusBar->Height()));
+    EXPECT_FALSE(child.StatusBar->SizeGrip());
+    EXPECT_EQ(child.StatusBar->Align(), alNone);
+    EXPECT_EQ(child.ToolBar->Parent(), main.ControlBar);
+    EXPECT_TRUE(child.ToolBar->Visible());
+    // In the main tool bar's row, after it.
+    EXPECT_EQ(child.ToolBar->Top(), main.ToolBar->Top());
+    EXPECT_GE(child.ToolBar->Left(), main.ToolBar->Left() + main.ToolBar->Width());
+
+    child.Form->SetWindowState(wsNormal);
+    Application()->ProcessMessages();
+    EXPECT_FALSE(child.Form->MDIDocked());
+    EXPECT_EQ(child.StatusBar->Parent(), child.Form);
+    EXPECT_EQ(child.StatusBar->Align(), alBottom);
+    EXPECT_TRUE(child.StatusBar->SizeGrip());
+    EXPECT_EQ(child.StatusBar->Height(), childBarHeight);
+    EXPECT_EQ(child.StatusBar->Width(), child.Form->ClientRect().Width());
+    EXPECT_EQ(child.ToolBar->Parent(), child.ControlBar);
+    EXPECT_EQ(child.ToolBar->Left(), main.ToolBar->Left());
+
+    // A child freed while docked takes its bars off the main form's.
+    child.Form->SetWindowState(wsMaximized);
+    Application()->ProcessMessages();
+    ASSERT_TRUE(child.Form->MDIDocked());
+    delete child.Form;
+    EXPECT_EQ(main.StatusBar->ControlCount(), 0);
+    EXPECT_EQ(main.ControlBar->ControlCount(), 1);
+    delete main.Form;
+    Application()->SetMainForm(previousMain);
 }
 
 } // namespace

@@ -13,9 +13,19 @@
 #include <mutex>
 
 namespace {
+// The texts this module shows the user, translated with the program.
+ORV_RESOURCESTRING(OrvQVInet, SInternetDisabled, "Connection to Internet is currently disabled.");
+ORV_RESOURCESTRING(OrvQVInet, SRequestCancelled, "Request cancelled.");
+ORV_RESOURCESTRING(OrvQVInet, SReceivedKB, "Received ");
+ORV_RESOURCESTRING(OrvQVInet, SBrowserWillConnect, "This action will cause your Web browser to connect to the Internet.\r\n" "Do you want to proceed?");
+} // namespace
+
+namespace {
 
 std::atomic<bool> GInternetAllowed{false};
-WideString GDisabledMessage = u"Connection to Internet is currently disabled.";
+// Empty until a program sets its own text; the default is read when asked, so
+// it comes in the language chosen at start.
+WideString GDisabledMessage;
 
 bool AskCredentials(const WideString& Server, WideString& UserName, WideString& Password)
 {
@@ -77,7 +87,7 @@ bool InternetIsConnected()
 
 WideString InternetDisabledMessage()
 {
-    return GDisabledMessage;
+    return GDisabledMessage.empty() ? WideLoadResString(&SInternetDisabled) : GDisabledMessage;
 }
 
 void SetInternetDisabledMessage(const WideString& Text)
@@ -95,8 +105,7 @@ void OpenURL(const WideString& Url)
 void OpenUserURL(const WideString& Url)
 {
     if (!InternetUseAllowed() && Orv_WideLowerCase(Url.substr(0, 4)) == u"http" &&
-        WideMessageDlg(u"This action will cause your Web browser to connect to the Internet.\r\n"
-                       u"Do you want to proceed?",
+        WideMessageDlg(WideLoadResString(&SBrowserWillConnect),
                        mtConfirmation, mbYesNoCancel, 0) != mrYes)
         Abort();
     ShellOpenFile(Url, u"", u"", SW_SHOW);
@@ -223,7 +232,7 @@ private:
                                                              Connection.Password);
             });
             if (!Given)
-                throw EOrvGeneralError(u"Request cancelled.");
+                throw EOrvGeneralError(WideLoadResString(&SRequestCancelled));
         }
     }
 
@@ -394,7 +403,7 @@ void TOrvMultiPostRequestor::StepFailed(const Exception& E)
 void TOrvMultiPostRequestor::StepProgress(Int64 Bytes, Int64 Total)
 {
     if (OnMessage && DownloadOption == doStream && Bytes > 0)
-        OnMessage(this, u"Received " + NumberText(Bytes / 1024) + u" KB");
+        OnMessage(this, WideLoadResString(&SReceivedKB) + NumberText(Bytes / 1024) + u" KB");
     if (OnProgress)
         OnProgress(this, Bytes, Total);
 }

@@ -4,6 +4,7 @@
 #include "Components.h"
 #include "Forms.h"
 #include "FormText.h"
+#include "OrvSystem.h"
 #include "Reader.h"
 #include "RichText.h"
 #include "WinUser.h"
@@ -26,6 +27,13 @@
 #include <limits>
 #include <mutex>
 #include <random>
+
+namespace {
+// The texts this module shows the user, translated with the program.
+ORV_RESOURCESTRING(OrvQVUtils, SCouldNotCreate, "Could not create %s");
+ORV_RESOURCESTRING(OrvQVUtils, SDirectoryMissing, "Directory \"%s\" doesn't exist.");
+ORV_RESOURCESTRING(OrvQVUtils, SNotPrintable, "The specified file is not printable.");
+} // namespace
 
 namespace {
 
@@ -548,7 +556,7 @@ void ForceCopyFile(const WideString& Source, const WideString& Target)
 void OrvForceDirectories(const WideString& Folder)
 {
     if (!WideForceDirectories(Folder))
-        throw EOrvGeneralError(Format(u"Could not create %s", {Folder}));
+        throw EOrvGeneralError(Format(WideLoadResString(&SCouldNotCreate), {Folder}));
 }
 
 void OrvShFileOp(Cardinal Operation, const WideString& From, const WideString& To, Word Flags,
@@ -616,7 +624,7 @@ WideString ExistingFolder(const WideString& Folder)
 {
     const WideString Path = MakePath(Folder);
     if (!WideDirectoryExists(Path))
-        throw EOrvGeneralError(Format(u"Directory \"%s\" doesn't exist.", {Path}));
+        throw EOrvGeneralError(Format(WideLoadResString(&SDirectoryMissing), {Path}));
     return Path;
 }
 
@@ -759,7 +767,7 @@ void CheckShellExecute(std::intptr_t Code, const WideString& Operation, const Wi
     if (Code > 32)
         return;
     if (Code == 31 && Orv_WideLowerCase(Operation) == u"print")
-        throw EOrvGeneralError(u"The specified file is not printable.");
+        throw EOrvGeneralError(WideLoadResString(&SNotPrintable));
     for (const TShellError& error : kShellErrors)
         if (error.Code == Code)
             throw EOrvGeneralError(error.Text);

@@ -387,6 +387,24 @@ TEST_F(Forms, AnMdiChildMergesItsMenuIntoTheFrameByGroupIndex)
     EXPECT_EQ(Application()->MainForm(), nullptr);
 }
 
+TEST_F(Forms, TheWindowStateIsReadBackFromTheWindowOfAnMdiChild)
+{
+    auto* Frame = new TForm(Application());
+    Application()->SetMainForm(Frame);
+    Frame->SetFormStyle(fsMDIForm);
+    Frame->Show();
+    auto* Child = new TForm(Application());
+    Child->SetFormStyle(fsMDIChild);
+    Child->Show();
+    EXPECT_EQ(WidgetSet().GetWindowState(Child->Handle()), 0);
+    Child->SetWindowState(wsMaximized);
+    EXPECT_EQ(WidgetSet().GetWindowState(Child->Handle()), 2);
+    Child->SetWindowState(wsNormal);
+    EXPECT_EQ(WidgetSet().GetWindowState(Child->Handle()), 0);
+    delete Child;
+    delete Frame;
+}
+
 TEST_F(Forms, AnMdiChildNeedsAnMdiFrame)
 {
     TForm Child(nullptr);

@@ -181,6 +181,9 @@ public:
     // Shows a top-level window or MDI child normal (0), minimized (1) or
     // maximized (2).
     virtual void SetWindowState(HWND Window, int State) = 0;
+    // The state the window shows now, in SetWindowState's terms; the user may
+    // have changed it with the window's own buttons.
+    virtual int GetWindowState(HWND Window) = 0;
     virtual void Invalidate(HWND Window) = 0;
     // Paints the window now when it has invalid parts.
     virtual void UpdateWindow(HWND Window) = 0;

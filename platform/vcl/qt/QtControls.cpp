@@ -872,6 +872,15 @@ void TQtWidgetSet::SetWindowState(HWND Window, int State)
     }
 }
 
+int TQtWidgetSet::GetWindowState(HWND Window)
+{
+    TWindowData& D = Need(Window);
+    const QWidget* Target = D.Sub != nullptr ? static_cast<QWidget*>(D.Sub) : W(Window);
+    if (Target->isMinimized())
+        return 1;
+    return Target->isMaximized() ? 2 : 0;
+}
+
 void TQtWidgetSet::Invalidate(HWND Window)
 {
     TWindowData& D = Need(Window);

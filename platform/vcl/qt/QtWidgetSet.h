@@ -56,6 +56,7 @@ public:
     void BringToFront(HWND Window) override;
     void SetWindowModal(HWND Window, bool Modal) override;
     void SetWindowState(HWND Window, int State) override;
+    int GetWindowState(HWND Window) override;
     void Invalidate(HWND Window) override;
     void UpdateWindow(HWND Window) override;
     void SetWindowCursor(HWND Window, TSystemCursor Cursor) override;
