@@ -176,10 +176,16 @@ TOrvCustomRadioGroup::TOrvCustomRadioGroup(TComponent* AOwner)
 TOrvCustomRadioGroup::~TOrvCustomRadioGroup()
 {
     FItems->OnChange = nullptr;
-    while (!FButtons.empty()) {
-        delete FButtons.back();
-        FButtons.pop_back();
-    }
+    // The buttons are owned components: freed here while the group is whole,
+    // each leaving FButtons through Notification.
+    DestroyComponents();
+}
+
+void TOrvCustomRadioGroup::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TOrvCustomGroupBox::Notification(AComponent, Operation);
+    if (Operation == opRemove)
+        std::erase(FButtons, AComponent);
 }
 
 const TClassInfo& TOrvCustomRadioGroup::StaticClassInfo()
@@ -273,8 +279,9 @@ void TOrvCustomRadioGroup::UpdateButtons()
     while (ButtonCount() < FItems->Count())
         FButtons.push_back(new TOrvGroupButton(this));
     while (ButtonCount() > FItems->Count()) {
-        delete FButtons.back();
+        TOrvGroupButton* Last = FButtons.back();
         FButtons.pop_back();
+        delete Last;
     }
     FUpdating = true;
     for (int I = 0; I < ButtonCount(); ++I) {

@@ -139,6 +139,8 @@ public:
 
 protected:
     friend class TOrvGroupButton;
+    // A button freed with the group (its owner) leaves the group's list.
+    void Notification(TComponent* AComponent, TOperation Operation) override;
     void ButtonClick(TObject* Sender);
     void ArrangeButtons();
     void UpdateButtons();
