@@ -108,5 +108,4 @@ private:
 
     TOrvDBLookupControlQV FLookup;
     int FLastSelectedIndex = -1;
-    bool FDetached = false;
 };

@@ -195,7 +195,7 @@ void TOrvJclExceptionDialog::FitMessage()
             C = u' ';
     TControlCanvas Canvas(FTextLabel);
     Canvas.Font()->Assign(FTextLabel->Font());
-    TRect R(0, 0, FTextLabel->Width() - MessageMargin, 0);
+    TRect R{0, 0, FTextLabel->Width() - MessageMargin, 0};
     Canvas.DrawText(Measured, R, DT_CALCRECT | DT_WORDBREAK | DT_LEFT);
     const int OtherParts = Height() - FTextLabel->Height();
     const int Wanted = std::min(R.Height(), Screen()->Height() - OtherParts);

@@ -101,7 +101,7 @@ public:
     bool AutoDisplay() const { return FAutoDisplay; }
     void SetAutoDisplay(bool Value);
     // Whether the control holds the field's value.
-    bool Loaded() const { return FMemoLoaded; }
+    bool MemoLoaded() const { return FMemoLoaded; }
     virtual void LoadMemo();
 
 protected:

@@ -75,7 +75,7 @@ TEST_F(OrvDbCtrls, EditAndMemoFollowTheirFieldsThroughEditPostAndCancel)
     Data.Open();
     EXPECT_EQ(Edit->Text(), u"Иван");
     EXPECT_EQ(Memo->Text(), u"first line\r\nвторая");
-    EXPECT_TRUE(Memo->Loaded());
+    EXPECT_TRUE(Memo->MemoLoaded());
     EXPECT_TRUE(Memo->ReadOnly()) << "read-only until the data set edits";
 
     // Typing puts the data set into edit mode; the post writes both texts.
@@ -116,7 +116,7 @@ TEST_F(OrvDbCtrls, AMemoShowsItsLabelUntilLoadedAndNeverWritesAnUnreadableField)
     Memo->SetAutoDisplay(false);
     Data.Open();
     EXPECT_EQ(Memo->Text(), u"(Notes)");
-    EXPECT_FALSE(Memo->Loaded());
+    EXPECT_FALSE(Memo->MemoLoaded());
     Type(Memo, u"ab"); // dropped before loading
     EXPECT_EQ(Data.State(), dsBrowse);
     Type(Memo, u"\r");
@@ -142,7 +142,7 @@ TEST_F(OrvDbCtrls, AMemoShowsItsLabelUntilLoadedAndNeverWritesAnUnreadableField)
     Memo->SetAutoDisplay(true);
     Data.Open();
     EXPECT_EQ(Memo->Text(), u"(Cannot read the notes)");
-    EXPECT_FALSE(Memo->Loaded());
+    EXPECT_FALSE(Memo->MemoLoaded());
     Data.Edit();
     Name->SetAsString(u"changed");
     Data.Post();
