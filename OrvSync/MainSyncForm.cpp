@@ -23,9 +23,13 @@ TMainSyncForm::TMainSyncForm(TComponent* AOwner) : TOrvFormQV(AOwner)
     InitAddMenu();
 }
 
-TMainSyncForm::~TMainSyncForm()
+TMainSyncForm::~TMainSyncForm() = default;
+
+// The list is saved while the list view, an owned component, is still there.
+void TMainSyncForm::BeforeDestruction()
 {
     FSyncroListView->SaveToRegistry(HKEY_CURRENT_USER, WideString(SyncroListKey));
+    TOrvFormQV::BeforeDestruction();
 }
 
 const TClassInfo& TMainSyncForm::StaticClassInfo()

@@ -42,6 +42,9 @@ public:
     void MoveDownActionUpdate(TObject*);
     void Exit1Click(TObject*);
 
+protected:
+    void BeforeDestruction() override;
+
 private:
     void InitAddMenu();
     void BeforeSync(TObject*);
