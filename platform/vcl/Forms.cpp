@@ -318,7 +318,10 @@ void TCustomForm::AttachMenu()
         return;
     }
     FMenu->SetMessageTarget([this](TMessage& Message) { MainWndProc(Message); });
-    WidgetSet().SetWindowMenu(Handle(), FMenu->Handle());
+    // Building the menu can reach the window (its caption texts), so the menu
+    // is made before the window's handle is taken.
+    HMENU MenuHandle = FMenu->Handle();
+    WidgetSet().SetWindowMenu(Handle(), MenuHandle);
 }
 
 void TCustomForm::SetMenu(TMainMenu* Value)
