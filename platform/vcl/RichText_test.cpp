@@ -217,8 +217,10 @@ TEST(RichText, OutsideDocumentsAreBounded)
 
     // Huge tables, names and instructions are cut.
     WideString big = u"{\\rtf1{\\fonttbl";
-    for (int i = 0; i < 3000; ++i)
-        big += u"{\\f" + WideString(std::to_string(i).begin(), std::to_string(i).end()) + u" F;}";
+    for (int i = 0; i < 3000; ++i) {
+        const std::string number = std::to_string(i);
+        big += u"{\\f" + WideString(number.begin(), number.end()) + u" F;}";
+    }
     big += u"{\\f5000 " + WideString(5000, u'n') + u";}}";
     big += u"{\\field{\\*\\fldinst HYPERLINK \"" + WideString(5000, u'u') + u"\"}{\\fldrslt L}}";
     big += u"\\f5000 x}";
