@@ -116,14 +116,7 @@ WideString ManifestValue(const WideString& Text, WideStringView Name)
 void SendMail(const WideString& Subject, const WideString& Body, const WideString& Attachment,
               const WideString& Email)
 {
-    switch (HandMailToDesktop({Subject, Body, Email, {Attachment}})) {
-    case TMailHandOffResult::HandedOver:
-        return;
-    case TMailHandOffResult::NotAvailable:
-        throw EOrvGeneralError(u"The mail program is not available at this time.");
-    case TMailHandOffResult::Failed:
-        throw EOrvGeneralError(u"The mail program could not take the message.");
-    }
+    CheckMailHandOff(HandMailToDesktop({Subject, Body, Email, {Attachment}}));
 }
 
 WideString SendFooter(const TDigitalID* Recipient, const WideString& MyEmail)

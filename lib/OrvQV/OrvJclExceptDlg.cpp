@@ -255,14 +255,7 @@ void TOrvJclExceptionDialog::EmailBtnClick(TObject*)
     const WideString FileName = CreateGarbageCollectedTempPath() + u"Error Details.txt";
     SaveTextAsFile(FDetailsMemo->Lines()->GetTextStr(), FileName);
     const WideString& Title = Application()->Title();
-    switch (ExceptionMailHandOff({Title + u" Issue", Format(MailBody, {FMessage}), SupportEmailAddress, {FileName}})) {
-    case TMailHandOffResult::HandedOver:
-        return;
-    case TMailHandOffResult::NotAvailable:
-        throw EOrvGeneralError(u"The mail program is not available at this time.");
-    case TMailHandOffResult::Failed:
-        throw EOrvGeneralError(u"The mail program could not take the message.");
-    }
+    CheckMailHandOff(ExceptionMailHandOff({Title + u" Issue", Format(MailBody, {FMessage}), SupportEmailAddress, {FileName}}));
 }
 
 // ---- the handler ----------------------------------------------------------------------

@@ -1087,3 +1087,15 @@ WideString GetSysPlatformStr()
                                                static_cast<Int64>(kernel.Minor), static_cast<Int64>(kernel.Patch),
                                                kernel.Release});
 }
+
+void CheckMailHandOff(TMailHandOffResult Result)
+{
+    switch (Result) {
+    case TMailHandOffResult::HandedOver:
+        return;
+    case TMailHandOffResult::NotAvailable:
+        throw EOrvGeneralError(u"The mail program is not available at this time.");
+    case TMailHandOffResult::Failed:
+        throw EOrvGeneralError(u"The mail program could not take the message.");
+    }
+}

@@ -15,6 +15,7 @@
 #include "OrvSysUtils.h"
 #include "OrvWindows.h"
 #include "Guid.h"
+#include "MailHandOff.h"
 #include "OrvClasses.h"
 #include "WinNls.h"
 
@@ -284,3 +285,7 @@ WideString Win32PlatformStr(Cardinal Platform);
 // "%s %d.%d (Build %d) %s": the kernel's name, major and minor number, patch
 // number and whole release text.
 WideString GetSysPlatformStr();
+
+// Raises the user's error for a mail hand-off that did not reach a mail
+// program; returns when it was handed over.
+void CheckMailHandOff(TMailHandOffResult Result);
