@@ -11,6 +11,7 @@
 #include "OrvKivPhone.h"
 #include "OrvQVDBUtils.h"
 #include "OrvSysUtils.h"
+#include "OrvZelUtils.h"
 #include "Streams.h"
 #include "SysUtils.h"
 #include "ZelConnection.h"
@@ -70,7 +71,7 @@ bool LocateExact(TOrvTable* Table, const WideString& Field, const WideString& Va
 WideString CleanOrgID(const WideString& Text)
 {
     WideString id = Trim(Text);
-    if (id.empty() || !std::all_of(id.begin(), id.end(), [](WideChar c) { return c >= u'0' && c <= u'9'; }))
+    if (id.empty() || HasNonDigits(id))
         return id;
     std::size_t zeros = 0;
     while (zeros + 1 < id.size() && id[zeros] == u'0')

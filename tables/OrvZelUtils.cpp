@@ -1,6 +1,10 @@
 #include "OrvZelUtils.h"
 
+#include "Clock.h"
+#include "DateUtils.h"
 #include "InterProcess.h"
+#include "IntegerText.h"
+#include "OrvDateCurrency.h"
 #include "Inet.h"
 #include "OrvQVDBUtils.h"
 #include "OrvQVFetchUrl.h"
@@ -15,7 +19,10 @@
 #include "StdCtrls.h"
 #include "UpgradeHelperMainForm.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 // The texts this module shows the user, translated with the program.
@@ -207,6 +214,55 @@ void LogOrvWebAction(TOrvFetchUrl* Fetch, const WideString& OrgCode, const WideS
     } catch (...) {
         // The usage log never troubles the user.
     }
+}
+
+// ---- names, numbers and dates ----------------------------------------------------------
+
+bool HasNonDigits(const WideString& Text)
+{
+    return std::any_of(Text.begin(), Text.end(), [](WideChar C) { return C < u'0' || C > u'9'; });
+}
+
+namespace {
+
+WideString CurrencyText(Currency Amount, const std::function<void(CURRENCYFMTW& Format)>& Adjust)
+{
+    CURRENCYFMTW Format;
+    GetDefaultCurrencyFmt(Format);
+    Adjust(Format);
+    return OrvCurrToStr(Amount, &Format);
+}
+
+} // namespace
+
+WideString ZelCurrToStr(Currency Amount)
+{
+    return CurrencyText(Amount, [](CURRENCYFMTW& Format) { Format.NumDigits = 0; });
+}
+
+WideString OrvZelCurrToStr(Currency Amount)
+{
+    // Where the locale puts a space between amount and symbol, that space
+    // would be left at the edge.
+    return Trim(CurrencyText(Amount, [](CURRENCYFMTW& Format) { Format.lpCurrencySymbol = u""; }));
+}
+
+WideString MakePercentStr(double Part, double Whole)
+{
+    if (Whole == 0)
+        return u"0/0%";
+    return IntToStr(static_cast<Int64>(std::nearbyint(Part * 100 / Whole))) + u"%";
+}
+
+void GetWeekRange(TDateTime& Start, TDateTime& Stop, bool Previous, int FirstDayOfWeek)
+{
+    if (FirstDayOfWeek < 1 || FirstDayOfWeek > 7)
+        throw EOrvInternalError(u"FirstDayOfWeek out of bounds: " + IntToStr(FirstDayOfWeek));
+    const TDateTime Today = Date();
+    Start = Today - (DayOfWeek(Today) - FirstDayOfWeek + 7) % 7;
+    if (Previous)
+        Start -= 7;
+    Stop = Start + 7;
 }
 
 // ---- hand-off of a data file ------------------------------------------------------------

@@ -1,13 +1,14 @@
 // The main program's rules around its web downloads and its start: filling
 // the post templates of the organisation's web site, judging the site's
 // answers, checking the program's version against the organisation's
-// settings, posting the usage log, and handing a data file to an OrvZel that
-// is already running.
+// settings, posting the usage log, formatting money, percentages and the
+// current week, and handing a data file to an OrvZel that is already running.
 //
 // Values filled into post templates are URL-encoded, so a password holding
 // "&" or "=" reaches the server whole.
 #pragma once
 
+#include "Currency.h"
 #include "OrvClasses.h"
 #include "SysTypes.h"
 
@@ -64,6 +65,26 @@ void InitOrvZelUtils();
 // swallowed.
 void LogOrvWebAction(TOrvFetchUrl* Fetch, const WideString& OrgCode, const WideString& UserAccount,
                      const WideString& ActionType);
+
+// ---- names, numbers and dates ----------------------------------------------------------
+
+// True when any character is not a digit 0-9 ("" has none).
+bool HasNonDigits(const WideString& Text);
+
+// The user locale's currency layout with no decimal digits ("$1,235").
+WideString ZelCurrToStr(Currency Amount);
+// The user locale's currency layout without the currency symbol ("1,234.50").
+WideString OrvZelCurrToStr(Currency Amount);
+// Part as a whole percentage of Whole, halves to even, with "%"; a Whole of
+// 0 gives "0/0%".
+WideString MakePercentStr(double Part, double Whole);
+
+// The week that holds today (or, with Previous, the week before): Start is
+// the latest day not after today that falls on FirstDayOfWeek (1 Sunday to
+// 7 Saturday), Stop the day after the week, so Stop is not in it. Another
+// FirstDayOfWeek raises EOrvInternalError "FirstDayOfWeek out of bounds: " and
+// the number.
+void GetWeekRange(TDateTime& Start, TDateTime& Stop, bool Previous, int FirstDayOfWeek);
 
 // ---- hand-off of a data file ------------------------------------------------------------
 

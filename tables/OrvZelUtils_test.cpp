@@ -1,6 +1,10 @@
 #include "OrvZelUtils.h"
 
+#include "Clock.h"
+#include "DateUtils.h"
 #include "Forms.h"
+#include "IntegerText.h"
+#include "Locales.h"
 #include "LoopbackHttpServer.h"
 #include "PumpMessages.h"
 #include "OrvQVFetchUrl.h"
@@ -182,6 +186,73 @@ TEST(OrvZelVersions, AnOlderProgramIsOfferedTheUpgrade)
     InitOrvZelUtils();
     EXPECT_EQ(u"OrvZel's connection to Internet is currently disabled.\r\nYou may change this under Tools | Options...",
               InternetDisabledMessage());
+}
+
+TEST(OrvZelNumbers, MoneyPercentagesAndDigitsFollowTheRules)
+{
+    struct TMoneyCase {
+        LCID Locale;
+        Currency Amount;
+        WideString Whole, WithoutSymbol;
+    };
+    const LCID Saved = GetThreadLocale();
+    for (const TMoneyCase& C : {TMoneyCase{0x0409, Currency::FromRaw(12345000), u"$1,235", u"1,234.50"},
+                                TMoneyCase{0x0409, Currency::FromRaw(-12345000), u"($1,235)", u"(1,234.50)"},
+                                TMoneyCase{0x0409, Currency(0), u"$0", u"0.00"},
+                                // The symbol stands after the amount: no space is left behind.
+                                TMoneyCase{0x0407, Currency::FromRaw(12345000), u"1.235 \u20AC", u"1.234,50"}}) {
+        SetThreadLocale(C.Locale);
+        EXPECT_EQ(Utf16ToUtf8(ZelCurrToStr(C.Amount)), Utf16ToUtf8(C.Whole));
+        EXPECT_EQ(Utf16ToUtf8(OrvZelCurrToStr(C.Amount)), Utf16ToUtf8(C.WithoutSymbol));
+    }
+    SetThreadLocale(Saved);
+
+    struct TPercentCase {
+        double Part, Whole;
+        WideString Text;
+    };
+    for (const TPercentCase& C : {TPercentCase{1, 3, u"33%"}, TPercentCase{2, 3, u"67%"}, TPercentCase{5, 0, u"0/0%"},
+                                  TPercentCase{0, 0, u"0/0%"}, TPercentCase{1, 8, u"12%"}, TPercentCase{3, 8, u"38%"},
+                                  TPercentCase{450, 300, u"150%"}, TPercentCase{-1, 4, u"-25%"}})
+        EXPECT_EQ(Utf16ToUtf8(MakePercentStr(C.Part, C.Whole)), Utf16ToUtf8(C.Text)) << C.Part << "/" << C.Whole;
+
+    for (const auto& [Text, NonDigits] : std::initializer_list<std::pair<WideString, bool>>{
+             {u"", false}, {u"0071", false}, {u"12a", true}, {u" 12", true}, {u"-5", true}, {u"\u0663", true}})
+        EXPECT_EQ(HasNonDigits(Text), NonDigits) << Utf16ToUtf8(Text);
+}
+
+TEST(OrvZelNumbers, TheWeekStartsOnTheLatestFirstDayNotAfterToday)
+{
+    // 13 December 2026 is a Sunday.
+    const TDateTime Sunday = EncodeDate(2026, 12, 13);
+    struct TWeekCase {
+        TDateTime Today;
+        bool Previous;
+        int FirstDay;
+        TDateTime Start;
+    };
+    for (const TWeekCase& C : {TWeekCase{Sunday + 0.75, false, 1, Sunday}, // on the first day itself: today
+                               TWeekCase{Sunday, false, 2, Sunday - 6},     // Monday weeks: the Monday before
+                               TWeekCase{Sunday + 4, false, 2, Sunday + 1}, // a Thursday
+                               TWeekCase{Sunday + 4, false, 5, Sunday + 4},
+                               TWeekCase{Sunday + 4, false, 6, Sunday - 2},
+                               TWeekCase{Sunday + 6, false, 7, Sunday + 6},
+                               TWeekCase{Sunday + 4, true, 1, Sunday - 7}}) {
+        TFixedClock Clock(C.Today);
+        TDateTime Start = -1, Stop = -1;
+        GetWeekRange(Start, Stop, C.Previous, C.FirstDay);
+        EXPECT_EQ(Start, C.Start) << C.Today - Sunday << " " << C.FirstDay;
+        EXPECT_EQ(Stop, C.Start + 7);
+    }
+    for (int Bad : {0, 8, -1}) {
+        TDateTime Start = 0, Stop = 0;
+        try {
+            GetWeekRange(Start, Stop, false, Bad);
+            ADD_FAILURE() << Bad;
+        } catch (const EOrvInternalError& E) {
+            EXPECT_EQ(E.Message(), u"FirstDayOfWeek out of bounds: " + IntToStr(Bad));
+        }
+    }
 }
 
 // The second program of the hand-off: run by the test below in a process of its own.
