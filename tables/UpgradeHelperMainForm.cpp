@@ -23,6 +23,7 @@ ORV_RESOURCESTRING(UpgradeHelperMainForm, SCouldNotStart, "Could not start ");
 ORV_RESOURCESTRING(UpgradeHelperMainForm, SPleaseWait, "Please wait...");
 ORV_RESOURCESTRING(UpgradeHelperMainForm, SHttpsOnly, "The upgrade can only be downloaded over a secure connection (https): ");
 ORV_RESOURCESTRING(UpgradeHelperMainForm, SEstimatedTimeRemaining, "Estimated time remaining: ");
+ORV_RESOURCESTRING(UpgradeHelperMainForm, SAutoUpgrade, "Auto Upgrade");
 } // namespace
 
 namespace {
@@ -142,6 +143,19 @@ void TUpgradeHelperMainForm::CancelBtnClick(TObject*)
     Close();
 }
 
+void TUpgradeHelperMainForm::CreateParams(TCreateParams& Params)
+{
+    TOrvFormQV::CreateParams(Params);
+    Params.Style &= ~WS_MAXIMIZEBOX;
+}
+
+void TUpgradeHelperMainForm::DoClose(TCloseAction& Action)
+{
+    TOrvFormQV::DoClose(Action);
+    if (Action != caNone)
+        Action = caFree;
+}
+
 void TUpgradeHelperMainForm::Done(TStream* Stream, bool ErrorsOccurred)
 {
     if (FTimer != 0) {
@@ -171,6 +185,7 @@ void TUpgradeHelperMainForm::Done(TStream* Stream, bool ErrorsOccurred)
 void DoAutoUpgrade(const WideString& Url, const WideString& SetupFileName, const WideString& RegistryKey)
 {
     auto* Form = new TUpgradeHelperMainForm(Application());
+    CloseAllNonModalFormsExcept(Form, false);
     WideString Folder;
     {
         TOrvRegistryQV Registry(KEY_READ);
@@ -186,7 +201,7 @@ void DoAutoUpgrade(const WideString& Url, const WideString& SetupFileName, const
         Folder = CreateGarbageCollectedTempPath();
     if (Folder.back() != u'/')
         Folder += u'/';
-    Form->SetCaption(Application()->Title() + u" - Auto Upgrade");
+    Form->SetCaption(Application()->Title() + u" - " + WideLoadResString(&SAutoUpgrade));
     Form->StartDownload(Url, Folder + SetupFileName);
     Form->Show();
 }

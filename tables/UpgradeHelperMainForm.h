@@ -1,6 +1,8 @@
 // The "Auto Upgrade" window: downloads the suite's setup program with a
 // progress bar and an estimate of the time left, starts it and ends the
-// program, so the setup program can replace the running files.
+// program, so the setup program can replace the running files. It has its
+// own task-bar button, and every other window with one is closed when it
+// opens, so nothing else of the program works on while the files change.
 //
 // The setup program is fetched only over https, written with mode 0700 into
 // a folder only the user can write, and started directly, never through a
@@ -35,6 +37,12 @@ public:
     void UpdateEstimate(double Now);
 
     void CancelBtnClick(TObject* Sender);
+
+protected:
+    // A window of fixed layout: it can be minimised and closed, not maximised.
+    void CreateParams(TCreateParams& Params) override;
+    // Closing frees the window, and with it the download.
+    void DoClose(TCloseAction& Action) override;
 
 private:
     void Done(TStream* Stream, bool ErrorsOccurred);

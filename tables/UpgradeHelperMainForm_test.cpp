@@ -22,6 +22,16 @@
 
 namespace {
 
+// The window's frame as it asks the window system for it.
+struct TUpgradeFormProbe : TUpgradeHelperMainForm {
+    static DWORD Style(TUpgradeHelperMainForm* Form)
+    {
+        TCreateParams Params;
+        (Form->*&TUpgradeFormProbe::CreateParams)(Params);
+        return Params.Style;
+    }
+};
+
 class AutoUpgrade : public ::testing::Test {
 protected:
     void SetUp() override
@@ -97,6 +107,41 @@ TEST_F(AutoUpgrade, TheSetupProgramIsSavedPrivatelyAndStartedWithoutAShell)
     ASSERT_EQ(0, stat(FInstall.File("SetupOrvZel.exe").c_str(), &Info));
     EXPECT_EQ(0700u, Info.st_mode & 0777);
     EXPECT_TRUE(PumpMessagesUntil([&] { return access(Marker.c_str(), F_OK) == 0; }));
+}
+
+TEST_F(AutoUpgrade, ItStandsAloneOnTheTaskBarAndCancelFreesItWithItsDownload)
+{
+    TOrvFormQV Other(nullptr);
+    Other.SetTaskBarButton(true);
+    Other.Show();
+    TLoopbackHttpServer Server([](const TLoopbackRequest&) {
+        TLoopbackResponse R;
+        R.Body = std::string(100000, 'x');
+        R.PieceSize = 2000;
+        R.PieceDelayMs = 40;
+        return R;
+    }, FCerts.File("server.pem"), FCerts.File("server.key"));
+    chmod(FInstall.Path().c_str(), 0700);
+    SetInstallPath(FInstall.Path());
+    DoAutoUpgrade(Utf8ToUtf16(Server.Url("/SetupOrvZel.exe")), u"SetupOrvZel.exe", u"Software\\Orv\\OrvZel");
+    EXPECT_FALSE(Other.Visible());
+    auto UpgradeForm = [] {
+        TUpgradeHelperMainForm* Found = nullptr;
+        for (int I = 0; I < Screen()->FormCount(); ++I)
+            if (auto* Upgrade = dynamic_cast<TUpgradeHelperMainForm*>(Screen()->Forms(I)))
+                Found = Upgrade;
+        return Found;
+    };
+    TUpgradeHelperMainForm* Form = UpgradeForm();
+    ASSERT_NE(nullptr, Form);
+    EXPECT_TRUE(Form->TaskBarButton());
+    EXPECT_EQ(WS_MINIMIZEBOX | WS_SYSMENU, TUpgradeFormProbe::Style(Form) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Form->ProgressBar1()->Visible(); }));
+    Form->CancelBtnClick(nullptr);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return UpgradeForm() == nullptr; }));
+    PumpMessagesFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(Shown.empty());
+    EXPECT_FALSE(WideFileExists(Utf8ToUtf16(FInstall.File("SetupOrvZel.exe"))));
 }
 
 TEST_F(AutoUpgrade, PlainHttpIsRefused)
