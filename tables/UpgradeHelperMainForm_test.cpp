@@ -22,6 +22,14 @@
 
 namespace {
 
+TUpgradeHelperMainForm* OpenUpgradeForm()
+{
+    for (int I = 0; I < Screen()->FormCount(); ++I)
+        if (auto* Upgrade = dynamic_cast<TUpgradeHelperMainForm*>(Screen()->Forms(I)))
+            return Upgrade;
+    return nullptr;
+}
+
 // The window's frame as it asks the window system for it.
 struct TUpgradeFormProbe : TUpgradeHelperMainForm {
     static DWORD Style(TUpgradeHelperMainForm* Form)
@@ -95,10 +103,7 @@ TEST_F(AutoUpgrade, TheSetupProgramIsSavedPrivatelyAndStartedWithoutAShell)
     chmod(FInstall.Path().c_str(), 0700);
     SetInstallPath(FInstall.Path());
     DoAutoUpgrade(Utf8ToUtf16(Server.Url("/SetupOrvZel.exe")), u"SetupOrvZel.exe", u"Software\\Orv\\OrvZel");
-    TUpgradeHelperMainForm* Form = nullptr;
-    for (int I = 0; I < Screen()->FormCount(); ++I)
-        if (auto* Upgrade = dynamic_cast<TUpgradeHelperMainForm*>(Screen()->Forms(I)))
-            Form = Upgrade;
+    TUpgradeHelperMainForm* Form = OpenUpgradeForm();
     ASSERT_NE(nullptr, Form);
     EXPECT_EQ(u"OrvZel - Auto Upgrade", Form->Caption());
     ASSERT_TRUE(PumpMessagesUntil([] { return Application()->Terminated(); }));
@@ -125,20 +130,13 @@ TEST_F(AutoUpgrade, ItStandsAloneOnTheTaskBarAndCancelFreesItWithItsDownload)
     SetInstallPath(FInstall.Path());
     DoAutoUpgrade(Utf8ToUtf16(Server.Url("/SetupOrvZel.exe")), u"SetupOrvZel.exe", u"Software\\Orv\\OrvZel");
     EXPECT_FALSE(Other.Visible());
-    auto UpgradeForm = [] {
-        TUpgradeHelperMainForm* Found = nullptr;
-        for (int I = 0; I < Screen()->FormCount(); ++I)
-            if (auto* Upgrade = dynamic_cast<TUpgradeHelperMainForm*>(Screen()->Forms(I)))
-                Found = Upgrade;
-        return Found;
-    };
-    TUpgradeHelperMainForm* Form = UpgradeForm();
+    TUpgradeHelperMainForm* Form = OpenUpgradeForm();
     ASSERT_NE(nullptr, Form);
     EXPECT_TRUE(Form->TaskBarButton());
     EXPECT_EQ(WS_MINIMIZEBOX | WS_SYSMENU, TUpgradeFormProbe::Style(Form) & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU));
     ASSERT_TRUE(PumpMessagesUntil([&] { return Form->ProgressBar1()->Visible(); }));
     Form->CancelBtnClick(nullptr);
-    EXPECT_TRUE(PumpMessagesUntil([&] { return UpgradeForm() == nullptr; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return OpenUpgradeForm() == nullptr; }));
     PumpMessagesFor(std::chrono::milliseconds(200));
     EXPECT_TRUE(Shown.empty());
     EXPECT_FALSE(WideFileExists(Utf8ToUtf16(FInstall.File("SetupOrvZel.exe"))));
