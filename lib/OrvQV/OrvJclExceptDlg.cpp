@@ -11,6 +11,7 @@
 #include "OrvQVUtils.h"
 #include "OrvStdCtrls.h"
 #include "OrvSysUtils.h"
+#include "Shell.h"
 #include "UnicodeText.h"
 #include "WidgetSet.h"
 #include "WinUser.h"
@@ -151,6 +152,7 @@ const TClassInfo& TOrvJclExceptionDialog::StaticClassInfo()
             .Method(u"DetailsBtnClick", &TOrvJclExceptionDialog::DetailsBtnClick)
             .Method(u"ClipboardBtnClick", &TOrvJclExceptionDialog::ClipboardBtnClick)
             .Method(u"EmailBtnClick", &TOrvJclExceptionDialog::EmailBtnClick)
+            .Method(u"DetailsMemoMouseDown", &TOrvJclExceptionDialog::DetailsMemoMouseDown)
             .Build();
     return Info;
 }
@@ -256,6 +258,15 @@ void TOrvJclExceptionDialog::EmailBtnClick(TObject*)
     SaveTextAsFile(FDetailsMemo->Lines()->GetTextStr(), FileName);
     const WideString& Title = Application()->Title();
     CheckMailHandOff(ExceptionMailHandOff({Title + u" Issue", Format(MailBody, {FMessage}), SupportEmailAddress, {FileName}}));
+}
+
+void TOrvJclExceptionDialog::DetailsMemoMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int, int)
+{
+    if (Button != mbLeft || (Shift & (ssShift | ssDouble)) != (ssShift | ssDouble))
+        return;
+    const WideString FileName = GetGarbageCollectedTempFile(u".txt");
+    SaveTextAsFile(FDetailsMemo->Lines()->GetTextStr(), FileName);
+    ShellOpenFile(FileName, u"", u"", SW_SHOW);
 }
 
 // ---- the handler ----------------------------------------------------------------------

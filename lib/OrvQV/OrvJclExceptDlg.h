@@ -49,6 +49,8 @@ public:
     void DetailsBtnClick(TObject* Sender);
     void ClipboardBtnClick(TObject* Sender);
     void EmailBtnClick(TObject* Sender);
+    // Shift + double-click opens the report in the desktop's text editor.
+    void DetailsMemoMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 
 private:
     void FitMessage();

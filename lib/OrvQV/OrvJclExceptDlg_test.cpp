@@ -6,6 +6,7 @@
 #include "OrvClipboard.h"
 #include "OrvStdCtrls.h"
 #include "OrvSysUtils.h"
+#include "StandInOpener.h"
 #include "UnicodeText.h"
 #include "WinUser.h"
 
@@ -19,9 +20,9 @@ namespace {
 // The line numbers below are checked against the report: keep them where they are.
 [[gnu::noinline]] void RaiseFromNamedFunction()
 {
-    throw EOrvInternalError(u"Internal Error: the index of contacts is broken."); // line 22
+    throw EOrvInternalError(u"Internal Error: the index of contacts is broken."); // line 23
 }
-constexpr int ThrowLine = 22;
+constexpr int ThrowLine = 23;
 
 std::string ReadFile(const WideString& Name)
 {
@@ -156,6 +157,38 @@ TEST_F(ExceptionDialog, AnExceptionEscapingAHandlerShowsTheDialogWithItsMessageA
     EXPECT_TRUE(Mails[0].Attachments[0].ends_with(u"/Error Details.txt"));
     EXPECT_EQ(AttachmentText, Text);
     EXPECT_TRUE(Logged.empty());
+    EXPECT_TRUE(Prompts.empty());
+}
+
+TEST_F(ExceptionDialog, AShiftDoubleClickOnTheReportOpensItAsAFile)
+{
+    TStandInOpener Opener;
+    WideString Report;
+    std::vector<std::string> Opened;
+    WhileOpen([&](TOrvJclExceptionDialog* Dialog) {
+        Click(Dialog->DetailsBtn());
+        Report = Dialog->DetailsMemo()->Lines()->GetTextStr();
+        struct TMouse {
+            Cardinal Msg;
+            WPARAM Keys;
+        };
+        for (const TMouse& Mouse : {TMouse{WM_LBUTTONDBLCLK, MK_LBUTTON}, TMouse{WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT},
+                                    TMouse{WM_LBUTTONDBLCLK, MK_LBUTTON | MK_SHIFT}}) {
+            SendMessageW(Dialog->DetailsMemo()->Handle(), Mouse.Msg, Mouse.Keys, 0);
+            SendMessageW(Dialog->DetailsMemo()->Handle(), WM_LBUTTONUP, 0, 0);
+            const bool Opens = (Mouse.Keys & MK_SHIFT) != 0 && Mouse.Msg == WM_LBUTTONDBLCLK;
+            Opened.push_back(Opener.Next(std::chrono::milliseconds(Opens ? 5000 : 100)));
+        }
+        Click(Dialog->OkBtn());
+        return true;
+    });
+    ClickRaisingButton([] { RaiseFromNamedFunction(); });
+
+    ASSERT_EQ(Opened.size(), 3u);
+    EXPECT_EQ(Opened[0], "");
+    EXPECT_EQ(Opened[1], "");
+    EXPECT_TRUE(Opened[2].ends_with(".txt")) << Opened[2];
+    EXPECT_EQ(ReadFile(Utf8ToUtf16(Opened[2])), Utf16ToUtf8(Report));
     EXPECT_TRUE(Prompts.empty());
 }
 

@@ -10,6 +10,7 @@
 #include "UnicodeText.h"
 #include "LoopbackHttpServer.h"
 #include "PumpMessages.h"
+#include "StandInOpener.h"
 #include "TempRegistry.h"
 #include "WinUser.h"
 
@@ -104,6 +105,46 @@ TEST(InetSwitch, OffRefusesEveryRequestAndNeverStartsTheLibrary)
     std::thread([&] { Result = FetchUrlIntoStrings_Quiet(&Answer, u"http://127.0.0.1:1/x", u"", u"", u""); }).join();
     EXPECT_FALSE(Result);
     EXPECT_FALSE(InternetLibraryStarted());
+}
+
+TEST(InetSwitch, AClickedAddressAsksFirstWhileInternetUseIsOff)
+{
+    TTempRegistry Registry;
+    TStandInOpener Opener;
+    struct TCase {
+        bool Allowed;
+        WideString Url;
+        int Answer;
+        bool Asked, Opened;
+    };
+    for (const TCase& C : {TCase{false, u"http://www.orvzel.org/help", IDYES, true, true},
+                           TCase{false, u"HTTPS://www.orvzel.org/help", IDNO, true, false},
+                           TCase{false, u"https://www.orvzel.org/help", IDCANCEL, true, false},
+                           // Only the browser reaches the internet by itself.
+                           TCase{false, u"mailto:help@orvzel.org", IDNO, false, true},
+                           TCase{true, u"http://www.orvzel.org/help", IDNO, false, true}}) {
+        SetRegUseInternet(HKEY_CURRENT_USER, KeyPath, u"AllowInternet", C.Allowed);
+        UseWinInet(HKEY_CURRENT_USER, KeyPath, u"AllowInternet");
+        std::vector<WideString> Asked;
+        const TPromptHandler Old = SetPromptHandler([&](const TPromptRequest& Request) {
+            Asked.push_back(Request.Text);
+            return TPromptAnswer(C.Answer);
+        });
+        bool Aborted = false;
+        try {
+            OpenUserURL(C.Url);
+        } catch (const EAbort&) {
+            Aborted = true;
+        }
+        SetPromptHandler(Old);
+        const std::string Url = Utf16ToUtf8(C.Url);
+        EXPECT_EQ(Asked, C.Asked ? std::vector<WideString>{u"This action will cause your Web browser to connect to the "
+                                                           u"Internet.\r\nDo you want to proceed?"}
+                                 : std::vector<WideString>{})
+            << Url;
+        EXPECT_EQ(Aborted, !C.Opened) << Url;
+        EXPECT_EQ(Opener.Next(std::chrono::milliseconds(C.Opened ? 5000 : 100)), C.Opened ? Url : "") << Url;
+    }
 }
 
 TEST_F(InetRequests, GetCarriesTheHeadersAndDeliversTheAnswerWithProgress)

@@ -1,43 +1,20 @@
 #include "Shell.h"
 
-#include "ScopedEnv.h"
+#include "StandInOpener.h"
 #include "TempFolder.h"
 #include "UnicodeText.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
-#include <thread>
 
 namespace {
 
-// A stand-in opener on PATH that writes the one argument it gets to a file.
 class ShellTest : public ::testing::Test {
 protected:
     TTempFolder Folder;
-    TScopedEnv Path{"PATH", Folder.Path() + ":/usr/bin:/bin"};
-
-    void SetUp() override
-    {
-        std::ofstream script(Folder.File("xdg-open"));
-        script << "#!/bin/sh\nprintf '%s' \"$*\" > \"" << Folder.File("opened.tmp") << "\"\nmv \""
-               << Folder.File("opened.tmp") << "\" \"" << Folder.File("opened") << "\"\n";
-        script.close();
-        ::chmod(Folder.File("xdg-open").c_str(), 0700);
-    }
-
-    std::string Opened()
-    {
-        for (int i = 0; i < 500 && !std::filesystem::exists(Folder.File("opened")); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(Folder.File("opened"));
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::filesystem::remove(Folder.File("opened"));
-        return text;
-    }
+    TStandInOpener Opener;
 };
 
 TEST_F(ShellTest, AddressesAndChosenFilesReachTheOpenerAsOneArgument)
@@ -56,7 +33,7 @@ TEST_F(ShellTest, AddressesAndChosenFilesReachTheOpenerAsOneArgument)
     };
     for (const Case& c : cases) {
         EXPECT_GT(ShellExecuteW(c.Operation, c.File.c_str(), nullptr, c.Directory.c_str(), SW_SHOW), 32);
-        EXPECT_EQ(Opened(), c.Expected);
+        EXPECT_EQ(Opener.Next(), c.Expected);
     }
 }
 
@@ -80,7 +57,7 @@ TEST_F(ShellTest, EverythingElseIsRefusedWithTheShellsCodes)
     for (const Case& c : cases)
         EXPECT_EQ(ShellExecuteW(c.Operation, c.File.c_str(), c.Parameters, nullptr, SW_SHOW), c.Expected)
             << Utf16ToUtf8(c.File);
-    EXPECT_FALSE(std::filesystem::exists(Folder.File("opened")));
+    EXPECT_EQ(Opener.Next(std::chrono::milliseconds(100)), "");
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+// A stand-in for the desktop's opener (xdg-open), first on PATH while the
+// object lives: it writes down each argument it is started with, so a test
+// sees what would have been opened without opening anything.
+#pragma once
+
+#include "ScopedEnv.h"
+#include "TempFolder.h"
+
+#include <chrono>
+#include <string>
+
+class TStandInOpener {
+public:
+    TStandInOpener();
+
+    // The argument of the next start, waiting up to Wait for it; "" when none came.
+    std::string Next(std::chrono::milliseconds Wait = std::chrono::seconds(5));
+
+private:
+    TTempFolder FFolder;
+    TScopedEnv FPath;
+};
