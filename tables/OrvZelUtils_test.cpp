@@ -12,6 +12,7 @@
 #include "OrvQVRegistry.h"
 #include "OrvSysUtils.h"
 #include "ScopedEnv.h"
+#include "TempFolder.h"
 #include "TempRegistry.h"
 #include "UnicodeText.h"
 #include "WinUser.h"
@@ -23,6 +24,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 extern char** environ;
@@ -255,13 +258,58 @@ TEST(OrvZelNumbers, TheWeekStartsOnTheLatestFirstDayNotAfterToday)
     }
 }
 
-// The second program of the hand-off: run by the test below in a process of its own.
+// Starts this test program again, running only the tests of Filter, with
+// Variable added to the environment.
+pid_t SpawnThisTestProgram(const std::string& Filter, std::string Variable)
+{
+    std::string FilterArg = "--gtest_filter=" + Filter;
+    std::vector<char*> Env;
+    for (char** E = environ; *E != nullptr; ++E)
+        Env.push_back(*E);
+    Env.push_back(Variable.data());
+    Env.push_back(nullptr);
+    char Exe[] = "/proc/self/exe";
+    char* Argv[] = {Exe, FilterArg.data(), nullptr};
+    pid_t Child = 0;
+    return posix_spawn(&Child, "/proc/self/exe", nullptr, nullptr, Argv, Env.data()) == 0 ? Child : -1;
+}
+
+bool ExitedWell(pid_t Child)
+{
+    int Status = 0;
+    return PumpMessagesUntil([&] { return waitpid(Child, &Status, WNOHANG) == Child; }) && WIFEXITED(Status) &&
+           WEXITSTATUS(Status) == 0;
+}
+
+std::string ReadWholeFile(const std::string& Name)
+{
+    std::ifstream In(Name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+}
+
+// The second program of the hand-off: run by the tests below in a process of its own.
 TEST(OrvZelHandOffChild, HandsItsFileToTheRunningProgram)
 {
     const char* File = std::getenv("ORV_HANDOFF_FILE");
     if (File == nullptr)
         GTEST_SKIP() << "runs only as the second process of the hand-off test";
     EXPECT_TRUE(TellOtherOrvZelAppToSyncFile(Utf8ToUtf16(File)));
+}
+
+// A running OrvZel: writes what it was handed to the named file once it got
+// a name or once a file of that name with ".stop" appears.
+TEST(OrvZelHandOffChild, RunsUntilHandedAFileOrStopped)
+{
+    const char* Out = std::getenv("ORV_HANDOFF_RECEIVED");
+    if (Out == nullptr)
+        GTEST_SKIP() << "runs only as a running program of the hand-off test";
+    std::string Received;
+    TOrvZelSyncFileReceiver Receiver([&](const WideString& Name) { Received += Utf16ToUtf8(Name) + "\n"; });
+    ASSERT_TRUE(Receiver.Listening());
+    const std::string Stop = std::string(Out) + ".stop";
+    PumpMessagesUntil([&] { return !Received.empty() || std::filesystem::exists(Stop); });
+    std::ofstream(std::string(Out) + ".tmp") << Received;
+    std::filesystem::rename(std::string(Out) + ".tmp", Out);
 }
 
 TEST(OrvZelHandOff, ASecondProgramsFileReachesTheRunningOne)
@@ -275,22 +323,44 @@ TEST(OrvZelHandOff, ASecondProgramsFileReachesTheRunningOne)
     ASSERT_TRUE(Receiver.Listening());
 
     const std::string Name = "/home/j\xC3\xB6rg/Sync data.zel";
-    std::string Filter = "--gtest_filter=OrvZelHandOffChild.*";
-    std::string FileVar = "ORV_HANDOFF_FILE=" + Name;
-    std::vector<char*> Env;
-    for (char** E = environ; *E != nullptr; ++E)
-        Env.push_back(*E);
-    Env.push_back(FileVar.data());
-    Env.push_back(nullptr);
-    char Exe[] = "/proc/self/exe";
-    char* Argv[] = {Exe, Filter.data(), nullptr};
-    pid_t Child = 0;
-    ASSERT_EQ(0, posix_spawn(&Child, "/proc/self/exe", nullptr, nullptr, Argv, Env.data()));
-    int Status = 0;
-    ASSERT_TRUE(PumpMessagesUntil([&] { return waitpid(Child, &Status, WNOHANG) == Child; }));
-    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    const pid_t Child = SpawnThisTestProgram("OrvZelHandOffChild.HandsItsFileToTheRunningProgram", "ORV_HANDOFF_FILE=" + Name);
+    ASSERT_GT(Child, 0);
+    EXPECT_TRUE(ExitedWell(Child));
     ASSERT_TRUE(PumpMessagesUntil([&] { return !Received.empty(); }));
     EXPECT_EQ(std::vector<WideString>{Utf8ToUtf16(Name)}, Received);
+}
+
+TEST(OrvZelHandOff, OfTwoRunningProgramsOnlyTheFirstToAnswerTakesTheFile)
+{
+    TTempFolder Runtime;
+    TScopedEnv RuntimeEnv("XDG_RUNTIME_DIR", Runtime.Path());
+    TTempFolder Out;
+    struct TRunning {
+        std::string Out;
+        pid_t Pid = -1;
+        std::string Socket;
+    } Running[2] = {{Out.File("first"), -1, ""}, {Out.File("second"), -1, ""}};
+    for (TRunning& R : Running) {
+        R.Pid = SpawnThisTestProgram("OrvZelHandOffChild.RunsUntilHandedAFileOrStopped", "ORV_HANDOFF_RECEIVED=" + R.Out);
+        ASSERT_GT(R.Pid, 0);
+        R.Socket = "OrvZel.FindSyncDataHandlerWnd-" + std::to_string(R.Pid) + ".sock";
+    }
+    ASSERT_TRUE(PumpMessagesUntil([&] {
+        return std::filesystem::exists(Runtime.File("orv/" + Running[0].Socket)) &&
+               std::filesystem::exists(Runtime.File("orv/" + Running[1].Socket));
+    }));
+
+    EXPECT_TRUE(TellOtherOrvZelAppToSyncFile(u"/data/Sync data.zel"));
+    // Both answer; the one asked first (in the order of the folder's names) takes the file.
+    const std::size_t Taker = Running[0].Socket < Running[1].Socket ? 0 : 1;
+    ASSERT_TRUE(PumpMessagesUntil([&] { return std::filesystem::exists(Running[Taker].Out); }));
+    std::ofstream(Running[1 - Taker].Out + ".stop") << "";
+    for (const TRunning& R : Running)
+        EXPECT_TRUE(ExitedWell(R.Pid));
+    EXPECT_EQ(ReadWholeFile(Running[Taker].Out), "/data/Sync data.zel\n");
+    EXPECT_EQ(ReadWholeFile(Running[1 - Taker].Out), "");
+    // Nobody runs any more.
+    EXPECT_FALSE(TellOtherOrvZelAppToSyncFile(u"/data/Sync data.zel"));
 }
 
 } // namespace
