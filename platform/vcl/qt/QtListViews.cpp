@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
@@ -158,6 +159,35 @@ private:
     QTreeView* FView;
 };
 
+// A row without a check box in a view with check boxes keeps its caption
+// where the others have theirs, as the platform keeps the state image's room.
+class TCellDelegate final : public QStyledItemDelegate {
+public:
+    explicit TCellDelegate(TListViewWidget* View) : QStyledItemDelegate(View), FView(View) {}
+
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        if (Index.column() != 0 || !FView->Checkboxes() || Index.data(Qt::CheckStateRole).isValid()) {
+            QStyledItemDelegate::paint(Painter, Option, Index);
+            return;
+        }
+        QStyleOptionViewItem Plain = Option;
+        initStyleOption(&Plain, Index);
+        QStyleOptionViewItem Checked = Plain;
+        Checked.features |= QStyleOptionViewItem::HasCheckIndicator;
+        QStyle* Style = FView->style();
+        const int Room = Style->subElementRect(QStyle::SE_ItemViewItemText, &Checked, FView).left() -
+                         Style->subElementRect(QStyle::SE_ItemViewItemText, &Plain, FView).left();
+        Style->drawPrimitive(QStyle::PE_PanelItemViewItem, &Plain, Painter, FView);
+        QStyleOptionViewItem Shifted = Option;
+        Shifted.rect.setLeft(Option.rect.left() + std::max(0, Room));
+        QStyledItemDelegate::paint(Painter, Shifted, Index);
+    }
+
+private:
+    TListViewWidget* FView;
+};
+
 int TListModel::columnCount(const QModelIndex& Parent) const
 {
     if (Parent.isValid())
@@ -237,6 +267,8 @@ TListViewWidget::TListViewWidget(QWidget* Parent, DWORD Style) : QTreeView(Paren
     setModel(&FModel);
     if (OwnerDraw())
         setItemDelegate(new TRowDrawDelegate(this));
+    else
+        setItemDelegate(new TCellDelegate(this));
     // Clicks on the rows are the control's mouse messages too.
     QtAddWindowPart(this, viewport());
     setRootIsDecorated(false);
