@@ -4,8 +4,10 @@
 #include "Forms.h"
 #include "OrvMenus.h"
 #include "OrvSysUtils.h"
+#include "Reader.h"
 #include "WidgetSet.h"
 #include "WinUser.h"
+#include "Writer.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +113,21 @@ TEST_F(OrvListViewQV, ItemsAreMadeOfTheClassLastGivenAndCarryTheirValue)
     EXPECT_TRUE(Copy.Item(1)->BottomLine());
     EXPECT_EQ(Copy.Item(1)->FontColor(), clRed);
     EXPECT_EQ(Copy.Item(0)->FontColor(), clDefault);
+
+    // Columns and items go through a form resource; read back, the items are the view's own class.
+    View->SetName(u"DigitalIDListView");
+    TMemoryStream Binary;
+    TWriter Writer(&Binary);
+    Writer.WriteRootComponent(View);
+    Binary.SetPosition(0);
+    TOrvListViewQV Read(nullptr);
+    TReader Reader(&Binary);
+    Reader.ReadRootComponent(&Read);
+    ASSERT_EQ(Read.Columns()->Count(), 3);
+    EXPECT_EQ(Read.Columns()->Items(1)->Caption(), u"Issued By");
+    ASSERT_EQ(Read.Items()->Count(), 3);
+    EXPECT_EQ(&Read.Items()->Item(1)->ClassInfo(), &OrvListViewItemQV::StaticClassInfo());
+    EXPECT_EQ(Read.Item(1)->Caption(), u"ἀλφα@example.org");
 }
 
 // Hidden check boxes stay hidden: after HideCheckBox, when the window is
