@@ -16,6 +16,7 @@
 #include "OrvQVFlashMsg.h"
 #include "OrvQVUtils.h"
 #include "OrvQVVerUtils.h"
+#include "OrvQVWebSite.h"
 #include "OrvSystem.h"
 #include "OrvWrapText.h"
 #include "UnicodeText.h"
@@ -65,7 +66,7 @@ bool AskYes(const WideString& Question, TMsgDlgType Type = mtConfirmation)
 
 WideString ProductPage(const WideString& Page)
 {
-    WideString Site = Options()->GetProductWebSite();
+    WideString Site = OrvWebServerUrl();
     while (!Site.empty() && Site.back() == u'/')
         Site.pop_back();
     return Site + Page;

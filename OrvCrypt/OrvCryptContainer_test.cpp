@@ -4,6 +4,7 @@
 #include "OrvClasses.h"
 #include "OrvCryptOptions.h"
 #include "OrvCryptTestFixture.h"
+#include "OrvQVRegistry.h"
 #include "OrvQVUtils.h"
 
 namespace {
@@ -110,6 +111,13 @@ TEST_F(OrvCryptContainerTest, AFileSentToAKnownRecipientOpensOnlyOnTheRecipients
 
 TEST_F(OrvCryptContainerTest, AFileForAnUnknownAddressIsCachedAndAnInvitationSent)
 {
+    {
+        // The suite's product site, as the main program reads it too.
+        TOrvRegistryQV Settings;
+        Settings.SetRootKey(HKEY_CURRENT_USER);
+        Settings.GotoKey(u"\\Software\\Orv\\OrvZel\\Web", true);
+        Settings.WriteString(u"WebServer", u"https://orv.example.net/");
+    }
     const WideString Source = MakeFile("notes.txt", "hello");
     EncryptFileAndSendToEmailRecipient(Source, u"carl@example.org", true, true, u"", u"Subject", u"Body");
     EncryptFileAndSendToEmailRecipient(Source, u"carl@example.org", true, true, u"", u"Subject", u"Body");
@@ -124,6 +132,8 @@ TEST_F(OrvCryptContainerTest, AFileForAnUnknownAddressIsCachedAndAnInvitationSen
     EXPECT_NE(Arguments.find("/invitation_to.orvcrypt\n"), std::string::npos);
     EXPECT_NE(Arguments.find("--body\nBody\r\n\r\n\r\n---"), std::string::npos);
     EXPECT_NE(Arguments.find("The sender at: ann@example.org\r\nis inviting you to use OrvCrypt"), std::string::npos);
+    EXPECT_NE(Arguments.find("which is freely available at:\r\nhttps://orv.example.net\r\n\r\n"), std::string::npos);
+    EXPECT_NE(Arguments.find("visit:\r\nhttps://orv.example.net/orvcrypt/\r\n---"), std::string::npos);
     const std::string Log = FileText(Cache + u"logfile.csv");
     EXPECT_NE(Log.find("\"notes.txt.orvcrypt\",\"Saved to cache\",\"\"\r\n"), std::string::npos) << Log;
     EXPECT_NE(Log.find("\"invitation_to.orvcrypt\",\"Sent\",\"\"\r\n"), std::string::npos) << Log;

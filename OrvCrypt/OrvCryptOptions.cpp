@@ -106,18 +106,6 @@ void TOrvCryptOptions::SetMyCertificateThumbprint(const WideString& Thumbprint)
     FRegistry->WriteString(u"MyCertificateThumbprint", Thumbprint);
 }
 
-WideString TOrvCryptOptions::GetProductWebSite()
-{
-    TOrvRegistryQV Machine(KEY_READ);
-    Machine.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (Machine.OpenKeyReadOnly(WideString(OrvCryptKey))) {
-        const WideString Site = Machine.ReadStringDef(u"ProductWebSite", u"");
-        if (!Site.empty())
-            return Site;
-    }
-    return u"https://www.orvzel.org";
-}
-
 void TOrvCryptOptions::LoadForm(const WideString& SubkeyName, TCustomForm* Form)
 {
     GotoOrvCryptKey(SubkeyName);

@@ -33,9 +33,6 @@ public:
     WideString CachedPath(const WideString& Email);
     WideString GetMyCertificateThumbprint();
     void SetMyCertificateThumbprint(const WideString& Thumbprint);
-    // The product's web site (no trailing "/"): the setting "ProductWebSite"
-    // of HKEY_LOCAL_MACHINE\Software\Orv\OrvCrypt, else the default below.
-    WideString GetProductWebSite();
     void LoadForm(const WideString& SubkeyName, TCustomForm* Form);
     void SaveForm(const WideString& SubkeyName, TCustomForm* Form);
     // Returns only when the stored thumbprint names a trusted own digital ID;

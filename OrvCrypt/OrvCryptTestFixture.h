@@ -60,6 +60,7 @@ struct TWarningSeen {
     bool SignerQuestion = false; // else the certificate warning
     WideString Prompt, CertDesc, IssuerDesc, Note, AlwaysTrustCaption, IssuedTo, Issues;
     bool CheckedAsShown = false;
+    bool OwnTaskBarButton = false;
 };
 
 // Answers the warnings as they open, in order, from the modal loop's idle
@@ -83,14 +84,14 @@ private:
         if (auto* Form = FindOpenForm<TOrvCryptSignerWarningForm>(); Form && Form->ModalResult() == 0) {
             Seen.push_back({true, Form->PromptLbl->Caption(), Form->CertDescLbl->Caption(),
                             Form->IssuerDescLbl->Caption(), Form->NoteLbl->Caption(), Form->AlwaysTrustBox->Caption(),
-                            u"", u"", Form->AlwaysTrustBox->Checked()});
+                            u"", u"", Form->AlwaysTrustBox->Checked(), Form->TaskBarButton()});
             const TWarningAnswer Answer = Next();
             if (!Answer.KeepCheck)
                 Form->AlwaysTrustBox->SetChecked(Answer.Check);
             (Answer.Accept ? Form->YesBtn : Form->NoBtn)->Click();
         } else if (auto* Warning = FindOpenForm<TOrvCryptCertWarningForm>(); Warning && Warning->ModalResult() == 0) {
             Seen.push_back({false, u"", u"", u"", u"", u"", Warning->IssuedToEdit->Text(), Warning->IssuesBox->Text(),
-                            Warning->IgnoreIssueBox->Checked()});
+                            Warning->IgnoreIssueBox->Checked(), Warning->TaskBarButton()});
             const TWarningAnswer Answer = Next();
             Warning->IgnoreIssueBox->SetChecked(Answer.Check);
             if (Answer.Accept)

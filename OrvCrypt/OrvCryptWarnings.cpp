@@ -184,6 +184,17 @@ void TOrvCryptSignerWarningForm::ViewCertBtnClick(TObject*)
 
 // ---- the routines ------------------------------------------------------------------------
 
+namespace {
+// Without a main window (a container opened from the file manager) the
+// question is the program's only window: it needs a task-bar button of its
+// own for the user to find it.
+void GiveTaskBarButtonWhenAlone(TOrvFormQV& Form)
+{
+    if (Application()->MainForm() == nullptr)
+        Form.SetTaskBarButton(true);
+}
+} // namespace
+
 void VerifySendersCert(const TCertificate* Certificate, const std::vector<TCertificate>& Carried)
 {
     ForceAssigned(Certificate, u"Certificate");
@@ -200,6 +211,7 @@ void VerifySendersCert(const TCertificate* Certificate, const std::vector<TCerti
     Form.Certificate = *Certificate;
     Form.IssuedToEdit->SetText(EmailOrSimpleName(*Certificate));
     Form.IssuesBox->SetText(Issues);
+    GiveTaskBarButtonWhenAlone(Form);
     if (Form.ShowModal() != mrOk || !Form.IgnoreIssueBox->Checked())
         Abort();
 }
@@ -232,6 +244,7 @@ void ShowSignerWarning(const WideString& Prompt, const TOrvCryptSigner* Signer, 
     Form.NoteLbl->SetCaption(Note);
     Form.AlwaysTrustBox->SetCaption(u"&Always trust content from " + Form.CertDescLbl->Caption());
     Form.AlwaysTrustBox->SetChecked(Trusted);
+    GiveTaskBarButtonWhenAlone(Form);
     const bool Accepted = Form.ShowModal() == mrOk;
     const bool AlwaysTrust = Form.AlwaysTrustBox->Checked();
     if (!AlwaysTrust)

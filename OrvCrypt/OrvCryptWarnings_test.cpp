@@ -27,6 +27,8 @@ TEST_F(OrvCryptWarningsTest, TheSignerQuestionKeepsTheAlwaysTrustChoice)
     ASSERT_EQ(Warnings.Seen.size(), 1u);
     EXPECT_EQ(Warnings.Seen[0].Note, u"A note");
 
+    EXPECT_TRUE(Warnings.Seen[0].OwnTaskBarButton) << "the program has no main window";
+
     ShowSignerWarning(u"again", &Ann, u"", false);
     EXPECT_EQ(Warnings.Seen.size(), 1u) << "a trusted signer is not asked";
 
@@ -47,6 +49,7 @@ TEST_F(OrvCryptWarningsTest, InvalidOrDistrustedSendersAreWarnedAbout)
     EXPECT_FALSE(Warnings.Seen[0].SignerQuestion);
     EXPECT_EQ(Warnings.Seen[0].IssuedTo, u"old@example.org");
     EXPECT_EQ(Warnings.Seen[0].Issues, u"The sender's Digital ID is not valid.");
+    EXPECT_TRUE(Warnings.Seen[0].OwnTaskBarButton);
 
     CertStoreAdd(u"Disallowed", Expired.Certificate);
     Warnings.Answer({true, true});
@@ -56,10 +59,21 @@ TEST_F(OrvCryptWarningsTest, InvalidOrDistrustedSendersAreWarnedAbout)
               u"The sender's Digital ID is not valid.\r\n\r\nThe sender's Digital ID is explicitly not trusted.");
     EXPECT_TRUE(Warnings.Seen.at(2).SignerQuestion);
 
+    // Under the program's main window the questions go without a button of their own.
+    TOrvFormQV Main(nullptr);
+    TCustomForm* Previous = Application()->MainForm();
+    Application()->SetMainForm(&Main);
+    Warnings.Answer({true, true});
+    Warnings.Answer({true, false});
+    ShowSignerWarning(u"p", &Old, u"", false);
+    Application()->SetMainForm(Previous);
+    EXPECT_FALSE(Warnings.Seen.at(3).OwnTaskBarButton);
+    EXPECT_FALSE(Warnings.Seen.at(4).OwnTaskBarButton);
+
     // Always trusted: neither window, though the ID is invalid.
     CertStoreAdd(u"TrustedPeople", Expired.Certificate);
     ShowSignerWarning(u"p", &Old, u"", false);
-    EXPECT_EQ(Warnings.Seen.size(), 3u);
+    EXPECT_EQ(Warnings.Seen.size(), 5u);
 }
 
 TEST_F(OrvCryptWarningsTest, IntermediatesEnterTheCAStoreOnlyWhenTheUserSaysYes)

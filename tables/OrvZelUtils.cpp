@@ -35,17 +35,6 @@ ORV_RESOURCESTRING(OrvZelUtils, SInternetDisabledByOption, "OrvZel's connection 
 
 namespace {
 
-const WideString ProductKey = u"\\Software\\Orv\\OrvZel\\Web";
-
-WideString WebSetting(const WideString& Name, const WideString& Default)
-{
-    TOrvRegistryQV Registry(KEY_READ);
-    Registry.SetRootKey(HKEY_CURRENT_USER);
-    if (!Registry.OpenKeyReadOnly(ProductKey))
-        return Default;
-    return Registry.ReadStringDef(Name, Default);
-}
-
 bool StartsWithText(const WideString& S, WideStringView Prefix)
 {
     return S.size() >= Prefix.size() && Orv_WideUpperCase(S.substr(0, Prefix.size())) == Orv_WideUpperCase(WideString(Prefix));
@@ -145,21 +134,6 @@ WideString ReadOrgWebLogoJPEG(const TOrvIniText& Ini)
 {
     const WideString Logo = Ini.ReadString(u"ORGANIZATION", u"WebLogo-JPEG-470x120", u"");
     return Logo.empty() ? Ini.ReadString(u"ORGANIZATION", u"WebLogo-JPEG-476x100", u"") : Logo;
-}
-
-WideString OrvWebServerUrl()
-{
-    return WebSetting(u"WebServer", u"https://www.orvzel.org");
-}
-
-WideString OrvDownloadFolderUrl()
-{
-    return WebSetting(u"DownloadFolder", u"https://www.orvzel.org/download/");
-}
-
-WideString OrvSetupProgramUrl()
-{
-    return WebSetting(u"SetupProgram", OrvDownloadFolderUrl() + u"SetupOrvZel.exe");
 }
 
 void CheckVersionsFromOrvQueryIni(const TOrvIniText* Ini)

@@ -10,6 +10,7 @@
 
 #include "Currency.h"
 #include "OrvClasses.h"
+#include "OrvQVWebSite.h"
 #include "SysTypes.h"
 
 #include <memory>
@@ -41,12 +42,6 @@ WideString ExtractErrorString(TOrvStrings* Lines);
 void CheckCSVDownloadForError(TOrvStrings* Lines);
 void CheckIniDownloadForError(TOrvStrings* Lines, const WideString& Section, const WideString& Key);
 WideString ReadOrgWebLogoJPEG(const TOrvIniText& Ini);
-
-// The settings of the product's web site, kept under the user's
-// "Software\Orv\OrvZel\Web" key with these defaults.
-WideString OrvWebServerUrl();     // "https://www.orvzel.org"
-WideString OrvDownloadFolderUrl(); // "https://www.orvzel.org/download/"
-WideString OrvSetupProgramUrl();  // OrvDownloadFolderUrl() + "SetupOrvZel.exe"
 
 // Compares the program's release version with "MinimumVersion" and
 // "RecommendedVersion" of section "APPLICATION": older than the minimum

@@ -4,9 +4,15 @@
 #include "Forms.h"
 #include "OrvFormStreaming.h"
 #include "OrvSysUtils.h"
+#include "OrvSystem.h"
 #include "WinUser.h"
 
 #include <memory>
+
+namespace {
+// Translated with the program.
+ORV_RESOURCESTRING(OrvDialogs, SDefaultFilter, "All files (*.*)|*.*");
+} // namespace
 
 namespace {
 const TTypeInfo& TypeInfoOpenOption()
@@ -162,7 +168,7 @@ bool WidePromptForFileName(WideString& FileName, const WideString& Filter, const
                            const WideString& Title, const WideString& InitialDir, bool Save)
 {
     std::unique_ptr<TOrvOpenDialog> Dialog(Save ? new TOrvSaveDialog(nullptr) : new TOrvOpenDialog(nullptr));
-    Dialog->SetFilter(Filter.empty() ? WideString(u"All files (*.*)|*.*") : Filter);
+    Dialog->SetFilter(Filter.empty() ? WideLoadResString(&SDefaultFilter) : Filter);
     Dialog->SetDefaultExt(DefaultExt);
     Dialog->SetTitle(Title);
     Dialog->SetInitialDir(InitialDir);

@@ -29,6 +29,7 @@ void PrepareWideHint(TMessage& Message)
 
 ORV_HINT_CLASS_INFO(TOrvShape, TShape)
 ORV_HINT_CLASS_INFO(TOrvBevel, TBevel)
+ORV_HINT_CLASS_INFO(TOrvPaintBox, TPaintBox)
 ORV_HINT_CLASS_INFO(TOrvSplitter, TSplitter)
 ORV_HINT_CLASS_INFO(TOrvImage, TImage)
 ORV_HINT_CLASS_INFO(TOrvCustomControlBar, TCustomControlBar)
@@ -41,6 +42,12 @@ void TOrvShape::Dispatch(TMessage& Message)
 }
 
 void TOrvBevel::Dispatch(TMessage& Message)
+{
+    PrepareWideHint(Message);
+    TOrvWideTextControl::Dispatch(Message);
+}
+
+void TOrvPaintBox::Dispatch(TMessage& Message)
 {
     PrepareWideHint(Message);
     TOrvWideTextControl::Dispatch(Message);
@@ -333,7 +340,8 @@ const TClassInfo& TOrvRadioGroup::StaticClassInfo()
 
 void RegisterOrvExtControlClasses()
 {
-    RegisterClasses({&TOrvShape::StaticClassInfo(), &TOrvBevel::StaticClassInfo(), &TOrvSplitter::StaticClassInfo(),
+    RegisterClasses({&TOrvShape::StaticClassInfo(), &TOrvBevel::StaticClassInfo(), &TOrvPaintBox::StaticClassInfo(),
+                     &TOrvSplitter::StaticClassInfo(),
                      &TOrvImage::StaticClassInfo(), &TOrvControlBar::StaticClassInfo(), &TOrvPanel::StaticClassInfo(),
                      &TOrvRadioGroup::StaticClassInfo()});
 }

@@ -1,4 +1,4 @@
-// The Unicode forms of the class library's extra controls: shape, bevel,
+// The Unicode forms of the class library's extra controls: shape, bevel, paint box,
 // splitter, image, control bar and panel with the layer's wide caption,
 // hint and action links, and the radio group, which holds its items as a
 // wide list and builds one radio button per item itself.
@@ -37,6 +37,16 @@ protected:
 };
 
 class TOrvSplitter : public TOrvWideTextControl<TSplitter> {
+public:
+    using TOrvWideTextControl::TOrvWideTextControl;
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+protected:
+    void Dispatch(TMessage& Message) override;
+};
+
+class TOrvPaintBox : public TOrvWideTextControl<TPaintBox> {
 public:
     using TOrvWideTextControl::TOrvWideTextControl;
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }

@@ -4,8 +4,13 @@
 #include "OrvButtons.h"
 #include "OrvCheckLst.h"
 #include "OrvCommonControls.h"
+#include "OrvActnList.h"
+#include "OrvControls.h"
 #include "OrvForms.h"
+#include "Reader.h"
 #include "StdActns.h"
+#include "WidgetSet.h"
+#include "Writer.h"
 
 #include <gtest/gtest.h>
 
@@ -426,4 +431,49 @@ TEST_F(OrvExtCtrls, AFormDocksIntoATabSheetOfItsOwnAndFloatsAgain)
     EXPECT_EQ(Pages->PageCount(), 1);
     EXPECT_EQ(Pages->DockClientCount(), 0);
     EXPECT_EQ(Pages->ActivePage(), General);
+}
+
+// The paint box is painted by its owner, and its wide hint goes through form
+// resources, is shown, and follows an action.
+TEST_F(OrvExtCtrls, PaintBoxIsPaintedByItsOwnerAndKeepsItsWideHint)
+{
+    Form->SetBounds(0, 0, 200, 120);
+    auto* Box = Make<TOrvPaintBox>();
+    Box->SetBounds(10, 10, 60, 40);
+    int Paints = 0;
+    Box->OnPaint = [&](TObject* Sender) {
+        ++Paints;
+        TCanvas* C = static_cast<TPaintBox*>(Sender)->Canvas();
+        C->Brush()->SetColor(clRed);
+        C->FillRect(Rect(0, 0, 60, 40));
+    };
+    Form->Show();
+    Application()->ProcessMessages();
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(Form->Handle()));
+    EXPECT_GT(Paints, 0);
+    EXPECT_GE(CountPixelsNear(Image, clRed, 0x10), 60 * 40 - 10);
+
+    Box->SetName(u"Picture");
+    Box->SetHint(u"Εικόνα|Η εικόνα της επαφής");
+    TMemoryStream Binary;
+    TWriter Writer(&Binary);
+    Writer.WriteRootComponent(Box);
+    Binary.SetPosition(0);
+    TOrvPaintBox Copy(nullptr);
+    TReader Reader(&Binary);
+    Reader.ReadRootComponent(&Copy);
+    EXPECT_EQ(Copy.Hint(), u"Εικόνα|Η εικόνα της επαφής");
+    EXPECT_EQ(OrvControl_GetHint(&Copy), u"Εικόνα|Η εικόνα της επαφής");
+
+    Box->SetShowHint(true);
+    Application()->ActivateHint({20, 20}, Box);
+    ASSERT_NE(Application()->HintWindow(), nullptr);
+    EXPECT_EQ(OrvControl_GetText(Application()->HintWindow()), u"Εικόνα");
+    Application()->CancelHint();
+
+    auto* Show = new TOrvAction(Form.get());
+    Show->SetHint(u"Φωτογραφία");
+    Box->SetAction(Show);
+    EXPECT_EQ(Box->Hint(), u"Φωτογραφία");
 }

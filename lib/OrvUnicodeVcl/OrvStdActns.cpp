@@ -2,6 +2,12 @@
 
 #include "ClassRegistry.h"
 
+const TClassInfo& TOrvFileExit::StaticClassInfo()
+{
+    static const TClassInfo Info = TClassInfoBuilder<TOrvFileExit>(u"TOrvFileExit", &TFileExit::StaticClassInfo()).Build();
+    return Info;
+}
+
 const TClassInfo& TOrvHintAction::StaticClassInfo()
 {
     static const TClassInfo Info =
@@ -45,7 +51,7 @@ const TClassInfo& TOrvEditUndo::StaticClassInfo()
 
 void RegisterOrvStandardActionClasses()
 {
-    RegisterClasses({&TOrvHintAction::StaticClassInfo(), &TOrvEditCut::StaticClassInfo(),
+    RegisterClasses({&TOrvFileExit::StaticClassInfo(), &TOrvHintAction::StaticClassInfo(), &TOrvEditCut::StaticClassInfo(),
                      &TOrvEditCopy::StaticClassInfo(), &TOrvEditPaste::StaticClassInfo(),
                      &TOrvEditSelectAll::StaticClassInfo(), &TOrvEditUndo::StaticClassInfo()});
 }

@@ -1,4 +1,4 @@
-// The layer's standard actions: the hint action that carries the
+// The layer's standard actions: the exit action, the hint action that carries the
 // application's wide hint to hint targets such as status bars, and the edit
 // actions (cut, copy, paste, select all, undo) with wide captions and hints.
 #pragma once
@@ -26,6 +26,13 @@ protected:
         TBase::DefineProperties(Filer);
         OrvPersistent_AfterInherited_DefineProperties(Filer, this);
     }
+};
+
+class TOrvFileExit : public TOrvStandardAction<TFileExit> {
+public:
+    using TOrvStandardAction::TOrvStandardAction;
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
 };
 
 class TOrvHintAction : public TOrvStandardAction<THintAction> {

@@ -127,3 +127,40 @@ TEST_F(OrvEditActions, WideCaptionsAndHintsAreAssignedWithTheAction)
     EXPECT_EQ(Other.Hint(), u"Αποκοπή|Μεταφέρει το επιλεγμένο κείμενο");
     EXPECT_NE(dynamic_cast<IWideCustomAction*>(&Other), nullptr);
 }
+
+// The exit action closes the program's main form unless a handler of its
+// own carries it out; its caption and hint are the layer's wide ones.
+TEST(OrvFileExit, ClosesTheMainFormUnlessItsOwnHandlerActs)
+{
+    TOrvForm Main(nullptr);
+    int Closes = 0;
+    Main.OnClose = [&](TObject*, TCloseAction& Action) {
+        ++Closes;
+        Action = caNone; // keeps the test's application running
+    };
+    TCustomForm* Previous = Application()->MainForm();
+    Application()->SetMainForm(&Main);
+    TOrvFileExit Exit(nullptr);
+    EXPECT_TRUE(Exit.Execute());
+    EXPECT_EQ(Closes, 1);
+
+    int Own = 0;
+    Exit.OnExecute = [&](TObject*) { ++Own; };
+    EXPECT_TRUE(Exit.Execute());
+    EXPECT_EQ(Own, 1);
+    EXPECT_EQ(Closes, 1);
+    Exit.OnExecute = nullptr;
+    Exit.SetEnabled(false);
+    EXPECT_FALSE(Exit.Execute());
+    EXPECT_EQ(Closes, 1);
+    Application()->SetMainForm(Previous);
+    EXPECT_FALSE(Application()->Terminated());
+
+    Exit.SetCaption(u"Έ&ξοδος");
+    Exit.SetHint(u"Έξοδος|Τερματίζει το πρόγραμμα");
+    TOrvFileExit Other(nullptr);
+    Other.Assign(&Exit);
+    EXPECT_EQ(Other.Caption(), u"Έ&ξοδος");
+    EXPECT_EQ(Other.Hint(), u"Έξοδος|Τερματίζει το πρόγραμμα");
+    EXPECT_NE(dynamic_cast<IWideCustomAction*>(&Other), nullptr);
+}

@@ -163,6 +163,27 @@ TImage::TImage(TComponent* AOwner) : TGraphicControl(AOwner)
 
 TImage::~TImage() = default;
 
+TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner)
+{
+    SetBounds(Left(), Top(), 105, 105);
+}
+
+const TClassInfo& TPaintBox::StaticClassInfo()
+{
+    static const TClassInfo Info = TClassInfoBuilder<TPaintBox>(u"TPaintBox", &TGraphicControl::StaticClassInfo())
+        .Event(u"OnPaint", &TPaintBox::OnPaint)
+        .Build();
+    return Info;
+}
+
+void TPaintBox::Paint()
+{
+    Canvas()->Font()->Assign(Font());
+    Canvas()->Brush()->SetColor(Color());
+    if (OnPaint)
+        OnPaint(this);
+}
+
 const TClassInfo& TImage::StaticClassInfo()
 {
     static const TClassInfo Info = TClassInfoBuilder<TImage>(u"TImage", &TGraphicControl::StaticClassInfo())
@@ -574,6 +595,6 @@ const TClassInfo& TControlBar::StaticClassInfo()
 
 void RegisterExtControlClasses()
 {
-    RegisterClasses({&TShape::StaticClassInfo(), &TBevel::StaticClassInfo(), &TImage::StaticClassInfo(),
-                     &TSplitter::StaticClassInfo(), &TPanel::StaticClassInfo(), &TControlBar::StaticClassInfo()});
+    RegisterClasses({&TShape::StaticClassInfo(), &TBevel::StaticClassInfo(), &TPaintBox::StaticClassInfo(),
+                     &TImage::StaticClassInfo(), &TSplitter::StaticClassInfo(), &TPanel::StaticClassInfo(), &TControlBar::StaticClassInfo()});
 }

@@ -1,4 +1,4 @@
-// The class library's extra controls: shape, bevel, image, splitter, panel
+// The class library's extra controls: shape, bevel, paint box, image, splitter, panel
 // and control bar. All of them paint themselves with the canvas; none needs
 // a native widget.
 //
@@ -62,6 +62,22 @@ protected:
 private:
     TBevelShape FShape = bsBox;
     TBevelStyle FStyle = bsLowered;
+};
+
+// ---- paint box ------------------------------------------------------------------------
+
+// A surface its owner paints on: OnPaint runs whenever the box is painted,
+// with the canvas holding the box's font and colour.
+class TPaintBox : public TGraphicControl {
+public:
+    explicit TPaintBox(TComponent* AOwner);
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+    TNotifyEvent OnPaint;
+
+protected:
+    void Paint() override;
 };
 
 // ---- image ----------------------------------------------------------------------------

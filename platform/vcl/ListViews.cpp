@@ -281,6 +281,16 @@ void TListItem::Delete()
         delete this;
 }
 
+TRect TListItem::DisplayRect() const
+{
+    TCustomListView* View = ListView();
+    TRect Bounds{LVIR_BOUNDS, 0, 0, 0};
+    if (View == nullptr || !View->HandleAllocated() ||
+        SendMessageW(View->Handle(), LVM_GETITEMRECT, static_cast<WPARAM>(FIndex), reinterpret_cast<LPARAM>(&Bounds)) == 0)
+        return TRect{};
+    return Bounds;
+}
+
 void TListItem::Update()
 {
     if (TCustomListView* View = ListView())
@@ -874,6 +884,13 @@ void TCustomListView::CNNotify(TMessage& Message)
     switch (Header->code) {
     case LVN_GETDISPINFOW: GetDisplayInfo(*reinterpret_cast<NMLVDISPINFOW*>(Header)); return;
     case LVN_ITEMCHANGED: ItemChanged(*reinterpret_cast<NMLISTVIEW*>(Header)); return;
+    case NM_CUSTOMDRAW: Message.Result = CustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(Header)); return;
+    case NM_RCLICK: {
+        const auto& Click = *reinterpret_cast<NMHEADERRCLICK*>(Header);
+        ColRightClick(Click.iItem >= 0 && Click.iItem < FColumns->Count() ? FColumns->Items(Click.iItem) : nullptr,
+                      Click.ptAction);
+        return;
+    }
     case LVN_COLUMNCLICK: {
         const int Column = reinterpret_cast<NMLISTVIEW*>(Header)->iSubItem;
         if (OnColumnClick && Column >= 0 && Column < FColumns->Count())
@@ -939,6 +956,67 @@ void TCustomListView::ItemChanged(const NMLISTVIEW& Change)
         if (OnSelectItem)
             OnSelectItem(this, Item, IsSelected);
     }
+}
+
+bool TCustomListView::IsCustomDrawn(TCustomDrawTarget, TCustomDrawStage)
+{
+    return false;
+}
+
+bool TCustomListView::CustomDrawItem(TListItem*, TCustomDrawState, TCustomDrawStage)
+{
+    return true;
+}
+
+void TCustomListView::ColRightClick(TListColumn*, const TPoint&) {}
+
+LRESULT TCustomListView::CustomDraw(NMLVCUSTOMDRAW& Draw)
+{
+    const DWORD Stage = Draw.nmcd.dwDrawStage;
+    if (Stage == CDDS_PREPAINT)
+        return IsCustomDrawn(dtItem, cdPrePaint) || IsCustomDrawn(dtItem, cdPostPaint) ? CDRF_NOTIFYITEMDRAW
+                                                                                        : CDRF_DODEFAULT;
+    const auto Row = static_cast<int>(Draw.nmcd.dwItemSpec);
+    const bool Prepaint = Stage == CDDS_ITEMPREPAINT;
+    if ((!Prepaint && Stage != CDDS_ITEMPOSTPAINT) || Draw.nmcd.hdc == nullptr || Row < 0 || Row >= FItems->Count() ||
+        !IsCustomDrawn(dtItem, Prepaint ? cdPrePaint : cdPostPaint)) {
+        return Prepaint && IsCustomDrawn(dtItem, cdPostPaint) ? CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
+    }
+    TCustomDrawState State = 0;
+    if (Draw.nmcd.uItemState & CDIS_SELECTED)
+        State |= cdsSelected;
+    if (Draw.nmcd.uItemState & CDIS_FOCUS)
+        State |= cdsFocused;
+    TListItem* Item = FOwnerData ? FetchOwnerDataItem(Row, LVIF_TEXT | LVIF_IMAGE | LVIF_STATE) : FItems->Item(Row);
+    TCanvas* Drawing = Canvas();
+    Drawing->SetHandle(Draw.nmcd.hdc);
+    LRESULT Result = CDRF_DODEFAULT;
+    try {
+        Drawing->Font()->Assign(Font());
+        Drawing->Brush()->SetStyle(TBrushKind::Solid);
+        Drawing->Brush()->SetColor(Color());
+        const TFontData FontBefore = Drawing->Font()->Data();
+        const TColor BrushBefore = Drawing->Brush()->Color();
+        const bool DefaultDraw = CustomDrawItem(Item, State, Prepaint ? cdPrePaint : cdPostPaint);
+        if (Prepaint) {
+            if (!DefaultDraw)
+                Result = CDRF_SKIPDEFAULT;
+            else if (Drawing->Font()->Data() != FontBefore || Drawing->Brush()->Color() != BrushBefore) {
+                // The window draws the row with what the canvas now holds.
+                Drawing->RequiredState();
+                Draw.clrText = ColorToRGB(Drawing->Font()->Color());
+                Draw.clrTextBk = ColorToRGB(Drawing->Brush()->Color());
+                Result = CDRF_NEWFONT;
+            }
+            if (IsCustomDrawn(dtItem, cdPostPaint))
+                Result |= CDRF_NOTIFYPOSTPAINT;
+        }
+    } catch (...) {
+        Drawing->SetHandle(nullptr);
+        throw;
+    }
+    Drawing->SetHandle(nullptr);
+    return Result;
 }
 
 int TCustomListView::FindOwnerDataItem(const NMLVFINDITEMW& Find)

@@ -61,6 +61,7 @@ inline constexpr Cardinal LVM_GETITEMCOUNT = LVM_FIRST + 4;
 inline constexpr Cardinal LVM_DELETEITEM = LVM_FIRST + 8;             // WParam: row
 inline constexpr Cardinal LVM_DELETEALLITEMS = LVM_FIRST + 9;
 inline constexpr Cardinal LVM_GETNEXTITEM = LVM_FIRST + 12;           // WParam: row to start after (-1: all), LParam: LVNI_
+inline constexpr Cardinal LVM_GETITEMRECT = LVM_FIRST + 14;           // WParam: row, LParam: TRect* (its Left LVIR_)
 inline constexpr Cardinal LVM_REDRAWITEMS = LVM_FIRST + 21;           // WParam: first row, LParam: last row
 inline constexpr Cardinal LVM_DELETECOLUMN = LVM_FIRST + 28;          // WParam: column
 inline constexpr Cardinal LVM_GETCOLUMNWIDTH = LVM_FIRST + 29;        // WParam: column
@@ -82,6 +83,7 @@ inline constexpr Cardinal LVM_EDITLABELW = LVM_FIRST + 118;           // WParam:
 
 inline constexpr LPARAM LVNI_ALL = 0x0000;
 inline constexpr LPARAM LVNI_SELECTED = 0x0002;
+inline constexpr int LVIR_BOUNDS = 0;
 inline constexpr LPARAM LVSCW_AUTOSIZE = -1;
 inline constexpr LPARAM LVSCW_AUTOSIZE_USEHEADER = -2;
 
@@ -183,6 +185,57 @@ struct NMHEADERW {
     NMHDR hdr;
     int iItem = 0;
     HDITEMW* pitem = nullptr;
+};
+
+// The column header was right-clicked (NMHEADERRCLICK): the column under
+// the mouse (-1: none) and the point in the view's client coordinates. The
+// platform's header sends its bare NM_RCLICK and leaves the hit test to the
+// view; here the view's window reports it with the column, and right-clicks
+// on rows are not reported this way.
+inline constexpr int NM_RCLICK = -5;
+
+struct NMHEADERRCLICK {
+    NMHDR hdr;
+    int iItem = -1;
+    TPoint ptAction;
+};
+
+// Custom drawing: before it paints, the window asks its control
+// (CDDS_PREPAINT, no DC) whether it wants to hear of each row; then, around
+// each row, before (CDDS_ITEMPREPAINT) and, when the answer asked for it,
+// after (CDDS_ITEMPOSTPAINT) drawing it, on a DC that paints on the window
+// in its client coordinates. CDRF_NEWFONT makes the row take the DC's font
+// and the colours clrText and clrTextBk; CDRF_SKIPDEFAULT leaves the row
+// undrawn.
+inline constexpr int NM_CUSTOMDRAW = -12;
+inline constexpr DWORD CDDS_PREPAINT = 0x00001;
+inline constexpr DWORD CDDS_POSTPAINT = 0x00002;
+inline constexpr DWORD CDDS_ITEM = 0x10000;
+inline constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+inline constexpr DWORD CDDS_ITEMPOSTPAINT = CDDS_ITEM | CDDS_POSTPAINT;
+inline constexpr LRESULT CDRF_DODEFAULT = 0x00;
+inline constexpr LRESULT CDRF_NEWFONT = 0x02;
+inline constexpr LRESULT CDRF_SKIPDEFAULT = 0x04;
+inline constexpr LRESULT CDRF_NOTIFYPOSTPAINT = 0x10;
+inline constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+inline constexpr Cardinal CDIS_SELECTED = 0x0001;
+inline constexpr Cardinal CDIS_FOCUS = 0x0010;
+
+struct NMCUSTOMDRAW {
+    NMHDR hdr;
+    DWORD dwDrawStage = 0;
+    HDC hdc = nullptr;
+    TRect rc;
+    std::uintptr_t dwItemSpec = 0; // the row
+    Cardinal uItemState = 0;       // CDIS_
+    LPARAM lItemlParam = 0;
+};
+
+struct NMLVCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    TColor clrText = clBlack;    // RGB
+    TColor clrTextBk = clWhite;  // RGB
+    int iSubItem = 0;
 };
 
 // ---- the class library's list view ----------------------------------------------
@@ -300,6 +353,9 @@ public:
     void Update();
     // Starts editing the caption in the window.
     void EditCaption();
+    // The row's bounds in the view's client coordinates (those of its
+    // custom-draw DC); empty without a window.
+    TRect DisplayRect() const;
 
 private:
     friend class TListItems;
@@ -372,6 +428,14 @@ using TLVOwnerDataFindEvent =
 using TLVEditingEvent = std::function<void(TObject* Sender, TListItem* Item, bool& AllowEdit)>;
 using TLVEditedEvent = std::function<void(TObject* Sender, TListItem* Item, WideString& S)>;
 using TLVCreateItemClassEvent = std::function<void(TCustomListView* Sender, const TListItemClass*& ItemClass)>;
+
+// What custom drawing is asked for: the whole view, its rows, their cells;
+// before or after painting (or erasing).
+enum TCustomDrawTarget { dtControl, dtItem, dtSubItem };
+enum TCustomDrawStage { cdPrePaint, cdPostPaint, cdPreErase, cdPostErase };
+using TCustomDrawState = unsigned;
+inline constexpr TCustomDrawState cdsSelected = 0x01;
+inline constexpr TCustomDrawState cdsFocused = 0x10;
 
 class TCustomListView : public TCustomListControl {
 public:
@@ -475,6 +539,22 @@ protected:
     // The text of Item in Column changed (0: the caption, k: sub-item k - 1,
     // -1: any of its sub-items).
     virtual void ItemTextChanged(TListItem* Item, int Column);
+    // The window tells of a changed row state (selection, check mark).
+    virtual void ItemChanged(const NMLISTVIEW& Change);
+    // The state the window shows for Item: selection and state image (the
+    // check box with Checkboxes: 1 unchecked, 2 checked; 0 shows none).
+    virtual Cardinal RowState(const TListItem* Item) const;
+
+    // Whether the view draws Target itself at Stage; none in the base, so
+    // the window draws everything.
+    virtual bool IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage Stage);
+    // Draws (or prepares the drawing of) Item on Canvas, which holds the
+    // view's font and colour when the row is about to be drawn; true lets
+    // the window draw the row itself with the canvas's font and colours.
+    virtual bool CustomDrawItem(TListItem* Item, TCustomDrawState State, TCustomDrawStage Stage);
+    // The column header was right-clicked on Column (nullptr: past the last
+    // column) at Point, in client coordinates. Nothing in the base.
+    virtual void ColRightClick(TListColumn* Column, const TPoint& Point);
 
     // For descendants' constructors: replaces the empty column collection or
     // item list with one of their own class.
@@ -490,7 +570,7 @@ private:
 
     bool IsItemsStored() const { return !FOwnerData; }
     void CNNotify(TMessage& Message);
-    void ItemChanged(const NMLISTVIEW& Change);
+    LRESULT CustomDraw(NMLVCUSTOMDRAW& Draw);
     void GetDisplayInfo(NMLVDISPINFOW& Info);
     int FindOwnerDataItem(const NMLVFINDITEMW& Find);
     TListItem* FetchOwnerDataItem(int Index, Cardinal Request);
@@ -503,7 +583,6 @@ private:
     void SendRow(TListItem* Item);
     void DeleteRow(int Index);
     void SendRowState(int Index, Cardinal State, Cardinal Mask);
-    Cardinal RowState(const TListItem* Item) const;
     void FillRows();
     void SendExtendedStyle();
     bool WindowReady() const;

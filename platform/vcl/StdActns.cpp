@@ -18,6 +18,25 @@ const TClassInfo& THintAction::StaticClassInfo()
     return Info;
 }
 
+// ---- exit action ---------------------------------------------------------------------------
+
+const TClassInfo& TFileExit::StaticClassInfo()
+{
+    static const TClassInfo Info = TClassInfoBuilder<TFileExit>(u"TFileExit", &TCustomAction::StaticClassInfo()).Build();
+    return Info;
+}
+
+bool TFileExit::Execute()
+{
+    if (TCustomAction::Execute())
+        return true;
+    TCustomForm* Main = Application()->MainForm();
+    if (!Enabled() || Main == nullptr)
+        return false;
+    Main->Close();
+    return true;
+}
+
 // ---- edit actions ----------------------------------------------------------------------------
 
 namespace {

@@ -1,4 +1,4 @@
-// Standard actions: the hint action, which the application executes with
+// Standard actions: the exit action, the hint action, which the application executes with
 // each new hint so that hint targets (status bars) can show it, and the edit
 // actions (cut, copy, paste, select all, undo), which act on one edit: the
 // one they are given, else the focused one.
@@ -24,6 +24,18 @@ public:
     using TCustomHintAction::TCustomHintAction;
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();
+};
+
+// The standard exit action: carried out by nobody else (its list, its own
+// OnExecute, the application), it closes the program's main form, which ends
+// the program.
+class TFileExit : public TCustomAction {
+public:
+    using TCustomAction::TCustomAction;
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+    bool Execute() override;
 };
 
 class TEditAction : public TCustomAction {

@@ -87,6 +87,16 @@ HDC QtCreateWidgetDC(HWND Widget)
     return NewDC(new QPainter(reinterpret_cast<QWidget*>(Widget)), true);
 }
 
+HDC QtCreatePainterDC(QPainter* Painter)
+{
+    return NewDC(Painter, false);
+}
+
+QFont QtDCFont(HDC DC)
+{
+    return D(DC)->Font;
+}
+
 HDC TQtWidgetSet::CreateBitmapDC(HBITMAP Bitmap)
 {
     return NewDC(new QPainter(I(Bitmap)), true);

@@ -12,11 +12,15 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QColor>
+#include <QFont>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
@@ -82,6 +86,10 @@ public:
     void SetStateImage(int Row, Cardinal Image);
     void EndEdit(int Row, const WideString* Text);
 
+    // While Row is being drawn with the font and colours its control gave
+    // (custom drawing), those; else nothing, so the view's own apply.
+    QVariant CustomDrawnAttribute(int Row, int Role) const;
+
     bool Report() const { return (FStyle & LVS_TYPEMASK) == LVS_REPORT; }
     bool Checkboxes() const { return (FExStyle & LVS_EX_CHECKBOXES) != 0; }
     bool EditLabels() const { return (FStyle & LVS_EDITLABELS) != 0; }
@@ -89,11 +97,19 @@ public:
 
 protected:
     bool edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
+    void drawRow(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
     void closeEditor(QWidget* Editor, QAbstractItemDelegate::EndEditHint Hint) override;
     void keyboardSearch(const QString& Search) override;
 
 private:
     LRESULT Notify(NMHDR& Header);
+    // The custom-draw notification of Stage for Row on Painter.
+    LRESULT NotifyCustomDraw(DWORD Stage, QPainter* Painter, const QRect& Bounds, int Row, Cardinal ItemState,
+                             NMLVCUSTOMDRAW& Draw);
+    void HeaderRightClicked(const QPoint& Position);
+    // Row over all its columns, in the viewport's coordinates.
+    QRect RowBounds(int Row) const;
     void NotifyState(int Row, Cardinal OldState, Cardinal NewState);
     void SelectionChanged(const QItemSelection& Selected, const QItemSelection& Deselected);
     void SetRowState(int Row, Cardinal State, Cardinal Mask);
@@ -115,6 +131,13 @@ private:
     int FEditRow = -1;
     QString FSearch;
     QElapsedTimer FSearchTimer;
+    // The answer to this paint's CDDS_PREPAINT.
+    LRESULT FPaintDraw = CDRF_DODEFAULT;
+    // The row being drawn with its control's font and colours (-1: none).
+    int FDrawnRow = -1;
+    QFont FDrawnFont;
+    QColor FDrawnText;
+    QColor FDrawnBack;
 };
 
 // An owner-drawn view: its control draws each row whole, once, over all columns.
@@ -136,6 +159,35 @@ private:
     QTreeView* FView;
 };
 
+// A row without a check box in a view with check boxes keeps its caption
+// where the others have theirs, as the platform keeps the state image's room.
+class TCellDelegate final : public QStyledItemDelegate {
+public:
+    explicit TCellDelegate(TListViewWidget* View) : QStyledItemDelegate(View), FView(View) {}
+
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {
+        if (Index.column() != 0 || !FView->Checkboxes() || Index.data(Qt::CheckStateRole).isValid()) {
+            QStyledItemDelegate::paint(Painter, Option, Index);
+            return;
+        }
+        QStyleOptionViewItem Plain = Option;
+        initStyleOption(&Plain, Index);
+        QStyleOptionViewItem Checked = Plain;
+        Checked.features |= QStyleOptionViewItem::HasCheckIndicator;
+        QStyle* Style = FView->style();
+        const int Room = Style->subElementRect(QStyle::SE_ItemViewItemText, &Checked, FView).left() -
+                         Style->subElementRect(QStyle::SE_ItemViewItemText, &Plain, FView).left();
+        Style->drawPrimitive(QStyle::PE_PanelItemViewItem, &Plain, Painter, FView);
+        QStyleOptionViewItem Shifted = Option;
+        Shifted.rect.setLeft(Option.rect.left() + std::max(0, Room));
+        QStyledItemDelegate::paint(Painter, Shifted, Index);
+    }
+
+private:
+    TListViewWidget* FView;
+};
+
 int TListModel::columnCount(const QModelIndex& Parent) const
 {
     if (Parent.isValid())
@@ -155,8 +207,13 @@ QVariant TListModel::data(const QModelIndex& Index, int Role) const
     case Qt::CheckStateRole: {
         if (Index.column() != 0 || !FView->Checkboxes())
             return {};
-        return FView->StateImage(Index.row()) == 2 ? Qt::Checked : Qt::Unchecked;
+        // State image 0: the row shows no check box.
+        const Cardinal Image = FView->StateImage(Index.row());
+        return Image == 0 ? QVariant() : QVariant(Image == 2 ? Qt::Checked : Qt::Unchecked);
     }
+    case Qt::FontRole:
+    case Qt::ForegroundRole:
+    case Qt::BackgroundRole: return FView->CustomDrawnAttribute(Index.row(), Role);
     case Qt::TextAlignmentRole: {
         const std::size_t Column = static_cast<std::size_t>(Index.column());
         const int Format = Column < Columns.size() ? Columns[Column].Format : LVCFMT_LEFT;
@@ -199,7 +256,8 @@ Qt::ItemFlags TListModel::flags(const QModelIndex& Index) const
     Qt::ItemFlags Flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (Index.column() == 0 && FView->EditLabels())
         Flags |= Qt::ItemIsEditable;
-    if (Index.column() == 0 && FView->Checkboxes())
+    if (Index.column() == 0 && FView->Checkboxes() && Index.row() < static_cast<int>(Rows.size()) &&
+        FView->StateImage(Index.row()) != 0)
         Flags |= Qt::ItemIsUserCheckable;
     return Flags;
 }
@@ -209,6 +267,8 @@ TListViewWidget::TListViewWidget(QWidget* Parent, DWORD Style) : QTreeView(Paren
     setModel(&FModel);
     if (OwnerDraw())
         setItemDelegate(new TRowDrawDelegate(this));
+    else
+        setItemDelegate(new TCellDelegate(this));
     // Clicks on the rows are the control's mouse messages too.
     QtAddWindowPart(this, viewport());
     setRootIsDecorated(false);
@@ -227,6 +287,9 @@ TListViewWidget::TListViewWidget(QWidget* Parent, DWORD Style) : QTreeView(Paren
         Click.iSubItem = Section;
         Notify(Click.hdr);
     });
+    header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(header(), &QHeaderView::customContextMenuRequested,
+                     [this](const QPoint& Position) { HeaderRightClicked(Position); });
     QObject::connect(header(), &QHeaderView::sectionResized, [this](int Section, int, int Size) {
         // Only a width the user gives; the control's own it knows.
         if (FApplying || Section >= static_cast<int>(FModel.Columns.size()))
@@ -245,6 +308,107 @@ TListViewWidget::TListViewWidget(QWidget* Parent, DWORD Style) : QTreeView(Paren
                      [this](const QItemSelection& Selected, const QItemSelection& Deselected) {
                          SelectionChanged(Selected, Deselected);
                      });
+}
+
+QVariant TListViewWidget::CustomDrawnAttribute(int Row, int Role) const
+{
+    if (Row != FDrawnRow)
+        return {};
+    switch (Role) {
+    case Qt::FontRole: return FDrawnFont;
+    case Qt::ForegroundRole: return FDrawnText;
+    case Qt::BackgroundRole: return FDrawnBack;
+    default: return {};
+    }
+}
+
+QRect TListViewWidget::RowBounds(int Row) const
+{
+    QRect R = visualRect(FModel.index(Row, 0));
+    for (int Column = 1; Column < FModel.columnCount({}); ++Column)
+        R = R.united(visualRect(FModel.index(Row, Column)));
+    return R;
+}
+
+void TListViewWidget::HeaderRightClicked(const QPoint& Position)
+{
+    NMHEADERRCLICK Click;
+    Click.hdr.code = NM_RCLICK;
+    Click.iItem = header()->logicalIndexAt(Position);
+    const QPoint Client = header()->mapTo(this, Position);
+    Click.ptAction = TPoint{Client.x(), Client.y()};
+    Notify(Click.hdr);
+}
+
+void TListViewWidget::paintEvent(QPaintEvent* Event)
+{
+    NMLVCUSTOMDRAW Draw;
+    Draw.nmcd.hdr.code = NM_CUSTOMDRAW;
+    Draw.nmcd.dwDrawStage = CDDS_PREPAINT;
+    FPaintDraw = OwnerDraw() ? CDRF_DODEFAULT : Notify(Draw.nmcd.hdr);
+    QTreeView::paintEvent(Event);
+}
+
+LRESULT TListViewWidget::NotifyCustomDraw(DWORD Stage, QPainter* Painter, const QRect& Bounds, int Row,
+                                          Cardinal ItemState, NMLVCUSTOMDRAW& Draw)
+{
+    Painter->save();
+    HDC DC = QtCreatePainterDC(Painter);
+    Draw.nmcd.hdr.code = NM_CUSTOMDRAW;
+    Draw.nmcd.dwDrawStage = Stage;
+    Draw.nmcd.hdc = DC;
+    Draw.nmcd.rc = TRect{Bounds.left(), Bounds.top(), Bounds.left() + Bounds.width(), Bounds.top() + Bounds.height()};
+    Draw.nmcd.dwItemSpec = static_cast<std::uintptr_t>(Row);
+    Draw.nmcd.uItemState = ItemState;
+    Draw.nmcd.lItemlParam = FModel.Rows[static_cast<std::size_t>(Row)].Param;
+    LRESULT Result = CDRF_DODEFAULT;
+    try {
+        Result = Notify(Draw.nmcd.hdr);
+        if (Result & CDRF_NEWFONT)
+            FDrawnFont = QtDCFont(DC);
+    } catch (...) {
+        WidgetSet().DeleteDC(DC);
+        Painter->restore();
+        throw;
+    }
+    WidgetSet().DeleteDC(DC);
+    Painter->restore();
+    return Result;
+}
+
+void TListViewWidget::drawRow(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const
+{
+    const int Row = Index.row();
+    if ((FPaintDraw & CDRF_NOTIFYITEMDRAW) == 0 || Row < 0 || Row >= static_cast<int>(FModel.Rows.size())) {
+        QTreeView::drawRow(Painter, Option, Index);
+        return;
+    }
+    // Qt paints through const members; the row's drawing is the control's
+    // conversation, which changes only what this row is drawn with.
+    auto* Self = const_cast<TListViewWidget*>(this);
+    Cardinal ItemState = 0;
+    if (FModel.Rows[static_cast<std::size_t>(Row)].State & LVIS_SELECTED)
+        ItemState |= CDIS_SELECTED;
+    if (hasFocus() && currentIndex().row() == Row)
+        ItemState |= CDIS_FOCUS;
+    NMLVCUSTOMDRAW Draw;
+    const LRESULT Answer = Self->NotifyCustomDraw(CDDS_ITEMPREPAINT, Painter, RowBounds(Row), Row, ItemState, Draw);
+    if ((Answer & CDRF_SKIPDEFAULT) == 0) {
+        if (Answer & CDRF_NEWFONT) {
+            Self->FDrawnText = QColor(Draw.clrText & 0xFF, (Draw.clrText >> 8) & 0xFF, (Draw.clrText >> 16) & 0xFF);
+            Self->FDrawnBack = QColor(Draw.clrTextBk & 0xFF, (Draw.clrTextBk >> 8) & 0xFF, (Draw.clrTextBk >> 16) & 0xFF);
+            Self->FDrawnRow = Row;
+        }
+        QStyleOptionViewItem RowOption = Option;
+        if (Answer & CDRF_NEWFONT)
+            RowOption.font = FDrawnFont;
+        QTreeView::drawRow(Painter, RowOption, Index);
+        Self->FDrawnRow = -1;
+    }
+    if (Answer & CDRF_NOTIFYPOSTPAINT) {
+        NMLVCUSTOMDRAW After;
+        Self->NotifyCustomDraw(CDDS_ITEMPOSTPAINT, Painter, RowBounds(Row), Row, ItemState, After);
+    }
 }
 
 QVariant TListViewWidget::AskImage(int Row)
@@ -558,6 +722,16 @@ bool TListViewWidget::Message(TMessage& M)
             FModel.RowChanged(Row);
         M.Result = ValidRow;
         return true;
+    case LVM_GETITEMRECT: {
+        auto& Bounds = *reinterpret_cast<TRect*>(M.LParam);
+        M.Result = 0;
+        if (ValidRow && Bounds.Left == LVIR_BOUNDS) {
+            const QRect R = RowBounds(Row);
+            Bounds = TRect{R.left(), R.top(), R.left() + R.width(), R.top() + R.height()};
+            M.Result = 1;
+        }
+        return true;
+    }
     case LVM_REDRAWITEMS: {
         const int Last = std::min(static_cast<int>(M.LParam), Count - 1);
         for (int Each = std::max(0, Row); Each <= Last; ++Each)

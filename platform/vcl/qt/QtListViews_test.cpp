@@ -1,5 +1,6 @@
 // The user's side of the native list view: what is done in the widget
 // reaches the control's items and events.
+#include "FormTestSupport.h"
 #include "Forms.h"
 #include "ListViews.h"
 #include "UnicodeText.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -151,4 +153,95 @@ TEST(QtListViews, TypingInAnOwnerDataListAsksTheControlToFindTheRow)
     EXPECT_EQ(Searches, (std::vector<WideString>{u"r", u"r7"}));
     ASSERT_NE(F.View->Selected(), nullptr);
     EXPECT_EQ(F.View->Selected()->Caption(), u"r7");
+}
+
+namespace {
+// A view that draws its rows itself: the first on yellow with a mark after
+// it, the last not at all; and that keeps its header right-clicks.
+class TDrawnListView : public TListView {
+public:
+    using TListView::TListView;
+    std::vector<std::pair<int, TCustomDrawStage>> Calls;
+    TListColumn* RightClicked = nullptr;
+    TPoint RightClickedAt;
+
+protected:
+    bool IsCustomDrawn(TCustomDrawTarget Target, TCustomDrawStage Stage) override
+    {
+        return Target == dtItem && (Stage == cdPrePaint || Stage == cdPostPaint);
+    }
+    bool CustomDrawItem(TListItem* Item, TCustomDrawState, TCustomDrawStage Stage) override
+    {
+        Calls.push_back({Item->Index(), Stage});
+        if (Stage == cdPrePaint && Item->Index() == 0)
+            Canvas()->Brush()->SetColor(clYellow);
+        if (Stage == cdPostPaint && Item->Index() == 0) {
+            const TRect Row = Item->DisplayRect();
+            Canvas()->Brush()->SetColor(clBlue);
+            Canvas()->FillRect(TRect{Row.Right - 20, Row.Top, Row.Right, Row.Bottom});
+        }
+        return Item->Index() != 2;
+    }
+    void ColRightClick(TListColumn* Column, const TPoint& Point) override
+    {
+        RightClicked = Column;
+        RightClickedAt = Point;
+    }
+};
+} // namespace
+
+TEST(QtListViews, RowsAreCustomDrawnThroughTheControlAndHeaderRightClicksReachIt)
+{
+    auto Form = std::make_unique<TForm>(nullptr);
+    auto* View = new TDrawnListView(Form.get());
+    View->SetParent(Form.get());
+    View->SetViewStyle(vsReport);
+    View->SetBounds(0, 0, 240, 120);
+    View->Columns()->Add()->SetCaption(u"Name");
+    View->Columns()->Add()->SetCaption(u"City");
+    for (const char16_t* Name : {u"Anna", u"Ben", u"Cleo"})
+        View->Items()->Add()->SetCaption(Name);
+    Form->Show();
+    Application()->ProcessMessages();
+    auto* Widget = qobject_cast<QTreeView*>(reinterpret_cast<QWidget*>(View->Handle()));
+    ASSERT_NE(Widget, nullptr);
+    Widget->viewport()->repaint();
+
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(View->Handle()));
+    const TRect Row0 = View->Items()->Item(0)->DisplayRect();
+    ASSERT_EQ(Row0.Width(), 100); // two columns of 50
+    EXPECT_EQ(Row0, (TRect{0, 0, Widget->header()->length(), Widget->visualRect(Widget->model()->index(0, 0)).height()}));
+    EXPECT_GE(CountPixelsNear(Image, clYellow), Row0.Width() * Row0.Height() / 3);
+    EXPECT_GE(CountPixelsNear(Image, clBlue), 20 * Row0.Height() / 2);
+    // Every row is offered before it is drawn; only the drawn ones after.
+    const auto Seen = [&](int Row, TCustomDrawStage Stage) {
+        return std::find(View->Calls.begin(), View->Calls.end(), std::pair{Row, Stage}) != View->Calls.end();
+    };
+    EXPECT_TRUE(Seen(0, cdPrePaint) && Seen(1, cdPrePaint) && Seen(2, cdPrePaint));
+    EXPECT_TRUE(Seen(0, cdPostPaint));
+    EXPECT_TRUE(Seen(1, cdPostPaint));
+
+    const QPoint OnCity(Widget->header()->sectionPosition(1) + 5, 3);
+    emit Widget->header()->customContextMenuRequested(OnCity);
+    EXPECT_EQ(View->RightClicked, View->Columns()->Items(1));
+    const QPoint Client = Widget->header()->mapTo(Widget, OnCity);
+    EXPECT_EQ(View->RightClickedAt, (TPoint{Client.x(), Client.y()}));
+    emit Widget->header()->customContextMenuRequested(QPoint(Widget->header()->length() + 5, 3));
+    EXPECT_EQ(View->RightClicked, nullptr);
+}
+
+TEST(QtListViews, ARowWithoutAStateImageShowsNoCheckBox)
+{
+    TListFixture F;
+    F.View->SetCheckboxes(true);
+    F.View->Items()->Add()->SetCaption(u"Anna");
+    F.View->Items()->Add()->SetCaption(u"Ben");
+    LVITEMW None;
+    None.stateMask = LVIS_STATEIMAGEMASK;
+    None.state = INDEXTOSTATEIMAGEMASK(0);
+    SendMessageW(F.View->Handle(), LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&None));
+    EXPECT_FALSE(F.Widget->model()->data(F.Cell(1), Qt::CheckStateRole).isValid());
+    EXPECT_FALSE(F.Widget->model()->flags(F.Cell(1)) & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(F.Widget->model()->data(F.Cell(0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
 }

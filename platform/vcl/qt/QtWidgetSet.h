@@ -15,6 +15,7 @@
 
 #include <QString>
 
+class QFont;
 class QPainter;
 class QRect;
 class QStyleOptionViewItem;
@@ -179,3 +180,7 @@ void QtAddWindowPart(QWidget* Window, QWidget* Part);
 // A painting DC on Widget (an HWND by this backend's convention: any
 // QWidget), valid while Widget handles its paint event (QtGraphics.cpp).
 HDC QtCreateWidgetDC(HWND Widget);
+// A DC drawing with Painter, which stays the caller's; and the font a
+// canvas last gave a DC (QtGraphics.cpp).
+HDC QtCreatePainterDC(QPainter* Painter);
+QFont QtDCFont(HDC DC);
