@@ -103,6 +103,11 @@ TZelData::TZelData(TComponent* AOwner) : TOrvVynDataModule(AOwner)
 
 TZelData::~TZelData()
 {
+    // The destroy handler and the tables' last events need the module whole:
+    // a module not freed by delete gets here before either ran.
+    Destroying();
+    DoDestroy();
+    DestroyComponents();
     if (ZelData == this)
         ZelData = nullptr;
 }
@@ -195,7 +200,7 @@ void TZelData::PostContact(TDataSet*) { PostIfEditing(DisplayContact); }
 void TZelData::ContactMasterDataChange(TObject*, TField* Field)
 {
     // A field edited in the shown contact does not change which contact it is.
-    if (Field == nullptr)
+    if (Field == nullptr && (ComponentState() & csDestroying) == 0)
         FollowShownContact();
 }
 
