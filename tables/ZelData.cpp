@@ -158,6 +158,7 @@ const TClassInfo& TZelData::StaticClassInfo()
             .Method(u"PostDetails", &TZelData::PostDetails)
             .Method(u"PostContact", &TZelData::PostContact)
             .Method(u"ContactGiftAfterOpen", &TZelData::ContactGiftAfterOpen)
+            .Method(u"ContactDetailNewRecord", &TZelData::ContactDetailNewRecord)
             .Method(u"ContactMasterDataChange", &TZelData::ContactMasterDataChange)
             .Build();
     return Info;
@@ -233,6 +234,11 @@ void TZelData::ContactGiftAfterOpen(TDataSet* DataSet)
     DataSet->FieldByName(u"OrgDesignationID")->OnGetText = [this](TField*, WideString& Text, bool) {
         Text = GetOrgDesigText();
     };
+}
+
+void TZelData::ContactDetailNewRecord(TDataSet* DataSet)
+{
+    DataSet->FieldByName(u"ContactID")->SetAsInteger(FShownContactID);
 }
 
 WideString TZelData::GetAppealText()

@@ -101,6 +101,8 @@ public:
     void ZelConnectionAfterConnect(TObject* Sender);
     void ZelConnectionAfterDisconnect(TObject* Sender);
     void ContactGiftAfterOpen(TDataSet* DataSet);
+    // A new gift or picture row belongs to the shown contact.
+    void ContactDetailNewRecord(TDataSet* DataSet);
     void ContactMasterDataChange(TObject* Sender, TField* Field);
 
     TOrvZelDatabase* ZelConnection = nullptr;

@@ -156,6 +156,10 @@ TEST_F(ZelDataTest, TheGiftsAndPicturesFollowTheShownContact)
     EXPECT_FALSE(data.ContactGift->InEditMode());
     EXPECT_EQ(ReadRaw(u"SELECT Amount FROM Gift WHERE GiftID = 100").AsDouble(), 45.0);
     data.DisplayContact->Cancel();
+    // A new gift belongs to the shown contact.
+    data.ContactGift->Append();
+    EXPECT_EQ(data.ContactGift->GetQContactID(), 2);
+    data.ContactGift->Cancel();
 }
 
 TEST_F(ZelDataTest, AGroupFieldChangeCancelledHalfWayLeavesEveryContactUnchanged)
