@@ -174,7 +174,14 @@ void TZelData::ZelDataCreate(TObject*)
     ContactPicture->SetCommandText(ContactPictureSQL(0));
     FRegistry = std::make_unique<TOrvRegistryQV>();
     FRegistry->GotoKey(WideString(ZelDataRegistryKey), true);
-    ZelConnection->LoadFromReg(FRegistry.get(), WideParamCount() >= 1 ? WideParamStr(1) : WideString());
+    // A database that cannot be opened is reported and the program starts
+    // without one: otherwise a damaged last database, opened again at every
+    // start, would keep the program from ever starting.
+    try {
+        ZelConnection->LoadFromReg(FRegistry.get(), WideParamCount() >= 1 ? WideParamStr(1) : WideString());
+    } catch (...) {
+        Application()->HandleException(this);
+    }
 }
 
 void TZelData::ZelDataDestroy(TObject*)

@@ -9,7 +9,9 @@
 #include "OrvGiftTable.h"
 #include "OrvPictureTable.h"
 #include "OrvProgMsgForm.h"
+#include "OrvQVRegistry.h"
 #include "OrvQVVerUtils.h"
+#include "OrvClasses.h"
 #include "OrvSeededTables.h"
 #include "OrvTableFieldChangeForm.h"
 #include "OrvTaskTable.h"
@@ -112,6 +114,36 @@ TEST_F(ZelDataTest, ANewDatabaseOnlyGetsTheProgramsVersion)
     EXPECT_EQ(static_cast<TFullVersion>(data.ZelConnection->GetInt64Prop(skCountryUpdateVersion)),
               GetFullVer(GetExeFileName()));
     EXPECT_FALSE(ReadRaw(u"SELECT StartDate FROM Task WHERE TaskID = 11").IsNull());
+}
+
+TEST_F(ZelDataTest, TheModuleOpensTheDatabaseOpenAtTheLastEndAndStartsWithoutOneItCannotOpen)
+{
+    SetStoredVersion(GetFullVer(GetExeFileName()));
+    const WideString garbage = FFolder.WideFile("Garbage.zel");
+    {
+        TOrvFileStream file(garbage, fmCreate);
+        file.WriteBuffer("not a database", 14);
+    }
+    struct TCase {
+        WideString File;
+        bool Opens;
+    };
+    for (const TCase& c : {TCase{FFileName, true}, TCase{garbage, false}}) {
+        SCOPED_TRACE(Utf16ToUtf8(c.File));
+        {
+            TOrvRegistryQV registry;
+            registry.GotoKey(u"\\Software\\Orv\\OrvZel\\OrvZelDB", true);
+            registry.WriteString(u"MdbFileName", c.File);
+            registry.WriteBool(u"Connected", true);
+        }
+        FPrompts.clear();
+        TZelData data(nullptr);
+        EXPECT_EQ(data.ZelConnection->Connected(), c.Opens);
+        EXPECT_EQ(FPrompts.empty(), c.Opens) << "a failure is shown";
+        if (c.Opens) {
+            EXPECT_EQ(data.DisplayContact->RecordCount(), 3);
+        }
+    }
 }
 
 TEST_F(ZelDataTest, TheGiftsAndPicturesFollowTheShownContact)
