@@ -194,6 +194,20 @@ TEST_F(ZelDataTest, TheGiftsAndPicturesFollowTheShownContact)
     data.ContactGift->Cancel();
 }
 
+TEST_F(ZelDataTest, OnlyAveragesOlderThanTheKnownGiftsAreRecalculated)
+{
+    SetStoredVersion(GetFullVer(GetExeFileName()));
+    AddGift(100, 2, u"3/1/2024", u"40");
+    AddGift(101, 3, u"3/1/2024", u"40");
+    // Gifts are known up to today, 15 May 2024.
+    ExecuteRaw(u"UPDATE Contact SET LifetimeTotal = 0, LastDateInAve = #4/30/2024# WHERE ContactID = 2");
+    ExecuteRaw(u"UPDATE Contact SET LifetimeTotal = 0, LastDateInAve = #5/31/2024# WHERE ContactID = 3");
+    TZelData& data = OpenData();
+    data.UpdateOutOfDateAverages();
+    EXPECT_EQ(ReadRaw(u"SELECT LifetimeTotal FROM Contact WHERE ContactID = 2").AsDouble(), 40.0);
+    EXPECT_EQ(ReadRaw(u"SELECT LifetimeTotal FROM Contact WHERE ContactID = 3").AsDouble(), 0.0);
+}
+
 TEST_F(ZelDataTest, AGroupFieldChangeCancelledHalfWayLeavesEveryContactUnchanged)
 {
     SetStoredVersion(GetFullVer(GetExeFileName()));
