@@ -211,9 +211,18 @@ TEST_F(ZelDataTest, OnlyAveragesOlderThanTheKnownGiftsAreRecalculated)
 TEST_F(ZelDataTest, AGroupFieldChangeCancelledHalfWayLeavesEveryContactUnchanged)
 {
     SetStoredVersion(GetFullVer(GetExeFileName()));
-    for (Integer id = 4; id <= 100; ++id)
-        AddContact(id, u", FileAs, User1", u", 'Contact " + IntToStr(id) + u"', 'old'");
-    ExecuteRaw(u"UPDATE Contact SET User1 = 'old'");
+    {
+        // One connection and one transaction for the 97 rows keeps the test quick.
+        TADOConnection raw(nullptr);
+        raw.SetConnectionString(MakeMDBConnectString(FFileName, DefaultZelDatabasePassword(), false));
+        raw.Open();
+        raw.BeginTrans();
+        for (Integer id = 4; id <= 100; ++id)
+            raw.Execute(u"INSERT INTO Contact (ContactID, HomeCountryID, BusinessCountryID, OtherCountryID, FileAs) "
+                        u"VALUES (" + IntToStr(id) + u", 840, 840, 840, 'Contact " + IntToStr(id) + u"')");
+        raw.Execute(u"UPDATE Contact SET User1 = 'old'");
+        raw.CommitTrans();
+    }
     TZelData& data = OpenData();
     TOrvFilteredContactTable& group = *data.DisplayContact;
     ASSERT_EQ(group.RecordCount(), 100);
