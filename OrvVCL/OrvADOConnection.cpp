@@ -24,15 +24,6 @@ ORV_RESOURCESTRING(OrvADOConnection, SCouldNotRestoreCompacted, "Could not resto
 
 namespace {
 
-// The hourglass for the life of the scope.
-class THourGlass {
-public:
-    THourGlass() { BeginCursor(crHourGlass); }
-    ~THourGlass() { EndCursor(); }
-    THourGlass(const THourGlass&) = delete;
-    THourGlass& operator=(const THourGlass&) = delete;
-};
-
 // A flash message for the life of the scope, when asked for.
 std::unique_ptr<TOrvFlashForm> Flash(bool Show, const WideString& Text)
 {

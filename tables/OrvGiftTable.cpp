@@ -5,6 +5,7 @@
 #include "IntegerText.h"
 #include "OrvClasses.h"
 #include "OrvContactTable.h"
+#include "OrvTaskTable.h"
 #include "OrvDB.h"
 #include "OrvDateCurrency.h"
 #include "OrvQVDBUtils.h"
@@ -166,7 +167,12 @@ TOrvGiftTable::TOrvGiftTable(TComponent* AOwner)
 const TClassInfo& TOrvGiftTable::StaticClassInfo()
 {
     static const TClassInfo Info =
-        TClassInfoBuilder<TOrvGiftTable>(u"TOrvGiftTable", &TOrvCoreGiftTable::StaticClassInfo()).Build();
+        TClassInfoBuilder<TOrvGiftTable>(u"TOrvGiftTable", &TOrvCoreGiftTable::StaticClassInfo())
+            .Property(u"ContactTable", ClassTypeInfo<TOrvContactTable>(), &TOrvGiftTable::GetContactTable,
+                      &TOrvGiftTable::SetContactTable)
+            .Property(u"TaskTable", ClassTypeInfo<TOrvTaskTable>(), &TOrvGiftTable::GetTaskTable,
+                      &TOrvGiftTable::SetTaskTable)
+            .Build();
     return Info;
 }
 

@@ -548,3 +548,8 @@ const TClassInfo& TOrvDBComboBoxQV::StaticClassInfo()
             .Build();
     return Info;
 }
+
+void RegisterOrvComboBoxQVClasses()
+{
+    RegisterClasses({&TOrvComboBoxQV::StaticClassInfo(), &TOrvDBComboBoxQV::StaticClassInfo()});
+}

@@ -204,3 +204,6 @@ public:
 
 // The registered message that asks a box to measure its columns again.
 Cardinal CalcTabWidthsMessage();
+
+// For form resources holding the two boxes.
+void RegisterOrvComboBoxQVClasses();

@@ -888,6 +888,8 @@ void BeginCursor(int Cursor)
     Screen()->SetCursor(Cursor);
 }
 
+THourGlass::THourGlass() { BeginCursor(crHourGlass); }
+
 void EndCursor()
 {
     std::vector<int>& stack = CursorStack();

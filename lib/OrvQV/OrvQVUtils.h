@@ -96,6 +96,15 @@ TComponent* TextToComponent(const WideString& Text);
 void BeginCursor(int Cursor);
 void EndCursor();
 
+// The hourglass for the life of the scope.
+class THourGlass {
+public:
+    THourGlass();
+    ~THourGlass() { EndCursor(); }
+    THourGlass(const THourGlass&) = delete;
+    THourGlass& operator=(const THourGlass&) = delete;
+};
+
 // ---- whole-day dates -----------------------------------------------------------
 
 // Days since 30 December 1899; 0 is no date wherever a date is shown.

@@ -1,5 +1,8 @@
 #include "ComCtrls.h"
 
+#include "ClassRegistry.h"
+#include "Graphics.h"
+
 #include "WinUser.h"
 
 #include <algorithm>
@@ -77,4 +80,52 @@ void TProgressBar::CreateWnd()
 void TProgressBar::CreateWindowHandle(const TCreateParams& Params)
 {
     SetWindowHandle(WidgetSet().CreateWindow(Params, NativeProgressBar, MakeWindowProcedure()));
+}
+
+// ---- tool bar ----
+
+TToolBar::TToolBar(TComponent* AOwner) : TCustomControl(AOwner)
+{
+    SetBounds(Left(), Top(), 150, 29);
+    SetColor(clBtnFace);
+}
+
+const TClassInfo& TToolBar::StaticClassInfo()
+{
+    static const TClassInfo Info = TClassInfoBuilder<TToolBar>(u"TToolBar", &TCustomControl::StaticClassInfo())
+        .Property(u"Indent", TypeInfoInteger(), &TToolBar::Indent, &TToolBar::SetIndent).Default(0)
+        .Build();
+    return Info;
+}
+
+void TToolBar::SetIndent(int Value)
+{
+    if (Value == FIndent)
+        return;
+    FIndent = std::max(Value, 0);
+    Realign();
+}
+
+void TToolBar::AlignControls(TControl*, TRect& Rect)
+{
+    int X = Rect.Left + FIndent;
+    for (int I = 0; I < ControlCount(); ++I) {
+        TControl* C = Controls(I);
+        if (!C->Visible())
+            continue;
+        C->SetBounds(X, Rect.Top, C->Width(), C->Height());
+        X += C->Width();
+    }
+}
+
+void TToolBar::Paint()
+{
+    TCanvas* C = Canvas();
+    C->Brush()->SetColor(Color());
+    C->FillRect(Rect(0, 0, Width(), Height()));
+}
+
+void RegisterComCtrlClasses()
+{
+    RegisterClasses({&TProgressBar::StaticClassInfo(), &TToolBar::StaticClassInfo()});
 }

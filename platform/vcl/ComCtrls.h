@@ -1,5 +1,5 @@
 // The common controls the suite's windows need: the progress bar over the
-// widget set's native progress bar.
+// widget set's native progress bar, and the tool bar.
 //
 // Invariant: the control's own fields hold the range, position and step;
 // Min <= Position <= Max always holds. The native window only shows them:
@@ -53,3 +53,25 @@ private:
     int FStep = 10;
     bool FSmooth = false;
 };
+
+// A flat strip that holds buttons and other controls side by side: each
+// visible child in creation order, left to right from Indent, at the top.
+// Its height is its own; a child higher than the bar is not cut to fit.
+class TToolBar : public TCustomControl {
+public:
+    explicit TToolBar(TComponent* AOwner);
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+    int Indent() const { return FIndent; }
+    void SetIndent(int Value);
+
+protected:
+    void AlignControls(TControl* AControl, TRect& Rect) override;
+    void Paint() override;
+
+private:
+    int FIndent = 0;
+};
+
+void RegisterComCtrlClasses();

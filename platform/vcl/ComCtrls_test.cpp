@@ -1,5 +1,6 @@
 #include "ComCtrls.h"
 
+#include "ExtCtrls.h"
 #include "Forms.h"
 #include "WinUser.h"
 
@@ -47,4 +48,25 @@ TEST(ComCtrls, TheNativeBarShowsThePositionAndKeepsItWhenRecreated)
     EXPECT_EQ(SendMessageW(Bar->Handle(), PBM_GETPOS, 0, 0), 160);
     Bar->RecreateWnd();
     EXPECT_EQ(SendMessageW(Bar->Handle(), PBM_GETPOS, 0, 0), 160);
+}
+
+TEST(ComCtrls, AToolBarLinesItsVisibleChildrenUpFromTheIndent)
+{
+    auto Form = std::make_unique<TForm>(nullptr);
+    auto* Bar = new TToolBar(Form.get());
+    Bar->SetParent(Form.get());
+    Bar->SetIndent(4);
+    TPanel* Buttons[3];
+    for (int I = 0; I < 3; ++I) {
+        Buttons[I] = new TPanel(Form.get());
+        Buttons[I]->SetBounds(0, 10, 23 + I, 22);
+        Buttons[I]->SetParent(Bar);
+    }
+    EXPECT_EQ(Buttons[0]->Left(), 4);
+    EXPECT_EQ(Buttons[1]->Left(), 4 + 23);
+    EXPECT_EQ(Buttons[2]->Left(), 4 + 23 + 24);
+    EXPECT_EQ(Buttons[2]->Top(), 0);
+    // A hidden child leaves no gap.
+    Buttons[1]->SetVisible(false);
+    EXPECT_EQ(Buttons[2]->Left(), 4 + 23);
 }

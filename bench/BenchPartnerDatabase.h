@@ -1,0 +1,153 @@
+// The partner database the database benchmarks run on: contacts with names,
+// cities, phases and last-gift dates, and ten gifts per contact, written
+// through the tables; and the timing and engine helpers they share.
+#pragma once
+
+#include "DateUtils.h"
+#include "IntegerText.h"
+#include "JetEngine.h"
+#include "NewOrvZel.h"
+#include "OrvCoreContactTable.h"
+#include "OrvCountryTable.h"
+#include "OrvDB.h"
+#include "OrvGiftTable.h"
+#include "OrvKivCountryUpdate.h"
+#include "Resources.h"
+#include "VersionResource.h"
+#include "WinUser.h"
+#include "ZelConnection.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <iterator>
+#include <vector>
+
+namespace bench {
+
+inline double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The best of three runs: the figures are about the code, not the machine's
+// other work.
+inline double Best(const std::function<void()>& Run)
+{
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        Run();
+        best = std::min(best, Since(start));
+    }
+    return best;
+}
+
+// The program must say which version of the database it writes.
+inline void GiveProgramVersion()
+{
+    // The resource table keeps a view of the bytes, so they live as long as the program.
+    static const std::vector<Byte> Block = [] {
+        TVersionResource resource;
+        resource.FileVersion[0] = 1;
+        resource.FileVersion[1] = 6;
+        return BuildVersionResource(resource);
+    }();
+    RegisterResource(HInstance, RT_VERSION, Word(1), Block);
+}
+
+inline const char16_t* const LastNames[] = {u"Smith", u"Jones", u"Brown", u"Miller", u"Davis", u"Garcia", u"Wilson",
+                                     u"Moore", u"Taylor", u"Clark", u"O'Neil", u"Young", u"King", u"Scott"};
+inline const char16_t* const FirstNames[] = {u"Ann", u"Bob", u"Cy", u"Di", u"Ed", u"Fay", u"Gus", u"Hal", u"Ivy"};
+inline const char16_t* const Cities[] = {u"Springfield", u"Shelbyville", u"Ogdenville", u"Dublin", u"Paris",
+                                  u"Salem", u"Franklin", u"Clinton", u"Madison", u"Georgetown"};
+
+inline void Seed(TOrvZelConnection& Connection, int Contacts)
+{
+    for (const char16_t* sql : {
+             u"INSERT INTO TimeFrame (TimeFrameID, Description) VALUES (0, 'None')",
+             u"INSERT INTO FamilyLevel (FamilyLevelID, Description) VALUES (0, 'None')",
+             u"INSERT INTO FamilySide (FamilySideID, Description) VALUES (0, 'None')",
+             u"INSERT INTO LikelyToGive (LikelyToGiveID, Description) VALUES (0, 'None')",
+             u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (0, 'None')",
+             u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (60, 'PARTNER-Financial')",
+             u"INSERT INTO ZelPhase (ZelPhaseID, Description) VALUES (80, 'PARTNER-Pray')",
+             u"INSERT INTO Organization (OrganizationID, Code, QueryIni, QueryIniName, Description, Abbreviation) "
+             u"VALUES (0, 'None', 'None', 'None', 'None', 'None')",
+         })
+        Connection.Execute(sql);
+    UpdateNewCountryTableWithDefaults(Connection.CountryTable());
+
+    Connection.BeginTrans();
+    TOrvCoreContactTable contacts(nullptr);
+    contacts.SetConnection(&Connection);
+    contacts.Open();
+    auto text = [&](const char16_t* Field, const WideString& Value) { SetAsWideString(contacts.FieldByName(Field), Value); };
+    for (int n = 1; n <= Contacts; ++n) {
+        contacts.Append();
+        contacts.IDField()->SetAsInteger(n);
+        const WideString first = FirstNames[n % std::size(FirstNames)];
+        const WideString last = WideString(LastNames[n % std::size(LastNames)]) + IntToStr(n % 997);
+        text(u"FirstName", first);
+        text(u"LastName", last);
+        text(u"FileAs", last + u", " + first);
+        text(u"MailingCity", Cities[(n / 3) % std::size(Cities)]);
+        for (const char16_t* country : {u"HomeCountryID", u"BusinessCountryID", u"OtherCountryID"})
+            contacts.FieldByName(country)->SetAsInteger(840);
+        contacts.FieldByName(u"ZelPhaseID")->SetAsInteger(n % 5 == 0 ? 60 : (n % 7 == 0 ? 80 : 0));
+        if (n % 3 != 0)
+            contacts.FieldByName(u"LastGiftDate")->SetAsDateTime(EncodeDate(2020, 1, 1) + n % 1500);
+        contacts.Post();
+    }
+    contacts.Close();
+    Connection.CommitTrans();
+
+    Connection.SetBulkGiftLoad(true);
+    Connection.BeginTrans();
+    TOrvCoreGiftTable gifts(nullptr);
+    gifts.SetConnection(&Connection);
+    gifts.Open();
+    for (int n = 1; n <= Contacts * 10; ++n) {
+        gifts.Append();
+        gifts.IDField()->SetAsInteger(n);
+        gifts.SetQContactID(1 + n % Contacts);
+        gifts.SetQGiftDate(static_cast<TOrvDate>(EncodeDate(2019, 1, 1)) + n % 1800);
+        gifts.SetQAmount(Currency::FromDouble(10 + n % 90));
+        gifts.Post();
+    }
+    gifts.Close();
+    Connection.CommitTrans();
+    Connection.SetBulkGiftLoad(false);
+}
+
+// Creates the database File and fills it through Connection, which stays
+// open on it; prints how long that took.
+inline void BuildDatabase(TOrvZelConnection& Connection, const WideString& File, int Contacts)
+{
+    const auto start = std::chrono::steady_clock::now();
+    CreateOrvZelSchema(File, DefaultZelDatabasePassword());
+    Connection.SetMdbFileName(File);
+    Connection.Open();
+    Connection.SetDefaultCountryID(840);
+    Connection.SetMailingFromCountryID(840);
+    Seed(Connection, Contacts);
+    std::printf("built %d contacts and %d gifts through the tables in %.1f s\n", Contacts, Contacts * 10,
+                Since(start));
+}
+
+// The rows of the SELECT, stepped through on the engine with every column
+// read.
+inline int EngineCount(TADOConnection& Connection, const WideString& SQL)
+{
+    TJetStatement statement(*Connection.CheckEngine(), SQL);
+    int rows = 0;
+    while (statement.Step()) {
+        for (int column = 0; column < statement.ColumnCount(); ++column)
+            statement.Value(column);
+        ++rows;
+    }
+    return rows;
+}
+
+} // namespace bench

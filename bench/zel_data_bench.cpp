@@ -1,0 +1,81 @@
+// zel_data_bench [contacts]: opening a partner database of 50,000 contacts
+// and 500,000 gifts (ten per contact) through the main program's data
+// module, against reading the same tables with plain SELECTs on the
+// database engine in the same run.
+//
+// The module's opening reads every table it holds (the contacts twice: the
+// current group and the full table), seeds the fixed list rows, fills the
+// contact value lists and the shown contact's gifts and pictures. The
+// reference opens the file and steps through SELECT * of each of those
+// tables, every column read, the contacts twice. Prints the seconds of each
+// (best of three) and the ratio (aim: within 3x).
+#include "BenchPartnerDatabase.h"
+#include "NewOrvZel.h"
+#include "OrvContactTable.h"
+#include "OrvQVDBUtils.h"
+#include "OrvQVVerUtils.h"
+#include "OrvSysUtils.h"
+#include "UnicodeText.h"
+#include "ZelData.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+using namespace bench;
+
+int main(int argc, char** argv)
+{
+    const int contacts = argc > 1 ? std::atoi(argv[1]) : 50000;
+    GiveProgramVersion();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zel_data_bench." + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "registry");
+    // The module remembers the database in the registry: not the user's.
+    setenv("ORV_REGISTRY_DIR", (folder / "registry").c_str(), 1);
+    const WideString file = Utf8ToUtf16((folder / "Bench.zel").string());
+
+    {
+        TOrvZelConnection connection(nullptr);
+        BuildDatabase(connection, file, contacts);
+        // The opening is measured, not the one-time repairs.
+        connection.SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
+        connection.Close();
+    }
+
+    int contactRows = 0;
+    int giftRows = 0;
+    const double module = Best([&] {
+        // From the second run on the module opens the database itself, as
+        // the one open at the last end.
+        TZelData data(nullptr);
+        if (!data.ZelConnection->Connected()) {
+            data.ZelConnection->SetMdbFileName(file);
+            data.ZelConnection->Open();
+        }
+        contactRows = data.Contact->RecordCount();
+        giftRows = data.Gift->RecordCount();
+    });
+
+    const WideString tables[] = {
+        u"Contact", u"Contact", u"Gift", u"Task", u"History", u"Picture", u"TimeFrame", u"MergeFavorite",
+        u"LookupFavorite", u"FamilyLevel", u"FamilySide", u"TaskType", u"TaskReason", u"HistoryResult",
+        u"HistoryType", u"ZelPhase", u"LikelyToGive", u"Country", u"Appeal", u"LoginProfile", u"Organization",
+        u"DonorAccount", u"LoginProfileDesignation", u"Designation", u"Region", u"RegionLocation",
+    };
+    const double engine = Best([&] {
+        TADOConnection raw(nullptr);
+        raw.SetConnectionString(MakeMDBConnectString(file, DefaultZelDatabasePassword(), false));
+        raw.Open();
+        for (const WideString& table : tables)
+            EngineCount(raw, u"SELECT * FROM " + table);
+    });
+
+    std::printf("%-34s %10s %10s %7s\n", "", "module s", "engine s", "ratio");
+    std::printf("open (%d contacts, %d gifts) %*s %10.3f %10.3f %7.2f\n", contactRows, giftRows, 1, "", module, engine,
+                module / engine);
+    std::filesystem::remove_all(folder);
+    return 0;
+}
