@@ -28,6 +28,7 @@
 #include "OrvSystem.h"
 #include "OrvSysUtils.h"
 #include "OrvTaskTable.h"
+#include "OrvZelUtils.h"
 #include "Variants.h"
 #include "WinUser.h"
 #include "ZelConnection.h"
@@ -255,7 +256,7 @@ WideString TZelData::GetAppealText()
         text = VarToWideStr(Appeal->Lookup(u"AppealID", Variant(appealID), u"Description"));
         const Currency appealAmount = ContactGift->GetQAppealAmount();
         if (ContactGift->GetQAmount() > appealAmount)
-            text = u"(" + OrvCurrToStr(appealAmount) + u") " + text;
+            text = u"(" + OrvZelCurrToStr(appealAmount) + u") " + text;
     }
     if (ContactGift->GetQPersonallyReceived())
         text = text.empty() ? WideString(u"P") : u"P: " + text;

@@ -174,7 +174,7 @@ TEST_F(ZelDataTest, TheGiftsAndPicturesFollowTheShownContact)
     // The computed appeal column of a personal gift larger than its appeal.
     data.DisplayContact->ForceID(2);
     data.ContactGift->Last();
-    EXPECT_EQ(data.ContactGift->FieldByName(u"AppealDesc")->DisplayText(), u"P: ($25.00) Spring letter");
+    EXPECT_EQ(data.ContactGift->FieldByName(u"AppealDesc")->DisplayText(), u"P: (25.00) Spring letter");
 
     // A pending edit of the shown contact is posted before its gift changes,
     // and a pending gift edit before the contact changes.
