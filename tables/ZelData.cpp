@@ -9,7 +9,6 @@
 #include "OrvContactTable.h"
 #include "OrvCountryTable.h"
 #include "OrvDB.h"
-#include "OrvDateCurrency.h"
 #include "OrvFilteredContactTable.h"
 #include "OrvGiftTable.h"
 #include "OrvHistoryTable.h"
