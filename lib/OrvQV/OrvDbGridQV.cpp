@@ -70,6 +70,73 @@ TDBGridColumns* TOrvDbGridQV::CreateColumns()
     return new TOrvDBGridColumns(this, TOrvColumnQV::StaticClassInfo());
 }
 
+TInplaceEdit* TOrvDbGridQV::CreateEditor()
+{
+    return new TOrvDBGridInplaceEditQV(this);
+}
+
+TRect TOrvDbGridQV::EditorRect()
+{
+    if (GetEditStyle(Col(), Row()) == esPickList)
+        return CellRect(Col(), Row());
+    return TOrvDBGrid::EditorRect();
+}
+
+bool TOrvDbGridQV::CanEditAcceptKey(WideChar Key)
+{
+    if (Editor() != nullptr && Editor()->UsesLookupList())
+        return true;
+    return TOrvDBGrid::CanEditAcceptKey(Key);
+}
+
+bool TOrvDbGridQV::CanEditModify()
+{
+    if (Editor() != nullptr && Editor()->UsesLookupList())
+        return !ReadOnly() && DataLink()->Active() && !DataLink()->ReadOnly();
+    return TOrvDBGrid::CanEditModify();
+}
+
+bool TOrvDbGridQV::CanEditShow()
+{
+    const TGridOptions Edit = GridOption(goEditing) | GridOption(goRowSelect);
+    TCustomForm* Form = GetParentForm(this);
+    if (LayoutLock() != 0 || (Options() & Edit) != GridOption(goEditing) || !EditorMode() ||
+        !HandleAllocated() || (Options() & GridOption(goAlwaysShowEditor)) != 0 ||
+        Form == nullptr)
+        return TOrvDBGrid::CanEditShow();
+    if (!DataLink()->Active() || SelectedField() == nullptr)
+        return false;
+    // The editor itself holds the focus only on its way to its active control.
+    return IsActiveControl() || (Editor() != nullptr && Editor()->ActiveControlIsFocused());
+}
+
+bool TOrvDbGridQV::TakeToggleOnClick()
+{
+    if (!FToggleOnClick)
+        return false;
+    FToggleOnClick = false;
+    FClickToggled = CellRect(Col(), Row()).Contains(FMouseDownPoint);
+    return FClickToggled;
+}
+
+void TOrvDbGridQV::ShowEditorChar(WideChar Ch)
+{
+    ShowEditor();
+    if (Editor() != nullptr && Editor()->ActiveControl() != nullptr && Editor()->Visible())
+        PostMessageW(Editor()->ActiveControl()->Handle(), WM_CHAR, Ch, 0);
+    else
+        TOrvDBGrid::ShowEditorChar(Ch);
+}
+
+void TOrvDbGridQV::WMVScroll(TMessage& Message)
+{
+    // Dragging the scroll box moves through the rows as it goes.
+    if (Message.WParamLo() == SB_THUMBTRACK)
+        Message.WParam = (Message.WParam & 0xFFFF0000u) | SB_THUMBPOSITION;
+    TOrvDBGrid::WMVScroll(Message);
+    Update();
+}
+
 void TOrvDbGridQV::SetColumnAttributes()
 {
     TOrvDBGrid::SetColumnAttributes();
@@ -135,9 +202,20 @@ void TOrvDbGridQV::ToggleCurrentField()
 
 void TOrvDbGridQV::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
-    TOrvDBGrid::MouseDown(Button, Shift, X, Y);
-    // One click both selects a Boolean cell and toggles it.
-    if (Button != mbLeft || (Shift & (ssShift | ssAlt | ssCtrl | ssRight | ssMiddle | ssDouble)) != 0)
+    FMouseDownPoint = Point(X, Y);
+    const bool PlainClick = Button == mbLeft && (Shift & (ssShift | ssAlt | ssCtrl | ssRight | ssMiddle | ssDouble)) == 0;
+    FToggleOnClick = PlainClick;
+    FClickToggled = false;
+    try {
+        TOrvDBGrid::MouseDown(Button, Shift, X, Y);
+    } catch (...) {
+        FToggleOnClick = false;
+        throw;
+    }
+    FToggleOnClick = false;
+    // One click both selects a Boolean cell and toggles it, also while the
+    // editor is hidden.
+    if (!PlainClick || FClickToggled)
         return;
     const TGridCoord Cell = MouseCoord(X, Y);
     if (Cell.X == Col() && Cell.Y == Row() && CellRect(Col(), Row()).Contains(Point(X, Y)))
