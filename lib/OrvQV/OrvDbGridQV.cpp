@@ -5,6 +5,7 @@
 #include "OrvForms.h"
 #include "OrvSysUtils.h"
 #include "OrvWideFormat.h"
+#include "WidgetSet.h"
 #include "WinUser.h"
 
 #include <algorithm>
@@ -151,33 +152,47 @@ void TOrvDbGridQV::SetColumnAttributes()
     }
 }
 
+void TOrvDbGridQV::MakeCheckBoxImages()
+{
+    // A real check box, ticked and empty, painted once into the two
+    // pictures: the cells look like the box that edits them.
+    auto* Panel = new TOrvPanel(this);
+    try {
+        Panel->SetBevelOuter(bvNone);
+        Panel->SetCaption(WideString());
+        Panel->SetColor(Color());
+        Panel->SetBounds(-100, -100, 1, 1);
+        Panel->SetParent(this);
+        auto* Box = new TOrvCheckBox(Panel);
+        const int Side = CheckBoxSide(Box);
+        Panel->SetBounds(-100, -100, Side, Side);
+        Box->SetBounds(0, 0, Side, Side);
+        Box->SetParent(Panel);
+        for (const bool Ticked : {true, false}) {
+            Box->SetChecked(Ticked);
+            auto Image = std::make_unique<TBitmap>();
+            Image->SetHandle(WidgetSet().GrabWindow(Box->Handle()));
+            (Ticked ? FTickedImage : FEmptyImage) = std::move(Image);
+        }
+    } catch (...) {
+        delete Panel;
+        throw;
+    }
+    delete Panel;
+}
+
 void TOrvDbGridQV::DefaultDrawColumnCell(const TRect& Rect, int DataCol, TColumn* Column, TGridDrawState State)
 {
     if (!IsBooleanColumn(Column)) {
         TOrvDBGrid::DefaultDrawColumnCell(Rect, DataCol, Column, State);
         return;
     }
-    TCanvas* Canvas = this->Canvas();
-    Canvas->FillRect(Rect);
+    Canvas()->FillRect(Rect);
+    if (!FTickedImage)
+        MakeCheckBoxImages();
     const bool Ticked = !Column->Field()->IsNull() && Column->Field()->GetAsBoolean();
-    const int Side = std::min({13, Rect.Width() - 2, Rect.Height() - 2});
-    const int Left = Rect.Left + (Rect.Width() - Side) / 2;
-    const int Top = Rect.Top + (Rect.Height() - Side) / 2;
-    const TColor PenColor = Canvas->Pen()->Color();
-    Canvas->Pen()->SetColor(clGray);
-    Canvas->MoveTo(Left, Top);
-    Canvas->LineTo(Left + Side - 1, Top);
-    Canvas->LineTo(Left + Side - 1, Top + Side - 1);
-    Canvas->LineTo(Left, Top + Side - 1);
-    Canvas->LineTo(Left, Top);
-    Canvas->Pen()->SetColor(PenColor);
-    if (Ticked) {
-        for (int Offset = 0; Offset < 2; ++Offset) {
-            Canvas->MoveTo(Left + 3, Top + Side / 2 + Offset - 1);
-            Canvas->LineTo(Left + Side / 2 - 1, Top + Side - 4 + Offset);
-            Canvas->LineTo(Left + Side - 3, Top + 2 + Offset);
-        }
-    }
+    const TBitmap& Image = Ticked ? *FTickedImage : *FEmptyImage;
+    Canvas()->Draw(Rect.Left + (Rect.Width() - Image.Width()) / 2, Rect.Top + (Rect.Height() - Image.Height()) / 2, Image);
 }
 
 TField* TOrvDbGridQV::ToggleableField()

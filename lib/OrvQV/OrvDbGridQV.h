@@ -12,6 +12,8 @@
 #include "OrvDBGrids.h"
 #include "OrvDbGridQVInplace.h"
 
+#include <memory>
+
 enum TOrvColumnTabStopMode { tsmAlways, tsmAuto, tsmNever };
 
 class TOrvColumnQV : public TOrvColumn {
@@ -74,6 +76,11 @@ private:
     // The current cell's Boolean field, when it may change.
     TField* ToggleableField();
     void ToggleCurrentField();
+    void MakeCheckBoxImages();
+
+    // Made on the first Boolean cell drawn.
+    std::unique_ptr<TBitmap> FTickedImage;
+    std::unique_ptr<TBitmap> FEmptyImage;
 
     bool FToggleOnClick = false;
     bool FClickToggled = false;

@@ -35,6 +35,11 @@ void TakeFocusAside(TWinControl* Control, TWinControl* Target)
 }
 } // namespace
 
+int CheckBoxSide(TControl* CheckBox)
+{
+    return CheckBox->Height() - 2;
+}
+
 bool HandleBelongsToParent(TControl* Control, HWND Wnd, const TClassInfo& StopClass)
 {
     if (Control == nullptr || Wnd == nullptr)
@@ -232,8 +237,7 @@ TOrvDBGridQVCheckBoxPanel::TOrvDBGridQVCheckBoxPanel(TOrvDBGridInplaceEditQV* Ed
 {
     SetBevelOuter(bvNone);
     SetCaption(WideString());
-    // A square box, a little smaller than a check box's own height.
-    const int Side = FCheckBox->Height() - 4;
+    const int Side = CheckBoxSide(FCheckBox);
     FCheckBox->SetBounds(0, 0, Side, Side);
     FCheckBox->SetParent(this);
 }

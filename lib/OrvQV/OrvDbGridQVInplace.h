@@ -39,6 +39,10 @@ bool HandleBelongsToParent(TControl* Control, HWND Wnd, const TClassInfo& StopCl
 void InplaceControl_AfterInherited_WndProc(TWinControl* Control, TMessage& Message, TOrvDbGridQV* Grid,
                                            TWinControl* Target, TWinControl* Sub = nullptr);
 
+// The side of the square check box in a Boolean cell: a little smaller than
+// a check box's own height, yet room for the whole box this platform draws.
+int CheckBoxSide(TControl* CheckBox);
+
 class TOrvDBGridComboBoxQV : public TOrvDBLookupComboBoxQV {
 public:
     explicit TOrvDBGridComboBoxQV(TOrvDBGridInplaceEditQV* Editor);
