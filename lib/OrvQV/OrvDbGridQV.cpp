@@ -252,4 +252,9 @@ void TOrvDbGridQV::Dispatch(TMessage& Message)
     TOrvDBGrid::Dispatch(Message);
     if (Message.Msg == MySetFocusMessage() && !Focused())
         SetFocus();
+    // Focus that reaches the grid goes on to the editor while it may show
+    // (focus that comes from outside, through one of the editor's controls,
+    // ends there again).
+    if (Message.Msg == WM_SETFOCUS && EditorMode())
+        UpdateEdit();
 }

@@ -141,6 +141,27 @@ TEST_F(OrvDbGridQV, ThePlainEditorIsAComboBoxWhoseTextGoesToTheField)
     Shoot("OrvDbGridQVPlainEditor");
     Data.Post();
     EXPECT_EQ(Data.FieldByName(u"Name")->Value().AsWideString(), u"Eva");
+
+    // Focus given to the combo box from outside passes through the grid
+    // and ends in the combo box again.
+    auto* Other = new TOrvEdit(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(0, 182, 100, 18);
+    Application()->ProcessMessages();
+    Other->SetFocus();
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Other->Focused());
+    Combo->SetFocus();
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Combo->Focused());
+
+    // A character typed into the grid opens the editor and reaches its combo box.
+    Grid->HideEditor();
+    Grid->SetFocus();
+    SendMessageW(Grid->Handle(), WM_CHAR, u'Z', 0);
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Editor->Visible());
+    EXPECT_EQ(Editor->Text(), u"Z");
 }
 
 TEST_F(OrvDbGridQV, APickListColumnDropsItsChoicesInTheComboBox)
