@@ -244,6 +244,7 @@ void TOrvDBLookupComboBoxQV::SetDataField(const WideString& Value)
 {
     if (Value == DataField())
         return;
+    FLastSelectedIndex = -1; // a row of the former field's list
     TDBControl::SetDataField(WideString());
     TDBControl::SetDataField(Value);
     TField* Data = Field();
@@ -358,9 +359,12 @@ void TOrvDBLookupComboBoxQV::KeyDown(Word& Key, TShiftState Shift)
 
 void TOrvDBLookupComboBoxQV::DoExit()
 {
-    if (FLookup.ListActive())
+    // Without a list (the data grid's plain editor and pick list) there is
+    // no row selected last: the typed or picked text stays.
+    if (FLookup.ListActive()) {
         ResetContents(true);
-    SetItemIndex(FLastSelectedIndex);
+        SetItemIndex(FLastSelectedIndex);
+    }
     TDBControl::DoExit();
 }
 

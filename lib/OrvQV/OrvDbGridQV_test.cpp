@@ -177,6 +177,8 @@ TEST_F(OrvDbGridQV, APickListColumnDropsItsChoicesInTheComboBox)
     EXPECT_EQ(Combo->BoundsRect().Width(), Grid->CellRect(Grid->Col(), Grid->Row()).Width()); // its own button
     Pick(Combo, 1);
     EXPECT_EQ(Data.State(), dsEdit);
+    Combo->Perform(WM_KILLFOCUS); // leaving keeps the pick
+    EXPECT_EQ(Combo->Text(), u"Green");
     Data.Post();
     EXPECT_EQ(Data.FieldByName(u"Name")->Value().AsWideString(), u"Green");
 }
