@@ -96,3 +96,10 @@ private:
 
     std::array<TField*, WebFieldCount> FFields{};
 };
+
+// The web view the contact table makes after each open. The web fields need
+// no rule before a post, so it adds nothing to the view.
+class TWebInfoHelper : public TWebInfo {
+public:
+    using TWebInfo::TWebInfo;
+};

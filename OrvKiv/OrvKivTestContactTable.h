@@ -71,7 +71,7 @@ public:
         FAddressInfo = new TAddressInfoHelper(this);
         FPhoneInfo = new TPhoneInfoHelper(this);
         FEmailInfo = new TEmailInfoHelper(this);
-        FWebInfo = new TWebInfo(this);
+        FWebInfo = new TWebInfoHelper(this);
     }
 
     // A new row with the column defaults of the partner database: every

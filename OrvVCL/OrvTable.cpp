@@ -150,7 +150,8 @@ void TOrvTable::ForEachID(const std::vector<Integer>& IDs, TField* Field, Intege
             progress->ProgBar()->StepIt();
             // Offered only when the loop is slow early on: a loop that will
             // end soon anyway is not worth interrupting.
-            if (ShowCancel && GetTickCount64() - start > 500 && i < count / 20 && !progress->CancelBtn()->Enabled())
+            // (i + 1 keys done, less than a twentieth of count.)
+            if (ShowCancel && GetTickCount64() - start > 500 && (i + 1) * 20 < count && !progress->CancelBtn()->Enabled())
                 progress->ShowCancelButton();
             Application()->ProcessMessages();
             if (progress->Cancelled())

@@ -263,6 +263,9 @@ TEST_F(OrvTableLoopTest, TheCancelButtonShowsOnlyWhenTheFirstTwentiethIsSlow)
     // More than 500 ms after the start: after the 26th key.
     EXPECT_EQ(shownAt, 26);
     EXPECT_EQ(CancelShownAt(10, 600), -1); // however slow each key is
+    // Two keys of 40 are exactly a twentieth: too late to offer it; of 41, not.
+    EXPECT_EQ(CancelShownAt(40, 300), -1);
+    EXPECT_EQ(CancelShownAt(41, 300), 2);
     EXPECT_EQ(ProgressForm(), nullptr);
 }
 

@@ -141,7 +141,7 @@ void TOrvContactTable::DoAfterOpen()
     FAddressInfo = new TAddressInfoHelper(this);
     FPhoneInfo = new TPhoneInfoHelper(this);
     FEmailInfo = new TEmailInfoHelper(this);
-    FWebInfo = new TWebInfo(this);
+    FWebInfo = new TWebInfoHelper(this);
     FRegionLocations->Open();
     FRegions->Open();
     TOrvCoreContactTable::DoAfterOpen();

@@ -518,6 +518,26 @@ void TOrvComboBoxQVImpl<TBase>::KeyDown(Word& Key, TShiftState Shift)
 }
 
 template <class TBase>
+void TOrvComboBoxQVImpl<TBase>::DoEditCharMsg(TMessage& Message)
+{
+    const WideChar Ch = GetWideCharFromWMCharMsg(Message);
+    if (Ch == 0x1B && this->Style() == csSimple && this->Parent() != nullptr) {
+        PostMessageW(this->Parent()->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+        PostMessageW(this->Parent()->Handle(), WM_KEYUP, VK_ESCAPE, 0);
+    }
+    if (this->AutoComplete() && (Ch == u'-' || Ch == u'.' || Ch == u':')) {
+        const int Start = this->SelStart();
+        const WideString Selected = this->SelText();
+        if (const std::size_t At = Selected.find(Ch); At != WideString::npos) {
+            const int From = Start + static_cast<int>(At);
+            this->SetSelStart(From);
+            this->SetSelLength(this->GetTextLen() - From);
+        }
+    }
+    TBase::DoEditCharMsg(Message);
+}
+
+template <class TBase>
 void TOrvComboBoxQVImpl<TBase>::DoEnter()
 {
     ComboQV_ClearDataEntryCase();

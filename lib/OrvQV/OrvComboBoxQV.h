@@ -178,6 +178,10 @@ protected:
     void DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) override;
     void DropDown() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
+    // Escape in a simple box also reaches its parent (a simple box has no
+    // list to close); a separator that stands in the completed part accepts
+    // the completion up to it.
+    void DoEditCharMsg(TMessage& Message) override;
     void DoEnter() override;
 
 private:

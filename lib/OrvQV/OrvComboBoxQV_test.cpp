@@ -175,3 +175,41 @@ TEST_F(OrvComboBoxQV, DropDownListDrawsTheColumnsOfItsItem)
     EXPECT_EQ(Box->TabWidths().size(), 3u);
     EXPECT_GT(CountNonBackgroundPixels(Image), 300);
 }
+
+TEST_F(OrvComboBoxQV, TypingASeparatorAcceptsTheCompletionUpToIt)
+{
+    for (const char16_t* Caption : {u"Mr. Smith", u"12:30-13:00"})
+        Box->ItemsQV()->Add(Caption);
+    const auto Type = [this](WideStringView Keys) {
+        for (WideChar Key : Keys)
+            SendMessageW(Box->Handle(), WM_CHAR, Key, 0);
+    };
+    Type(u"M");
+    ASSERT_EQ(Box->Text(), u"Mr. Smith");
+    EXPECT_EQ(Box->SelStart(), 1);
+    Type(u"."); // the "r" is kept, the completion goes on after the separator
+    EXPECT_EQ(Box->Text(), u"Mr. Smith");
+    EXPECT_EQ(Box->SelStart(), 3);
+
+    Box->SetText(WideString());
+    Type(u"1");
+    ASSERT_EQ(Box->Text(), u"12:30-13:00");
+    Type(u"-"); // the first separator in the completed part that is typed counts
+    EXPECT_EQ(Box->Text(), u"12:30-13:00");
+    EXPECT_EQ(Box->SelStart(), 6);
+}
+
+TEST_F(OrvComboBoxQV, EscapeInASimpleBoxReachesItsParent)
+{
+    TMsg Msg{};
+    while (PeekMessageW(Msg, Form->Handle(), WM_KEYDOWN, WM_KEYUP, PM_REMOVE)) {
+    }
+    for (TComboBoxStyle Style : {csDropDown, csSimple}) {
+        Box->SetStyle(Style);
+        SendMessageW(Box->Handle(), WM_CHAR, 0x1B, 0);
+        int Posted = 0;
+        while (PeekMessageW(Msg, Form->Handle(), WM_KEYDOWN, WM_KEYUP, PM_REMOVE))
+            Posted += Msg.WParam == VK_ESCAPE ? 1 : 0;
+        EXPECT_EQ(Posted, Style == csSimple ? 2 : 0);
+    }
+}

@@ -135,26 +135,48 @@ void TOrvDBLookupControlQV::RecordChanged(TField*)
         KeyValueChanged();
 }
 
+WideString TOrvDBLookupControlQV::ListKeyFields() const
+{
+    TField* Data = FBox->Field();
+    return Data != nullptr && Data->Lookup() ? Data->LookupKeyFields() : KeyField;
+}
+
+Variant TOrvDBLookupControlQV::StoredKey() const
+{
+    TField* Data = FBox->Field();
+    if (Data == nullptr)
+        return Null();
+    return Data->Lookup() ? Data->DataSet()->FieldValues(Data->KeyFields()) : Data->Value();
+}
+
 void TOrvDBLookupControlQV::KeyValueChanged()
 {
     if (FBusy)
         return;
-    TField* KeyData = FBox->Field();
+    TField* Data = FBox->Field();
     std::vector<TField*> Fields = ListFields();
-    if (KeyData == nullptr || Fields.empty() || KeyData->IsNull()) {
+    // A lookup field names its key by its result field, other fields by
+    // the list field shown.
+    TField* TextField = Data != nullptr && Data->Lookup() && ListActive() ? DataSet()->FindField(Data->LookupResultField())
+                        : Fields.empty()                                ? nullptr
+                        : ListFieldIndex >= 0 && ListFieldIndex < static_cast<int>(Fields.size())
+                            ? Fields[static_cast<std::size_t>(ListFieldIndex)]
+                            : Fields.front();
+    const Variant Key = StoredKey();
+    if (TextField == nullptr || VarIsNull(Key)) {
         FBox->DoSelectItem(WideString());
         return;
     }
     FBusy = true;
     bool Found = false;
     try {
-        Found = DataSet()->Locate(KeyField, KeyData->Value(), 0);
+        Found = DataSet()->Locate(ListKeyFields(), Key, 0);
     } catch (...) {
         FBusy = false;
         throw;
     }
     FBusy = false;
-    FBox->DoSelectItem(Found ? CurrentListString() : WideString());
+    FBox->DoSelectItem(Found ? GetWideDisplayText(TextField) : WideString());
 }
 
 void TOrvDBLookupControlQV::SelectItem(const WideString& Text)
@@ -170,7 +192,7 @@ void TOrvDBLookupControlQV::SelectItem(const WideString& Text)
         return;
     const int Index = FBox->Items()->IndexOf(Text);
     if (GotoListIndex(Index))
-        SelectKeyValue(DataSet()->FieldByName(KeyField)->Value());
+        SelectKeyValue(DataSet()->FieldValues(ListKeyFields()));
     else
         SelectKeyValue(Null());
 }
@@ -183,8 +205,12 @@ void TOrvDBLookupControlQV::SelectKeyValue(const Variant& Key)
         KeyValueChanged();
         return;
     }
-    if (Link->Edit())
-        Field->SetValue(Key);
+    if (Link->Edit()) {
+        if (Field->Lookup())
+            Field->DataSet()->SetFieldValues(Field->KeyFields(), Key);
+        else
+            Field->SetValue(Key);
+    }
     // An unchanged value brings no data change, yet the box must show it again.
     KeyValueChanged();
 }
@@ -212,6 +238,30 @@ const TClassInfo& TOrvDBLookupComboBoxQV::StaticClassInfo()
                       &TOrvDBLookupComboBoxQV::SetListField)
             .Build();
     return Info;
+}
+
+void TOrvDBLookupComboBoxQV::SetDataField(const WideString& Value)
+{
+    if (Value == DataField())
+        return;
+    FLastSelectedIndex = -1; // a row of the former field's list
+    TDBControl::SetDataField(WideString());
+    TDBControl::SetDataField(Value);
+    TField* Data = Field();
+    if (Data == nullptr || !Data->Lookup()) {
+        // The list of the former lookup field goes with it.
+        if (ListSource() == &FLookupFieldSource)
+            SetListSource(nullptr);
+        return;
+    }
+    FLookupFieldSource.SetDataSet(Data->LookupDataSet());
+    FLookup.KeyField = Data->LookupKeyFields();
+    FLookup.ListField = Data->LookupResultField();
+    FLookup.ListFieldIndex = 0;
+    if (ListSource() == &FLookupFieldSource)
+        FLookup.UpdateListFields();
+    else
+        SetListSource(&FLookupFieldSource);
 }
 
 void TOrvDBLookupComboBoxQV::SetKeyField(const WideString& Value)
@@ -309,9 +359,12 @@ void TOrvDBLookupComboBoxQV::KeyDown(Word& Key, TShiftState Shift)
 
 void TOrvDBLookupComboBoxQV::DoExit()
 {
-    if (FLookup.ListActive())
+    // Without a list (the data grid's plain editor and pick list) there is
+    // no row selected last: the typed or picked text stays.
+    if (FLookup.ListActive()) {
         ResetContents(true);
-    SetItemIndex(FLastSelectedIndex);
+        SetItemIndex(FLastSelectedIndex);
+    }
     TDBControl::DoExit();
 }
 

@@ -48,6 +48,11 @@ public:
     // Writes the key of the row named Text (Null when none) into the field.
     void SelectItem(const WideString& Text);
     void SelectKeyValue(const Variant& Key);
+    // The names of the list data set's key fields: the lookup key fields of
+    // a lookup data field, else KeyField.
+    WideString ListKeyFields() const;
+    // The key the edited record holds: a lookup data field's key fields.
+    Variant StoredKey() const;
 
 protected:
     void ActiveChanged() override { UpdateListFields(); }
@@ -78,6 +83,9 @@ public:
     void SetListFieldIndex(int Value) { FLookup.ListFieldIndex = Value; }
     TShortCut NullValueKey() const { return FLookup.NullValueKey; }
     void SetNullValueKey(TShortCut Value) { FLookup.NullValueKey = Value; }
+    // Clears the name first; a lookup field brings its own list (its lookup
+    // data set, key fields and result field).
+    void SetDataField(const WideString& Value);
     bool ReadOnly() const { return DBReadOnly(); }
     void SetReadOnly(bool Value) { SetDBReadOnly(Value); }
     TOrvDBLookupControlQV* LookupControl() { return &FLookup; }
@@ -107,5 +115,7 @@ private:
     int IndexOfText(const WideString& Text);
 
     TOrvDBLookupControlQV FLookup;
+    // The list of a lookup data field.
+    TDataSource FLookupFieldSource{nullptr};
     int FLastSelectedIndex = -1;
 };

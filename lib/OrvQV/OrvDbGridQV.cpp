@@ -5,6 +5,7 @@
 #include "OrvForms.h"
 #include "OrvSysUtils.h"
 #include "OrvWideFormat.h"
+#include "WidgetSet.h"
 #include "WinUser.h"
 
 #include <algorithm>
@@ -70,6 +71,73 @@ TDBGridColumns* TOrvDbGridQV::CreateColumns()
     return new TOrvDBGridColumns(this, TOrvColumnQV::StaticClassInfo());
 }
 
+TInplaceEdit* TOrvDbGridQV::CreateEditor()
+{
+    return new TOrvDBGridInplaceEditQV(this);
+}
+
+TRect TOrvDbGridQV::EditorRect()
+{
+    if (GetEditStyle(Col(), Row()) == esPickList)
+        return CellRect(Col(), Row());
+    return TOrvDBGrid::EditorRect();
+}
+
+bool TOrvDbGridQV::CanEditAcceptKey(WideChar Key)
+{
+    if (Editor() != nullptr && Editor()->UsesLookupList())
+        return true;
+    return TOrvDBGrid::CanEditAcceptKey(Key);
+}
+
+bool TOrvDbGridQV::CanEditModify()
+{
+    if (Editor() != nullptr && Editor()->UsesLookupList())
+        return !ReadOnly() && DataLink()->Active() && !DataLink()->ReadOnly();
+    return TOrvDBGrid::CanEditModify();
+}
+
+bool TOrvDbGridQV::CanEditShow()
+{
+    const TGridOptions Edit = GridOption(goEditing) | GridOption(goRowSelect);
+    TCustomForm* Form = GetParentForm(this);
+    if (LayoutLock() != 0 || (Options() & Edit) != GridOption(goEditing) || !EditorMode() ||
+        !HandleAllocated() || (Options() & GridOption(goAlwaysShowEditor)) != 0 ||
+        Form == nullptr)
+        return TOrvDBGrid::CanEditShow();
+    if (!DataLink()->Active() || SelectedField() == nullptr)
+        return false;
+    // The editor itself holds the focus only on its way to its active control.
+    return IsActiveControl() || (Editor() != nullptr && Editor()->ActiveControlIsFocused());
+}
+
+bool TOrvDbGridQV::TakeToggleOnClick()
+{
+    if (!FToggleOnClick)
+        return false;
+    FToggleOnClick = false;
+    FClickToggled = CellRect(Col(), Row()).Contains(FMouseDownPoint);
+    return FClickToggled;
+}
+
+void TOrvDbGridQV::ShowEditorChar(WideChar Ch)
+{
+    ShowEditor();
+    if (Editor() != nullptr && Editor()->ActiveControl() != nullptr && Editor()->Visible())
+        PostMessageW(Editor()->ActiveControl()->Handle(), WM_CHAR, Ch, 0);
+    else
+        TOrvDBGrid::ShowEditorChar(Ch);
+}
+
+void TOrvDbGridQV::WMVScroll(TMessage& Message)
+{
+    // Dragging the scroll box moves through the rows as it goes.
+    if (Message.WParamLo() == SB_THUMBTRACK)
+        Message.WParam = (Message.WParam & 0xFFFF0000u) | SB_THUMBPOSITION;
+    TOrvDBGrid::WMVScroll(Message);
+    Update();
+}
+
 void TOrvDbGridQV::SetColumnAttributes()
 {
     TOrvDBGrid::SetColumnAttributes();
@@ -84,33 +152,47 @@ void TOrvDbGridQV::SetColumnAttributes()
     }
 }
 
+void TOrvDbGridQV::MakeCheckBoxImages()
+{
+    // A real check box, ticked and empty, painted once into the two
+    // pictures: the cells look like the box that edits them.
+    auto* Panel = new TOrvPanel(this);
+    try {
+        Panel->SetBevelOuter(bvNone);
+        Panel->SetCaption(WideString());
+        Panel->SetColor(Color());
+        Panel->SetBounds(-100, -100, 1, 1);
+        Panel->SetParent(this);
+        auto* Box = new TOrvCheckBox(Panel);
+        const int Side = CheckBoxSide(Box);
+        Panel->SetBounds(-100, -100, Side, Side);
+        Box->SetBounds(0, 0, Side, Side);
+        Box->SetParent(Panel);
+        for (const bool Ticked : {true, false}) {
+            Box->SetChecked(Ticked);
+            auto Image = std::make_unique<TBitmap>();
+            Image->SetHandle(WidgetSet().GrabWindow(Box->Handle()));
+            (Ticked ? FTickedImage : FEmptyImage) = std::move(Image);
+        }
+    } catch (...) {
+        delete Panel;
+        throw;
+    }
+    delete Panel;
+}
+
 void TOrvDbGridQV::DefaultDrawColumnCell(const TRect& Rect, int DataCol, TColumn* Column, TGridDrawState State)
 {
     if (!IsBooleanColumn(Column)) {
         TOrvDBGrid::DefaultDrawColumnCell(Rect, DataCol, Column, State);
         return;
     }
-    TCanvas* Canvas = this->Canvas();
-    Canvas->FillRect(Rect);
+    Canvas()->FillRect(Rect);
+    if (!FTickedImage)
+        MakeCheckBoxImages();
     const bool Ticked = !Column->Field()->IsNull() && Column->Field()->GetAsBoolean();
-    const int Side = std::min({13, Rect.Width() - 2, Rect.Height() - 2});
-    const int Left = Rect.Left + (Rect.Width() - Side) / 2;
-    const int Top = Rect.Top + (Rect.Height() - Side) / 2;
-    const TColor PenColor = Canvas->Pen()->Color();
-    Canvas->Pen()->SetColor(clGray);
-    Canvas->MoveTo(Left, Top);
-    Canvas->LineTo(Left + Side - 1, Top);
-    Canvas->LineTo(Left + Side - 1, Top + Side - 1);
-    Canvas->LineTo(Left, Top + Side - 1);
-    Canvas->LineTo(Left, Top);
-    Canvas->Pen()->SetColor(PenColor);
-    if (Ticked) {
-        for (int Offset = 0; Offset < 2; ++Offset) {
-            Canvas->MoveTo(Left + 3, Top + Side / 2 + Offset - 1);
-            Canvas->LineTo(Left + Side / 2 - 1, Top + Side - 4 + Offset);
-            Canvas->LineTo(Left + Side - 3, Top + 2 + Offset);
-        }
-    }
+    const TBitmap& Image = Ticked ? *FTickedImage : *FEmptyImage;
+    Canvas()->Draw(Rect.Left + (Rect.Width() - Image.Width()) / 2, Rect.Top + (Rect.Height() - Image.Height()) / 2, Image);
 }
 
 TField* TOrvDbGridQV::ToggleableField()
@@ -135,9 +217,20 @@ void TOrvDbGridQV::ToggleCurrentField()
 
 void TOrvDbGridQV::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
-    TOrvDBGrid::MouseDown(Button, Shift, X, Y);
-    // One click both selects a Boolean cell and toggles it.
-    if (Button != mbLeft || (Shift & (ssShift | ssAlt | ssCtrl | ssRight | ssMiddle | ssDouble)) != 0)
+    FMouseDownPoint = Point(X, Y);
+    const bool PlainClick = Button == mbLeft && (Shift & (ssShift | ssAlt | ssCtrl | ssRight | ssMiddle | ssDouble)) == 0;
+    FToggleOnClick = PlainClick;
+    FClickToggled = false;
+    try {
+        TOrvDBGrid::MouseDown(Button, Shift, X, Y);
+    } catch (...) {
+        FToggleOnClick = false;
+        throw;
+    }
+    FToggleOnClick = false;
+    // One click both selects a Boolean cell and toggles it, also while the
+    // editor is hidden.
+    if (!PlainClick || FClickToggled)
         return;
     const TGridCoord Cell = MouseCoord(X, Y);
     if (Cell.X == Col() && Cell.Y == Row() && CellRect(Col(), Row()).Contains(Point(X, Y)))
@@ -159,4 +252,9 @@ void TOrvDbGridQV::Dispatch(TMessage& Message)
     TOrvDBGrid::Dispatch(Message);
     if (Message.Msg == MySetFocusMessage() && !Focused())
         SetFocus();
+    // Focus that reaches the grid goes on to the editor while it may show
+    // (focus that comes from outside, through one of the editor's controls,
+    // ends there again).
+    if (Message.Msg == WM_SETFOCUS && EditorMode())
+        UpdateEdit();
 }

@@ -167,6 +167,14 @@ protected:
     void InternalLast() override { FCursor = static_cast<int>(Rows.size()); }
     void InternalSetToRecord(TRecordBuffer Buffer) override { FCursor = Buf(Buffer).Row; }
 
+    bool BookmarkValid(const TBookmark& Bookmark) const override
+    {
+        if (!Active() || Bookmark.size() != sizeof(int))
+            return false;
+        int row = 0;
+        std::memcpy(&row, Bookmark.data(), sizeof row);
+        return row >= 0 && row < static_cast<int>(Rows.size());
+    }
     void InternalGotoBookmark(const TBookmark& Bookmark) override
     {
         int row = 0;

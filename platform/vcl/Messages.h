@@ -48,6 +48,7 @@ inline constexpr Cardinal WM_DESTROY = 0x0002;
 inline constexpr Cardinal WM_MOVE = 0x0003;
 inline constexpr Cardinal WM_SIZE = 0x0005;
 inline constexpr Cardinal WM_ACTIVATE = 0x0006;
+// WParam: the window that lost the focus, 0 when none did.
 inline constexpr Cardinal WM_SETFOCUS = 0x0007;
 inline constexpr Cardinal WM_KILLFOCUS = 0x0008;
 inline constexpr Cardinal WM_ENABLE = 0x000A;
@@ -167,4 +168,5 @@ inline constexpr Word VK_INSERT = 0x2D;
 inline constexpr Word VK_DELETE = 0x2E;
 inline constexpr Word VK_NUMPAD0 = 0x60;
 inline constexpr Word VK_F1 = 0x70;
+inline constexpr Word VK_F2 = 0x71;
 inline constexpr Word VK_F24 = 0x87;

@@ -69,6 +69,8 @@ struct TWindowData {
 class TEventFilter;
 
 std::unordered_map<QWidget*, TWindowData> GWindows;
+// The window that lost the focus last, until another one gains it.
+QWidget* GFocusLost = nullptr;
 // The client widgets, each with its window.
 std::unordered_map<QWidget*, QWidget*> GClients;
 // The viewports of scrolling windows, each with its window.
@@ -385,8 +387,18 @@ bool TEventFilter::eventFilter(QObject* Watched, QEvent* Event)
         TMessage M{WM_KEYUP, VirtualKey(E), 0, 0};
         return M.WParam != 0 && !Deliver(Window, M);
     }
-    case QEvent::FocusIn: Send(Window, WM_SETFOCUS); return false;
-    case QEvent::FocusOut: Send(Window, WM_KILLFOCUS); return false;
+    // WM_SETFOCUS names the window that lost the focus, as Qt takes it away
+    // before it gives it.
+    case QEvent::FocusIn: {
+        QWidget* Previous = GFocusLost == Window ? nullptr : GFocusLost;
+        GFocusLost = nullptr;
+        Send(Window, WM_SETFOCUS, reinterpret_cast<WPARAM>(Previous));
+        return false;
+    }
+    case QEvent::FocusOut:
+        GFocusLost = Window;
+        Send(Window, WM_KILLFOCUS);
+        return false;
     case QEvent::WindowActivate:
         if (!IsClient)
             Send(Window, WM_ACTIVATE, 1);
@@ -621,6 +633,8 @@ void TQtWidgetSet::DestroyWindow(HWND Window)
     TWindowData* D = Data(Window);
     if (D == nullptr)
         return;
+    if (GFocusLost == W(Window))
+        GFocusLost = nullptr;
     Send(W(Window), WM_DESTROY);
     D = Data(Window);
     if (D == nullptr)

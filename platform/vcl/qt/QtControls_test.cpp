@@ -37,6 +37,19 @@ protected:
     bool NativePaint() const override { return true; }
 };
 
+// A button that notes which window each focus came from.
+class TFocusButton : public TButton {
+public:
+    using TButton::TButton;
+    std::vector<HWND> CameFrom;
+    void WndProc(TMessage& Message) override
+    {
+        if (Message.Msg == WM_SETFOCUS)
+            CameFrom.push_back(reinterpret_cast<HWND>(Message.WParam));
+        TButton::WndProc(Message);
+    }
+};
+
 void Type(QWidget* Target, const QString& Text, int Key = 0)
 {
     QKeyEvent Press(QEvent::KeyPress, Key, Qt::NoModifier, Text);
@@ -121,7 +134,7 @@ TEST(QtEvents, FocusReachesTheControlTheFormAndTheScreen)
     TForm Form(nullptr);
     auto* First = new TButton(&Form);
     First->SetParent(&Form);
-    auto* Second = new TButton(&Form);
+    auto* Second = new TFocusButton(&Form);
     Second->SetParent(&Form);
     Second->SetLeft(100);
     std::vector<WideString> Events;
@@ -136,6 +149,8 @@ TEST(QtEvents, FocusReachesTheControlTheFormAndTheScreen)
     Application()->ProcessMessages();
     EXPECT_TRUE(Second->Focused());
     EXPECT_EQ(Events, (std::vector<WideString>{u"exit first", u"enter second"}));
+    // WM_SETFOCUS names the window the focus came from.
+    EXPECT_EQ(Second->CameFrom, std::vector<HWND>{First->Handle()});
     EXPECT_EQ(Form.ActiveControl(), Second);
     EXPECT_EQ(Screen()->ActiveControl(), Second);
     delete Second;

@@ -607,6 +607,10 @@ QWidget* CreateComboBox(const TCreateParams& Params, QWidget* Parent)
         QObject::connect(Combo->lineEdit(), &QLineEdit::textEdited, [Combo] { Command(Combo, CBN_EDITCHANGE); });
         QtAddWindowPart(Combo, Combo->lineEdit());
     }
+    // A simple box has no drop-down button: only its edit shows in a
+    // box of one line's height.
+    if (Kind == CBS_SIMPLE)
+        Combo->setStyleSheet(QStringLiteral("QComboBox { padding-right: 0px; } QComboBox::drop-down { width: 0px; border: none; }"));
     if (Params.Style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))
         Combo->setItemDelegate(new TOwnerDrawDelegate(Combo, Combo));
     QObject::connect(Combo, &QComboBox::activated, [Combo] { Command(Combo, CBN_SELCHANGE); });
