@@ -1,5 +1,6 @@
 #include "OrvQVForms.h"
 
+#include "OrvMenus.h"
 #include "OrvSystem.h"
 #include "OrvSysUtils.h"
 #include "StatusBars.h"
@@ -109,6 +110,7 @@ const TClassInfo& TOrvFormQV::StaticClassInfo()
             .Property(u"FormStyle", *TCustomForm::StaticClassInfo().FindProperty(u"FormStyle")->PropType,
                       &TCustomForm::FormStyle, &TOrvFormQV::SetFormStyle)
             .Default(fsNormal)
+            .Property(u"Menu", ClassTypeInfo<TMainMenu>(), &TCustomForm::Menu, &TOrvFormQV::SetMenu)
             .Property(u"MDIControlBar", ClassTypeInfo<TWinControl>(), &TOrvFormQV::MDIControlBar,
                       &TOrvFormQV::SetMDIControlBar)
             .Property(u"MDIToolBar", ClassTypeInfo<TWinControl>(), &TOrvFormQV::MDIToolBar, &TOrvFormQV::SetMDIToolBar)
@@ -161,6 +163,12 @@ void TOrvFormQV::SetFormStyle(TFormStyle Value)
     if (Value == fsMDIChild && FTaskBarButton)
         throw EOrvInternalError(u"Internal Error: An MDI child form can not have a taskbar button.");
     Redock([&] { TOrvForm::SetFormStyle(Value); });
+}
+
+void TOrvFormQV::SetMenu(TMainMenu* Value)
+{
+    TOrvForm::SetMenu(Value);
+    NoOwnerDrawTopLevelItems(Value);
 }
 
 void TOrvFormQV::SetTaskBarButton(bool Value)
@@ -367,6 +375,8 @@ void TOrvFormQV::Loaded()
 void TOrvFormQV::Dispatch(TMessage& Message)
 {
     TOrvForm::Dispatch(Message);
+    if (Message.Msg == CM_MENUCHANGED)
+        NoOwnerDrawTopLevelItems(Menu());
     // Maximising and restoring reach the form as a resize.
     if (Message.Msg == WM_SIZE && FormStyle() == fsMDIChild)
         MDIChild_UpdateMdiDockState();
@@ -447,12 +457,62 @@ void TOrvFormQV::DockStatusBar(TOrvFormQV* Main, bool Dock)
         Bar->SetAlign(alNone);
         Bar->SetParent(MainBar);
         Bar->SetBounds(FirstPanelWidth(MainBar) + 2, 0, TotalPanelWidth(Bar) - 2, MainBar->Height());
+        Main->FDockedChild = this;
+        Main->FSavedStatusBarWndProc = MainBar->WindowProc;
+        MainBar->WindowProc = [Main](TMessage& Message) { Main->DockedStatusBarWndProc(Message); };
     } else {
+        MainBar->WindowProc = std::move(Main->FSavedStatusBarWndProc);
+        Main->FSavedStatusBarWndProc = nullptr;
         Bar->SetParent(this);
         Bar->SetAlign(FSavedStatusAlign);
         Bar->SetBounds(FSavedStatusBounds.Left, FSavedStatusBounds.Top, FSavedStatusBounds.Width(),
                        FSavedStatusBounds.Height());
         Bar->SetSizeGrip(FSavedSizeGrip);
     }
-    MainBar->Invalidate();
+    MainBar->UpdateParts();
+}
+
+void TOrvFormQV::DockedStatusBarWndProc(TMessage& Message)
+{
+    TCustomStatusBar* ChildBar = FDockedChild != nullptr ? FDockedChild->FMDIStatusBar : nullptr;
+    if (Message.Msg == SB_SETPARTS && ChildBar != nullptr) {
+        const auto* Edges = reinterpret_cast<const int*>(Message.LParam);
+        std::vector<int> Moved(Edges, Edges + Message.WParam);
+        for (int& Edge : Moved)
+            if (Edge != -1)
+                Edge += TotalPanelWidth(ChildBar);
+        TMessage Shifted = Message;
+        Shifted.LParam = reinterpret_cast<LPARAM>(Moved.data());
+        FSavedStatusBarWndProc(Shifted);
+        Message.Result = Shifted.Result;
+        return;
+    }
+    FSavedStatusBarWndProc(Message);
+    if (Message.Msg == WM_PAINT && ChildBar != nullptr)
+        PaintDockedStatusBarEdges();
+}
+
+// Separators around the docked bar, which lies over the end of the first panel.
+void TOrvFormQV::PaintDockedStatusBarEdges()
+{
+    TCustomStatusBar* MainBar = FMDIStatusBar;
+    TCustomStatusBar* ChildBar = FDockedChild->FMDIStatusBar;
+    const HDC DC = WidgetSet().BeginPaint(MainBar->Handle());
+    if (DC == nullptr)
+        return;
+    TControlCanvas Canvas(MainBar);
+    Canvas.SetHandle(DC);
+    const int First = FirstPanelWidth(MainBar);
+    const int Bottom = MainBar->Height();
+    const auto Line = [&](int X, TColor Color) {
+        Canvas.Pen()->SetColor(Color);
+        Canvas.MoveTo(X, 2);
+        Canvas.LineTo(X, Bottom);
+    };
+    Line(First, ChildBar->Color());
+    Line(First + 1, MainBar->Color());
+    Line(First + 2, clBtnHighlight);
+    Line(First + TotalPanelWidth(ChildBar), clBtnShadow);
+    Canvas.SetHandle(nullptr);
+    WidgetSet().EndPaint(MainBar->Handle(), DC);
 }

@@ -1,6 +1,8 @@
 #include "OrvQVForms.h"
 
 #include "ExtCtrls.h"
+#include "FormTestSupport.h"
+#include "OrvMenus.h"
 #include "OrvSysUtils.h"
 #include "StatusBars.h"
 #include "TypInfo.h"
@@ -283,16 +285,25 @@ TEST(OrvQVFormsMdi, AMaximisedChildsBarsMoveIntoTheMainFormsBarsAndBack)
     EXPECT_EQ(child.StatusBar->BoundsRect(), Bounds(102, 0, 128, main.StatusBar->Height()));
     EXPECT_FALSE(child.StatusBar->SizeGrip());
     EXPECT_EQ(child.StatusBar->Align(), alNone);
+    // The main bar's other panels make room for it.
+    EXPECT_EQ(main.StatusBar->PanelRect(0), Rect(0, 2, 230, main.StatusBar->Height()));
+    EXPECT_EQ(main.StatusBar->PanelRect(1).Left, 232);
     EXPECT_EQ(child.ToolBar->Parent(), main.ControlBar);
     EXPECT_TRUE(child.ToolBar->Visible());
     // In the main tool bar's row, after it.
     EXPECT_EQ(child.ToolBar->Top(), main.ToolBar->Top());
     EXPECT_GE(child.ToolBar->Left(), main.ToolBar->Left() + main.ToolBar->Width());
+    main.StatusBar->Panels()->Items(1)->SetText(u"Main panel");
+    child.StatusBar->Panels()->Items(0)->SetText(u"Child");
+    TBitmap image;
+    image.SetHandle(WidgetSet().GrabWindow(main.Form->Handle()));
+    SaveTestArtifact(image, "OrvQVFormsDockedStatusBar");
 
     child.Form->SetWindowState(wsNormal);
     Application()->ProcessMessages();
     EXPECT_FALSE(child.Form->MDIDocked());
     EXPECT_EQ(child.StatusBar->Parent(), child.Form);
+    EXPECT_EQ(main.StatusBar->PanelRect(1).Left, 102);
     EXPECT_EQ(child.StatusBar->Align(), alBottom);
     EXPECT_TRUE(child.StatusBar->SizeGrip());
     EXPECT_EQ(child.StatusBar->Height(), childBarHeight);
@@ -312,3 +323,27 @@ TEST(OrvQVFormsMdi, AMaximisedChildsBarsMoveIntoTheMainFormsBarsAndBack)
 }
 
 } // namespace
+
+// Whatever stands in a bar item's native text (an owner-drawn item has
+// none), the form's menu shows each top-level caption once given to the form.
+TEST_F(OrvQVForms, TheFormsMenuBarShowsItsTopLevelCaptions)
+{
+    TOrvFormQV Form(nullptr);
+    Form.HandleNeeded();
+    auto* Menu = new TOrvMainMenu(&Form);
+    auto* File = new TOrvMenuItem(&Form);
+    File->SetCaption(u"&Datei");
+    Menu->Items()->Add(File);
+    HMENU Bar = Menu->Handle();
+    WidgetSet().SetMenuItemText(Bar, 0, u"");
+    Form.SetMenu(Menu);
+    EXPECT_EQ(WidgetSet().GetMenuItemText(Bar, 0), u"&Datei");
+
+    // Set through the form's published property, as a form file sets it.
+    Form.SetMenu(nullptr);
+    TOrvFormQV Other(nullptr);
+    Other.HandleNeeded();
+    WidgetSet().SetMenuItemText(Bar, 0, u"");
+    GetPropInfo(&Other, u"Menu")->SetObject(&Other, Menu);
+    EXPECT_EQ(WidgetSet().GetMenuItemText(Bar, 0), u"&Datei");
+}
