@@ -47,6 +47,28 @@ int TotalPanelWidth(const TCustomStatusBar* Bar)
     return Total;
 }
 
+// A modal dialog of Owner: a visible, enabled form other than Owner that runs
+// modally (shown modally or started with StartModal) and is owned by Owner's
+// window; with no Owner, any such form.
+TCustomForm* ModalDialogOf(TCustomForm* Owner)
+{
+    for (int I = 0; I < Screen()->FormCount(); ++I) {
+        TCustomForm* Form = Screen()->Forms(I);
+        if (Form == Owner || (Form->FormState() & fsModal) == 0 || !Form->Visible() || !Form->Enabled())
+            continue;
+        auto* OrvForm = dynamic_cast<TOrvFormQV*>(Form);
+        if (Owner == nullptr || (OrvForm != nullptr && OrvForm->OwnerForm() == Owner))
+            return Form;
+    }
+    return nullptr;
+}
+
+// The caption flashes three times, 70 milliseconds apart.
+void FlashDialog(TCustomForm* Dialog)
+{
+    WidgetSet().FlashWindow(Dialog->Handle(), 3, 70);
+}
+
 void LeaveTaskBarList(TOrvFormQV* Form)
 {
     auto& list = TaskBarList();
@@ -372,8 +394,29 @@ void TOrvFormQV::Loaded()
         Redock([] {});
 }
 
+void TOrvFormQV::ClickedWhileDisabled()
+{
+    const bool WasActive = WidgetSet().IsApplicationActive();
+    if (TCustomForm* Dialog = ModalDialogOf(this)) {
+        WidgetSet().BringToFront(Dialog->Handle());
+        if (WasActive) {
+            WidgetSet().Beep();
+            FlashDialog(Dialog);
+        }
+    } else if (TCustomForm* AppDialog = ModalDialogOf(nullptr)) {
+        WidgetSet().BringToFront(AppDialog->Handle());
+        if (WasActive)
+            FlashDialog(AppDialog);
+    }
+}
+
 void TOrvFormQV::Dispatch(TMessage& Message)
 {
+    if (Message.Msg == WM_SETCURSOR && Message.LParamLo() == HTERROR && Message.LParamHi() == WM_LBUTTONDOWN &&
+        !Enabled()) {
+        ClickedWhileDisabled();
+        return;
+    }
     TOrvForm::Dispatch(Message);
     if (Message.Msg == CM_MENUCHANGED)
         NoOwnerDrawTopLevelItems(Menu());

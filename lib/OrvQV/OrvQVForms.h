@@ -17,6 +17,9 @@
 // other panels moving right to make room; both go back when the child is
 // restored, deactivated or freed.
 //
+// A click on a window that a modal dialog disabled activates that dialog and
+// flashes it, so the user sees what waits for an answer.
+//
 // Invariant: between StartModal and StopModal the form carries the modal
 // mark (fsModal) and holds the windows it disabled, so StopModal enables
 // exactly those again; a form among them that is freed meanwhile is dropped.
@@ -122,6 +125,8 @@ private:
     void Redock(TChange Change);
     // The refusal of operations that a main or MDI form cannot take.
     void CheckNotMainOrMDIForm() const;
+    // A click on this form's window while a modal dialog disables it.
+    void ClickedWhileDisabled();
     void ForgetWindow(TComponent* AComponent);
 
     TCustomForm* FOwnerForm = nullptr;

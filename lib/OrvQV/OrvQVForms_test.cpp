@@ -102,6 +102,42 @@ TEST_F(OrvQVForms, WithAnOwnerFormOnlyTheOwnerIsDisabled)
     EXPECT_EQ(Progress.OwnerForm(), nullptr);
 }
 
+// A click on a window that a modal dialog disabled brings that dialog back:
+// the owner's own dialog, else the application's.
+TEST_F(OrvQVForms, AClickOnADisabledWindowActivatesItsModalDialog)
+{
+    TOrvFormQV Owner(nullptr);
+    Owner.SetCaption(u"Owner");
+    Owner.Show();
+    TOrvFormQV Other(nullptr);
+    Other.Show();
+    const auto ClickOn = [](TCustomForm& Form) {
+        Form.Perform(WM_SETCURSOR, 0, static_cast<LPARAM>(MakeLong(HTERROR, WM_LBUTTONDOWN)));
+        Application()->ProcessMessages();
+    };
+    for (const bool Owned : {true, false}) {
+        TOrvFormQV Dialog(nullptr);
+        if (Owned)
+            Dialog.SetOwnerForm(&Owner);
+        Dialog.StartModal();
+        ASSERT_FALSE(Owner.Enabled());
+        Other.SetEnabled(true);
+        Other.SetFocus();
+        Application()->ProcessMessages();
+        ASSERT_EQ(Screen()->ActiveForm(), &Other);
+        ClickOn(Owner);
+        EXPECT_EQ(Screen()->ActiveForm(), &Dialog) << Owned;
+        Dialog.StopModal();
+    }
+    // Without a modal dialog a click changes nothing.
+    Other.SetFocus();
+    Application()->ProcessMessages();
+    Owner.SetEnabled(false);
+    ClickOn(Owner);
+    EXPECT_EQ(Screen()->ActiveForm(), &Other);
+    Owner.SetEnabled(true);
+}
+
 TEST_F(OrvQVForms, AFormFreedDuringItsModalRunEnablesTheOthersAgain)
 {
     TOrvFormQV Contacts(nullptr);

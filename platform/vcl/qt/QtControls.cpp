@@ -363,9 +363,16 @@ bool TEventFilter::eventFilter(QObject* Watched, QEvent* Event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
+        auto* E = static_cast<QMouseEvent*>(Event);
+        // A window that a modal one disabled takes no mouse input; its
+        // top-level window hears of a click, so it can point to the dialog.
+        if (QWidget* Top = Window->window(); !Top->isEnabled()) {
+            if (Event->type() == QEvent::MouseButtonPress && E->button() == Qt::LeftButton && GWindows.count(Top) != 0)
+                Send(Top, WM_SETCURSOR, reinterpret_cast<WPARAM>(H(Window)), static_cast<LPARAM>(MakeLong(HTERROR, WM_LBUTTONDOWN)));
+            return true;
+        }
         if (HasClient && !IsClient)
             return false;
-        auto* E = static_cast<QMouseEvent*>(Event);
         const Cardinal Msg = Event->type() == QEvent::MouseMove ? WM_MOUSEMOVE : MouseMessage(Event->type(), E->button());
         if (Msg == 0)
             return false;
@@ -848,6 +855,21 @@ void TQtWidgetSet::BringToFront(HWND Window)
     W(Window)->raise();
     if (D.TopLevel)
         W(Window)->activateWindow();
+}
+
+void TQtWidgetSet::FlashWindow(HWND Window, int Count, int Rate)
+{
+    QApplication::alert(W(Window)->window(), std::max(1, Count * Rate * 2));
+}
+
+void TQtWidgetSet::Beep()
+{
+    QApplication::beep();
+}
+
+bool TQtWidgetSet::IsApplicationActive()
+{
+    return QApplication::activeWindow() != nullptr;
 }
 
 void TQtWidgetSet::SetWindowModal(HWND Window, bool Modal)
