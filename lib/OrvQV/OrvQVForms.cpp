@@ -5,6 +5,7 @@
 #include "OrvSysUtils.h"
 #include "StatusBars.h"
 #include "WidgetSet.h"
+#include "WinUser.h"
 
 #include <algorithm>
 #include <utility>
@@ -63,6 +64,30 @@ TCustomForm* ModalDialogOf(TCustomForm* Owner)
     return nullptr;
 }
 
+// Windows with their own button that a modal dialog disabled while the program
+// was elsewhere; they come to the front, with the dialog over them, once the
+// program is active again.
+std::vector<TOrvFormQV*>& BringToFrontList()
+{
+    static std::vector<TOrvFormQV*> list;
+    return list;
+}
+
+Cardinal BringToFrontMessage()
+{
+    static const Cardinal message = RegisterWindowMessageW(u"Orv.BringToFront");
+    return message;
+}
+
+// The form whose window is Window, while it has one.
+TCustomForm* FormOfWindow(HWND Window)
+{
+    for (int I = 0; I < Screen()->FormCount(); ++I)
+        if (TCustomForm* Form = Screen()->Forms(I); Form->HandleAllocated() && Form->Handle() == Window)
+            return Form;
+    return nullptr;
+}
+
 // The caption flashes three times, 70 milliseconds apart.
 void FlashDialog(TCustomForm* Dialog)
 {
@@ -112,6 +137,7 @@ TOrvFormQV::~TOrvFormQV()
     EndClientUpdate();
     if (FFormRef != nullptr && *FFormRef == this)
         *FFormRef = nullptr;
+    std::erase(BringToFrontList(), this);
     LeaveTaskBarList(this);
     // A form freed in the middle of its modal run (an operation that ended
     // with an exception) must not leave the other windows disabled.
@@ -417,7 +443,29 @@ void TOrvFormQV::Dispatch(TMessage& Message)
         ClickedWhileDisabled();
         return;
     }
+    if (Message.Msg == BringToFrontMessage()) {
+        const std::vector<TOrvFormQV*> Listed = std::exchange(BringToFrontList(), {});
+        for (auto It = Listed.rbegin(); It != Listed.rend(); ++It)
+            if ((*It)->HandleAllocated())
+                WidgetSet().BringToFront((*It)->Handle());
+        if (TCustomForm* Dialog = FormOfWindow(reinterpret_cast<HWND>(Message.WParam)))
+            WidgetSet().BringToFront(Dialog->Handle());
+        return;
+    }
     TOrvForm::Dispatch(Message);
+    if (FTaskBarButton && Visible() && !Enabled() && Message.WParam != 0 &&
+        (Message.Msg == WM_ACTIVATEAPP || Message.Msg == WM_ACTIVATE)) {
+        if (TCustomForm* Dialog = ModalDialogOf(nullptr)) {
+            if (Message.Msg == WM_ACTIVATE) {
+                // The window itself cannot be used: the dialog takes its place.
+                WidgetSet().BringToFront(Dialog->Handle());
+            } else {
+                if (std::find(BringToFrontList().begin(), BringToFrontList().end(), this) == BringToFrontList().end())
+                    BringToFrontList().push_back(this);
+                PostMessageW(Handle(), BringToFrontMessage(), reinterpret_cast<WPARAM>(Dialog->Handle()), 0);
+            }
+        }
+    }
     if (Message.Msg == CM_MENUCHANGED)
         NoOwnerDrawTopLevelItems(Menu());
     // Maximising and restoring reach the form as a resize.

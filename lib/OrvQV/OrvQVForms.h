@@ -18,7 +18,10 @@
 // restored, deactivated or freed.
 //
 // A click on a window that a modal dialog disabled activates that dialog and
-// flashes it, so the user sees what waits for an answer.
+// flashes it, so the user sees what waits for an answer; when the user comes
+// back to the program, its windows with their own button that the dialog
+// disabled come to the front with the dialog over them (the registered
+// message "Orv.BringToFront" carries the dialog's window).
 //
 // Invariant: between StartModal and StopModal the form carries the modal
 // mark (fsModal) and holds the windows it disabled, so StopModal enables

@@ -7,6 +7,7 @@
 #include "StatusBars.h"
 #include "TypInfo.h"
 #include "WidgetSet.h"
+#include "WinUser.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,35 @@ TEST_F(OrvQVForms, AClickOnADisabledWindowActivatesItsModalDialog)
     ClickOn(Owner);
     EXPECT_EQ(Screen()->ActiveForm(), &Other);
     Owner.SetEnabled(true);
+}
+
+// Windows with their own button that a modal dialog disabled come to the
+// front with the dialog over them when the program becomes active: each asks
+// for it with a message of its own, which carries the dialog's window.
+TEST_F(OrvQVForms, ReturningToTheProgramBringsItsDisabledWindowsAndTheirDialogForward)
+{
+    const Cardinal BringToFront = RegisterWindowMessageW(u"Orv.BringToFront");
+    TOrvFormQV First(nullptr), Plain(nullptr), Dialog(nullptr);
+    First.SetTaskBarButton(true);
+    First.Show();
+    Plain.Show();
+    const auto Asked = [&](TCustomForm& Form) {
+        TMsg Msg{};
+        return PeekMessageW(Msg, Form.Handle(), BringToFront, BringToFront, PM_REMOVE) ? Msg.WParam : WPARAM(0);
+    };
+    Dialog.StartModal();
+    ASSERT_FALSE(First.Enabled());
+    First.Perform(WM_ACTIVATEAPP, 1, 0);
+    Plain.Perform(WM_ACTIVATEAPP, 1, 0);
+    EXPECT_EQ(Asked(First), reinterpret_cast<WPARAM>(Dialog.Handle()));
+    EXPECT_EQ(Asked(Plain), WPARAM(0)) << "only a window with its own button";
+    First.Perform(BringToFront, reinterpret_cast<WPARAM>(Dialog.Handle()), 0);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Screen()->ActiveForm(), &Dialog);
+    Dialog.StopModal();
+    First.Perform(WM_ACTIVATEAPP, 1, 0);
+    EXPECT_EQ(Asked(First), WPARAM(0)) << "no dialog, nothing to bring forward";
+    First.SetTaskBarButton(false);
 }
 
 TEST_F(OrvQVForms, AFormFreedDuringItsModalRunEnablesTheOthersAgain)

@@ -415,11 +415,31 @@ bool TEventFilter::eventFilter(QObject* Watched, QEvent* Event)
     }
 }
 
+// Tells every top-level window that the program became active or inactive.
+void SendActivateApp(bool Active)
+{
+    std::vector<QWidget*> TopLevels;
+    for (const auto& [Widget, Data] : GWindows)
+        if (Data.TopLevel)
+            TopLevels.push_back(Widget);
+    for (QWidget* Widget : TopLevels)
+        Send(Widget, WM_ACTIVATEAPP, Active ? 1 : 0);
+}
+
+// The one filter of every window's events, made with the first window.
+TEventFilter* Filter()
+{
+    if (GFilter == nullptr) {
+        GFilter = new TEventFilter;
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, GFilter,
+                         [](Qt::ApplicationState State) { SendActivateApp(State == Qt::ApplicationActive); });
+    }
+    return GFilter;
+}
+
 void Register(QWidget* Widget, TWindowData Data)
 {
-    if (GFilter == nullptr)
-        GFilter = new TEventFilter;
-    Widget->installEventFilter(GFilter);
+    Widget->installEventFilter(Filter());
     if (Data.Client != nullptr) {
         Data.Client->installEventFilter(GFilter);
         Data.Client->setMouseTracking(true);
@@ -502,9 +522,7 @@ TWidgetSet* MakeQtWidgetSet()
 
 void QtAddWindowPart(QWidget* Window, QWidget* Part)
 {
-    if (GFilter == nullptr)
-        GFilter = new TEventFilter;
-    Part->installEventFilter(GFilter);
+    Part->installEventFilter(Filter());
     GClients[Part] = Window;
     QObject::connect(Part, &QObject::destroyed, [Part](QObject*) { GClients.erase(Part); });
 }
@@ -602,9 +620,7 @@ HWND TQtWidgetSet::CreateWindow(const TCreateParams& Params, WideStringView Nati
             D.Sub->setAttribute(Qt::WA_DeleteOnClose, false);
             D.Sub->setWindowTitle(Q(Params.Caption));
             D.Sub->setGeometry(Params.X, Params.Y, Params.Width, Params.Height);
-            if (GFilter == nullptr)
-                GFilter = new TEventFilter;
-            D.Sub->installEventFilter(GFilter);
+            D.Sub->installEventFilter(Filter());
             GSubs[D.Sub] = Widget;
         } else
             Widget->setGeometry(Params.X, Params.Y, Params.Width, Params.Height);
