@@ -1,4 +1,6 @@
-# Writes the registration source of one orv_embed_resources set.
+# Writes the registration source of one orv_embed_resources set: each
+# resource a record in the program's section ORV.RSRC (the layout is in
+# platform/win/ResourceFiles.h), registered at start-up from the record's bytes.
 # Run as: cmake -DLIST=<list> -DOUTPUT=<source> -DTARGET=<target> -P OrvResourcesGenerate.cmake
 # Each line of the list is "<type>|<name>|<path>"; type and name are numbers or
 # upper-case names.
@@ -13,6 +15,37 @@ function(cxx_id value out)
   endif()
 endfunction()
 
+# The little-endian bytes of a number, as C++ initialisers.
+function(le_bytes value count out)
+  set(bytes "")
+  foreach(i RANGE 1 ${count})
+    math(EXPR byte "${value} & 255" OUTPUT_FORMAT HEXADECIMAL)
+    string(APPEND bytes "${byte},")
+    math(EXPR value "${value} >> 8")
+  endforeach()
+  set(${out} "${bytes}" PARENT_SCOPE)
+endfunction()
+
+# A type or name in a resource record: 0 and the number, or the length and
+# the name's UTF-16 units (names are ASCII here).
+function(record_id value out)
+  if(value MATCHES "^[0-9]+$")
+    le_bytes(${value} 2 number)
+    set(${out} "0x0,0x0,${number}" PARENT_SCOPE)
+    return()
+  endif()
+  string(LENGTH "${value}" length)
+  string(HEX "${value}" hex)
+  string(LENGTH "${hex}" digits)
+  math(EXPR ascii "${length} * 2")
+  if(NOT digits EQUAL ascii)
+    message(FATAL_ERROR "resource name '${value}' is not ASCII")
+  endif()
+  le_bytes(${length} 2 prefix)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1,0x0," units "${hex}")
+  set(${out} "${prefix}${units}" PARENT_SCOPE)
+endfunction()
+
 file(STRINGS ${LIST} entries)
 set(arrays "")
 set(calls "")
@@ -25,19 +58,22 @@ foreach(entry IN LISTS entries)
   file(READ "${path}" hex HEX)
   string(LENGTH "${hex}" digits)
   math(EXPR size "${digits} / 2")
-  if(size EQUAL 0)
-    set(bytes "0")
-  else()
-    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-    # Sixteen bytes a line (CMake's expressions have no counted repetition).
-    string(REPEAT "0x..," 16 line)
-    string(REGEX REPLACE "(${line})" "\\1\n    " bytes "${bytes}")
-    string(REGEX REPLACE "\n    $" "" bytes "${bytes}")
-  endif()
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  # Sixteen bytes a line (CMake's expressions have no counted repetition).
+  string(REPEAT "0x..," 16 line)
+  string(REGEX REPLACE "(${line})" "\\1\n    " bytes "${bytes}")
+  string(REGEX REPLACE "\n    $" "" bytes "${bytes}")
+  # The record's head: the mark, type, name, language 0 and the size.
+  record_id("${type}" type_bytes)
+  record_id("${name}" name_bytes)
+  le_bytes(${size} 4 size_bytes)
+  set(head "0x4f,0x52,0x56,0x52,${type_bytes}${name_bytes}0x0,0x0,${size_bytes}")
+  string(REGEX MATCHALL "," commas "${head}")
+  list(LENGTH commas head_size)
   cxx_id("${type}" type_id)
   cxx_id("${name}" name_id)
-  string(APPEND arrays "// ${path}\nconst Byte resource${index}[] = {\n    ${bytes}\n};\n\n")
-  string(APPEND calls "    RegisterResource(HInstance, ${type_id}, ${name_id}, std::span<const Byte>(resource${index}, ${size}));\n")
+  string(APPEND arrays "// ${path}\n[[gnu::used, gnu::retain, gnu::section(\"ORV.RSRC\")]] alignas(1) const Byte resource${index}[] = {\n    ${head}\n    ${bytes}\n};\n\n")
+  string(APPEND calls "    RegisterResource(HInstance, ${type_id}, ${name_id}, std::span<const Byte>(resource${index} + ${head_size}, ${size}));\n")
   math(EXPR index "${index} + 1")
 endforeach()
 

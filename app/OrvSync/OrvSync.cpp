@@ -7,6 +7,7 @@
 #include "FileSynchronizer.h"
 #include "Forms.h"
 #include "MainSyncForm.h"
+#include "OrvVynSysInit.h"
 #include "SynchronizerListView.h"
 #include "UnicodeText.h"
 
@@ -36,6 +37,8 @@ int RunAllAndExit(TMainSyncForm* Form)
 
 int main()
 {
+    // Forms and texts come from the user's translation module, checked first.
+    InitOrvVynSysInit();
     RegisterFileSynchronizer();
     Application()->SetTitle(u"OrvSync");
     TMainSyncForm* MainSyncForm = nullptr;

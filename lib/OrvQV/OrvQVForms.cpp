@@ -1,9 +1,11 @@
 #include "OrvQVForms.h"
 
+#include "OrvMenus.h"
 #include "OrvSystem.h"
 #include "OrvSysUtils.h"
 #include "StatusBars.h"
 #include "WidgetSet.h"
+#include "WinUser.h"
 
 #include <algorithm>
 #include <utility>
@@ -44,6 +46,52 @@ int TotalPanelWidth(const TCustomStatusBar* Bar)
     for (int I = 0; I < Bar->Panels()->Count(); ++I)
         Total += Bar->Panels()->Items(I)->Width();
     return Total;
+}
+
+// A modal dialog of Owner: a visible, enabled form other than Owner that runs
+// modally (shown modally or started with StartModal) and is owned by Owner's
+// window; with no Owner, any such form.
+TCustomForm* ModalDialogOf(TCustomForm* Owner)
+{
+    for (int I = 0; I < Screen()->FormCount(); ++I) {
+        TCustomForm* Form = Screen()->Forms(I);
+        if (Form == Owner || (Form->FormState() & fsModal) == 0 || !Form->Visible() || !Form->Enabled())
+            continue;
+        auto* OrvForm = dynamic_cast<TOrvFormQV*>(Form);
+        if (Owner == nullptr || (OrvForm != nullptr && OrvForm->OwnerForm() == Owner))
+            return Form;
+    }
+    return nullptr;
+}
+
+// Windows with their own button that a modal dialog disabled while the program
+// was elsewhere; they come to the front, with the dialog over them, once the
+// program is active again.
+std::vector<TOrvFormQV*>& BringToFrontList()
+{
+    static std::vector<TOrvFormQV*> list;
+    return list;
+}
+
+Cardinal BringToFrontMessage()
+{
+    static const Cardinal message = RegisterWindowMessageW(u"Orv.BringToFront");
+    return message;
+}
+
+// The form whose window is Window, while it has one.
+TCustomForm* FormOfWindow(HWND Window)
+{
+    for (int I = 0; I < Screen()->FormCount(); ++I)
+        if (TCustomForm* Form = Screen()->Forms(I); Form->HandleAllocated() && Form->Handle() == Window)
+            return Form;
+    return nullptr;
+}
+
+// The caption flashes three times, 70 milliseconds apart.
+void FlashDialog(TCustomForm* Dialog)
+{
+    WidgetSet().FlashWindow(Dialog->Handle(), 3, 70);
 }
 
 void LeaveTaskBarList(TOrvFormQV* Form)
@@ -89,6 +137,7 @@ TOrvFormQV::~TOrvFormQV()
     EndClientUpdate();
     if (FFormRef != nullptr && *FFormRef == this)
         *FFormRef = nullptr;
+    std::erase(BringToFrontList(), this);
     LeaveTaskBarList(this);
     // A form freed in the middle of its modal run (an operation that ended
     // with an exception) must not leave the other windows disabled.
@@ -109,6 +158,7 @@ const TClassInfo& TOrvFormQV::StaticClassInfo()
             .Property(u"FormStyle", *TCustomForm::StaticClassInfo().FindProperty(u"FormStyle")->PropType,
                       &TCustomForm::FormStyle, &TOrvFormQV::SetFormStyle)
             .Default(fsNormal)
+            .Property(u"Menu", ClassTypeInfo<TMainMenu>(), &TCustomForm::Menu, &TOrvFormQV::SetMenu)
             .Property(u"MDIControlBar", ClassTypeInfo<TWinControl>(), &TOrvFormQV::MDIControlBar,
                       &TOrvFormQV::SetMDIControlBar)
             .Property(u"MDIToolBar", ClassTypeInfo<TWinControl>(), &TOrvFormQV::MDIToolBar, &TOrvFormQV::SetMDIToolBar)
@@ -161,6 +211,12 @@ void TOrvFormQV::SetFormStyle(TFormStyle Value)
     if (Value == fsMDIChild && FTaskBarButton)
         throw EOrvInternalError(u"Internal Error: An MDI child form can not have a taskbar button.");
     Redock([&] { TOrvForm::SetFormStyle(Value); });
+}
+
+void TOrvFormQV::SetMenu(TMainMenu* Value)
+{
+    TOrvForm::SetMenu(Value);
+    NoOwnerDrawTopLevelItems(Value);
 }
 
 void TOrvFormQV::SetTaskBarButton(bool Value)
@@ -364,9 +420,54 @@ void TOrvFormQV::Loaded()
         Redock([] {});
 }
 
+void TOrvFormQV::ClickedWhileDisabled()
+{
+    const bool WasActive = WidgetSet().IsApplicationActive();
+    if (TCustomForm* Dialog = ModalDialogOf(this)) {
+        WidgetSet().BringToFront(Dialog->Handle());
+        if (WasActive) {
+            WidgetSet().Beep();
+            FlashDialog(Dialog);
+        }
+    } else if (TCustomForm* AppDialog = ModalDialogOf(nullptr)) {
+        WidgetSet().BringToFront(AppDialog->Handle());
+        if (WasActive)
+            FlashDialog(AppDialog);
+    }
+}
+
 void TOrvFormQV::Dispatch(TMessage& Message)
 {
+    if (Message.Msg == WM_SETCURSOR && Message.LParamLo() == HTERROR && Message.LParamHi() == WM_LBUTTONDOWN &&
+        !Enabled()) {
+        ClickedWhileDisabled();
+        return;
+    }
+    if (Message.Msg == BringToFrontMessage()) {
+        const std::vector<TOrvFormQV*> Listed = std::exchange(BringToFrontList(), {});
+        for (auto It = Listed.rbegin(); It != Listed.rend(); ++It)
+            if ((*It)->HandleAllocated())
+                WidgetSet().BringToFront((*It)->Handle());
+        if (TCustomForm* Dialog = FormOfWindow(reinterpret_cast<HWND>(Message.WParam)))
+            WidgetSet().BringToFront(Dialog->Handle());
+        return;
+    }
     TOrvForm::Dispatch(Message);
+    if (FTaskBarButton && Visible() && !Enabled() && Message.WParam != 0 &&
+        (Message.Msg == WM_ACTIVATEAPP || Message.Msg == WM_ACTIVATE)) {
+        if (TCustomForm* Dialog = ModalDialogOf(nullptr)) {
+            if (Message.Msg == WM_ACTIVATE) {
+                // The window itself cannot be used: the dialog takes its place.
+                WidgetSet().BringToFront(Dialog->Handle());
+            } else {
+                if (std::find(BringToFrontList().begin(), BringToFrontList().end(), this) == BringToFrontList().end())
+                    BringToFrontList().push_back(this);
+                PostMessageW(Handle(), BringToFrontMessage(), reinterpret_cast<WPARAM>(Dialog->Handle()), 0);
+            }
+        }
+    }
+    if (Message.Msg == CM_MENUCHANGED)
+        NoOwnerDrawTopLevelItems(Menu());
     // Maximising and restoring reach the form as a resize.
     if (Message.Msg == WM_SIZE && FormStyle() == fsMDIChild)
         MDIChild_UpdateMdiDockState();
@@ -447,12 +548,62 @@ void TOrvFormQV::DockStatusBar(TOrvFormQV* Main, bool Dock)
         Bar->SetAlign(alNone);
         Bar->SetParent(MainBar);
         Bar->SetBounds(FirstPanelWidth(MainBar) + 2, 0, TotalPanelWidth(Bar) - 2, MainBar->Height());
+        Main->FDockedChild = this;
+        Main->FSavedStatusBarWndProc = MainBar->WindowProc;
+        MainBar->WindowProc = [Main](TMessage& Message) { Main->DockedStatusBarWndProc(Message); };
     } else {
+        MainBar->WindowProc = std::move(Main->FSavedStatusBarWndProc);
+        Main->FSavedStatusBarWndProc = nullptr;
         Bar->SetParent(this);
         Bar->SetAlign(FSavedStatusAlign);
         Bar->SetBounds(FSavedStatusBounds.Left, FSavedStatusBounds.Top, FSavedStatusBounds.Width(),
                        FSavedStatusBounds.Height());
         Bar->SetSizeGrip(FSavedSizeGrip);
     }
-    MainBar->Invalidate();
+    MainBar->UpdateParts();
+}
+
+void TOrvFormQV::DockedStatusBarWndProc(TMessage& Message)
+{
+    TCustomStatusBar* ChildBar = FDockedChild != nullptr ? FDockedChild->FMDIStatusBar : nullptr;
+    if (Message.Msg == SB_SETPARTS && ChildBar != nullptr) {
+        const auto* Edges = reinterpret_cast<const int*>(Message.LParam);
+        std::vector<int> Moved(Edges, Edges + Message.WParam);
+        for (int& Edge : Moved)
+            if (Edge != -1)
+                Edge += TotalPanelWidth(ChildBar);
+        TMessage Shifted = Message;
+        Shifted.LParam = reinterpret_cast<LPARAM>(Moved.data());
+        FSavedStatusBarWndProc(Shifted);
+        Message.Result = Shifted.Result;
+        return;
+    }
+    FSavedStatusBarWndProc(Message);
+    if (Message.Msg == WM_PAINT && ChildBar != nullptr)
+        PaintDockedStatusBarEdges();
+}
+
+// Separators around the docked bar, which lies over the end of the first panel.
+void TOrvFormQV::PaintDockedStatusBarEdges()
+{
+    TCustomStatusBar* MainBar = FMDIStatusBar;
+    TCustomStatusBar* ChildBar = FDockedChild->FMDIStatusBar;
+    const HDC DC = WidgetSet().BeginPaint(MainBar->Handle());
+    if (DC == nullptr)
+        return;
+    TControlCanvas Canvas(MainBar);
+    Canvas.SetHandle(DC);
+    const int First = FirstPanelWidth(MainBar);
+    const int Bottom = MainBar->Height();
+    const auto Line = [&](int X, TColor Color) {
+        Canvas.Pen()->SetColor(Color);
+        Canvas.MoveTo(X, 2);
+        Canvas.LineTo(X, Bottom);
+    };
+    Line(First, ChildBar->Color());
+    Line(First + 1, MainBar->Color());
+    Line(First + 2, clBtnHighlight);
+    Line(First + TotalPanelWidth(ChildBar), clBtnShadow);
+    Canvas.SetHandle(nullptr);
+    WidgetSet().EndPaint(MainBar->Handle(), DC);
 }

@@ -13,8 +13,15 @@
 //
 // While an MDI child is maximised it has no room of its own for bars, so its
 // MDI tool bar moves into the main form's control bar and its MDI status bar
-// onto the main form's status bar, beside the first panel; both go back when
-// the child is restored, deactivated or freed.
+// onto the main form's status bar, beside the first panel, the main bar's
+// other panels moving right to make room; both go back when the child is
+// restored, deactivated or freed.
+//
+// A click on a window that a modal dialog disabled activates that dialog and
+// flashes it, so the user sees what waits for an answer; when the user comes
+// back to the program, its windows with their own button that the dialog
+// disabled come to the front with the dialog over them (the registered
+// message "Orv.BringToFront" carries the dialog's window).
 //
 // Invariant: between StartModal and StopModal the form carries the modal
 // mark (fsModal) and holds the windows it disabled, so StopModal enables
@@ -54,6 +61,10 @@ public:
     // its own button an MDI child ("Internal Error: An MDI child form can not
     // have a taskbar button.").
     void SetFormStyle(TFormStyle Value);
+
+    // The form's menu bar. Its top-level items are plain text items that
+    // carry their captions, set again whenever the menu changes.
+    void SetMenu(TMainMenu* Value);
 
     // The bars that move while an MDI child is maximised: on the child its
     // tool bar, the control bar that holds it and its status bar; on the main
@@ -108,11 +119,17 @@ private:
     void SetDocked(TOrvFormQV* Main, bool Dock);
     void DockToolBar(TOrvFormQV* Main, bool Dock);
     void DockStatusBar(TOrvFormQV* Main, bool Dock);
+    // The window procedure of the main form's status bar while a child's bar
+    // lies on it: the panels after the first make room for the child's bar.
+    void DockedStatusBarWndProc(TMessage& Message);
+    void PaintDockedStatusBarEdges();
     // Undocks, runs Change (a bar or the style changing) and docks again.
     template <class TChange>
     void Redock(TChange Change);
     // The refusal of operations that a main or MDI form cannot take.
     void CheckNotMainOrMDIForm() const;
+    // A click on this form's window while a modal dialog disables it.
+    void ClickedWhileDisabled();
     void ForgetWindow(TComponent* AComponent);
 
     TCustomForm* FOwnerForm = nullptr;
@@ -127,8 +144,10 @@ private:
     TRect FSavedStatusBounds;
     TAlign FSavedStatusAlign = alNone;
     bool FSavedSizeGrip = false;
-    // On a main form: the child whose bars are docked into this form's.
+    // On a main form: the child whose bars are docked into this form's, and
+    // its status bar's own window procedure, replaced meanwhile.
     TOrvFormQV* FDockedChild = nullptr;
+    TWindowProcedure FSavedStatusBarWndProc;
     bool FOwnerWasEnabled = true;
     TCustomForm* FSavedActiveForm = nullptr;
     std::vector<TCustomForm*> FDisabledForms;

@@ -1,10 +1,13 @@
 #include "OrvQVForms.h"
 
 #include "ExtCtrls.h"
+#include "FormTestSupport.h"
+#include "OrvMenus.h"
 #include "OrvSysUtils.h"
 #include "StatusBars.h"
 #include "TypInfo.h"
 #include "WidgetSet.h"
+#include "WinUser.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +101,71 @@ TEST_F(OrvQVForms, WithAnOwnerFormOnlyTheOwnerIsDisabled)
     // Freeing the owner clears the property.
     Owner.reset();
     EXPECT_EQ(Progress.OwnerForm(), nullptr);
+}
+
+// A click on a window that a modal dialog disabled brings that dialog back:
+// the owner's own dialog, else the application's.
+TEST_F(OrvQVForms, AClickOnADisabledWindowActivatesItsModalDialog)
+{
+    TOrvFormQV Owner(nullptr);
+    Owner.SetCaption(u"Owner");
+    Owner.Show();
+    TOrvFormQV Other(nullptr);
+    Other.Show();
+    const auto ClickOn = [](TCustomForm& Form) {
+        Form.Perform(WM_SETCURSOR, 0, static_cast<LPARAM>(MakeLong(HTERROR, WM_LBUTTONDOWN)));
+        Application()->ProcessMessages();
+    };
+    for (const bool Owned : {true, false}) {
+        TOrvFormQV Dialog(nullptr);
+        if (Owned)
+            Dialog.SetOwnerForm(&Owner);
+        Dialog.StartModal();
+        ASSERT_FALSE(Owner.Enabled());
+        Other.SetEnabled(true);
+        Other.SetFocus();
+        Application()->ProcessMessages();
+        ASSERT_EQ(Screen()->ActiveForm(), &Other);
+        ClickOn(Owner);
+        EXPECT_EQ(Screen()->ActiveForm(), &Dialog) << Owned;
+        Dialog.StopModal();
+    }
+    // Without a modal dialog a click changes nothing.
+    Other.SetFocus();
+    Application()->ProcessMessages();
+    Owner.SetEnabled(false);
+    ClickOn(Owner);
+    EXPECT_EQ(Screen()->ActiveForm(), &Other);
+    Owner.SetEnabled(true);
+}
+
+// Windows with their own button that a modal dialog disabled come to the
+// front with the dialog over them when the program becomes active: each asks
+// for it with a message of its own, which carries the dialog's window.
+TEST_F(OrvQVForms, ReturningToTheProgramBringsItsDisabledWindowsAndTheirDialogForward)
+{
+    const Cardinal BringToFront = RegisterWindowMessageW(u"Orv.BringToFront");
+    TOrvFormQV First(nullptr), Plain(nullptr), Dialog(nullptr);
+    First.SetTaskBarButton(true);
+    First.Show();
+    Plain.Show();
+    const auto Asked = [&](TCustomForm& Form) {
+        TMsg Msg{};
+        return PeekMessageW(Msg, Form.Handle(), BringToFront, BringToFront, PM_REMOVE) ? Msg.WParam : WPARAM(0);
+    };
+    Dialog.StartModal();
+    ASSERT_FALSE(First.Enabled());
+    First.Perform(WM_ACTIVATEAPP, 1, 0);
+    Plain.Perform(WM_ACTIVATEAPP, 1, 0);
+    EXPECT_EQ(Asked(First), reinterpret_cast<WPARAM>(Dialog.Handle()));
+    EXPECT_EQ(Asked(Plain), WPARAM(0)) << "only a window with its own button";
+    First.Perform(BringToFront, reinterpret_cast<WPARAM>(Dialog.Handle()), 0);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Screen()->ActiveForm(), &Dialog);
+    Dialog.StopModal();
+    First.Perform(WM_ACTIVATEAPP, 1, 0);
+    EXPECT_EQ(Asked(First), WPARAM(0)) << "no dialog, nothing to bring forward";
+    First.SetTaskBarButton(false);
 }
 
 TEST_F(OrvQVForms, AFormFreedDuringItsModalRunEnablesTheOthersAgain)
@@ -283,16 +351,25 @@ TEST(OrvQVFormsMdi, AMaximisedChildsBarsMoveIntoTheMainFormsBarsAndBack)
     EXPECT_EQ(child.StatusBar->BoundsRect(), Bounds(102, 0, 128, main.StatusBar->Height()));
     EXPECT_FALSE(child.StatusBar->SizeGrip());
     EXPECT_EQ(child.StatusBar->Align(), alNone);
+    // The main bar's other panels make room for it.
+    EXPECT_EQ(main.StatusBar->PanelRect(0), Rect(0, 2, 230, main.StatusBar->Height()));
+    EXPECT_EQ(main.StatusBar->PanelRect(1).Left, 232);
     EXPECT_EQ(child.ToolBar->Parent(), main.ControlBar);
     EXPECT_TRUE(child.ToolBar->Visible());
     // In the main tool bar's row, after it.
     EXPECT_EQ(child.ToolBar->Top(), main.ToolBar->Top());
     EXPECT_GE(child.ToolBar->Left(), main.ToolBar->Left() + main.ToolBar->Width());
+    main.StatusBar->Panels()->Items(1)->SetText(u"Main panel");
+    child.StatusBar->Panels()->Items(0)->SetText(u"Child");
+    TBitmap image;
+    image.SetHandle(WidgetSet().GrabWindow(main.Form->Handle()));
+    SaveTestArtifact(image, "OrvQVFormsDockedStatusBar");
 
     child.Form->SetWindowState(wsNormal);
     Application()->ProcessMessages();
     EXPECT_FALSE(child.Form->MDIDocked());
     EXPECT_EQ(child.StatusBar->Parent(), child.Form);
+    EXPECT_EQ(main.StatusBar->PanelRect(1).Left, 102);
     EXPECT_EQ(child.StatusBar->Align(), alBottom);
     EXPECT_TRUE(child.StatusBar->SizeGrip());
     EXPECT_EQ(child.StatusBar->Height(), childBarHeight);
@@ -312,3 +389,27 @@ TEST(OrvQVFormsMdi, AMaximisedChildsBarsMoveIntoTheMainFormsBarsAndBack)
 }
 
 } // namespace
+
+// Whatever stands in a bar item's native text (an owner-drawn item has
+// none), the form's menu shows each top-level caption once given to the form.
+TEST_F(OrvQVForms, TheFormsMenuBarShowsItsTopLevelCaptions)
+{
+    TOrvFormQV Form(nullptr);
+    Form.HandleNeeded();
+    auto* Menu = new TOrvMainMenu(&Form);
+    auto* File = new TOrvMenuItem(&Form);
+    File->SetCaption(u"&Datei");
+    Menu->Items()->Add(File);
+    HMENU Bar = Menu->Handle();
+    WidgetSet().SetMenuItemText(Bar, 0, u"");
+    Form.SetMenu(Menu);
+    EXPECT_EQ(WidgetSet().GetMenuItemText(Bar, 0), u"&Datei");
+
+    // Set through the form's published property, as a form file sets it.
+    Form.SetMenu(nullptr);
+    TOrvFormQV Other(nullptr);
+    Other.HandleNeeded();
+    WidgetSet().SetMenuItemText(Bar, 0, u"");
+    GetPropInfo(&Other, u"Menu")->SetObject(&Other, Menu);
+    EXPECT_EQ(WidgetSet().GetMenuItemText(Bar, 0), u"&Datei");
+}

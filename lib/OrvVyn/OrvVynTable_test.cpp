@@ -1,6 +1,7 @@
 #include "OrvVynTable.h"
 
 #include "FormTestSupport.h"
+#include "OrvJCLUtils.h"
 #include "OrvQVConsts.h"
 #include "OrvSysUtils.h"
 #include "OrvVynResourceUtils.h"
@@ -153,6 +154,31 @@ TEST_F(OrvVynModule, AModuleIsCreatedTranslatedRebuiltForANewerBuildAndShowsItsT
     SetResourceModule(HInstance);
     EXPECT_EQ(WideLoadResString(&SNoneLookup), u"<none>");
     EXPECT_EQ(TVynTestForm(nullptr).Caption(), u"Gift entry");
+}
+
+// A program that is not running (a copy of this test program's file): its
+// module is made from its file, and rebuilt when a newer build replaces it.
+TEST_F(OrvVynModule, AnotherProgramsModuleIsMadeFromItsFileAndRebuiltForItsNewerBuild)
+{
+    Exe = CopyOfProgram(Folder, RunningProgramFileName(), "OtherProgram");
+    const WideString module = MakeTranslatedModule();
+    EXPECT_EQ(module, Folder.WideFile("OtherProgram.DEU"));
+    EXPECT_TRUE(ExeHasOrvVynMetadata(module));
+    EXPECT_TRUE(VynGuidVersionsAreEqual(Exe, module));
+    {
+        const TDataModuleFile loaded(module);
+        TOrvStringList forms;
+        GetResourceDfms(loaded.Handle(), &forms);
+        EXPECT_GE(forms.IndexOf(u"TVYNTESTFORM"), 0);
+        EXPECT_EQ(GetRcText(loaded.Handle(), WideString(OrvVynDrcName)),
+                  PE_GetSectionText(Exe, WideString(OrvVynDrcName)));
+    }
+
+    ASSERT_TRUE(StampBuildId(Exe, u"{12345678-9ABC-4DEF-8123-456789ABCDEF}"));
+    EXPECT_FALSE(VynGuidVersionsAreEqual(Exe, module));
+    UpdateResourceDLL_PreserveTranslation(Exe, module);
+    EXPECT_EQ(ExtractOrvGuid(module), u"{12345678-9ABC-4DEF-8123-456789ABCDEF}");
+    ExpectTranslationsKept(module);
 }
 
 TEST_F(OrvVynModule, AFailedRebuildKeepsTheOldModuleAndItsTranslations)

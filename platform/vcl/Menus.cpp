@@ -654,6 +654,11 @@ void TMenu::DoChange(TMenuItem*, bool)
     if ((ComponentState() & csDestroying) != 0)
         return;
     RebuildHandle();
+    // The window that shows the menu hears of it, as the system's menus tell theirs.
+    if (FTarget) {
+        TMessage Message{CM_MENUCHANGED, 0, 0, 0};
+        FTarget(Message);
+    }
     if (OnChange)
         OnChange(this);
 }

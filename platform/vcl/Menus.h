@@ -201,7 +201,8 @@ public:
 protected:
     friend class TMenuItem;
     virtual bool IsMenuBar() const { return false; }
-    // After any change of the items; rebuilds the native menu.
+    // After any change of the items; rebuilds the native menu and sends
+    // CM_MENUCHANGED to the message target.
     virtual void DoChange(TMenuItem* Source, bool Rebuild);
     void RebuildHandle();
     void Loaded() override;

@@ -79,6 +79,17 @@ TEST_F(MenusFixture, AnItemOnTheMenuBarShowsNoShortCut)
     EXPECT_EQ(WidgetSet().GetMenuItemText(File->Handle(), 0), u"&Save\tCtrl+S");
 }
 
+TEST_F(MenusFixture, AChangedMenuTellsItsWindow)
+{
+    TMainMenu Menu(&Form);
+    TMenuItem* File = Add(Menu.Items(), u"&File");
+    std::vector<Cardinal> Heard;
+    Menu.SetMessageTarget([&](TMessage& Message) { Heard.push_back(Message.Msg); });
+    File->SetCaption(u"&Datei");
+    Add(File, u"&Save");
+    EXPECT_EQ(Heard, (std::vector<Cardinal>{CM_MENUCHANGED, CM_MENUCHANGED}));
+}
+
 TEST_F(MenusFixture, CommandsClickItemsAndRadioItemsCheckOneOfTheirGroup)
 {
     TPopupMenu Menu(&Form);

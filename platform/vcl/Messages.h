@@ -61,6 +61,10 @@ inline constexpr Cardinal WM_QUIT = 0x0012;
 inline constexpr Cardinal WM_SHOWWINDOW = 0x0018;
 inline constexpr Cardinal WM_WININICHANGE = 0x001A;
 inline constexpr Cardinal WM_ACTIVATEAPP = 0x001C;
+// A disabled window gets no mouse input; a click on it arrives as this, with
+// HTERROR and the mouse message in LParam's low and high word.
+inline constexpr Cardinal WM_SETCURSOR = 0x0020;
+inline constexpr Word HTERROR = static_cast<Word>(-2);
 inline constexpr Cardinal WM_WINDOWPOSCHANGING = 0x0046;
 inline constexpr Cardinal WM_NOTIFY = 0x004E;
 inline constexpr Cardinal WM_NOTIFYFORMAT = 0x0055;

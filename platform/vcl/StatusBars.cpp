@@ -98,7 +98,7 @@ const TClassInfo& TStatusPanels::StaticClassInfo()
 void TStatusPanels::Update(TCollectionItem*)
 {
     if (FStatusBar != nullptr)
-        FStatusBar->Invalidate();
+        FStatusBar->UpdateParts();
 }
 
 // ---- status bar -----------------------------------------------------------------------
@@ -111,6 +111,7 @@ TCustomStatusBar::TCustomStatusBar(TComponent* AOwner)
     SetBounds(Left(), Top(), 200, 19);
     SetColor(clBtnFace);
     SetAlign(alBottom);
+    UpdateParts();
 }
 
 TCustomStatusBar::~TCustomStatusBar() = default;
@@ -155,15 +156,35 @@ void TCustomStatusBar::SetSizeGrip(bool Value)
 
 TRect TCustomStatusBar::PanelRect(int Index)
 {
+    if (Index < 0 || Index >= FPanels->Count() || static_cast<size_t>(Index) >= FParts.size())
+        return {};
+    const int Left = Index == 0 ? 0 : FParts[static_cast<size_t>(Index - 1)] + 2;
+    const int Edge = FParts[static_cast<size_t>(Index)];
+    return Rect(Left, 2, Edge < 0 || Index == FPanels->Count() - 1 ? Width() : Edge, Height());
+}
+
+void TCustomStatusBar::UpdateParts()
+{
+    std::vector<int> Edges;
     int X = 0;
     for (int I = 0; I < FPanels->Count(); ++I) {
         const bool Last = I == FPanels->Count() - 1;
-        const int Right = Last ? Width() : X + FPanels->Items(I)->Width();
-        if (I == Index)
-            return Rect(X, 2, Right, Height());
-        X = Right + 2;
+        Edges.push_back(Last ? -1 : X + FPanels->Items(I)->Width());
+        X = Edges.back() + 2;
     }
-    return {};
+    Perform(SB_SETPARTS, static_cast<WPARAM>(Edges.size()), reinterpret_cast<LPARAM>(Edges.data()));
+}
+
+void TCustomStatusBar::WndProc(TMessage& Message)
+{
+    if (Message.Msg != SB_SETPARTS) {
+        TWinControl::WndProc(Message);
+        return;
+    }
+    const auto* Edges = reinterpret_cast<const int*>(Message.LParam);
+    FParts.assign(Edges, Edges + Message.WParam);
+    Invalidate();
+    Message.Result = 1;
 }
 
 bool TCustomStatusBar::ExecuteAction(TBasicAction* Action)

@@ -2,7 +2,9 @@
 // text. The bar draws itself; an owner-drawn panel is drawn by OnDrawPanel.
 //
 // Invariant: the panels' texts, widths and styles are the bar's own fields;
-// the window only shows them.
+// the window only shows them. Where the panels lie is the last parts request
+// (SB_SETPARTS) the bar received: it sends one to itself, through WindowProc,
+// whenever its panels change, so a replaced window procedure can move them.
 #pragma once
 
 #include "Collections.h"
@@ -10,8 +12,13 @@
 #include "DBCommon.h"
 
 #include <memory>
+#include <vector>
 
 class TCustomStatusBar;
+
+// WParam: the number of parts; LParam: their right edges (int[]), -1 for a
+// part that reaches the bar's right edge.
+inline constexpr Cardinal SB_SETPARTS = WM_USER + 4;
 
 enum TStatusPanelStyle { psText, psOwnerDraw };
 enum TStatusPanelBevel { pbNone, pbLowered, pbRaised };
@@ -83,8 +90,11 @@ public:
     bool AutoHint() const { return FAutoHint; }
     void SetAutoHint(bool Value) { FAutoHint = Value; }
     TCanvas* Canvas() const { return FCanvas.get(); }
-    // A panel's rectangle in the bar; the last panel reaches the right edge.
+    // A panel's rectangle in the bar: from 2 pixels right of the previous
+    // part's edge to its own (the last panel's reaches the right edge).
     TRect PanelRect(int Index);
+    // Sends the bar its panels' right edges again (SB_SETPARTS).
+    void UpdateParts();
 
     // A hint action with AutoHint on goes into the bar (see SetHintText).
     bool ExecuteAction(TBasicAction* Action) override;
@@ -100,9 +110,11 @@ protected:
     // The text drawn for a panel; the Unicode layer gives its wide text.
     virtual WideString PanelText(TStatusPanel* Panel) { return Panel->Text(); }
     void PaintWindow(TCanvas* Canvas) override;
+    void WndProc(TMessage& Message) override;
 
 private:
     friend class TStatusPanels;
+    std::vector<int> FParts;
     std::unique_ptr<TStatusPanels> FPanels;
     std::unique_ptr<TCanvas> FCanvas;
     bool FSimplePanel = false;

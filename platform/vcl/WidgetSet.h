@@ -177,6 +177,12 @@ public:
     // query are reported as up.
     virtual bool IsKeyDownNow(Word VirtualKey) = 0;
     virtual void BringToFront(HWND Window) = 0;
+    // Draws the user's eye to a top-level window: its caption flashes (the
+    // desktop's attention request) Count times at Rate milliseconds.
+    virtual void FlashWindow(HWND Window, int Count, int Rate) = 0;
+    virtual void Beep() = 0;
+    // Whether one of the program's windows is the active window of the desktop.
+    virtual bool IsApplicationActive() = 0;
     virtual void SetWindowModal(HWND Window, bool Modal) = 0;
     // Shows a top-level window or MDI child normal (0), minimized (1) or
     // maximized (2).

@@ -28,6 +28,8 @@ public:
 
     bool AtEnd() const { return FOffset == FImage.size(); }
     size_t Remaining() const { return FImage.size() - FOffset; }
+    Byte Peek() const { return FImage[FOffset]; }
+    void Skip() { ++FOffset; }
 
     bool Bytes(size_t count, std::span<const Byte>& out)
     {
@@ -92,9 +94,39 @@ void PutId(std::vector<Byte>& out, const TResourceId& id)
         PutNumber<Word>(out, unit);
 }
 
+void PutEntry(std::vector<Byte>& out, const TResourceEntry& entry)
+{
+    PutId(out, entry.Type);
+    PutId(out, entry.Name);
+    PutNumber<Word>(out, entry.Language);
+    PutNumber<Cardinal>(out, static_cast<Cardinal>(entry.Data.size()));
+    out.insert(out.end(), entry.Data.begin(), entry.Data.end());
+}
+
+std::optional<TResourceEntry> ReadEntry(TImageReader& reader)
+{
+    std::optional<TResourceId> type, name;
+    Word language = 0;
+    Cardinal size = 0;
+    std::span<const Byte> data;
+    if (!reader.Id(type) || !reader.Id(name) || !reader.Number(language) || !reader.Number(size) ||
+        !reader.Bytes(size, data))
+        return std::nullopt;
+    return TResourceEntry{std::move(*type), std::move(*name), language, {data.begin(), data.end()}};
+}
+
 std::string NativePath(WideStringView FileName)
 {
     return Utf16ToUtf8(FileName);
+}
+
+// The whole file, or nothing with the last error set.
+std::optional<std::vector<Byte>> ReadFileSettingError(const std::string& path)
+{
+    auto image = ReadWholeFile(path);
+    if (!image)
+        SetLastError(access(path.c_str(), R_OK) != 0 ? WinErrorFromErrno(errno) : ERROR_GEN_FAILURE);
+    return image;
 }
 
 bool IsRunningProgram(const std::string& path)
@@ -103,17 +135,24 @@ bool IsRunningProgram(const std::string& path)
     return std::filesystem::equivalent(path, "/proc/self/exe", error);
 }
 
-// The entries of a container file, or nothing with the last error set.
-std::optional<std::vector<TResourceEntry>> ReadContainerFile(const std::string& path)
+// The resources of a program's file image: its records and its build identifier.
+std::optional<std::vector<TResourceEntry>> ProgramResources(std::span<const Byte> image)
 {
-    const auto image = ReadWholeFile(path);
-    if (!image) {
-        SetLastError(access(path.c_str(), R_OK) != 0 ? WinErrorFromErrno(errno) : ERROR_GEN_FAILURE);
-        return std::nullopt;
+    std::vector<TResourceEntry> entries;
+    if (const auto section = FindElfSection(image, ProgramResourceSection)) {
+        auto records = ParseProgramResourceSection(image.subspan(section->FileOffset, section->Size));
+        if (!records)
+            return std::nullopt;
+        entries = std::move(*records);
     }
-    auto entries = ParseResourceModuleImage(*image);
-    if (!entries)
-        SetLastError(ERROR_BAD_FORMAT);
+    if (const auto section = FindElfSection(image, BuildIdSection)) {
+        const auto bytes = image.subspan(section->FileOffset, section->Size);
+        const TResourceId name(WideStringView(Utf8ToUtf16(BuildIdSection)));
+        std::erase_if(entries, [&](const TResourceEntry& entry) {
+            return entry.Type == TResourceId(RT_RCDATA) && entry.Name == name;
+        });
+        entries.push_back({TResourceId(RT_RCDATA), name, 0, {bytes.begin(), bytes.end()}});
+    }
     return entries;
 }
 
@@ -184,17 +223,53 @@ std::optional<std::vector<TResourceEntry>> ParseResourceModuleImage(std::span<co
         return std::nullopt;
     entries.reserve(count);
     for (Cardinal index = 0; index < count; ++index) {
-        std::optional<TResourceId> type, name;
-        Word language = 0;
-        Cardinal size = 0;
-        std::span<const Byte> data;
-        if (!reader.Id(type) || !reader.Id(name) || !reader.Number(language) || !reader.Number(size) ||
-            !reader.Bytes(size, data))
+        auto entry = ReadEntry(reader);
+        if (!entry)
             return std::nullopt;
-        entries.push_back({std::move(*type), std::move(*name), language, {data.begin(), data.end()}});
+        entries.push_back(std::move(*entry));
     }
     if (!reader.AtEnd())
         return std::nullopt;
+    return entries;
+}
+
+std::optional<std::vector<TResourceEntry>> ParseProgramResourceSection(std::span<const Byte> Section)
+{
+    TImageReader reader(Section);
+    std::vector<TResourceEntry> entries;
+    for (;;) {
+        // Alignment padding the linker put between two records.
+        while (!reader.AtEnd() && reader.Peek() == 0)
+            reader.Skip();
+        if (reader.AtEnd())
+            return entries;
+        std::span<const Byte> mark;
+        if (!reader.Bytes(sizeof ProgramResourceRecordMark, mark) ||
+            std::memcmp(mark.data(), ProgramResourceRecordMark, sizeof ProgramResourceRecordMark) != 0)
+            return std::nullopt;
+        auto entry = ReadEntry(reader);
+        if (!entry)
+            return std::nullopt;
+        entries.push_back(std::move(*entry));
+    }
+}
+
+std::vector<Byte> BuildProgramResourceRecord(const TResourceEntry& Entry)
+{
+    std::vector<Byte> out(std::begin(ProgramResourceRecordMark), std::end(ProgramResourceRecordMark));
+    PutEntry(out, Entry);
+    return out;
+}
+
+std::optional<std::vector<TResourceEntry>> ReadResourceFile(WideStringView FileName)
+{
+    const std::string path = NativePath(FileName);
+    const auto image = ReadFileSettingError(path);
+    if (!image)
+        return std::nullopt;
+    auto entries = IsElfImage(*image) ? ProgramResources(*image) : ParseResourceModuleImage(*image);
+    if (!entries)
+        SetLastError(ERROR_BAD_FORMAT);
     return entries;
 }
 
@@ -202,13 +277,8 @@ std::vector<Byte> BuildResourceModuleImage(const std::vector<TResourceEntry>& En
 {
     std::vector<Byte> out(std::begin(kMagic), std::end(kMagic));
     PutNumber<Cardinal>(out, static_cast<Cardinal>(Entries.size()));
-    for (const auto& entry : Entries) {
-        PutId(out, entry.Type);
-        PutId(out, entry.Name);
-        PutNumber<Word>(out, entry.Language);
-        PutNumber<Cardinal>(out, static_cast<Cardinal>(entry.Data.size()));
-        out.insert(out.end(), entry.Data.begin(), entry.Data.end());
-    }
+    for (const auto& entry : Entries)
+        PutEntry(out, entry);
     return out;
 }
 
@@ -217,7 +287,7 @@ HMODULE LoadResourceModuleFile(WideStringView FileName)
     const std::string path = NativePath(FileName);
     if (IsRunningProgram(path))
         return HInstance;
-    const auto entries = ReadContainerFile(path);
+    const auto entries = ReadResourceFile(FileName);
     if (!entries)
         return nullptr;
     const HMODULE module = CreateResourceModule(Utf8ToUtf16(std::filesystem::absolute(path).lexically_normal().string()));
@@ -233,9 +303,15 @@ HUPDATE BeginUpdateResourceW(const WideChar* FileName, bool DeleteExistingResour
         return nullptr;
     }
     const std::string path = NativePath(FileName);
-    auto entries = ReadContainerFile(path);
-    if (!entries)
+    const auto image = ReadFileSettingError(path);
+    if (!image)
         return nullptr;
+    // A program's file is never rewritten as a container.
+    auto entries = ParseResourceModuleImage(*image);
+    if (!entries) {
+        SetLastError(ERROR_BAD_FORMAT);
+        return nullptr;
+    }
     auto update = new TResourceUpdate{path, {}};
     if (!DeleteExistingResources)
         for (auto& entry : *entries)

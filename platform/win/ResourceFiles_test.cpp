@@ -112,4 +112,52 @@ TEST(ResourceFiles, LoadingAsDataRefusesWhatIsNoContainerAndGivesTheProgramItsOw
     EXPECT_TRUE(IsResourceModule(HInstance));
 }
 
+TEST(ResourceFiles, ProgramRecordsReadBackAcrossPaddingAndACutOrForgedRecordIsRefused)
+{
+    std::vector<Byte> section;
+    for (const TResourceEntry& entry : SampleEntries()) {
+        const auto record = BuildProgramResourceRecord(entry);
+        section.insert(section.end(), record.begin(), record.end());
+        section.insert(section.end(), 3, 0); // the linker aligning the next record
+    }
+    const auto entries = ParseProgramResourceSection(section);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 3u);
+    EXPECT_EQ((*entries)[0].Name, TResourceId(u"TMAINFORM"));
+    EXPECT_EQ((*entries)[2].Data, (std::vector<Byte>{1, 2, 3}));
+    EXPECT_EQ(ParseProgramResourceSection({})->size(), 0u);
+
+    const auto record = BuildProgramResourceRecord(SampleEntries()[0]);
+    for (size_t keep = 1; keep < record.size(); ++keep)
+        EXPECT_FALSE(ParseProgramResourceSection(std::span(record.data(), keep))) << keep;
+    auto forged = record;
+    forged[0] = 'X';
+    EXPECT_FALSE(ParseProgramResourceSection(forged));
+}
+
+// Another program's file (a copy of this test program, which is not running)
+// holds every resource the program registered from its records, byte for byte.
+TEST(ResourceFiles, AnotherProgramsResourcesAreReadFromItsFileWithoutRunningIt)
+{
+    TTempFolder folder;
+    const std::string copy = folder.File("OtherProgram");
+    WriteBytes(copy, *ReadWholeFile("/proc/self/exe"));
+    const HMODULE other = LoadLibraryExW(Utf8ToUtf16(copy).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other, HInstance);
+    EXPECT_EQ(ResourceText(other, u"OrvEmbeddedText", RT_RCDATA), ResourceText(HInstance, u"OrvEmbeddedText", RT_RCDATA));
+    EXPECT_EQ(ResourceText(other, Word(7), u"OrvBytes"), ResourceText(HInstance, Word(7), u"OrvBytes"));
+    EXPECT_EQ(ResourceText(other, Word(7), u"OrvBytes").size(), 256u);
+    EXPECT_FALSE(ListResources(other).empty());
+    for (const auto& [type, name] : ListResources(other))
+        EXPECT_EQ(ResourceText(other, name, type), ResourceText(HInstance, name, type));
+    WideChar fileName[4096];
+    EXPECT_EQ(WideString(fileName, GetModuleFileNameW(other, fileName, 4096)), Utf8ToUtf16(copy));
+    EXPECT_TRUE(FreeLibrary(other));
+
+    // A program's file is read, never rewritten as a container.
+    EXPECT_EQ(BeginUpdateResourceW(Utf8ToUtf16(copy).c_str(), false), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_BAD_FORMAT);
+}
+
 } // namespace

@@ -268,9 +268,8 @@ bool IsResourceModule(HMODULE Module)
     return ContentsOf(registry, Module) != nullptr;
 }
 
-void RegisterResourceString(Word ID, WideStringView Name, WideStringView Text)
+void RegisterResourceStringName(Word ID, WideStringView Name)
 {
-    SetStringTableEntry(HInstance, ID, Text);
     auto& registry = Registry();
     std::lock_guard lock(registry.Lock);
     registry.StringNames[WideString(Name)] = ID;

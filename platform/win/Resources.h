@@ -95,9 +95,10 @@ void RegisterResourceCopy(HINSTANCE Module, TResourceId Type, TResourceId Name, 
 std::vector<std::pair<TResourceId, TResourceId>> ListResources(HMODULE Module);
 // True for the program's container and every container made at run time.
 bool IsResourceModule(HMODULE Module);
-// Sets string ID of the program's string tables and registers Name as its
-// name (the build registers every resource string the code declares so).
-void RegisterResourceString(Word ID, WideStringView Name, WideStringView Text);
+// Registers Name as the name of string ID of the program's string tables
+// (the build registers every resource string the code declares so, beside
+// the string-table blocks that hold their texts).
+void RegisterResourceStringName(Word ID, WideStringView Name);
 // The identifier of a registered resource-string name; 0 when there is none.
 Word FindResourceStringID(WideStringView Name);
 // Sets string ID of the module's string tables.

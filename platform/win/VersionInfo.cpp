@@ -1,6 +1,7 @@
 #include "VersionInfo.h"
 
 #include "Files.h"
+#include "ResourceFiles.h"
 #include "Resources.h"
 
 #include <algorithm>
@@ -90,20 +91,26 @@ bool IsOwnProgram(const WideChar* fileName)
     return fullLength > 0 && fullLength < 4096 && WideStringView(full, fullLength) == WideStringView(own, length);
 }
 
-// The program's version block, when the file is the program and it has one.
-std::optional<std::span<const Byte>> VersionBlockOf(const WideChar* fileName)
+// The file's version block: the program's own from its container, another
+// program's or a module's read from its file.
+std::optional<std::vector<Byte>> VersionBlockOf(const WideChar* fileName)
 {
     if (!fileName || GetFileAttributesW(fileName) == INVALID_FILE_ATTRIBUTES) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return std::nullopt;
     }
-    HRSRC resource = IsOwnProgram(fileName) ? FindResourceW(HInstance, Word(1), RT_VERSION) : nullptr;
-    if (!resource) {
-        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
-        return std::nullopt;
+    if (IsOwnProgram(fileName)) {
+        if (HRSRC resource = FindResourceW(HInstance, Word(1), RT_VERSION)) {
+            const auto* data = static_cast<const Byte*>(LockResource(LoadResource(HInstance, resource)));
+            return std::vector<Byte>(data, data + SizeofResource(HInstance, resource));
+        }
+    } else if (const auto entries = ReadResourceFile(fileName)) {
+        for (const TResourceEntry& entry : *entries)
+            if (entry.Type == TResourceId(RT_VERSION) && entry.Name == TResourceId(Word(1)))
+                return entry.Data;
     }
-    const void* data = LockResource(LoadResource(HInstance, resource));
-    return std::span<const Byte>(static_cast<const Byte*>(data), SizeofResource(HInstance, resource));
+    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return std::nullopt;
 }
 
 } // namespace

@@ -10,7 +10,8 @@
 // "VarFileInfo" ("Translation": pairs of 16-bit language and code page).
 //
 // A file's version resource is the one of the program's own container when the
-// file is the program; other files have none here.
+// file is the program, else the one read from the file: another program's
+// resource records or a container file (ResourceFiles.h). Other files have none.
 //
 // Invariant: VerQueryValueW never reads outside the block's stated length; a
 // malformed block finds nothing.

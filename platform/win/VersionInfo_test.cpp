@@ -1,5 +1,6 @@
 #include "VersionInfo.h"
 
+#include "ResourceFiles.h"
 #include "Resources.h"
 #include "TempFolder.h"
 #include "VersionResource.h"
@@ -69,7 +70,7 @@ TEST(VersionInfoTest, AMalformedBlockFindsNothing)
     EXPECT_FALSE(VerQueryValueW(tiny.data(), u"\\", &value, &length));
 }
 
-TEST(VersionInfoTest, TheProgramsOwnFileHasItsEmbeddedBlockAndOtherFilesNone)
+TEST(VersionInfoTest, TheProgramAndModulesHaveTheirBlocksAndOtherFilesNone)
 {
     const std::vector<Byte> block = SampleBlock();
     RegisterResource(HInstance, RT_VERSION, Word(1), block);
@@ -84,6 +85,16 @@ TEST(VersionInfoTest, TheProgramsOwnFileHasItsEmbeddedBlockAndOtherFilesNone)
     EXPECT_EQ(copy, block);
 
     TTempFolder folder;
+    // A module carries its version block in its file.
+    const auto module = BuildResourceModuleImage({{TResourceId(RT_VERSION), TResourceId(Word(1)), 0, block}});
+    std::ofstream(folder.File("OrvZel.DEU"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(module.data()), static_cast<std::streamsize>(module.size()));
+    const WideString moduleName = folder.WideFile("OrvZel.DEU");
+    ASSERT_EQ(GetFileVersionInfoSizeW(moduleName.c_str(), nullptr), block.size());
+    std::fill(copy.begin(), copy.end(), 0);
+    ASSERT_TRUE(GetFileVersionInfoW(moduleName.c_str(), 0, size, copy.data()));
+    EXPECT_EQ(copy, block);
+
     std::ofstream(folder.File("other.bin")) << "no resources";
     EXPECT_EQ(GetFileVersionInfoSizeW(folder.WideFile("other.bin").c_str(), nullptr), 0u);
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_TYPE_NOT_FOUND);

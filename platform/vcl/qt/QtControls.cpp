@@ -365,9 +365,16 @@ bool TEventFilter::eventFilter(QObject* Watched, QEvent* Event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
+        auto* E = static_cast<QMouseEvent*>(Event);
+        // A window that a modal one disabled takes no mouse input; its
+        // top-level window hears of a click, so it can point to the dialog.
+        if (QWidget* Top = Window->window(); !Top->isEnabled()) {
+            if (Event->type() == QEvent::MouseButtonPress && E->button() == Qt::LeftButton && GWindows.count(Top) != 0)
+                Send(Top, WM_SETCURSOR, reinterpret_cast<WPARAM>(H(Window)), static_cast<LPARAM>(MakeLong(HTERROR, WM_LBUTTONDOWN)));
+            return true;
+        }
         if (HasClient && !IsClient)
             return false;
-        auto* E = static_cast<QMouseEvent*>(Event);
         const Cardinal Msg = Event->type() == QEvent::MouseMove ? WM_MOUSEMOVE : MouseMessage(Event->type(), E->button());
         if (Msg == 0)
             return false;
@@ -420,11 +427,31 @@ bool TEventFilter::eventFilter(QObject* Watched, QEvent* Event)
     }
 }
 
+// Tells every top-level window that the program became active or inactive.
+void SendActivateApp(bool Active)
+{
+    std::vector<QWidget*> TopLevels;
+    for (const auto& [Widget, Data] : GWindows)
+        if (Data.TopLevel)
+            TopLevels.push_back(Widget);
+    for (QWidget* Widget : TopLevels)
+        Send(Widget, WM_ACTIVATEAPP, Active ? 1 : 0);
+}
+
+// The one filter of every window's events, made with the first window.
+TEventFilter* Filter()
+{
+    if (GFilter == nullptr) {
+        GFilter = new TEventFilter;
+        QObject::connect(qApp, &QGuiApplication::applicationStateChanged, GFilter,
+                         [](Qt::ApplicationState State) { SendActivateApp(State == Qt::ApplicationActive); });
+    }
+    return GFilter;
+}
+
 void Register(QWidget* Widget, TWindowData Data)
 {
-    if (GFilter == nullptr)
-        GFilter = new TEventFilter;
-    Widget->installEventFilter(GFilter);
+    Widget->installEventFilter(Filter());
     if (Data.Client != nullptr) {
         Data.Client->installEventFilter(GFilter);
         Data.Client->setMouseTracking(true);
@@ -507,9 +534,7 @@ TWidgetSet* MakeQtWidgetSet()
 
 void QtAddWindowPart(QWidget* Window, QWidget* Part)
 {
-    if (GFilter == nullptr)
-        GFilter = new TEventFilter;
-    Part->installEventFilter(GFilter);
+    Part->installEventFilter(Filter());
     GClients[Part] = Window;
     QObject::connect(Part, &QObject::destroyed, [Part](QObject*) { GClients.erase(Part); });
 }
@@ -607,9 +632,7 @@ HWND TQtWidgetSet::CreateWindow(const TCreateParams& Params, WideStringView Nati
             D.Sub->setAttribute(Qt::WA_DeleteOnClose, false);
             D.Sub->setWindowTitle(Q(Params.Caption));
             D.Sub->setGeometry(Params.X, Params.Y, Params.Width, Params.Height);
-            if (GFilter == nullptr)
-                GFilter = new TEventFilter;
-            D.Sub->installEventFilter(GFilter);
+            D.Sub->installEventFilter(Filter());
             GSubs[D.Sub] = Widget;
         } else
             Widget->setGeometry(Params.X, Params.Y, Params.Width, Params.Height);
@@ -862,6 +885,21 @@ void TQtWidgetSet::BringToFront(HWND Window)
     W(Window)->raise();
     if (D.TopLevel)
         W(Window)->activateWindow();
+}
+
+void TQtWidgetSet::FlashWindow(HWND Window, int Count, int Rate)
+{
+    QApplication::alert(W(Window)->window(), std::max(1, Count * Rate * 2));
+}
+
+void TQtWidgetSet::Beep()
+{
+    QApplication::beep();
+}
+
+bool TQtWidgetSet::IsApplicationActive()
+{
+    return QApplication::activeWindow() != nullptr;
 }
 
 void TQtWidgetSet::SetWindowModal(HWND Window, bool Modal)

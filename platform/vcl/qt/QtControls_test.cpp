@@ -1,6 +1,7 @@
 // Qt events entering the window procedures: what reaches the default
 // handling is the widget's own, what a handler swallows never reaches it.
 #include "Forms.h"
+#include "StdCtrls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -127,6 +128,42 @@ TEST(QtEvents, MouseEventsUseClientCoordinates)
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Client, &Press);
     EXPECT_EQ(Downs, (std::vector<std::pair<int, int>>{{7, 9}}));
+}
+
+TEST(QtEvents, AClickOnADisabledWindowReachesItsTopLevelWindowAsACursorRequest)
+{
+    TForm Form(nullptr);
+    auto* Button = new TButton(&Form);
+    Button->SetParent(&Form);
+    Form.Show();
+    std::vector<std::pair<LPARAM, LPARAM>> Requests;
+    const TWindowProcedure Original = Form.WindowProc;
+    Form.WindowProc = [&](TMessage& Message) {
+        if (Message.Msg == WM_SETCURSOR)
+            Requests.emplace_back(Message.WParam, Message.LParam);
+        Original(Message);
+    };
+    bool Clicked = false;
+    Button->OnClick = [&](TObject*) { Clicked = true; };
+    Form.SetEnabled(false);
+    QWidget* Target = Widget(Button->Handle());
+    for (Qt::MouseButton Button : {Qt::RightButton, Qt::LeftButton}) {
+        QMouseEvent Press(QEvent::MouseButtonPress, QPointF(3, 3), Target->mapToGlobal(QPointF(3, 3)), Button, Button,
+                          Qt::NoModifier);
+        QApplication::sendEvent(Target, &Press);
+        QMouseEvent Release(QEvent::MouseButtonRelease, QPointF(3, 3), Target->mapToGlobal(QPointF(3, 3)), Button,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Target, &Release);
+    }
+    EXPECT_FALSE(Clicked);
+    ASSERT_EQ(Requests.size(), 1u);
+    EXPECT_EQ(Requests[0].first, reinterpret_cast<LPARAM>(Button->Handle()));
+    EXPECT_EQ(Requests[0].second, static_cast<LPARAM>(MakeLong(HTERROR, WM_LBUTTONDOWN)));
+    Form.WindowProc = Original;
+
+    // Flashing and the beep ask the desktop; nothing here to watch but that they return.
+    WidgetSet().FlashWindow(Form.Handle(), 3, 70);
+    WidgetSet().Beep();
 }
 
 TEST(QtEvents, FocusReachesTheControlTheFormAndTheScreen)

@@ -55,6 +55,9 @@ public:
     TShiftState GetShiftState() override;
     bool IsKeyDownNow(Word VirtualKey) override;
     void BringToFront(HWND Window) override;
+    void FlashWindow(HWND Window, int Count, int Rate) override;
+    void Beep() override;
+    bool IsApplicationActive() override;
     void SetWindowModal(HWND Window, bool Modal) override;
     void SetWindowState(HWND Window, int State) override;
     int GetWindowState(HWND Window) override;
