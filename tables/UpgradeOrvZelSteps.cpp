@@ -109,12 +109,30 @@ TCountryChoices_1_2 AskCountryChoices(TOrvZelConnection* Connection, TKivCountry
     return choices;
 }
 
-void ConvertFieldToMemo(TOrvZelConnection* Connection, const WideString& Column)
+// Each column becomes an old-kind memo (nullable, no default, the empty text
+// allowed) holding its values, placed after the table's other columns in
+// the order given: what copying it to a temporary memo, dropping it, adding
+// it again and copying back does column by column, in one rebuild of the
+// table.
+void ConvertFieldsToMemo(TOrvZelConnection* Connection, const WideString& Table,
+                         std::initializer_list<const char16_t*> Columns)
 {
-    Connection->Execute(u"UPDATE Contact SET TempMemo = " + Column);
-    Connection->Execute(u"ALTER TABLE Contact DROP COLUMN " + Column);
-    ColumnGroup(Connection, [&](TAdoxCatalog& Catalog) { AddStandard_Memo_Old(Catalog.Table(u"Contact"), Column); });
-    Connection->Execute(u"UPDATE Contact SET " + Column + u" = TempMemo");
+    const auto& engine = Connection->CheckEngine();
+    TJetTable changed = *engine->FindTable(Table);
+    for (const char16_t* name : Columns) {
+        const TJetColumn* column = changed.FindColumn(name);
+        if (!column)
+            throw EOleException(u"Field '" + WideString(name) + u"' doesn't exist in destination table '" + Table + u"'.");
+        TJetColumn memo = *column;
+        memo.Type = TJetType::Memo;
+        memo.Size = 0;
+        memo.Nullable = true;
+        memo.Default.clear();
+        memo.AllowZeroLength = true;
+        std::erase_if(changed.Columns, [&](const TJetColumn& c) { return JetSameName(c.Name, name); });
+        changed.Columns.push_back(memo);
+    }
+    engine->AlterTable(changed);
 }
 
 void ConvertListTable(TOrvZelConnection* Connection, const WideString& Table, int Size)
@@ -284,8 +302,7 @@ WideString UpdateFieldNames(const WideString& Text)
 
 void UpgradeDb_0_1_To_1_0(TOrvZelConnection* Connection, TAdoxCatalog&)
 {
-    ColumnGroup(Connection, [&](TAdoxCatalog& Catalog) {
-        TAdoxTable& contact = Catalog.Table(u"Contact");
+    TableColumnGroup(Connection, u"Contact", [&](TAdoxTable& contact) {
         for (const char16_t* name : {u"AddressUnknown", u"PhoneUnknown", u"NeverAsk"})
             AddBooleanColumn(contact, name, Req, u"False");
     });
@@ -307,8 +324,7 @@ void UpgradeDb_1_0_To_1_1(TOrvZelConnection* Connection, TAdoxCatalog&)
     UpgradeSql(Connection, {u"ALTER TABLE Contact ALTER COLUMN Title    TEXT(20)",
                             u"ALTER TABLE Contact ALTER COLUMN LastName TEXT(50)",
                             u"ALTER TABLE Contact ALTER COLUMN Spouse TEXT(25)"});
-    ColumnGroup(Connection, [&](TAdoxCatalog& Catalog) {
-        TAdoxTable& t = Catalog.Table(u"Contact");
+    TableColumnGroup(Connection, u"Contact", [&](TAdoxTable& t) {
         AddStandard_String(t, u"SpouseMiddleName", 25);
         AddStandard_String(t, u"SpouseCompanyName", 50);
         AddStandard_String(t, u"SpouseProfession", 50);
@@ -319,6 +335,7 @@ void UpgradeDb_1_0_To_1_1(TOrvZelConnection* Connection, TAdoxCatalog&)
         AddStandard_String(t, u"ShortName", 75);
         AddStandard_String(t, u"FileAs", 75);
     });
+    RowsInTransaction(Connection, [Connection] {
     for (const TUpgradeRow& row :
          UpgradeRows(Connection, u"SELECT ContactID, Title, FirstName, MiddleName, LastName, Suffix, Spouse FROM Contact")) {
         TOldNameParts p;
@@ -342,6 +359,7 @@ void UpgradeDb_1_0_To_1_1(TOrvZelConnection* Connection, TAdoxCatalog&)
                     u"FileAs = ? WHERE ContactID = ?",
                     {p.FirstName, p.Spouse, names.Greeting, names.FullName, names.ShortName, names.FileAs, row[0]});
     }
+    });
     ColumnGroup(Connection, [&](TAdoxCatalog& Catalog) {
         TAdoxTable& t = Catalog.Table(u"Contact");
         AddIndex(t, u"FileAs", {u"FileAs"}, {}, false, adIndexNullsDisallow);
@@ -359,16 +377,13 @@ void UpgradeDb_1_1_To_1_2(TOrvZelConnection* Connection, TAdoxCatalog&)
                             u"ALTER TABLE Contact ALTER COLUMN Suffix            TEXT(25)",
                             u"ALTER TABLE Contact ALTER COLUMN Greeting          TEXT(75)"});
 
-    ColumnGroup(Connection, [&](TAdoxCatalog& Catalog) { AddStandard_Memo_Old(Catalog.Table(u"Contact"), u"TempMemo"); });
-    for (const char16_t* column :
+    ConvertFieldsToMemo(Connection, u"Contact",
          {u"BrevaneAccountIDs", u"Profession", u"ManagerName", u"AssistantName", u"Department", u"JobTitle",
           u"OfficeLocation", u"NickName", u"ReferredBy", u"SpouseCompanyName", u"SpouseProfession", u"SpouseNickName",
           u"BRVCity", u"BRVState", u"BRVZip", u"BRVPhone", u"User1", u"User2", u"User3", u"User4", u"HomePhone",
           u"HomePhone2", u"HomeFax", u"BusinessPhone", u"BusinessPhone2", u"BusinessFax", u"CompanyMainPhone",
           u"AssistantPhone", u"OtherPhone", u"OtherFax", u"CarPhone", u"MobilePhone", u"PagerNumber",
-          u"CallbackPhone", u"ISDNPhone", u"PrimaryPhone", u"RadioPhone", u"TelexPhone", u"TTYTTDPhone"})
-        ConvertFieldToMemo(Connection, column);
-    Connection->Execute(u"ALTER TABLE Contact DROP COLUMN TempMemo");
+          u"CallbackPhone", u"ISDNPhone", u"PrimaryPhone", u"RadioPhone", u"TelexPhone", u"TTYTTDPhone"});
 
     for (const char16_t* table : {u"TimeFrame", u"FamilyLevel", u"FamilySide", u"ZelPhase", u"LikelyToGive",
                                   u"HistoryResult", u"HistoryType", u"TaskType"})
@@ -380,15 +395,14 @@ void UpgradeDb_1_1_To_1_2(TOrvZelConnection* Connection, TAdoxCatalog&)
                             u"ALTER TABLE Contact ALTER COLUMN Region TEXT(50)"});
 
     ColumnGroup(Connection, [&](TAdoxCatalog& Catalog) { AddOrvZelTable(Catalog, u"Country"); });
-    {
+    RowsInTransaction(Connection, [Connection] {
         TOrvCountryTable table(nullptr);
         table.SetConnection(Connection);
         table.Open();
         UpdateNewCountryTableWithDefaults(&table);
-    }
+    });
 
-    ColumnGroup(Connection, [&](TAdoxCatalog& Catalog) {
-        TAdoxTable& t = Catalog.Table(u"Contact");
+    TableColumnGroup(Connection, u"Contact", [&](TAdoxTable& t) {
         AddBooleanColumn(t, u"IsOrganization", Req, u"False");
         AddStandard_String(t, u"SpouseTitle", 25);
         AddStandard_String(t, u"SpouseLastName", 25);
@@ -450,6 +464,7 @@ void UpgradeDb_1_1_To_1_2(TOrvZelConnection* Connection, TAdoxCatalog&)
                 u"UPDATE Contact SET Email1IsOperational = TRUE", u"UPDATE Contact SET Email2IsOperational = TRUE",
                 u"UPDATE Contact SET Email3IsOperational = TRUE", u"UPDATE Contact SET Deceased = FALSE"});
 
+    RowsInTransaction(Connection, [&] {
     for (const TUpgradeRow& row : UpgradeRows(
              Connection, u"SELECT ContactID, HomeCountry, BusinessCountry, OtherCountry, Title, FirstName, MiddleName, "
                          u"LastName, Suffix, Spouse, SpouseMiddleName, CompanyName, FileAs, ShortName, Greeting, "
@@ -475,6 +490,7 @@ void UpgradeDb_1_1_To_1_2(TOrvZelConnection* Connection, TAdoxCatalog&)
                      RowText(row, 13) != rule.ShortName, RowText(row, 14) != rule.Greeting,
                      RowText(row, 15) != rule.FullName, spouseTitle, title, row[0]});
     }
+    });
 
     UpgradeSql(Connection, {u"UPDATE ZelPhase SET [Description] = Mid([Description],9)\r\n"
                             u" WHERE ([Description] Like 'Pending[-]%')",
@@ -487,21 +503,21 @@ void UpgradeDb_1_1_To_1_2(TOrvZelConnection* Connection, TAdoxCatalog&)
 
 void UpgradeDb_1_2_To_1_3(TOrvZelConnection* Connection, TAdoxCatalog&)
 {
-    ColumnGroup(Connection, [&](TAdoxCatalog& Catalog) {
-        AddIntegerColumn(Catalog.Table(u"Contact"), u"AppealsSinceLastGift", Req, u"0");
-        AddOrvZelTable(Catalog, u"Appeal");
-        TAdoxTable& gift = Catalog.Table(u"Gift");
+    TableColumnGroup(Connection, u"Contact",
+                     [&](TAdoxTable& t) { AddIntegerColumn(t, u"AppealsSinceLastGift", Req, u"0"); });
+    ColumnGroup(Connection, [&](TAdoxCatalog& Catalog) { AddOrvZelTable(Catalog, u"Appeal"); });
+    TableColumnGroup(Connection, u"Gift", [&](TAdoxTable& gift) {
         AddBooleanColumn(gift, u"AvailableOnWeb", Req, u"TRUE");
         AddBooleanColumn(gift, u"PersonallyReceived", Req, u"FALSE");
         AddIntegerColumn(gift, u"AppealID", NullOK, NoSqlDefault);
         AddCurrencyColumn(gift, u"AppealAmount", Req, u"0");
         AddForeignKey(gift, u"Gift_Appeal", u"AppealID", u"Appeal", u"AppealID", adRINone, adRINone);
-        for (const char16_t* name : {u"Task", u"History"}) {
-            TAdoxTable& t = Catalog.Table(name);
+    });
+    for (const char16_t* name : {u"Task", u"History"})
+        TableColumnGroup(Connection, name, [&](TAdoxTable& t) {
             AddIntegerColumn(t, u"AppealID", NullOK, NoSqlDefault);
             AddForeignKey(t, WideString(name) + u"_Appeal", u"AppealID", u"Appeal", u"AppealID", adRINone, adRINone);
-        }
-    });
+        });
     UpgradeSql(Connection, {u"UPDATE Contact Set AppealsSinceLastGift = 0", u"UPDATE GIFT Set AvailableOnWeb = TRUE",
                             u"UPDATE GIFT Set PersonallyReceived = FALSE", u"UPDATE GIFT Set AppealAmount = 0"});
     TDaoDatabase dao(Connection->CheckEngine());
@@ -534,8 +550,7 @@ void UpgradeDb_1_4_To_1_5(TOrvZelConnection* Connection, TAdoxCatalog& StepCatal
 {
     Connection->Execute(u"ALTER TABLE Property ALTER COLUMN PropName TEXT(50)");
     ColumnGroup(Connection, [&](TAdoxCatalog& Catalog) { Add_Blob_Column(Catalog.Table(u"Property"), u"PropBlob"); });
-    ColumnGroup(Connection, [&](TAdoxCatalog& Catalog) {
-        TAdoxTable& t = Catalog.Table(u"Contact");
+    TableColumnGroup(Connection, u"Contact", [&](TAdoxTable& t) {
         AddStandard_Memo_Old(t, u"OrgAccountName");
         AddStandard_Memo_Old(t, u"OrgAccountIDs");
         AddDateColumn(t, u"OrgAccountAddressSyncDate", NullOK, NoSqlDefault);
@@ -548,7 +563,8 @@ void UpgradeDb_1_4_To_1_5(TOrvZelConnection* Connection, TAdoxCatalog& StepCatal
         AddDateColumn(t, u"OrgAccountPhoneLastUpdate", NullOK, NoSqlDefault);
         AddBooleanColumn(t, u"SendNewsletter", Req, u"False");
         AddBooleanColumn(t, u"Magazine", Req, u"False");
-        TAdoxTable& gift = Catalog.Table(u"Gift");
+    });
+    TableColumnGroup(Connection, u"Gift", [&](TAdoxTable& gift) {
         AddStandard_String(gift, u"OrgDonationID", 10);
         AddStandard_String(gift, u"OrgAccountID", 15);
         AddStandard_String(gift, u"OrgAccountName", 50);

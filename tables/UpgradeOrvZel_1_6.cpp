@@ -213,12 +213,16 @@ void UpgradeDb_1_5_To_1_6(TOrvZelConnection* Connection, TAdoxCatalog&, Integer,
     // 2. The organisation tables and the new gift and contact columns.
     VerifyNoCommands();
     try {
-        // A catalog of its own: the tables changed by SQL since the step began.
-        TAdoxCatalog Catalog(Connection->CheckEngine());
+        TAdoxCatalog catalog(Connection->CheckEngine());
         for (const char16_t* table : {u"Organization", u"LoginProfile", u"Designation", u"LoginProfileDesignation",
                                       u"DonorAccount"})
-            AddOrvZelTable(Catalog, table);
-        TAdoxTable& gift = Catalog.Table(u"Gift");
+            AddOrvZelTable(catalog, table);
+    } catch (...) {
+        SQLCommands().Clear();
+        throw;
+    }
+    PerformCommands(Connection);
+    TableColumnGroup(Connection, u"Gift", [](TAdoxTable& gift) {
         AddColumn(gift, u"OrgDonationID", TJetType::Text, 15, NullOK, NoSqlDefault);
         AddIntegerColumn(gift, u"OrganizationID", Req, u"0");
         AddIntegerColumn(gift, u"DesignationID", NullOK, NoSqlDefault);
@@ -232,14 +236,11 @@ void UpgradeDb_1_5_To_1_6(TOrvZelConnection* Connection, TAdoxCatalog&, Integer,
                       adRICascade);
         AddForeignKey(gift, u"GiftDonorAccount", u"DonorAccountID", u"DonorAccount", u"DonorAccountID", adRINone,
                       adRICascade);
-        TAdoxTable& contact = Catalog.Table(u"Contact");
+    });
+    TableColumnGroup(Connection, u"Contact", [](TAdoxTable& contact) {
         AddBooleanColumn(contact, u"OrgAddressOutOfSync", Req, u"False");
         AddBooleanColumn(contact, u"OrgPhoneOutOfSync", Req, u"False");
-    } catch (...) {
-        SQLCommands().Clear();
-        throw;
-    }
-    PerformCommands(Connection);
+    });
 
     // 3.
     UpgradeSql(Connection,
@@ -276,7 +277,12 @@ void UpgradeDb_1_5_To_1_6(TOrvZelConnection* Connection, TAdoxCatalog&, Integer,
         if (code.empty() && queryIni.find(rule.AddressPart) != WideString::npos)
             code = rule.Code;
 
-    // 6.
+    // 6. and 7. change rows only.
+    std::vector<TUpgradeRow> contacts;
+    std::map<WideString, TAccountEntry> index;
+    std::map<WideString, const TUpgradeRow*> listedBy;
+    Connection->BeginTrans();
+    try {
     Connection->Execute(u"INSERT INTO Organization (OrganizationID, Code, QueryIni, QueryIniName, Description, "
                         u"Abbreviation) VALUES (0, 'None', 'None', 'None', 'None', 'None')");
     if (!account.empty() && !password.empty() && !queryIniName.empty() && !queryIni.empty() && !code.empty()) {
@@ -296,13 +302,11 @@ void UpgradeDb_1_5_To_1_6(TOrvZelConnection* Connection, TAdoxCatalog&, Integer,
     // 7. One donor account per account number the contacts list, for the
     // first contact (in key order) that lists it.
     progress.Show(4);
-    const auto contacts = UpgradeRows(
+    contacts = UpgradeRows(
         Connection, u"SELECT ContactID, OrgAccountIDs, OrgAccountName, OrgAccountStreetAddress, OrgAccountCity, "
                     u"OrgAccountState, OrgAccountZip, OrgAccountCountryID, OrgAccountAddressLastUpdate, "
                     u"OrgAccountAddressSyncDate, OrgAccountPhone, OrgAccountPhoneLastUpdate, OrgAccountPhoneSyncDate "
                     u"FROM Contact ORDER BY ContactID");
-    std::map<WideString, TAccountEntry> index;
-    std::map<WideString, const TUpgradeRow*> listedBy;
     for (const TUpgradeRow& row : contacts)
         for (const WideString& number : NormalisedAccountIDs(RowText(row, 1)))
             if (!number.empty() && index.emplace(number, TAccountEntry{row[0].AsInteger(), 0}).second)
@@ -315,10 +319,20 @@ void UpgradeDb_1_5_To_1_6(TOrvZelConnection* Connection, TAdoxCatalog&, Integer,
             progress.Show(8);
     }
 
+    } catch (...) {
+        Connection->RollbackTrans();
+        throw;
+    }
+    Connection->CommitTrans();
+
     // 8.
     progress.Show(12);
     UpgradeSql(Connection, {u"UPDATE Gift SET OrgDonationID = Temp", u"ALTER TABLE Gift DROP COLUMN Temp",
                             u"UPDATE Gift SET OrganizationID = 0"});
+
+    // 9. and 10. change rows only.
+    Connection->BeginTrans();
+    try {
 
     // 9. Every gift to the donor account of its number.
     const auto gifts = UpgradeRows(Connection, u"SELECT GiftID, ContactID, OrgAccountID, OrgAccountName FROM Gift");
@@ -354,6 +368,12 @@ void UpgradeDb_1_5_To_1_6(TOrvZelConnection* Connection, TAdoxCatalog&, Integer,
             UpgradeExec(Connection, u"UPDATE Contact SET OrgAccountIDs = ? WHERE ContactID = ?", {text, row[0]});
     }
 
+    } catch (...) {
+        Connection->RollbackTrans();
+        throw;
+    }
+    Connection->CommitTrans();
+
     // 11.
     for (const char16_t* column :
          {u"OrgAccountName", u"OrgAccountStreetAddress", u"OrgAccountCity", u"OrgAccountState", u"OrgAccountZip",
@@ -375,12 +395,14 @@ void UpgradeDb_1_5_To_1_6(TOrvZelConnection* Connection, TAdoxCatalog&, Integer,
     progress.Show(100);
 
     // 13.
-    TContactUpdater updater(nullptr);
-    updater.Prep(Connection);
-    updater.UpdateContactMailingData();
-    updater.UpdateContactGiftData();
-    updater.UpdateContactHistoryData();
-    updater.UpdateContactAccountData();
+    RowsInTransaction(Connection, [Connection] {
+        TContactUpdater updater(nullptr);
+        updater.Prep(Connection);
+        updater.UpdateContactMailingData();
+        updater.UpdateContactGiftData();
+        updater.UpdateContactHistoryData();
+        updater.UpdateContactAccountData();
+    });
 
     if (tiedDonations > 0)
         MessageBoxW(nullptr, Format(WideLoadResString(&STiedDonationNumbers), {tiedDonations}),
