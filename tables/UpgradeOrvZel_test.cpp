@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -105,6 +106,28 @@ std::vector<std::string> Lines(const std::string& Text)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+// The differences an upgraded database may show against a new one: columns
+// that a step appended to an existing table stand after the columns a new
+// database has after them (Contact's out-of-sync flags and Task's appeal
+// came in 1.6 and 1.3, Gift's donation number was made again in 1.6).
+// Everything else, the order of the other columns included, is the same.
+std::vector<std::string> WithoutMovedColumns(const std::vector<std::string>& Lines)
+{
+    static const std::set<std::pair<std::string, std::string>> moved = {
+        {"Contact", "OrgAddressOutOfSync"}, {"Contact", "OrgPhoneOutOfSync"},
+        {"Gift", "OrgDonationID"}, {"Task", "AppealID"}};
+    std::vector<std::string> kept;
+    std::string table;
+    for (const std::string& line : Lines) {
+        if (line.rfind("TABLE ", 0) == 0)
+            table = line.substr(6);
+        const std::string column = line.rfind("  COLUMN ", 0) == 0 ? line.substr(9, line.find(' ', 9) - 9) : "";
+        if (!moved.count({table, column}))
+            kept.push_back(line);
+    }
+    return kept;
 }
 
 } // namespace
@@ -360,6 +383,7 @@ TEST_F(UpgradeTest, EveryOlderVersionReachesTheCurrentCatalog)
         for (const auto& l : extra)
             report += "+ " + l + "\n";
         EXPECT_EQ(report, "");
+        EXPECT_TRUE(WithoutMovedColumns(upgraded) == WithoutMovedColumns(golden)) << "column order differs";
         EXPECT_EQ(Count(c.get(), u"SELECT Count(*) FROM Contact"), 2);
         EXPECT_EQ(Count(c.get(), u"SELECT Count(*) FROM Gift"), 3);
         EXPECT_EQ(Count(c.get(), u"SELECT Count(*) FROM Task"), 1);
