@@ -2,6 +2,7 @@
 
 #include "AdoxCatalog.h"
 #include "AdoxUtils.h"
+#include "CountryInfoForm_1_2.h"
 #include "DaoDatabase.h"
 #include "NewOrvZel.h"
 #include "IntegerText.h"
@@ -27,7 +28,7 @@ const WideString NoSqlDefault;
 
 TCountryIDsPrompt_1_2& CountryIDsPrompt()
 {
-    static TCountryIDsPrompt_1_2 prompt;
+    static TCountryIDsPrompt_1_2 prompt = PromptForCountryIDs_1_2;
     return prompt;
 }
 
