@@ -3,7 +3,9 @@
 #include "AdoxCatalog.h"
 #include "AdoxUtils.h"
 #include "ContactGiftData.h"
+#include "JetEngine.h"
 #include "JetFileImage.h"
+#include "JetText.h"
 #include "NewOrvZel.h"
 #include "IntegerText.h"
 #include "OrvClasses.h"
@@ -510,18 +512,32 @@ void FixForeignKeysBlunder_1_6_1(TOrvZelConnection* Connection)
     for (int n = 1; backup.empty() || WideFileExists(backup); ++n)
         backup = GetBackupName(fileName, Connection->GetIntProp(skVersion), n);
     SaveJetFileImage(*Connection->CheckEngine(), backup);
-    // All or nothing: a relation dropped and not made again would let wrong
-    // rows in unnoticed.
-    Connection->BeginTrans();
-    try {
-        TAdoxCatalog catalog(Connection->CheckEngine());
+    // The engine changes no table's design inside a transaction, so each
+    // table's relations are dropped and made again in one change of that
+    // table: no relation is ever missing, and a failure leaves each table
+    // either as it was or repaired.
+    const auto& engine = Connection->CheckEngine();
+    for (const char16_t* table : {u"LoginProfile", u"Designation", u"LoginProfileDesignation", u"DonorAccount", u"Gift"}) {
+        const TJetTable* current = engine->FindTable(table);
+        if (!current)
+            throw EOleException(u"The Microsoft Jet database engine cannot find the input table or query '" +
+                                WideString(table) + u"'.  Make sure it exists and that its name is spelled correctly.");
+        TJetTable repaired = *current;
         for (const TRelation& r : relations) {
-            Connection->Execute(Format(u"ALTER Table %s DROP CONSTRAINT %s", {WideString(r.Table), WideString(r.Name)}));
-            AddForeignKey(catalog.Table(r.Table), r.Name, r.Column, r.Related, r.Column, r.DeleteRule, adRICascade);
+            if (WideString(r.Table) != table)
+                continue;
+            if (!std::erase_if(repaired.Keys, [&](const TJetKey& k) { return JetSameName(k.Name, r.Name); }))
+                throw EOleException(u"CHECK constraint '" + WideString(r.Name) + u"' does not exist.");
+            TJetKey key;
+            key.Name = r.Name;
+            key.Type = jkForeign;
+            key.Columns = {r.Column};
+            key.RelatedTable = r.Related;
+            key.RelatedColumns = {r.Column};
+            key.DeleteRule = r.DeleteRule == adRICascade ? jrCascade : jrNone;
+            key.UpdateRule = jrCascade;
+            repaired.Keys.push_back(std::move(key));
         }
-        Connection->CommitTrans();
-    } catch (...) {
-        Connection->RollbackTrans();
-        throw;
+        engine->AlterTable(repaired);
     }
 }

@@ -26,8 +26,8 @@ WideString DecryptText_1_5(const WideString& Text);
 WideString EncryptText_1_5(const WideString& Text);
 
 // Backs the file up beside itself, then drops and re-creates the nine
-// relations of the 1.6 tables with their rules, all in one transaction: a
-// failure leaves every relation as it was.
+// relations of the 1.6 tables with their rules, each table's in one change
+// of that table: a failure leaves no relation missing.
 void FixForeignKeysBlunder_1_6_1(TOrvZelConnection* Connection);
 
 // Recomputes what the contact row derives from elsewhere (names and address

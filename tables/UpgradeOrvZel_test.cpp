@@ -4,6 +4,7 @@
 #include "DateUtils.h"
 #include "JetFileImage.h"
 #include "OldZelDatabases.h"
+#include "OrvQVVerUtils.h"
 #include "OrvUtils.h"
 #include "UnicodeText.h"
 #include "WinUser.h"
@@ -389,4 +390,44 @@ TEST_F(UpgradeTest, EveryOlderVersionReachesTheCurrentCatalog)
         EXPECT_EQ(Count(c.get(), u"SELECT Count(*) FROM Task"), 1);
         EXPECT_EQ(Count(c.get(), u"SELECT Count(*) FROM History"), 1);
     }
+}
+
+// A database last refreshed by 1.6.0.0 gets its relations made again at
+// every opening, after a backup; a repair that fails leaves every relation
+// in place and the database open.
+TEST_F(UpgradeTest, TheRelationRepairKeepsEveryRelation)
+{
+    const WideString file = FFolder.WideFile("Partners.zel");
+    ForceCopyFile(NewDatabaseTemplate(), file);
+    {
+        auto c = OpenUpgraded(file);
+        c->SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(EncodeFullVer(1, 6, 0, 0)));
+        // The first release made the gift's relations without their rules.
+        c->Execute(u"ALTER TABLE Gift DROP CONSTRAINT GiftDonorAccount");
+        c->Execute(u"ALTER TABLE Gift ADD CONSTRAINT GiftDonorAccount FOREIGN KEY (DonorAccountID) REFERENCES "
+                   u"DonorAccount (DonorAccountID)");
+    }
+    const auto dump = [](TOrvZelConnection* c) {
+        TAdoxCatalog catalog(c->CheckEngine());
+        return Utf16ToUtf8(DumpZelCatalog(catalog));
+    };
+    {
+        auto c = OpenUpgraded(file);
+        EXPECT_EQ(dump(c.get()), Golden());
+        EXPECT_TRUE(FPrompts.empty());
+    }
+    EXPECT_TRUE(WideFileExists(GetBackupName(file, MakeDbVer(1, 6), 1)));
+
+    std::string before;
+    {
+        auto c = OpenUpgraded(file);
+        c->Execute(u"ALTER TABLE Gift DROP CONSTRAINT GiftDesignation");
+        before = dump(c.get());
+    }
+    auto c = OpenUpgraded(file);
+    EXPECT_TRUE(c->Connected());
+    ASSERT_EQ(FPrompts.size(), 1u);
+    EXPECT_EQ(FPrompts[0], u"CHECK constraint 'GiftDesignation' does not exist.");
+    EXPECT_EQ(dump(c.get()), before);
+    EXPECT_TRUE(WideFileExists(GetBackupName(file, MakeDbVer(1, 6), 3)));
 }
