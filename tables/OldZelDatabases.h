@@ -28,6 +28,7 @@
 #include "ZelConnection.h"
 #include "ZelUpgradeHooks.h"
 
+#include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -373,14 +374,32 @@ inline const std::vector<Integer>& OldVersions()
     return versions;
 }
 
-// A fixture of the version, made once per test program; callers copy it.
+inline std::string OldDatabaseFileName(Integer Version) { return "v" + std::to_string(Version) + ".zel"; }
+
+// Makes the fixture of the version as Folder/OldDatabaseFileName (and those
+// before it); the step to 1.2 is answered with its offered countries.
+inline WideString MakeOldDatabase(const std::string& Folder, Integer Version);
+
+// A fixture of the version; callers copy it. The ones CTest makes once per
+// run (fixture OldZelDatabases, folder named by ORV_OLD_ZEL_DATABASES), or
+// for a test program run on its own, ones made once per program.
 inline WideString OldDatabase(Integer Version)
 {
+    if (const char* shared = std::getenv("ORV_OLD_ZEL_DATABASES")) {
+        const WideString name = Utf8ToUtf16(std::string(shared) + "/" + OldDatabaseFileName(Version));
+        if (WideFileExists(name))
+            return name;
+    }
     static TTempFolder folder;
-    static std::map<Integer, WideString> made;
-    if (auto found = made.find(Version); found != made.end())
+    return MakeOldDatabase(folder.Path(), Version);
+}
+
+inline WideString MakeOldDatabase(const std::string& Folder, Integer Version)
+{
+    static std::map<std::pair<std::string, Integer>, WideString> made;
+    if (auto found = made.find({Folder, Version}); found != made.end())
         return found->second;
-    const WideString name = folder.WideFile(("v" + std::to_string(Version) + ".zel").c_str());
+    const WideString name = Utf8ToUtf16(Folder + "/" + OldDatabaseFileName(Version));
     if (Version == V(0, 1)) {
         VerifyNoCommands();
         const WideString connect = MakeMDBConnectString(name, DefaultZelDatabasePassword(), false);
@@ -395,11 +414,19 @@ inline WideString OldDatabase(Integer Version)
         for (Integer v : OldVersions())
             if (NextVersion(v) == Version)
                 previous = v;
-        ForceCopyFile(OldDatabase(previous), name);
-        WithOldDatabase(name, [](TOrvZelConnection* Connection) { RunUpgradeStep(Connection, GetDbVer(Connection), nullptr); });
+        ForceCopyFile(MakeOldDatabase(Folder, previous), name);
+        const TCountryIDsPrompt_1_2 prompt =
+            SetCountryIDsPrompt_1_2([](TDataSet*, TCountryChoices_1_2&) { return true; });
+        try {
+            WithOldDatabase(name, [](TOrvZelConnection* Connection) { RunUpgradeStep(Connection, GetDbVer(Connection), nullptr); });
+        } catch (...) {
+            SetCountryIDsPrompt_1_2(prompt);
+            throw;
+        }
+        SetCountryIDsPrompt_1_2(prompt);
     }
     AddRowsOf(name, Version);
-    made[Version] = name;
+    made[{Folder, Version}] = name;
     return name;
 }
 

@@ -467,6 +467,10 @@ void TContactUpdater::UpdateContactHistoryData()
 
 void TContactUpdater::UpdateContactAccountData()
 {
+    // The account rules write the contact row with SQL, which stamps it;
+    // the stamps are put back afterwards, as for the edits above.
+    auto* connection = static_cast<TOrvZelConnection*>(FContacts->Connection());
+    const auto stamps = UpgradeRows(connection, u"SELECT ContactID, LastEdit FROM Contact");
     FContacts->LockUpdate();
     try {
         FAccounts->ForEachRecord(nullptr, WideLoadResString(&SCheckingAccountInfo), false,
@@ -481,6 +485,9 @@ void TContactUpdater::UpdateContactAccountData()
         throw;
     }
     FContacts->UnlockUpdate();
+    for (const TUpgradeRow& stamp : stamps)
+        UpgradeExec(connection, u"UPDATE Contact SET LastEdit = ? WHERE ContactID = ? AND LastEdit <> ?",
+                    {stamp[1], stamp[0], stamp[1]});
 }
 
 // ---- the relation repair ----

@@ -360,37 +360,38 @@ TEST_F(UpgradeTest, AVersionNoStepStartsAtIsRestored)
 }
 
 // Every older version reaches the schema of a new database, but for the
-// differences listed here, which the steps make on purpose.
-TEST_F(UpgradeTest, EveryOlderVersionReachesTheCurrentCatalog)
+// differences WithoutMovedColumns lists, and keeps its rows.
+class UpgradeCatalogTest : public UpgradeTest, public ::testing::WithParamInterface<Integer> {};
+
+TEST_P(UpgradeCatalogTest, AnOlderVersionReachesTheCurrentCatalog)
 {
     const std::vector<std::string> golden = Lines(Golden());
     ASSERT_FALSE(golden.empty());
-    for (Integer version : OldVersions()) {
-        SCOPED_TRACE(Utf16ToUtf8(GetDbVerString(version)));
-        const WideString file = CopyOf(version);
-        auto c = OpenUpgraded(file);
-        TAdoxCatalog catalog(c->CheckEngine());
-        const std::vector<std::string> upgraded = Lines(Utf16ToUtf8(DumpZelCatalog(catalog)));
-        std::vector<std::string> missing, extra;
-        for (const auto& line : golden)
-            if (std::find(upgraded.begin(), upgraded.end(), line) == upgraded.end())
-                missing.push_back(line);
-        for (const auto& line : upgraded)
-            if (std::find(golden.begin(), golden.end(), line) == golden.end())
-                extra.push_back(line);
-        std::string report;
-        for (const auto& l : missing)
-            report += "- " + l + "\n";
-        for (const auto& l : extra)
-            report += "+ " + l + "\n";
-        EXPECT_EQ(report, "");
-        EXPECT_TRUE(WithoutMovedColumns(upgraded) == WithoutMovedColumns(golden)) << "column order differs";
-        EXPECT_EQ(Count(c.get(), u"SELECT Count(*) FROM Contact"), 2);
-        EXPECT_EQ(Count(c.get(), u"SELECT Count(*) FROM Gift"), 3);
-        EXPECT_EQ(Count(c.get(), u"SELECT Count(*) FROM Task"), 1);
-        EXPECT_EQ(Count(c.get(), u"SELECT Count(*) FROM History"), 1);
-    }
+    auto c = OpenUpgraded(CopyOf(GetParam()));
+    TAdoxCatalog catalog(c->CheckEngine());
+    const std::vector<std::string> upgraded = Lines(Utf16ToUtf8(DumpZelCatalog(catalog)));
+    std::string report;
+    for (const auto& line : golden)
+        if (std::find(upgraded.begin(), upgraded.end(), line) == upgraded.end())
+            report += "- " + line + "\n";
+    for (const auto& line : upgraded)
+        if (std::find(golden.begin(), golden.end(), line) == golden.end())
+            report += "+ " + line + "\n";
+    EXPECT_EQ(report, "");
+    EXPECT_TRUE(WithoutMovedColumns(upgraded) == WithoutMovedColumns(golden)) << "column order differs";
+    EXPECT_EQ(Count(c.get(), u"SELECT Count(*) FROM Contact"), 2);
+    EXPECT_EQ(Count(c.get(), u"SELECT Count(*) FROM Gift"), 3);
+    EXPECT_EQ(Count(c.get(), u"SELECT Count(*) FROM Task"), 1);
+    EXPECT_EQ(Count(c.get(), u"SELECT Count(*) FROM History"), 1);
+    EXPECT_EQ(Count(c.get(), u"SELECT Count(*) FROM DonorAccount"), 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryOlderVersion, UpgradeCatalogTest, ::testing::ValuesIn(OldVersions()),
+                         [](const ::testing::TestParamInfo<Integer>& Info) {
+                             std::string name = Utf16ToUtf8(GetDbVerString(Info.param));
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return "Version" + name;
+                         });
 
 // A database last refreshed by 1.6.0.0 gets its relations made again at
 // every opening, after a backup; a repair that fails leaves every relation
