@@ -17,9 +17,6 @@
 #include "UpgradeOrvZel_1_6.h"
 #include "ZelConnection.h"
 
-#include <map>
-#include <stdexcept>
-
 namespace {
 ORV_RESOURCESTRING(UpgradeOrvZel, SUpgradingDatabase, "Upgrading Database...");
 ORV_RESOURCESTRING(UpgradeOrvZel, SUpgradeIncomplete, "Internal Error: Upgrade process incomplete.");
@@ -55,16 +52,6 @@ std::vector<TStepEntry>& Steps()
 }
 
 Integer ProgramDbVersion() { return static_cast<Integer>(GetAppVer(GetExeFileName())); }
-
-// The first free backup name, from 1 upwards.
-WideString FreeBackupName(const WideString& FileName, Integer Version)
-{
-    for (int n = 1;; ++n) {
-        const WideString name = GetBackupName(FileName, Version, n);
-        if (!WideFileExists(name))
-            return name;
-    }
-}
 
 void RunSteps(TOrvZelConnection* Connection, TOrvFlashForm* Flash)
 {
@@ -131,6 +118,15 @@ Integer RunUpgradeStep(TOrvZelConnection* Connection, Integer StartVersion, TOrv
         return step.To;
     }
     throw EOrvInternalError(WideLoadResString(&SUpgradeIncomplete));
+}
+
+WideString FreeBackupName(const WideString& FileName, Integer Version)
+{
+    for (int n = 1;; ++n) {
+        const WideString name = GetBackupName(FileName, Version, n);
+        if (!WideFileExists(name))
+            return name;
+    }
 }
 
 TUpgradeStep SetUpgradeStep(Integer FromVersion, TUpgradeStep Step)

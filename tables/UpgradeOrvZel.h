@@ -34,6 +34,9 @@ void SetDbVer(TOrvZelConnection* Connection, Integer Version);
 // "Pre-Upgrade (1.4) Backup of Partners (2).zel", ...
 WideString GetBackupName(const WideString& FileName, Integer Version, int Number);
 
+// The first of those names, from 1 upwards, that no file has.
+WideString FreeBackupName(const WideString& FileName, Integer Version);
+
 // The upgrade driver behind the connection's upgrade hook: the connection is
 // open on a database older than the program.
 void UpgradeOrvZelDatabase(TOrvZelConnection* Connection);

@@ -514,11 +514,7 @@ void FixForeignKeysBlunder_1_6_1(TOrvZelConnection* Connection)
         {u"Gift", u"GiftDesignation", u"DesignationID", u"Designation", adRINone},
         {u"Gift", u"GiftDonorAccount", u"DonorAccountID", u"DonorAccount", adRINone},
     };
-    const WideString fileName = Connection->MdbFileName();
-    WideString backup;
-    for (int n = 1; backup.empty() || WideFileExists(backup); ++n)
-        backup = GetBackupName(fileName, Connection->GetIntProp(skVersion), n);
-    SaveJetFileImage(*Connection->CheckEngine(), backup);
+    SaveJetFileImage(*Connection->CheckEngine(), FreeBackupName(Connection->MdbFileName(), GetDbVer(Connection)));
     // The engine changes no table's design inside a transaction, so each
     // table's relations are dropped and made again in one change of that
     // table: no relation is ever missing, and a failure leaves each table
