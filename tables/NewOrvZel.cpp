@@ -65,49 +65,43 @@ void AddColumnIndexes(TAdoxTable& Table, TNames Columns)
         AddIndex(Table, column, {column}, {}, false, adIndexNullsDisallow);
 }
 
-void AddListTable(TAdoxCatalog& Catalog, const WideString& Name, int DescriptionSize)
-{
-    auto table = Start_List_Table(Name, DescriptionSize);
-    Catalog.AppendTable(*table);
-}
+std::unique_ptr<TAdoxTable> BuildList50Table(const WideString& Name) { return Start_List_Table(Name, 50); }
+std::unique_ptr<TAdoxTable> BuildList75Table(const WideString& Name) { return Start_List_Table(Name, 75); }
 
-void AddList50Table(TAdoxCatalog& Catalog, const WideString& Name) { AddListTable(Catalog, Name, 50); }
-void AddList75Table(TAdoxCatalog& Catalog, const WideString& Name) { AddListTable(Catalog, Name, 75); }
-
-void AddPropertyTable(TAdoxCatalog& Catalog, const WideString& Name)
+std::unique_ptr<TAdoxTable> BuildPropertyTable(const WideString& Name)
 {
     auto table = StartOrvTable(Name);
     AddRequired_String(*table, u"PropName", 50);
     AddStandard_String(*table, u"PropValue", 250);
     Add_Blob_Column(*table, u"PropBlob");
     AddUniqueKey(*table, u"PropName", {u"PropName"});
-    Catalog.AppendTable(*table);
+    return table;
 }
 
-void AddTaskTypeTable(TAdoxCatalog& Catalog, const WideString& Name)
+std::unique_ptr<TAdoxTable> BuildTaskTypeTable(const WideString& Name)
 {
     auto table = Start_List_Table(Name, 50);
     AddIntegerColumn(*table, u"HistoryTypeID", Req, NoDefault);
     AddForeignKey(*table, u"HistoryTypeTaskType", u"HistoryTypeID", u"HistoryType", u"HistoryTypeID", adRINone, adRINone);
-    Catalog.AppendTable(*table);
+    return table;
 }
 
-void AddLookupFavoriteTable(TAdoxCatalog& Catalog, const WideString& Name)
+std::unique_ptr<TAdoxTable> BuildLookupFavoriteTable(const WideString& Name)
 {
     auto table = Start_List_Table(Name, 50);
     AddRequired_Memo(*table, u"LookupFilter");
     AddStandard_Memo(*table, u"LookupOrder");
-    Catalog.AppendTable(*table);
+    return table;
 }
 
-void AddMergeFavoriteTable(TAdoxCatalog& Catalog, const WideString& Name)
+std::unique_ptr<TAdoxTable> BuildMergeFavoriteTable(const WideString& Name)
 {
     auto table = Start_List_Table(Name, 50);
     AddRequired_String(*table, u"MergeDocName", 255);
-    Catalog.AppendTable(*table);
+    return table;
 }
 
-void AddRegionLocationTable(TAdoxCatalog& Catalog, const WideString& Name)
+std::unique_ptr<TAdoxTable> BuildRegionLocationTable(const WideString& Name)
 {
     auto table = StartOrvTable(Name);
     AddIntegerColumn(*table, u"RegionID", Req, NoDefault);
@@ -117,10 +111,10 @@ void AddRegionLocationTable(TAdoxCatalog& Catalog, const WideString& Name)
     AddUniqueKey(*table, u"CityStateZip", {u"City", u"State", u"ZipCode"});
     AddForeignKey(*table, u"RegionRegionLocation", u"RegionID", u"Region", u"RegionID", adRICascade, adRICascade);
     AddColumnIndexes(*table, {u"RegionID"});
-    Catalog.AppendTable(*table);
+    return table;
 }
 
-void AddCountryTable(TAdoxCatalog& Catalog, const WideString& Name)
+std::unique_ptr<TAdoxTable> BuildCountryTable(const WideString& Name)
 {
     auto table = Start_List_Table(Name, 50);
     AddRequired_String(*table, u"Code", 3);
@@ -140,7 +134,7 @@ void AddCountryTable(TAdoxCatalog& Catalog, const WideString& Name)
     AddBooleans(*table, {u"Obsolete", u"Custom"}, u"False");
     AddUniqueKey(*table, u"Code", {u"Code"});
     AddUniqueKey(*table, u"ISO3166Alpha2Code", {u"ISO3166Alpha2Code"});
-    Catalog.AppendTable(*table);
+    return table;
 }
 
 // The home, business and other address of a contact have the same eight columns.
@@ -156,7 +150,7 @@ void AddContactAddress(TAdoxTable& Table, const WideString& Kind)
     AddStandard_Memo(Table, Kind + u"AddressBlock");
 }
 
-void AddContactTable(TAdoxCatalog& Catalog, const WideString& Name)
+std::unique_ptr<TAdoxTable> BuildContactTable(const WideString& Name)
 {
     auto table = StartOrvTable(Name);
     TAdoxTable& t = *table;
@@ -256,10 +250,10 @@ void AddContactTable(TAdoxCatalog& Catalog, const WideString& Name)
     AddForeignKey(t, u"ZelPhaseContact", u"ZelPhaseID", u"ZelPhase", u"ZelPhaseID", adRINone, adRINone);
     AddForeignKey(t, u"TimeFrameContact", u"PledgeFrequency", u"TimeFrame", u"TimeFrameID", adRINone, adRINone);
     AddColumnIndexes(t, {u"FileAs", u"ZelPhaseID"});
-    Catalog.AppendTable(*table);
+    return table;
 }
 
-void AddOrganizationTable(TAdoxCatalog& Catalog, const WideString& Name)
+std::unique_ptr<TAdoxTable> BuildOrganizationTable(const WideString& Name)
 {
     auto table = StartOrvTable(Name);
     AddRequired_String(*table, u"Code", 25);
@@ -271,10 +265,10 @@ void AddOrganizationTable(TAdoxCatalog& Catalog, const WideString& Name)
     Add_Blob_Column(*table, u"JPEGLogo");
     for (const char16_t* name : {u"Code", u"QueryIni", u"QueryIniName"})
         AddUniqueKey(*table, name, {name});
-    Catalog.AppendTable(*table);
+    return table;
 }
 
-void AddLoginProfileTable(TAdoxCatalog& Catalog, const WideString& Name)
+std::unique_ptr<TAdoxTable> BuildLoginProfileTable(const WideString& Name)
 {
     auto table = StartOrvTable(Name);
     AddIntegerColumn(*table, u"OrganizationID", Req, NoDefault);
@@ -284,10 +278,10 @@ void AddLoginProfileTable(TAdoxCatalog& Catalog, const WideString& Name)
     AddUniqueKey(*table, u"OrganizationLogin", {u"OrganizationID", u"Login"});
     AddForeignKey(*table, u"LoginProfileOrganization", u"OrganizationID", u"Organization", u"OrganizationID", adRICascade,
                   adRICascade);
-    Catalog.AppendTable(*table);
+    return table;
 }
 
-void AddDesignationTable(TAdoxCatalog& Catalog, const WideString& Name)
+std::unique_ptr<TAdoxTable> BuildDesignationTable(const WideString& Name)
 {
     auto table = StartOrvTable(Name);
     AddIntegerColumn(*table, u"OrganizationID", Req, NoDefault);
@@ -295,19 +289,19 @@ void AddDesignationTable(TAdoxCatalog& Catalog, const WideString& Name)
     AddStandard_String(*table, u"OrgDesignationName", 50);
     AddForeignKey(*table, u"DesignationOrganization", u"OrganizationID", u"Organization", u"OrganizationID", adRICascade,
                   adRICascade);
-    Catalog.AppendTable(*table);
+    return table;
 }
 
-void AddLoginProfileDesignationTable(TAdoxCatalog& Catalog, const WideString& Name)
+std::unique_ptr<TAdoxTable> BuildLoginProfileDesignationTable(const WideString& Name)
 {
     auto table = StartOrvTable(Name);
     AddIntegers(*table, {u"LoginProfileID", u"DesignationID"}, Req, NoDefault);
     AddForeignKey(*table, u"LoginProfile", u"LoginProfileID", u"LoginProfile", u"LoginProfileID", adRICascade, adRICascade);
     AddForeignKey(*table, u"Designation", u"DesignationID", u"Designation", u"DesignationID", adRICascade, adRICascade);
-    Catalog.AppendTable(*table);
+    return table;
 }
 
-void AddDonorAccountTable(TAdoxCatalog& Catalog, const WideString& Name)
+std::unique_ptr<TAdoxTable> BuildDonorAccountTable(const WideString& Name)
 {
     auto table = StartOrvTable(Name);
     TAdoxTable& t = *table;
@@ -331,10 +325,10 @@ void AddDonorAccountTable(TAdoxCatalog& Catalog, const WideString& Name)
                   adRICascade);
     AddForeignKey(t, u"DonorAccountContact", u"ContactID", u"Contact", u"ContactID", adRICascade, adRICascade);
     AddForeignKey(t, u"DonorAccountCountryID", u"CountryID", u"Country", u"CountryID", adRINone, adRINone);
-    Catalog.AppendTable(*table);
+    return table;
 }
 
-void AddGiftTable(TAdoxCatalog& Catalog, const WideString& Name)
+std::unique_ptr<TAdoxTable> BuildGiftTable(const WideString& Name)
 {
     auto table = StartOrvTable(Name);
     TAdoxTable& t = *table;
@@ -359,10 +353,10 @@ void AddGiftTable(TAdoxCatalog& Catalog, const WideString& Name)
     AddIndex(t, u"OrganizationOrgDonationID", {u"OrganizationID", u"OrgDonationID"}, {}, true, adIndexNullsAllow);
     AddColumnIndexes(t, {u"ContactID", u"GiftDate"});
     AddIndex(t, u"ContactIDOrgDonationID", {u"ContactID", u"OrgDonationID"}, {}, false, adIndexNullsAllow);
-    Catalog.AppendTable(*table);
+    return table;
 }
 
-void AddHistoryTable(TAdoxCatalog& Catalog, const WideString& Name)
+std::unique_ptr<TAdoxTable> BuildHistoryTable(const WideString& Name)
 {
     auto table = StartOrvTable(Name);
     TAdoxTable& t = *table;
@@ -380,10 +374,10 @@ void AddHistoryTable(TAdoxCatalog& Catalog, const WideString& Name)
     AddIndex(t, u"contact_when_desc", {u"ContactID", u"WhenArchived"}, {adSortAscending, adSortDescending}, false,
              adIndexNullsDisallow);
     AddColumnIndexes(t, {u"ContactID"});
-    Catalog.AppendTable(*table);
+    return table;
 }
 
-void AddPictureTable(TAdoxCatalog& Catalog, const WideString& Name)
+std::unique_ptr<TAdoxTable> BuildPictureTable(const WideString& Name)
 {
     auto table = StartOrvTable(Name);
     AddIntegerColumn(*table, u"ContactID", Req, NoDefault);
@@ -392,10 +386,10 @@ void AddPictureTable(TAdoxCatalog& Catalog, const WideString& Name)
     Add_Blob_Column(*table, u"Img");
     AddForeignKey(*table, u"ContactPicture", u"ContactID", u"Contact", u"ContactID", adRICascade, adRICascade);
     AddColumnIndexes(*table, {u"ContactID"});
-    Catalog.AppendTable(*table);
+    return table;
 }
 
-void AddTaskTable(TAdoxCatalog& Catalog, const WideString& Name)
+std::unique_ptr<TAdoxTable> BuildTaskTable(const WideString& Name)
 {
     auto table = StartOrvTable(Name);
     TAdoxTable& t = *table;
@@ -429,43 +423,43 @@ void AddTaskTable(TAdoxCatalog& Catalog, const WideString& Name)
     AddForeignKey(t, u"TaskTypeTask", u"TaskTypeID", u"TaskType", u"TaskTypeID", adRINone, adRINone);
     AddForeignKey(t, u"Task_Appeal", u"AppealID", u"Appeal", u"AppealID", adRINone, adRINone);
     AddColumnIndexes(t, {u"IsRecurring", u"TaskTypeID", u"WhenDate"});
-    Catalog.AppendTable(*table);
+    return table;
 }
 
 struct TTableBuilder {
     const char16_t* Name;
-    void (*Build)(TAdoxCatalog& Catalog, const WideString& Name);
+    std::unique_ptr<TAdoxTable> (*Build)(const WideString& Name);
 };
 
 // The tables of the current schema in the order they are appended: a table
 // only after everything it relates to.
 const TTableBuilder TableBuilders[] = {
-    {u"Appeal", AddList50Table},
-    {u"Property", AddPropertyTable},
-    {u"TimeFrame", AddList50Table},
-    {u"FamilyLevel", AddList50Table},
-    {u"FamilySide", AddList50Table},
-    {u"ZelPhase", AddList50Table},
-    {u"LikelyToGive", AddList50Table},
-    {u"HistoryResult", AddList50Table},
-    {u"HistoryType", AddList50Table},
-    {u"TaskType", AddTaskTypeTable},
-    {u"TaskReason", AddList75Table},
-    {u"LookupFavorite", AddLookupFavoriteTable},
-    {u"MergeFavorite", AddMergeFavoriteTable},
-    {u"Region", AddList50Table},
-    {u"RegionLocation", AddRegionLocationTable},
-    {u"Country", AddCountryTable},
-    {u"Contact", AddContactTable},
-    {u"Organization", AddOrganizationTable},
-    {u"LoginProfile", AddLoginProfileTable},
-    {u"Designation", AddDesignationTable},
-    {u"LoginProfileDesignation", AddLoginProfileDesignationTable},
-    {u"DonorAccount", AddDonorAccountTable},
-    {u"Gift", AddGiftTable},
-    {u"History", AddHistoryTable},
-    {u"Picture", AddPictureTable},
-    {u"Task", AddTaskTable},
+    {u"Appeal", BuildList50Table},
+    {u"Property", BuildPropertyTable},
+    {u"TimeFrame", BuildList50Table},
+    {u"FamilyLevel", BuildList50Table},
+    {u"FamilySide", BuildList50Table},
+    {u"ZelPhase", BuildList50Table},
+    {u"LikelyToGive", BuildList50Table},
+    {u"HistoryResult", BuildList50Table},
+    {u"HistoryType", BuildList50Table},
+    {u"TaskType", BuildTaskTypeTable},
+    {u"TaskReason", BuildList75Table},
+    {u"LookupFavorite", BuildLookupFavoriteTable},
+    {u"MergeFavorite", BuildMergeFavoriteTable},
+    {u"Region", BuildList50Table},
+    {u"RegionLocation", BuildRegionLocationTable},
+    {u"Country", BuildCountryTable},
+    {u"Contact", BuildContactTable},
+    {u"Organization", BuildOrganizationTable},
+    {u"LoginProfile", BuildLoginProfileTable},
+    {u"Designation", BuildDesignationTable},
+    {u"LoginProfileDesignation", BuildLoginProfileDesignationTable},
+    {u"DonorAccount", BuildDonorAccountTable},
+    {u"Gift", BuildGiftTable},
+    {u"History", BuildHistoryTable},
+    {u"Picture", BuildPictureTable},
+    {u"Task", BuildTaskTable},
 };
 
 // The columns' defaults and required Yes/No columns (the queued commands)
@@ -485,7 +479,33 @@ void CompleteOrvZelSchema(const WideString& FileName, const WideString& Password
     connection.CommitTrans();
 }
 
+const TTableBuilder& TableBuilder(const WideString& Name)
+{
+    for (const TTableBuilder& builder : TableBuilders)
+        if (Name == builder.Name)
+            return builder;
+    throw EOrvInternalError(u"Internal Error: No table " + Name + u" in the schema.");
+}
+
 } // namespace
+
+void AddOrvZelTable(TAdoxCatalog& Catalog, const WideString& Name)
+{
+    Catalog.AppendTable(*TableBuilder(Name).Build(Name));
+}
+
+std::vector<WideString> OrvZelColumnNames(const WideString& Table)
+{
+    // Building the table queues its defaults; they are not meant for any file.
+    const int queued = SQLCommands().Count();
+    auto table = TableBuilder(Table).Build(Table);
+    while (SQLCommands().Count() > queued)
+        SQLCommands().Delete(SQLCommands().Count() - 1);
+    std::vector<WideString> names;
+    for (int i = 0; i < table->ColumnCount(); ++i)
+        names.push_back(table->Column(i).Name());
+    return names;
+}
 
 const std::vector<TOrvZelSavedQuery>& OrvZelSavedQueries()
 {
@@ -529,7 +549,7 @@ void InternalCreateOrvZel(const WideString& FileName, const WideString& Password
     // One transaction: the file is written once, not once per table.
     catalog.Engine()->BeginTrans();
     for (const TTableBuilder& builder : TableBuilders)
-        builder.Build(catalog, builder.Name);
+        catalog.AppendTable(*builder.Build(builder.Name));
     catalog.Engine()->CommitTrans();
 }
 

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class TAdoxCatalog;
 class TJetEngine;
 
 // One saved query of a partner database: its name and its Jet text.
@@ -26,6 +27,12 @@ const std::vector<TOrvZelSavedQuery>& OrvZelSavedQueries();
 // current schema in their order. Defaults and required Yes/No columns are
 // only queued (see PerformCommands in AdoxUtils.h).
 void InternalCreateOrvZel(const WideString& FileName, const WideString& Password);
+
+// Builds the named table of the current schema, as a new database has it,
+// and appends it to the catalog (its defaults are queued).
+void AddOrvZelTable(TAdoxCatalog& Catalog, const WideString& Name);
+// The columns of the named table of the current schema, in their order.
+std::vector<WideString> OrvZelColumnNames(const WideString& Table);
 
 // True when the open database holds every table and saved query that
 // CreateOrvZelSchema makes.

@@ -3,9 +3,10 @@
 // one-time foreign-key repair for databases whose country data was last
 // refreshed by version 1.6.0.0.
 //
-// The upgrade module installs both when it is linked in. Until then they are
-// empty: an older database is refused by the version check like any other
-// database of a format this program cannot open, and the repair is skipped.
+// Both hold the upgrade module's routines. A program (or test) that empties
+// one gets the plain behaviour: an older database is refused by the version
+// check like any other database of a format this program cannot open, and
+// the repair is skipped.
 #pragma once
 
 #include <functional>

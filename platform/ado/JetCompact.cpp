@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +33,9 @@ void VacuumInto(TJetEngine& source, const std::string& target, const WideString&
                             "' WHERE Name = 'PasswordDigest'; PRAGMA journal_mode=DELETE;";
     const int update = sqlite3_exec(copy, sql.c_str(), nullptr, nullptr, nullptr);
     sqlite3_close_v2(copy);
+    // The copy holds the user's data: only the user may read it, whatever
+    // mode the engine made it with.
+    ::chmod(target.c_str(), 0600);
     if (update != SQLITE_OK)
         throw EOleException(u"Could not update the compacted database.");
 }

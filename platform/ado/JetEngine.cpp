@@ -707,9 +707,10 @@ void TJetEngine::RebuildTable(const TJetTable& Old, const TJetTable& New)
         } else {
             // As in Jet, rows stored before a column came are not checked
             // against its rules: without a default they hold Null (which no
-            // relation checks) until they are written again.
+            // relation checks) until they are written again. A Yes/No column
+            // is the exception: Jet has no Null for it, so they hold No.
             const std::string def = EngineDefault(c);
-            value = def.empty() ? "NULL" : def;
+            value = !def.empty() ? def : c.Type == TJetType::Boolean ? "0" : "NULL";
         }
         values += (values.empty() ? "" : ", ") + value;
     }

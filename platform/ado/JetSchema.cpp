@@ -247,9 +247,17 @@ std::vector<std::string> DropTriggerSql(const TJetTable& Table)
 std::vector<std::string> CreateTriggerSql(const TJetTable& Table)
 {
     const std::string table = Utf16ToUtf8(Table.Name);
-    std::string checks;
+    std::string checks, updateChecks;
     auto check = [&](const std::string& condition, const std::string& message) {
         checks += "SELECT RAISE(ABORT, " + QuoteLiteral(message) + ") WHERE " + condition + "; ";
+        updateChecks += "SELECT RAISE(ABORT, " + QuoteLiteral(message) + ") WHERE " + condition + "; ";
+    };
+    // As in Jet, a row stored before a required column came keeps its Null
+    // through updates of its other columns; writing Null over a value fails.
+    auto checkRequired = [&](const std::string& column, const std::string& message) {
+        checks += "SELECT RAISE(ABORT, " + QuoteLiteral(message) + ") WHERE NEW." + column + " IS NULL; ";
+        updateChecks += "SELECT RAISE(ABORT, " + QuoteLiteral(message) + ") WHERE NEW." + column + " IS NULL AND OLD." +
+                        column + " IS NOT NULL; ";
     };
     const TJetKey* pk = Table.PrimaryKey();
     for (const auto& c : Table.Columns) {
@@ -262,7 +270,7 @@ std::vector<std::string> CreateTriggerSql(const TJetTable& Table)
         if (inKey && !c.AutoIncrement)
             check(col + " IS NULL", "Index or primary key cannot contain a Null value.");
         else if (!c.Nullable && !c.AutoIncrement && c.Type != TJetType::Boolean)
-            check(col + " IS NULL", "The field '" + table + "." + name +
+            checkRequired(EngineName(c.Name), "The field '" + table + "." + name +
                                         "' cannot contain a Null value because the Required property for this field "
                                         "is set to True.  Enter a value in this field.");
         if (IsText(c.Type) && !c.AllowZeroLength)
@@ -285,7 +293,7 @@ std::vector<std::string> CreateTriggerSql(const TJetTable& Table)
         out.push_back("CREATE TRIGGER " + EngineName(Table.Name + u".rules.insert") + " BEFORE INSERT ON " +
                       EngineName(Table.Name) + " BEGIN " + checks + "END");
         out.push_back("CREATE TRIGGER " + EngineName(Table.Name + u".rules.update") + " BEFORE UPDATE ON " +
-                      EngineName(Table.Name) + " BEGIN " + checks + "END");
+                      EngineName(Table.Name) + " BEGIN " + updateChecks + "END");
     }
     std::string when, set;
     for (const auto& c : Table.Columns) {
