@@ -10,14 +10,6 @@
 
 namespace {
 
-void Shoot(TCustomForm& Form, const std::string& Name)
-{
-    Form.Show();
-    Application()->ProcessMessages();
-    TBitmap Image;
-    Image.SetHandle(WidgetSet().GrabWindow(Form.Handle()));
-    SaveTestArtifact(Image, Name);
-}
 
 TEST(OrvKivEditCountryFormat, NameFormatIsTestedLiveWithTheAndWord)
 {
@@ -34,7 +26,7 @@ TEST(OrvKivEditCountryFormat, NameFormatIsTestedLiveWithTheAndWord)
     Form.FormatMemo->Lines()->SetText(u"[ Default ]\r\nGivenName FamilyName;");
     EXPECT_EQ(Form.ResultEdit->Text(), u"Expression was not complete.");
     EXPECT_NE(Form.ReportMemo->Lines()->Text().find(u"Expression was not complete."), WideString::npos);
-    Shoot(Form, "EditCountryFormatName");
+    ShowAndSaveTestArtifact(Form, "EditCountryFormatName");
 }
 
 TEST(OrvKivEditCountryFormat, AddressFormatShowsItsFieldsAndSeveralLines)
@@ -48,7 +40,7 @@ TEST(OrvKivEditCountryFormat, AddressFormatShowsItsFieldsAndSeveralLines)
     EXPECT_NE(Form.ResultMemo->Lines()->Text().find(u"Zürich PostalCode"), WideString::npos)
         << Utf16ToUtf8(Form.ResultMemo->Lines()->Text());
     EXPECT_NE(Form.ReportMemo->Lines()->Text().find(u"[ Default ]"), WideString::npos);
-    Shoot(Form, "EditCountryFormatAddress");
+    ShowAndSaveTestArtifact(Form, "EditCountryFormatAddress");
 }
 
 } // namespace
