@@ -48,6 +48,29 @@ WideString ProblemRecordsFileName(const WideString& SourceFile)
     }
 }
 
+std::vector<WideString> MapSourceColumns(const std::vector<WideString>& Columns, TOrvStrings& Map,
+                                         TOrvStringList& Targets, const TDisplayNameOfField& DisplayNameOfField)
+{
+    std::vector<WideString> Mapping;
+    for (const WideString& Name : Columns) {
+        Mapping.emplace_back();
+        WideString Target = Map.IndexOfName(Name) >= 0 ? Map.Values(Name) : WideString();
+        if (Target == UnmappedMark)
+            continue;
+        int Index = -1;
+        if (Target.empty() || !Targets.Find(Target, Index))
+            Target = Name;
+        if (!Targets.Find(Target, Index))
+            if (WideString Shown = DisplayNameOfField(Target); !Shown.empty())
+                Target = Shown;
+        if (Targets.Find(Target, Index)) {
+            Mapping.back() = Targets.Strings(Index);
+            Targets.Delete(Index);
+        }
+    }
+    return Mapping;
+}
+
 TOrvTextImport::TOrvTextImport() : FTargets(std::make_unique<TOrvStringList>())
 {
     FTargets->SetSorted(true);
@@ -82,27 +105,14 @@ void TOrvTextImport::Setup(const WideString& SourceFile, TOrvTable* Table)
         Map.LoadFromFile(FMapFile);
 
     FColumns.clear();
-    FMapping.clear();
     for (int I = 0; I < FSource->FieldCount(); ++I) {
-        TField* Column = FSource->Fields()[I];
-        Column->SetDisplayWidth(20);
-        const WideString Name = Column->FieldName();
-        FColumns.push_back(Name);
-        FMapping.emplace_back();
-        WideString Target = Map.IndexOfName(Name) >= 0 ? Map.Values(Name) : WideString();
-        if (Target == UnmappedMark)
-            continue;
-        int Index = -1;
-        if (Target.empty() || !FTargets->Find(Target, Index))
-            Target = Name;
-        if (!FTargets->Find(Target, Index))
-            if (TField* Field = Table->FindDisplayField(Target))
-                Target = Field->DisplayName();
-        if (FTargets->Find(Target, Index)) {
-            FMapping.back() = FTargets->Strings(Index);
-            FTargets->Delete(Index);
-        }
+        FSource->Fields()[I]->SetDisplayWidth(20);
+        FColumns.push_back(FSource->Fields()[I]->FieldName());
     }
+    FMapping = MapSourceColumns(FColumns, Map, *FTargets, [Table](const WideString& Name) {
+        TField* Field = Table->FindDisplayField(Name);
+        return Field ? Field->DisplayName() : WideString();
+    });
 }
 
 void TOrvTextImport::MapColumn(int Column, const WideString& Target)

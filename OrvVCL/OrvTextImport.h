@@ -30,6 +30,16 @@ WideString FieldMapFileName(const WideString& SourceFile);
 // The first "<folder><root>_Problem records_<n>.csv", n from 1, that does not exist.
 WideString ProblemRecordsFileName(const WideString& SourceFile);
 
+// The display name of the field with the display name or field name Name;
+// empty when the table has none.
+using TDisplayNameOfField = std::function<WideString(const WideString& Name)>;
+// The target of each column (empty: unmapped), in column order: the column's
+// value in Map ("." for none), else the column's own name, else the display
+// name of the field so named; a target is taken only from Targets (sorted),
+// which loses it, so no target serves two columns.
+std::vector<WideString> MapSourceColumns(const std::vector<WideString>& Columns, TOrvStrings& Map,
+                                         TOrvStringList& Targets, const TDisplayNameOfField& DisplayNameOfField);
+
 // Sets the target table's duplicate matching on or off.
 using TSetDuplicateMatching = std::function<void(bool Value)>;
 // Deletes the listed rows of the target table.
