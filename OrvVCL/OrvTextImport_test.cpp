@@ -1,5 +1,9 @@
 #include "OrvTextImport.h"
 
+#include "FormTestSupport.h"
+#include "Messages.h"
+#include "OrvTextImportForm.h"
+
 #include "IntegerText.h"
 #include "OrvADOConnection.h"
 #include "OrvQVDBUtils.h"
@@ -229,6 +233,45 @@ TEST_F(TextImport, AFailureAfterAddedRowsTakesThemBackAndSaysSo)
     }
     EXPECT_EQ(Answers.Asked.size(), 2u) << "the mapping error of row 2 was continued without removing the mapping";
     EXPECT_EQ(Stored(), 1);
+}
+
+TEST_F(TextImport, TheWindowShowsTheMappingAndDoubleClicksChangeIt)
+{
+    WriteSource("people.csv", Rows(3));
+    TOrvTextImportForm Form(nullptr);
+    Form.SetupForm(Folder.WideFile("people.csv"), &Table);
+    Form.SetDuplicateMatching(true, [this](bool Value) { Matching = Value; });
+    EXPECT_EQ(Form.Caption(), Folder.WideFile("people.csv"));
+    EXPECT_EQ(Form.DataLabel->Caption(), u"Data Being Imported (3 records)");
+    EXPECT_EQ(Form.MapGrid->Cells(0, 1), u"FamilyName");
+    EXPECT_EQ(Form.MapGrid->Cells(1, 1), u"Family Name");
+    ShowAndSaveTestArtifact(Form, "TextImport");
+
+    const TRect Age = Form.MapGrid->CellRect(1, 2);
+    Form.MapGrid->Perform(WM_LBUTTONDBLCLK, 0, PointToLParam(Age.Left + 2, Age.Top + 2));
+    EXPECT_EQ(Form.MapGrid->Cells(1, 2), u"");
+    ASSERT_EQ(Form.TargetList->Items()->IndexOf(u"Age"), 0);
+    Form.MapGrid->SetRow(3);
+    Form.TargetList->SetItemIndex(0);
+    Form.TargetList->Perform(WM_LBUTTONDBLCLK, 0, PointToLParam(2, 2));
+    EXPECT_EQ(Form.MapGrid->Cells(1, 3), u"Age") << "Notes now goes to Age";
+
+    TScriptedAnswers Answers({IDYES, IDNO, IDYES, IDNO, IDYES, IDNO});
+    Form.MatchCheck->SetChecked(false);
+    Form.ConvertButtonClick(nullptr);
+    EXPECT_EQ(Form.ModalResult(), mrOk);
+    EXPECT_EQ(Form.StatusBar->SimpleText(), u"3 of 3");
+    EXPECT_EQ(Stored(), 4);
+    EXPECT_TRUE(Matching);
+    Form.SaveFieldMappings();
+    TOrvStringList Map;
+    Map.LoadFromFile(Folder.WideFile("people_field map.map"));
+    EXPECT_EQ(Map.Values(u"Notes"), u"Age");
+}
+
+TEST(TextImportPrompt, NoTableIsAnInternalError)
+{
+    EXPECT_THROW(PromptToImportText(nullptr, true, nullptr, nullptr), EOrvInternalError);
 }
 
 } // namespace
