@@ -3,6 +3,7 @@
 #include "ADODataSet.h"
 #include "DBFields.h"
 #include "OrvADOConnection.h"
+#include "OrvScratchDatabase.h"
 #include "TempFolder.h"
 #include "UnicodeText.h"
 
@@ -14,10 +15,6 @@ class ResultsGridMenu : public testing::Test {
 protected:
     void SetUp() override
     {
-        const WideString File = Folder.WideFile("results.zel");
-        TJetEngine::Create(File, u"");
-        Connection.SetMdbFileName(File);
-        Connection.Open();
         Connection.Execute(u"CREATE TABLE T (ID LONG, City TEXT(20), Name TEXT(20))");
         for (const char16_t* Row : {u"1, 'Bern', 'Ann'", u"2, 'Bern', 'O''Brien'", u"3, 'Chur', 'O''Brien'", u"4, 'Bern', 'Cy'"})
             Connection.Execute(u"INSERT INTO T VALUES (" + WideString(Row) + u")");
@@ -33,8 +30,9 @@ protected:
         return Out;
     }
 
-    TTempFolder Folder;
-    TOrvMdbConnection Connection{nullptr};
+    TOrvScratchDatabase Scratch;
+    TTempFolder& Folder = Scratch.Folder;
+    TOrvMdbConnection& Connection = Scratch.Connection;
     TADODataSet Data{nullptr};
 };
 

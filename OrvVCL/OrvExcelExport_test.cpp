@@ -1,6 +1,7 @@
 #include "OrvExcelExport.h"
 
 #include "OrvADOConnection.h"
+#include "OrvScratchDatabase.h"
 #include "OrvClasses.h"
 #include "OrvGrids.h"
 #include "OrvTable.h"
@@ -56,10 +57,6 @@ class OrvExcelExportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const WideString File = Folder.WideFile("export.zel");
-        TJetEngine::Create(File, u"");
-        Connection.SetMdbFileName(File);
-        Connection.Open();
         for (const char16_t* Sql : {
                  u"CREATE TABLE T (ID LONG NOT NULL CONSTRAINT ID PRIMARY KEY, Name TEXT(50), Zip TEXT(10), "
                  u"Amount CURRENCY, Given DATETIME, Digits TEXT(10), Decimals TEXT(10))",
@@ -72,8 +69,9 @@ protected:
         Table.Open();
     }
 
-    TTempFolder Folder;
-    TOrvMdbConnection Connection{nullptr};
+    TOrvScratchDatabase Scratch;
+    TTempFolder& Folder = Scratch.Folder;
+    TOrvMdbConnection& Connection = Scratch.Connection;
     TOrvTable Table{nullptr};
 };
 

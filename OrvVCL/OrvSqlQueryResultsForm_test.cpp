@@ -3,6 +3,7 @@
 #include "DBFields.h"
 #include "FormTestSupport.h"
 #include "OrvADOConnection.h"
+#include "OrvScratchDatabase.h"
 #include "OrvDB.h"
 #include "OrvTable.h"
 #include "TempFolder.h"
@@ -15,16 +16,13 @@ class QueryResults : public testing::Test {
 protected:
     void SetUp() override
     {
-        const WideString File = Folder.WideFile("results.zel");
-        TJetEngine::Create(File, u"");
-        Connection.SetMdbFileName(File);
-        Connection.Open();
         Connection.Execute(u"CREATE TABLE Contact (ContactID LONG, FileAs TEXT(50), Notes MEMO, Pledge CURRENCY)");
         Connection.Execute(u"INSERT INTO Contact VALUES (1, 'Zoë', 'first\r\nsecond', 12.5)");
         Connection.Execute(u"INSERT INTO Contact VALUES (2, 'Ann', Null, 3)");
     }
-    TTempFolder Folder;
-    TOrvMdbConnection Connection{nullptr};
+    TOrvScratchDatabase Scratch;
+    TTempFolder& Folder = Scratch.Folder;
+    TOrvMdbConnection& Connection = Scratch.Connection;
 };
 
 TEST_F(QueryResults, TheWindowShowsTheRowsOnOneLineWithTheirCount)

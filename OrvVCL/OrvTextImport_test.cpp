@@ -6,6 +6,7 @@
 
 #include "IntegerText.h"
 #include "OrvADOConnection.h"
+#include "OrvScratchDatabase.h"
 #include "OrvQVDBUtils.h"
 #include "OrvSysUtils.h"
 #include "OrvTable.h"
@@ -66,10 +67,6 @@ class TextImport : public testing::Test {
 protected:
     void SetUp() override
     {
-        const WideString File = Folder.WideFile("people.zel");
-        TJetEngine::Create(File, u"");
-        Connection.SetMdbFileName(File);
-        Connection.Open();
         Connection.Execute(u"CREATE TABLE Person (PersonID LONG NOT NULL CONSTRAINT PersonID PRIMARY KEY, "
                            u"GivenName TEXT(50), FamilyName TEXT(50), Age LONG, LastEdit DATETIME)");
         Connection.Execute(u"INSERT INTO Person VALUES (7, 'Stored', 'Dup', 50, #1/1/2005#)");
@@ -117,8 +114,9 @@ protected:
                                Progress);
     }
 
-    TTempFolder Folder;
-    TOrvMdbConnection Connection{nullptr};
+    TOrvScratchDatabase Scratch;
+    TTempFolder& Folder = Scratch.Folder;
+    TOrvMdbConnection& Connection = Scratch.Connection;
     TPerson Table{nullptr};
     bool Matching = true;
     std::vector<Integer> Deleted;
