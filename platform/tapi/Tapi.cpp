@@ -1,5 +1,6 @@
 #include "Tapi.h"
 
+#include "Shell.h"
 #include "UnicodeText.h"
 
 #include <cerrno>
@@ -24,46 +25,11 @@ bool IsDialable(WideStringView Number)
     return HasDigit;
 }
 
-// Runs Program with Args (no shell) and gives its standard output; false
-// when it could not start or did not end with status 0.
-bool RunForOutput(const char* const* Args, std::string& Output)
-{
-    int Pipe[2];
-    if (::pipe(Pipe) != 0)
-        return false;
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&Actions, Pipe[0]);
-    pid_t Pid = 0;
-    const int Error = ::posix_spawnp(&Pid, Args[0], &Actions, nullptr, const_cast<char* const*>(Args), environ);
-    posix_spawn_file_actions_destroy(&Actions);
-    ::close(Pipe[1]);
-    if (Error != 0) {
-        ::close(Pipe[0]);
-        return false;
-    }
-    char Buffer[256];
-    for (ssize_t Read; (Read = ::read(Pipe[0], Buffer, sizeof Buffer)) != 0;) {
-        if (Read < 0 && errno == EINTR)
-            continue;
-        if (Read < 0)
-            break;
-        Output.append(Buffer, static_cast<std::size_t>(Read));
-    }
-    ::close(Pipe[0]);
-    int Status = 0;
-    while (::waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
-}
 } // namespace
 
 bool TelephonyAvailable()
 {
-    const char* Args[] = {"xdg-mime", "query", "default", "x-scheme-handler/tel", nullptr};
-    std::string Handler;
-    return RunForOutput(Args, Handler) && Handler.find_first_not_of(" \t\r\n") != std::string::npos;
+    return DesktopHasDefaultProgram("x-scheme-handler/tel");
 }
 
 Integer tapiRequestMakeCallW(const WideChar* DestAddress, const WideChar*, const WideChar*, const WideChar*)

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "FormText.h"
+#include "Forms.h"
 #include "Graphics.h"
 #include "Resources.h"
 #include "Streams.h"
 #include "UnicodeText.h"
+#include "WidgetSet.h"
 
 #include <cstdlib>
 #include <list>
@@ -35,6 +37,16 @@ inline void SaveTestArtifact(const TBitmap& Image, const std::string& Name)
     if (Folder == nullptr || *Folder == 0)
         return;
     Image.SaveToFile(Utf8ToUtf16(std::string(Folder) + "/" + Name + ".png"));
+}
+
+// Shows Form, lets it paint, and saves its picture as Name in the artifacts folder.
+inline void ShowAndSaveTestArtifact(TCustomForm& Form, const std::string& Name)
+{
+    Form.Show();
+    Application()->ProcessMessages();
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(Form.Handle()));
+    SaveTestArtifact(Image, Name);
 }
 
 // The number of pixels of Image that differ from its top-left pixel.

@@ -28,3 +28,7 @@ inline constexpr std::intptr_t SE_ERR_NOASSOC = 31;
 // Directory. Returns a value above 32 once the opener has started.
 std::intptr_t ShellExecuteW(const WideChar* Operation, const WideChar* File, const WideChar* Parameters,
                             const WideChar* Directory, int ShowCmd);
+
+// Whether xdg-mime names a default program for MimeType (a MIME type or
+// "x-scheme-handler/<scheme>"); false when xdg-mime is missing.
+bool DesktopHasDefaultProgram(const char* MimeType);

@@ -1,0 +1,54 @@
+#include "OrvSqlQueryResultsForm.h"
+
+#include "DBFields.h"
+#include "FormTestSupport.h"
+#include "OrvADOConnection.h"
+#include "OrvScratchDatabase.h"
+#include "OrvDB.h"
+#include "OrvTable.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class QueryResults : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Connection.Execute(u"CREATE TABLE Contact (ContactID LONG, FileAs TEXT(50), Notes MEMO, Pledge CURRENCY)");
+        Connection.Execute(u"INSERT INTO Contact VALUES (1, 'Zoë', 'first\r\nsecond', 12.5)");
+        Connection.Execute(u"INSERT INTO Contact VALUES (2, 'Ann', Null, 3)");
+    }
+    TOrvScratchDatabase Scratch;
+    TTempFolder& Folder = Scratch.Folder;
+    TOrvMdbConnection& Connection = Scratch.Connection;
+};
+
+TEST_F(QueryResults, TheWindowShowsTheRowsOnOneLineWithTheirCount)
+{
+    TOrvTable Reference(nullptr);
+    Reference.SetConnection(&Connection);
+    Reference.SetCommandText(u"SELECT FileAs FROM Contact");
+    Reference.Open();
+    Reference.FieldByName(u"FileAs")->SetDisplayLabel(u"File As");
+
+    TOrvSqlQueryResultsForm* Form =
+        RunQueryResults(u"Contacts", &Connection, u"SELECT * FROM Contact ORDER BY ContactID", true, &Reference);
+    EXPECT_EQ(Form->Caption(), u"Contacts");
+    EXPECT_TRUE(Form->Visible());
+    EXPECT_EQ(Form->CountLabel->Caption(), u"2");
+    EXPECT_EQ(Form->Query1()->FieldByName(u"FileAs")->DisplayName(), u"File As");
+    EXPECT_EQ(GetWideDisplayText(Form->Query1()->FieldByName(u"Notes")), u"first \u00B6 second");
+    ShowAndSaveTestArtifact(*Form, "QueryResults");
+    delete Form;
+}
+
+TEST_F(QueryResults, AFailingQueryShowsNoWindow)
+{
+    const int Before = Application()->ComponentCount();
+    EXPECT_THROW(RunQueryResults(u"Bad", &Connection, u"SELECT * FROM Missing", true, nullptr), Exception);
+    EXPECT_EQ(Application()->ComponentCount(), Before);
+}
+
+} // namespace
