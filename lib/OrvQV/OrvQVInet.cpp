@@ -410,6 +410,16 @@ void TOrvMultiPostRequestor::StepProgress(Int64 Bytes, Int64 Total)
 
 void TOrvMultiPostRequestor::StopRequest()
 {
-    FSender->StopRequest();
+    // Without its sender (freed, and its request stopped, with the
+    // requestor's owned components) there is nothing left to stop.
+    if (FSender != nullptr)
+        FSender->StopRequest();
     Disconnect();
+}
+
+void TOrvMultiPostRequestor::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FSender)
+        FSender = nullptr;
 }

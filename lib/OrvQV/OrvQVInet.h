@@ -122,6 +122,11 @@ public:
     void StopRequest();
     bool Busy() const { return FConnected; }
 
+protected:
+    // Forgets the sender when it goes: freed with delete, a component frees
+    // what it owns before its destructor runs.
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
     void StartStep();
     void StepDone(TStream* Stream, bool ErrorsOccurred);

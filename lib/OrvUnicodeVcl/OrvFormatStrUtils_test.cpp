@@ -126,6 +126,6 @@ TEST(OrvFormatStrUtils, FloatingSpecifiersAreFormattedInAdvance)
     EXPECT_EQ(ReplaceFloatingArgumentsInFormatString(u"%s: %m (%d%%), %.*f", args, &de),
               u"%0:s: 1.234,50 € (%2:d%%), 3,00");
     TFormatSettings percent = de;
-    percent.CurrencyString = u"%";
-    EXPECT_EQ(ReplaceFloatingArgumentsInFormatString(u"%1:m", args, &percent), u"1.234,50 %%");
+    percent.CurrencyString = u"P%";
+    EXPECT_EQ(ReplaceFloatingArgumentsInFormatString(u"%1:m", args, &percent), u"1.234,50 P%%");
 }

@@ -16,10 +16,11 @@ void ExpectSameValues(const TAdoRow& row, const std::vector<Variant>& values)
         const Variant value = row.Value(i);
         EXPECT_EQ(row.VType(i), expected.VType()) << i;
         EXPECT_EQ(value.VType(), expected.VType()) << i;
-        if (expected.IsArray())
+        if (expected.IsArray()) {
             EXPECT_EQ(value[1].AsWideString(), expected[1].AsWideString()) << i;
-        else if (!expected.IsNull() && !expected.IsEmpty())
+        } else if (!expected.IsNull() && !expected.IsEmpty()) {
             EXPECT_TRUE(VarSameValue(value, expected)) << i;
+        }
     }
 }
 

@@ -24,18 +24,28 @@ UTF8String DemangleSymbol(const char* Name)
 
 namespace {
 
+// The compilation unit that holds Address (of the module's own addresses).
+// libdw finds it through the address index that gcc writes; clang writes
+// none unless asked, and then the units themselves are searched.
+Dwarf_Die* UnitAt(Dwfl_Module* Module, Dwarf_Addr Address, Dwarf_Addr& Bias)
+{
+    if (Dwarf_Die* Unit = dwfl_module_addrdie(Module, Address, &Bias))
+        return Unit;
+    for (Dwarf_Die* Unit = dwfl_module_nextcu(Module, nullptr, &Bias); Unit != nullptr;
+         Unit = dwfl_module_nextcu(Module, Unit, &Bias))
+        if (dwarf_haspc(Unit, Address - Bias) > 0)
+            return Unit;
+    return nullptr;
+}
+
 // The symbol of an address names the function the code was compiled into,
 // while its line may lie in a function inlined there. The call of the
 // outermost inlined function is the line of the named function, so that
 // line is the one reported; false when the address is not inlined code.
-bool OutermostInlineCall(Dwfl_Module* Module, Dwarf_Addr Address, std::string& File, int& Line)
+bool OutermostInlineCall(Dwarf_Die* Unit, Dwarf_Addr UnitAddress, std::string& File, int& Line)
 {
-    Dwarf_Addr Bias = 0;
-    Dwarf_Die* Unit = dwfl_module_addrdie(Module, Address, &Bias);
-    if (Unit == nullptr)
-        return false;
     Dwarf_Die* Scopes = nullptr;
-    const int Count = dwarf_getscopes(Unit, Address - Bias, &Scopes);
+    const int Count = dwarf_getscopes(Unit, UnitAddress, &Scopes);
     Dwarf_Die* Outermost = nullptr;
     for (int I = 0; I < Count; ++I)
         if (dwarf_tag(&Scopes[I]) == DW_TAG_inlined_subroutine)
@@ -76,12 +86,22 @@ int AddModule(dl_phdr_info* Info, std::size_t, void* Data)
 
 } // namespace
 
-std::vector<std::uintptr_t> CaptureStackAddresses(int Skip)
+// Not inlined: the return address below must be the one into our caller.
+[[gnu::noinline]] std::vector<std::uintptr_t> CaptureStackAddresses(int Skip)
 {
     void* Buffer[128];
     const int Count = backtrace(Buffer, 128);
+    // The caller's frame is found by the address this call returns to, not by
+    // its position: a wrapper of backtrace (AddressSanitizer's) puts frames of
+    // its own in front of this function's.
+    const auto ReturnAddress = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
+    int First = 0;
+    while (First < Count && reinterpret_cast<std::uintptr_t>(Buffer[First]) != ReturnAddress)
+        ++First;
+    if (First == Count) // an unwinder that reports addresses differently: backtrace's own first entry is ours
+        First = 1;
     std::vector<std::uintptr_t> Addresses;
-    for (int I = 1 + Skip; I < Count; ++I)
+    for (int I = First + Skip; I < Count; ++I)
         Addresses.push_back(reinterpret_cast<std::uintptr_t>(Buffer[I]));
     return Addresses;
 }
@@ -105,11 +125,14 @@ std::vector<TStackFrame> SymbolizeStack(const std::vector<std::uintptr_t>& Addre
                                                           nullptr, nullptr);
                 Frame.Module = ModuleName != nullptr ? ModuleName : "";
                 Frame.Function = DemangleSymbol(dwfl_module_addrname(Module, Lookup));
-                Dwfl_Line* Line = nullptr;
-                if (!OutermostInlineCall(Module, Lookup, Frame.File, Frame.Line) &&
-                    (Line = dwfl_module_getsrc(Module, Lookup)) != nullptr) {
+                Dwarf_Addr Bias = 0;
+                Dwarf_Die* Unit = UnitAt(Module, Lookup, Bias);
+                Dwarf_Line* Line = nullptr;
+                if (Unit != nullptr && !OutermostInlineCall(Unit, Lookup - Bias, Frame.File, Frame.Line) &&
+                    (Line = dwarf_getsrc_die(Unit, Lookup - Bias)) != nullptr) {
                     int LineNumber = 0;
-                    const char* File = dwfl_lineinfo(Line, nullptr, &LineNumber, nullptr, nullptr, nullptr);
+                    const char* File = dwarf_linesrc(Line, nullptr, nullptr);
+                    dwarf_lineno(Line, &LineNumber);
                     Frame.File = File != nullptr ? File : "";
                     Frame.Line = LineNumber;
                 }

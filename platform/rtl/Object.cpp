@@ -18,6 +18,16 @@ void TObject::operator delete(TObject* Instance, std::destroying_delete_t)
     ::operator delete(Whole);
 }
 
+void* TObject::operator new(std::size_t Size)
+{
+    return ::operator new(Size);
+}
+
+void TObject::operator delete(void* Memory) noexcept
+{
+    ::operator delete(Memory);
+}
+
 void TObject::BeforeDestruction()
 {
 }

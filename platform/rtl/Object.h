@@ -25,6 +25,12 @@ public:
 
     // delete runs BeforeDestruction on the whole object, then the destructors.
     void operator delete(TObject* Instance, std::destroying_delete_t);
+    // The allocation that pairs with it (compilers check that a class's
+    // delete frees what the class's new allocated), and the plain delete that
+    // frees the memory of an object whose constructor threw: a destroying
+    // delete cannot serve there.
+    void* operator new(std::size_t Size);
+    void operator delete(void* Memory) noexcept;
 
     // The name of the most derived class, without namespaces.
     WideString ClassName() const;

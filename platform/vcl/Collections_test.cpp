@@ -43,7 +43,7 @@ TEST(Collections, ItemsKeepTheirIdsAndReportChangesOnce)
 TEST(Collections, AssignCopiesItemByItem)
 {
     TCollection Source(TTestColumn::StaticClassInfo());
-    static_cast<TTestColumn*>(Source.Add())->Title = u"A";
+    static_cast<TTestColumn*>(Source.Add())->Title = u"Name";
     static_cast<TTestColumn*>(Source.Add())->Width = 7;
     TCollection Copy(TTestColumn::StaticClassInfo());
     Copy.Add();
@@ -51,7 +51,7 @@ TEST(Collections, AssignCopiesItemByItem)
     Copy.Add();
     Copy.Assign(&Source);
     ASSERT_EQ(Copy.Count(), 2);
-    EXPECT_EQ(static_cast<TTestColumn*>(Copy.Items(0))->Title, u"A");
+    EXPECT_EQ(static_cast<TTestColumn*>(Copy.Items(0))->Title, u"Name");
     EXPECT_EQ(static_cast<TTestColumn*>(Copy.Items(1))->Width, 7);
     EXPECT_NE(Copy.Items(0), Source.Items(0));
 }

@@ -9,6 +9,7 @@
 #include <deque>
 #include <exception>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -95,13 +96,13 @@ void TThread::Start(bool Idle)
         } catch (...) {
             // Execute reports its own failures; one that escapes ends only the thread.
         }
-        QueueCallFromThread([this] {
-            struct TFree {
-                TThread* Thread;
-                ~TFree() { delete Thread; }
-            } Free{this};
-            if (OnTerminate)
-                OnTerminate();
+        // The queued call owns the object and frees it when it is done, also
+        // when OnTerminate raises; a program that ends before the call ran
+        // drops it with the queue, and that still frees the object.
+        const std::shared_ptr<TThread> Self(this, [](TThread* Thread) { delete Thread; });
+        QueueCallFromThread([Self] {
+            if (Self->OnTerminate)
+                Self->OnTerminate();
         });
     }).detach();
 }

@@ -100,7 +100,7 @@ TEST(QtStdCtrls, OwnerDrawnAndVirtualListsAskTheirControlToDrawEachItem)
     std::vector<int> Asked;
     Virtual->OnData = [&](TWinControl*, int Index, WideString& Data) {
         Asked.push_back(Index);
-        Data = u"行";
+        Data = u"行一";
     };
     Virtual->SetCount(3);
     Form.Show();
