@@ -117,6 +117,16 @@ const TTimeStampReport* TDOSSynchronizer::TScannedSide::Find(const WideString& K
     return Found == ByKey.end() ? nullptr : &Scan.Reports[Found->second];
 }
 
+bool TDOSSynchronizer::TScannedSide::ThroughLink(const WideString& Key) const
+{
+    if (LinkKeys.empty())
+        return false;
+    for (std::size_t Slash = Key.find(u'/'); Slash != WideString::npos; Slash = Key.find(u'/', Slash + 1))
+        if (LinkKeys.contains(Key.substr(0, Slash)))
+            return true;
+    return LinkKeys.contains(Key);
+}
+
 void TDOSSynchronizer::LockReplStore()
 {
     FLocal = TScannedSide();
@@ -152,6 +162,8 @@ void TDOSSynchronizer::UpdateAllTimeStamps()
         }
         for (std::size_t I = 0; I < Scanned.Scan.Reports.size(); ++I)
             Scanned.ByKey.emplace(Orv_WideUpperCase(Scanned.Scan.Reports[I].Name), I);
+        for (const WideString& Link : Scanned.Scan.Links)
+            Scanned.LinkKeys.insert(Orv_WideUpperCase(Link));
     }
     UpdateTimeStampReportByStringID(*SyncItemList(), sdLocal, FLocal.Scan.Reports, FLocalPath);
     UpdateTimeStampReportByStringID(*SyncItemList(), sdRemote, FRemote.Scan.Reports, FRemotePath);
@@ -159,6 +171,19 @@ void TDOSSynchronizer::UpdateAllTimeStamps()
 
 void TDOSSynchronizer::InternalPreviewActions()
 {
+    // The link is the user's to keep; what it leads to is another tree.
+    for (TSyncSide S : {sdLocal, sdRemote})
+        for (const WideString& Link : Side(S).Scan.Links)
+            Warnings.push_back(WideFormat(u"%s is a symbolic link; it and what it leads to are left alone.",
+                                          {BuildPath(Root(S), Link)}));
+    if (!FLocal.LinkKeys.empty() || !FRemote.LinkKeys.empty()) {
+        TSyncItemList& List = *SyncItemList();
+        for (int I = 0; I < List.Count(); ++I) {
+            TSyncItem& Item = *List.GetSyncItem(I);
+            if (FLocal.ThroughLink(Item.StringIDKey()) || FRemote.ThroughLink(Item.StringIDKey()))
+                Item.Action = saNone;
+        }
+    }
     for (TSyncSide S : {sdLocal, sdRemote}) {
         const TFileScan& Scan = Side(S).Scan;
         if (Scan.Complete)
@@ -533,16 +558,22 @@ void TFileSynchronizer::DoActions()
     TDOSSynchronizer::DoActions();
     FDirSynchronizer->SetLocalPath(LocalPath());
     FDirSynchronizer->SetRemotePath(RemotePath());
+    // The folder pass meets the same links and unreadable folders: each is told once.
+    auto TakeWarnings = [this] {
+        for (const WideString& Warning : FDirSynchronizer->Warnings)
+            if (std::find(Warnings.begin(), Warnings.end(), Warning) == Warnings.end())
+                Warnings.push_back(Warning);
+    };
     BeginBar(u"Synchronizing directory structure...", 0);
     try {
         FDirSynchronizer->Synchronize(true);
     } catch (...) {
         EndBar();
-        Warnings.insert(Warnings.end(), FDirSynchronizer->Warnings.begin(), FDirSynchronizer->Warnings.end());
+        TakeWarnings();
         throw;
     }
     EndBar();
-    Warnings.insert(Warnings.end(), FDirSynchronizer->Warnings.begin(), FDirSynchronizer->Warnings.end());
+    TakeWarnings();
 }
 
 void RegisterFileSynchronizer()

@@ -10,7 +10,9 @@
 //    only in letter case, an empty root whose state file knew items) deletes
 //    nothing on the other side: the item is left as it is and the user told;
 //  - a target is replaced or deleted only when it is still as the scan found
-//    it; otherwise the item is left alone as a conflict for the next run.
+//    it; otherwise the item is left alone as a conflict for the next run;
+//  - symbolic links are not followed: an item that is a link on either side,
+//    or lies beyond one, is left alone and the user told.
 #pragma once
 
 #include "FolderScan.h"
@@ -20,6 +22,7 @@
 #include "VerifiedCopy.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 class TDOSSynchronizer : public TSynchronizer {
 public:
@@ -60,7 +63,10 @@ protected:
     struct TScannedSide {
         TFileScan Scan;
         std::unordered_map<WideString, std::size_t> ByKey;
+        std::unordered_set<WideString> LinkKeys;
         const TTimeStampReport* Find(const WideString& Key) const;
+        // Whether the upper-case relative name is a link or lies beyond one.
+        bool ThroughLink(const WideString& Key) const;
     };
     TScannedSide& Side(TSyncSide S) { return S == sdLocal ? FLocal : FRemote; }
     WideString Root(TSyncSide S) const { return S == sdLocal ? FLocalPath : FRemotePath; }

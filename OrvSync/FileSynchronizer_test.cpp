@@ -254,4 +254,37 @@ TEST_F(FolderPair, ReadOnlyTargetsAreReplacedAndAttributesCarried)
     EXPECT_EQ(fs::status(Remote("r.txt")).permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
+TEST_F(FolderPair, CopiesKeepTheirPermissionsAndLinksAreNeitherFollowedNorWrittenThrough)
+{
+    Write(Local("a.txt"), "a");
+    fs::permissions(Local("a.txt"), fs::perms(0640), fs::perm_options::replace);
+    Write(Local("bin/tool.sh"), "#!/bin/sh");
+    fs::permissions(Local("bin/tool.sh"), fs::perms(0755), fs::perm_options::replace);
+    fs::create_directory_symlink(".", Local("loop")); // would make an endless tree
+    fs::create_symlink("a.txt", Local("link.txt"));
+    // The remote side has a real folder where the local side has a link to one.
+    Write(Remote("shared/keep.txt"), "k");
+    fs::create_directories(Temp.File("elsewhere"));
+    fs::create_directory_symlink(Temp.File("elsewhere"), Local("shared"));
+
+    Sync.Synchronize(false);
+    EXPECT_EQ(Tree(Remote("")), (std::set<std::string>{"a.txt", "bin/", "bin/tool.sh", "shared/", "shared/keep.txt"}));
+    EXPECT_EQ(fs::status(Remote("a.txt")).permissions(), fs::perms(0640));
+    EXPECT_EQ(fs::status(Remote("bin/tool.sh")).permissions(), fs::perms(0755));
+    EXPECT_TRUE(fs::is_empty(Temp.File("elsewhere")));
+    int Told = 0;
+    for (const WideString& Warning : Sync.Warnings)
+        Told += Warning.find(u"is a symbolic link") != WideString::npos;
+    EXPECT_EQ(Told, 3);
+
+    // A file the last run knew that became a link on one side is not deleted on the other.
+    Write(Local("b.txt"), "b");
+    Sync.Synchronize(false);
+    ASSERT_TRUE(fs::exists(Remote("b.txt")));
+    fs::remove(Local("b.txt"));
+    fs::create_symlink("a.txt", Local("b.txt"));
+    Sync.Synchronize(false);
+    EXPECT_EQ(Read(Remote("b.txt")), "b");
+}
+
 } // namespace

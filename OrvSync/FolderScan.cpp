@@ -35,6 +35,10 @@ void GetFilesInToList(const WideString& Folder, TFileScan& Scan, std::size_t Pre
             continue;
         const WideString FullName = MakePath(Folder) + Name;
         const WideString Relative = FullName.substr(PrefixLength);
+        if (Search.Attr & FILE_ATTRIBUTE_REPARSE_POINT) {
+            Scan.Links.push_back(Relative);
+            continue;
+        }
         const bool Wanted = FoldersOnly ? IsFolder : !IsFolder;
         if (Wanted && (SingleName.empty() || Orv_WideUpperCase(Relative) == Orv_WideUpperCase(SingleName))) {
             TTimeStampReport Report;

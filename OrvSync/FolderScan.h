@@ -1,4 +1,5 @@
 // Listing the two folder trees of a pair, each on a worker thread of its own.
+// Symbolic links are listed apart and never followed.
 //
 // Each thread fills only its own list and reads only its own root; the
 // calling thread touches neither until both have ended, so nothing is locked.
@@ -28,6 +29,10 @@ struct TFileScan {
     std::vector<TTimeStampReport> Reports;
     bool Complete = true;
     std::vector<WideString> Problems; // why the scan is incomplete
+    // Symbolic links met, relative to the root: neither they nor what they
+    // lead to are reported, so a link to a folder above cannot make the scan
+    // go round, and nothing is copied into or deleted through a link.
+    std::vector<WideString> Links;
 };
 
 // MakePath(Folder) + Name.

@@ -3,19 +3,29 @@
 
 #include "FileSynchronizer.h"
 #include "OrvMsgDialogs.h"
+#include "OrvButtons.h"
+#include "OrvExtCtrls.h"
+#include "OrvStdCtrls.h"
 #include "OrvSysUtils.h"
+#include "SyncMgrPanel.h"
 #include "Synchronizer.h"
 #include "SynchronizerListView.h"
 
 TMainSyncForm::TMainSyncForm(TComponent* AOwner) : TOrvFormQV(AOwner)
 {
     // The classes this form's resource holds.
-    static const bool Registered = (RegisterOrvActionClasses(), RegisterOrvMenuClasses(), true);
+    static const bool Registered = (RegisterOrvActionClasses(), RegisterOrvMenuClasses(), RegisterOrvButtonClasses(),
+                                    RegisterOrvExtControlClasses(), RegisterOrvStdControlClasses(), true);
     (void)Registered;
     ConstructBaseClassForm(this, TOrvFormQV::StaticClassInfo());
     FSyncroListView = new TSynchronizerListView(this);
-    FSyncroListView->SetParent(this);
+    FSyncroListView->SetParent(WorkPanel);
     FSyncroListView->SetAlign(alClient);
+    FSyncMgrPanel1 = new TSyncMgrPanel(this);
+    FSyncMgrPanel1->SetParent(WorkPanel);
+    FSyncMgrPanel1->SetAlign(alBottom);
+    FSyncMgrPanel1->SetVisible(false);
+    FSyncroListView->SyncMgrPanel = FSyncMgrPanel1;
     FSyncroListView->SetPopupMenu(PopupMenu1);
     FSyncroListView->BeforeSync = [this](TObject* Sender) { BeforeSync(Sender); };
     FSyncroListView->AfterSync = [this](TObject* Sender) { AfterSync(Sender); };
@@ -46,6 +56,11 @@ const TClassInfo& TMainSyncForm::StaticClassInfo()
             .Field(u"MainMenu1", &TMainSyncForm::MainMenu1)
             .Field(u"Add1", &TMainSyncForm::Add1)
             .Field(u"PopupMenu1", &TMainSyncForm::PopupMenu1)
+            .Field(u"ToolBar1", &TMainSyncForm::ToolBar1)
+            .Field(u"WorkPanel", &TMainSyncForm::WorkPanel)
+            .Field(u"AddPopupMenu", &TMainSyncForm::AddPopupMenu)
+            .Method(u"AddSyncBtnClick", &TMainSyncForm::AddSyncBtnClick)
+            .Method(u"AddDropBtnClick", &TMainSyncForm::AddDropBtnClick)
             .Method(u"DelActionExecute", &TMainSyncForm::DelActionExecute)
             .Method(u"DelActionUpdate", &TMainSyncForm::DelActionUpdate)
             .Method(u"PropActionExecute", &TMainSyncForm::PropActionExecute)
@@ -67,27 +82,44 @@ const TClassInfo& TMainSyncForm::StaticClassInfo()
 void TMainSyncForm::InitAddMenu()
 {
     const std::vector<WideString> Names = TSynchronizerList::GetSynchronizerNames();
-    for (std::size_t I = 0; I < Names.size(); ++I) {
-        auto* Item = new TOrvMenuItem(this);
-        Item->SetCaption(Names[I]);
-        Item->SetTag(static_cast<Integer>(I));
-        Item->SetDefault(I == 0);
-        Item->OnClick = [this, Index = static_cast<int>(I)](TObject*) {
-            FSyncroListView->AddBySynchronizerNameIndex(Index);
-        };
-        Add1->Add(Item);
-    }
+    for (TMenuItem* Parent : {static_cast<TMenuItem*>(AddPopupMenu->Items()), static_cast<TMenuItem*>(Add1)})
+        for (std::size_t I = 0; I < Names.size(); ++I) {
+            auto* Item = new TOrvMenuItem(this);
+            Item->SetCaption(Names[I]);
+            Item->SetTag(static_cast<Integer>(I));
+            Item->SetDefault(I == 0);
+            Item->OnClick = [this, Index = static_cast<int>(I)](TObject*) {
+                FSyncroListView->AddBySynchronizerNameIndex(Index);
+            };
+            Parent->Add(Item);
+        }
+}
+
+// The button itself adds the first type; its arrow offers them all.
+void TMainSyncForm::AddSyncBtnClick(TObject*) { FSyncroListView->AddBySynchronizerNameIndex(0); }
+
+void TMainSyncForm::AddDropBtnClick(TObject* Sender)
+{
+    auto* Button = static_cast<TControl*>(Sender);
+    const TPoint Below = Button->ClientToScreen({0, Button->Height()});
+    AddPopupMenu->Popup(Below.X, Below.Y);
 }
 
 void TMainSyncForm::BeforeSync(TObject*)
 {
     SetMenu(nullptr);
+    ToolBar1->SetVisible(false);
     FSyncroListView->SetVisible(false);
+    FSyncMgrPanel1->SetAlign(alClient);
+    FSyncMgrPanel1->SetVisible(true);
 }
 
 void TMainSyncForm::AfterSync(TObject*)
 {
+    FSyncMgrPanel1->SetVisible(false);
+    FSyncMgrPanel1->SetAlign(alBottom);
     SetMenu(MainMenu1);
+    ToolBar1->SetVisible(true);
     FSyncroListView->SetVisible(true);
     if (!ShowWarningsAfterRun)
         return;
@@ -108,9 +140,10 @@ std::vector<WideString> TMainSyncForm::RunWarnings() const
         // Items changed on both sides are left as they are until the user decides.
         TOrvIntegerList* Conflicts = Synchronizer->GetConflictReconIDs();
         for (int C = 0; C < Conflicts->Count(); ++C)
-            Warnings.push_back(WideFormat(u"%s was changed on both sides and is left as it is.",
-                                          {Synchronizer->GetLocalPath((*Conflicts)[C]) +
-                                           Synchronizer->GetItemName((*Conflicts)[C])}));
+            if (Synchronizer->SyncItemList()->GetSyncItem((*Conflicts)[C])->Action == saSkip)
+                Warnings.push_back(WideFormat(u"%s was changed on both sides and is left as it is.",
+                                              {Synchronizer->GetLocalPath((*Conflicts)[C]) +
+                                               Synchronizer->GetItemName((*Conflicts)[C])}));
     }
     return Warnings;
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 class TSynchronizerListView;
+class TSyncMgrPanel;
+class TOrvPanel;
 
 inline constexpr WideStringView SyncroListKey = u"Software\\Orv\\OrvSync\\SyncroList";
 
@@ -21,7 +23,9 @@ public:
     static const TClassInfo& StaticClassInfo();
 
     TSynchronizerListView* SyncroListView() const { return FSyncroListView; }
+    TSyncMgrPanel* SyncMgrPanel1() const { return FSyncMgrPanel1; }
     TOrvMenuItem* AddMenu() const { return Add1; }
+    TOrvPopupMenu* AddSynchronizerMenu() const { return AddPopupMenu; }
     // What each synchronizer left alone in the last run, and why.
     std::vector<WideString> RunWarnings() const;
     // Whether a run ends with its warnings in a message box.
@@ -41,6 +45,8 @@ public:
     void MoveDownActionExecute(TObject*);
     void MoveDownActionUpdate(TObject*);
     void Exit1Click(TObject*);
+    void AddSyncBtnClick(TObject*);
+    void AddDropBtnClick(TObject*);
 
 protected:
     void BeforeDestruction() override;
@@ -51,6 +57,10 @@ private:
     void AfterSync(TObject*);
 
     TSynchronizerListView* FSyncroListView = nullptr;
+    TSyncMgrPanel* FSyncMgrPanel1 = nullptr;
+    TOrvPanel* ToolBar1 = nullptr;
+    TOrvPanel* WorkPanel = nullptr;
+    TOrvPopupMenu* AddPopupMenu = nullptr;
     TOrvAction* DelAction = nullptr;
     TOrvAction* PropAction = nullptr;
     TOrvAction* SyncSelAction = nullptr;

@@ -3,6 +3,7 @@
 
 #include "Forms.h"
 #include "OrvDialogs.h"
+#include "OrvExtCtrls.h"
 #include "OrvMsgDialogs.h"
 #include "OrvQVRegistry.h"
 #include "OrvQVUtils.h"
@@ -38,7 +39,8 @@ const TClassInfo& TSynchronizer::StaticClassInfo()
 void TSynchronizer::LoadDialog()
 {
     // The classes the dialogs' resources hold.
-    static const bool Registered = (RegisterOrvStdControlClasses(), RegisterOrvDialogClasses(), true);
+    static const bool Registered =
+        (RegisterOrvStdControlClasses(), RegisterOrvDialogClasses(), RegisterOrvExtControlClasses(), true);
     (void)Registered;
     ConstructBaseClassForm(this, TOrvFormQV::StaticClassInfo());
 }

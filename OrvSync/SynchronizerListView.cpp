@@ -1,6 +1,7 @@
 // The synchronizer list view.
 #include "SynchronizerListView.h"
 
+#include "SyncMgrPanel.h"
 #include "Synchronizer.h"
 
 #include <algorithm>
@@ -117,13 +118,14 @@ void TSynchronizerListView::SyncAll()
 
 void TSynchronizerListView::Run(const std::vector<int>& Indexes)
 {
+    if (SyncMgrPanel)
+        SyncMgrPanel->ClearStatView();
     if (BeforeSync)
         BeforeSync(this);
     try {
         for (int Index : Indexes) {
             TSynchronizer* Synchronizer = FList.GetSynchronizer(Index);
-            if (OnSetupSynchronizer)
-                OnSetupSynchronizer(Synchronizer);
+            SetupSynchronizer(Synchronizer);
             Synchronizer->Synchronize(AutoSync);
         }
     } catch (...) {
@@ -133,6 +135,19 @@ void TSynchronizerListView::Run(const std::vector<int>& Indexes)
     }
     if (AfterSync)
         AfterSync(this);
+}
+
+void TSynchronizerListView::SetupSynchronizer(TSynchronizer* Synchronizer)
+{
+    if (!SyncMgrPanel)
+        return;
+    TSyncMgrPanel* Panel = SyncMgrPanel;
+    Synchronizer->OnYieldToUser = [Panel](ISynchronizer* Reviewed, bool AutoSync) {
+        return Panel->YieldActionsToUser(Reviewed, AutoSync);
+    };
+    Synchronizer->OnBeginBar = [Panel](const WideString& Caption, Integer Count) { Panel->BeginBar(Caption, Count); };
+    Synchronizer->OnStepBar = [Panel] { Panel->StepBar(); };
+    Synchronizer->OnEndBar = [Panel] { Panel->EndBar(); };
 }
 
 bool TSynchronizerListView::MoveSelUpValid()

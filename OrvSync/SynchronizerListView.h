@@ -10,6 +10,7 @@
 #include <functional>
 
 class TSynchronizer;
+class TSyncMgrPanel;
 
 class TSynchronizerListView : public TOrvCustomListView {
 public:
@@ -21,8 +22,8 @@ public:
     bool AutoSync = false;
     std::function<void(TObject*)> BeforeSync;
     std::function<void(TObject*)> AfterSync;
-    // Wires a synchronizer to whoever shows the run; without it a run reviews nothing.
-    std::function<void(TSynchronizer*)> OnSetupSynchronizer;
+    // Shows the runs' progress and reviews their actions; without it a run reviews nothing.
+    TSyncMgrPanel* SyncMgrPanel = nullptr;
 
     TSynchronizerList& Synchronizers() { return FList; }
     void UpdateView();
@@ -41,6 +42,7 @@ public:
     void MoveSelUp();
     void MoveSelDown();
     void ExchangeItems(int I, int J);
+    void SetupSynchronizer(TSynchronizer* Synchronizer);
 
 protected:
     // The two path columns share what "Type" and "Specific" leave.

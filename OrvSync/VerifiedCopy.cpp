@@ -28,14 +28,6 @@ private:
     HANDLE FHandle;
 };
 
-HANDLE CheckedOpen(const WideString& Name, DWORD Access, DWORD Share, DWORD Disposition)
-{
-    const HANDLE Handle = CreateFileW(Name.c_str(), Access, Share, nullptr, Disposition, 0, 0);
-    if (Handle == INVALID_HANDLE_VALUE)
-        RaiseLastOSError(static_cast<int>(GetLastError()));
-    return Handle;
-}
-
 void CheckOS(bool Ok)
 {
     if (!Ok)
@@ -81,16 +73,23 @@ void CopyFileWithProgressBarEx(const WideString& Source, const WideString& Dest,
     const TDateTime Start = Now();
     if (FailIfExists && WideFileExists(Dest))
         throw EDestExists(WideFormat(u"%s already exists.  Copy operation aborted.", {Dest}));
-    if (!WideFileExists(Source))
-        throw EOrvGeneralError(WideFormat(u"File \"%s\" doesn't exist.", {Source}));
+    const HANDLE SourceHandle =
+        CreateFileW(Source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, 0);
+    if (SourceHandle == INVALID_HANDLE_VALUE) {
+        const DWORD Error = GetLastError();
+        if (Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND)
+            throw EOrvGeneralError(WideFormat(u"File \"%s\" doesn't exist.", {Source}));
+        RaiseLastOSError(static_cast<int>(Error));
+    }
+    THandleGuard In(SourceHandle);
     if (Progress)
         Progress->SetPosition(0);
 
-    const WideString Temp = GetTempFileWithExt(u".tmp", WideExtractFilePath(Dest), u"tmp");
-    Int64 CopiedSize = 0;
+    // The temporary file takes the source's permission bits from the start,
+    // so the copy is never readable by more people than the source.
+    WideString Temp;
+    THandleGuard Out(CreateTempFileWithExt(u".tmp", WideExtractFilePath(Dest), u"tmp", Temp, In.Get()));
     try {
-        THandleGuard In(CheckedOpen(Source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
-        THandleGuard Out(CheckedOpen(Temp, GENERIC_WRITE, 0, OPEN_EXISTING));
         Int64 SourceSize = 0;
         FILETIME Accessed, Written;
         CheckOS(GetFileSizeEx(In.Get(), &SourceSize));
@@ -132,28 +131,35 @@ void CopyFileWithProgressBarEx(const WideString& Source, const WideString& Dest,
         CheckOS(GetFileSizeEx(Out.Get(), &TempSize));
         Out.Close();
         In.Close();
-
         if (TempSize != SourceSize)
             throw SizeMismatch(Source, Temp, SourceSize, TempSize);
-        CopiedSize = SourceSize;
-        if (Expected) {
-            const TCopyTargetState Now = CurrentTargetState(Dest);
-            if (Now.Exists != Expected->Exists ||
-                (Now.Exists && (Now.TimeStamp != Expected->TimeStamp || Now.Size != Expected->Size)))
-                throw ETargetChanged(
-                    WideFormat(u"\"%s\" has changed since it was compared; it is left as it is.", {Dest}));
+
+        const auto Changed = [&] {
+            return ETargetChanged(WideFormat(u"\"%s\" has changed since it was compared; it is left as it is.", {Dest}));
+        };
+        if (Expected && !Expected->Exists) {
+            // Put in place only while the name is still free, in one step.
+            if (!MoveFileW(Temp.c_str(), Dest.c_str())) {
+                if (GetLastError() == ERROR_ALREADY_EXISTS)
+                    throw Changed();
+                RaiseLastOSError(static_cast<int>(GetLastError()));
+            }
+        } else {
+            if (Expected) {
+                const TCopyTargetState Now = CurrentTargetState(Dest);
+                if (!Now.Exists || Now.TimeStamp != Expected->TimeStamp || Now.Size != Expected->Size)
+                    throw Changed();
+            }
+            CheckOS(MoveFileExW(Temp.c_str(), Dest.c_str(), MOVEFILE_REPLACE_EXISTING));
         }
-        CheckOS(MoveFileExW(Temp.c_str(), Dest.c_str(), MOVEFILE_REPLACE_EXISTING));
     } catch (...) {
+        Out.Close();
         DeleteFileW(Temp.c_str());
         throw;
     }
     const DWORD Attributes = GetFileAttributesW(Source.c_str());
     if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_READONLY))
         SetFileAttributesW(Dest.c_str(), FILE_ATTRIBUTE_READONLY);
-    const Int64 DestSize = SizeOfFile(Dest);
-    if (DestSize != CopiedSize)
-        throw SizeMismatch(Source, Dest, CopiedSize, DestSize);
     if (Progress)
         Progress->SetPosition(100);
 }

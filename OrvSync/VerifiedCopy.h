@@ -1,8 +1,9 @@
 // The copy every synchronised file goes through.
 //
 // It never writes into the target: it writes a temporary file in the target's
-// folder, checks its size, gives it the source's last write time and
-// read-only attribute, and renames it over the target in one step. A failure
+// folder, made with the source's permission bits, checks its size, gives it
+// the source's last write time and read-only attribute, and renames it over
+// the target in one step. A failure
 // or a cancel therefore leaves the old target whole, and the temporary file
 // is deleted. The source must keep its size and last write while it is read;
 // a source that grows or shrinks ends the copy with an error, never a loop.

@@ -20,6 +20,8 @@ int RunAllAndExit(TMainSyncForm* Form)
 {
     Form->ShowWarningsAfterRun = false;
     Form->SyncroListView()->AutoSync = true;
+    // Nobody is there to review: conflicts are left as they are and listed.
+    Form->SyncroListView()->SyncMgrPanel = nullptr;
     int Result = 0;
     try {
         Form->SyncroListView()->SyncAll();

@@ -701,21 +701,27 @@ WideString GetMyDocumentsDir()
     return home;
 }
 
-WideString GetTempFileWithExt(const WideString& Ext, const WideString& Folder, const WideString& Prefix)
+HANDLE CreateTempFileWithExt(const WideString& Ext, const WideString& Folder, const WideString& Prefix,
+                             WideString& Name, HANDLE Template)
 {
     WideString folder = MakePath(Folder == TempPathMarker ? WideGetTempPath() : Folder);
     OrvForceDirectories(folder);
     for (;;) {
-        WideString name = folder + Prefix + u"-" + IntToHex(UnpredictableNumber(), 1) + Ext;
-        HANDLE file = Orv_CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, 0);
-        if (file != INVALID_HANDLE_VALUE) {
-            CloseHandle(file);
-            return name;
-        }
+        Name = folder + Prefix + u"-" + IntToHex(UnpredictableNumber(), 1) + Ext;
+        HANDLE file = Orv_CreateFileW(Name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, Template);
+        if (file != INVALID_HANDLE_VALUE)
+            return file;
         if (GetLastError() != ERROR_FILE_EXISTS)
             RaiseLastError();
     }
+}
+
+WideString GetTempFileWithExt(const WideString& Ext, const WideString& Folder, const WideString& Prefix)
+{
+    WideString name;
+    CloseHandle(CreateTempFileWithExt(Ext, Folder, Prefix, name));
+    return name;
 }
 
 WideString GetGarbageCollectedTempFile(const WideString& Ext)

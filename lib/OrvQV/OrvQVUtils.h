@@ -205,6 +205,12 @@ inline constexpr WideStringView TempPathMarker = u"**WideGetTempPath**";
 // Folder + Prefix + "-" + random hexadecimal digits + Ext (Ext with its dot)
 // under a name no file had, and returns the name.
 WideString GetTempFileWithExt(const WideString& Ext, const WideString& Folder, const WideString& Prefix);
+// The same, but the file stays open for reading and writing (the handle is
+// returned, the name put into Name) and, with a Template handle, takes that
+// file's permission bits (CreateFileW's template file), so a copy written
+// into it keeps its source's.
+HANDLE CreateTempFileWithExt(const WideString& Ext, const WideString& Folder, const WideString& Prefix,
+                             WideString& Name, HANDLE Template = 0);
 
 // A new empty file "tmp-....Ext" in the temporary folder, deleted at the end.
 WideString GetGarbageCollectedTempFile(const WideString& Ext);

@@ -210,13 +210,13 @@ std::mutex searchesLock;
 std::map<HANDLE, TSearch> searches;
 HANDLE lastSearchHandle = 0;
 
-bool FillFindData(const struct stat& info, std::string_view name, WIN32_FIND_DATAW& data)
+bool FillFindData(const struct stat& info, bool link, std::string_view name, WIN32_FIND_DATAW& data)
 {
     const WideString wideName = Utf8ToUtf16(name);
     if (wideName.size() >= MAX_PATH)
         return false;
     data = WIN32_FIND_DATAW{};
-    data.dwFileAttributes = AttributesOf(info, name);
+    data.dwFileAttributes = AttributesOf(info, name) | (link ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
     data.ftLastWriteTime = ToFileTime(info.st_mtim);
     const auto size = S_ISDIR(info.st_mode) ? 0 : static_cast<std::uint64_t>(info.st_size);
     data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
@@ -225,10 +225,17 @@ bool FillFindData(const struct stat& info, std::string_view name, WIN32_FIND_DAT
     return true;
 }
 
-// stat, or lstat for a link whose target is gone.
-bool StatEntry(int dirFd, const char* name, struct stat& info)
+// What a link points to, or the link itself when that is gone; link tells
+// whether the entry is a symbolic link.
+bool StatEntry(int dirFd, const char* name, struct stat& info, bool& link)
 {
-    return ::fstatat(dirFd, name, &info, 0) == 0 || ::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    link = S_ISLNK(info.st_mode);
+    struct stat target;
+    if (link && ::fstatat(dirFd, name, &target, 0) == 0)
+        info = target;
+    return true;
 }
 
 std::optional<std::vector<WIN32_FIND_DATAW>> ListMatches(const std::string& folder, WideStringView pattern)
@@ -239,9 +246,10 @@ std::optional<std::vector<WIN32_FIND_DATAW>> ListMatches(const std::string& fold
     std::vector<WIN32_FIND_DATAW> entries;
     while (const dirent* entry = ::readdir(dir)) {
         struct stat info;
+        bool link = false;
         WIN32_FIND_DATAW data;
-        if (MatchesWildcards(pattern, Utf8ToUtf16(entry->d_name)) && StatEntry(::dirfd(dir), entry->d_name, info) &&
-            FillFindData(info, entry->d_name, data))
+        if (MatchesWildcards(pattern, Utf8ToUtf16(entry->d_name)) &&
+            StatEntry(::dirfd(dir), entry->d_name, info, link) && FillFindData(info, link, entry->d_name, data))
             entries.push_back(data);
     }
     ::closedir(dir);
@@ -314,7 +322,7 @@ bool CopyContents(int source, int dest)
 // ---- files ------------------------------------------------------------------------------
 
 HANDLE CreateFileW(const WideChar* FileName, DWORD DesiredAccess, DWORD ShareMode, void*, DWORD CreationDisposition,
-                   DWORD FlagsAndAttributes, HANDLE)
+                   DWORD FlagsAndAttributes, HANDLE TemplateFile)
 {
     const std::string name = SystemName(FileName);
     if (name.empty())
@@ -336,7 +344,17 @@ HANDLE CreateFileW(const WideChar* FileName, DWORD DesiredAccess, DWORD ShareMod
 
     // A descriptor for writing only cannot hold the sharing locks; read access
     // comes along where the permissions allow it.
-    const mode_t mode = (FlagsAndAttributes & FILE_ATTRIBUTE_TEMPORARY) ? 0600 : 0666;
+    mode_t mode = (FlagsAndAttributes & FILE_ATTRIBUTE_TEMPORARY) ? 0600 : 0666;
+    // The template's bits are set on the new file itself, past the umask, as
+    // a copy is to carry them exactly.
+    bool fromTemplate = false;
+    if (TemplateFile != 0 && (flags & O_CREAT)) {
+        struct stat templateInfo;
+        if (!IsFileHandle(TemplateFile) || ::fstat(static_cast<int>(TemplateFile), &templateInfo) != 0)
+            return FailHandle(ERROR_INVALID_HANDLE);
+        mode = (templateInfo.st_mode & 01777) | (write ? S_IWUSR : 0);
+        fromTemplate = (flags & O_EXCL) != 0;
+    }
     int fd = ::open(name.c_str(), flags | (write ? O_RDWR : O_RDONLY), mode);
     if (fd < 0 && write && !read && errno == EACCES)
         fd = ::open(name.c_str(), flags | O_WRONLY, mode);
@@ -360,6 +378,8 @@ HANDLE CreateFileW(const WideChar* FileName, DWORD DesiredAccess, DWORD ShareMod
     else if (!ClaimSharing(fd, read, write, ShareMode))
         error = ERROR_SHARING_VIOLATION;
     else if (truncate && ::ftruncate(fd, 0) != 0)
+        error = WinErrorFromErrno(errno);
+    else if (fromTemplate && ::fchmod(fd, mode) != 0)
         error = WinErrorFromErrno(errno);
     if (error != ERROR_SUCCESS) {
         ::close(fd);
@@ -555,10 +575,11 @@ HANDLE FindFirstFileW(const WideChar* FileName, WIN32_FIND_DATAW* FindFileData)
     } else {
         const std::string name = Utf16ToUtf8(path);
         struct stat info;
+        bool link = false;
         WIN32_FIND_DATAW data;
-        if (!StatEntry(AT_FDCWD, name.c_str(), info))
+        if (!StatEntry(AT_FDCWD, name.c_str(), info, link))
             return FailHandle(WinErrorFromErrno(errno));
-        if (FillFindData(info, LastElement(name), data))
+        if (FillFindData(info, link, LastElement(name), data))
             entries.push_back(data);
     }
     if (entries.empty())

@@ -16,7 +16,10 @@
 //  - Attributes are one synthetic word: FILE_ATTRIBUTE_DIRECTORY for folders,
 //    FILE_ATTRIBUTE_ARCHIVE for everything else, FILE_ATTRIBUTE_READONLY when
 //    the owner has no write permission, FILE_ATTRIBUTE_HIDDEN when the name
-//    begins with "." (but for the entries "." and ".."). Writing to or deleting
+//    begins with "." (but for the entries "." and ".."), and in searches
+//    FILE_ATTRIBUTE_REPARSE_POINT for a symbolic link (the rest of its word
+//    describes what it points to, or the link itself when that is gone).
+//    Writing to or deleting
 //    a read-only file fails with ERROR_ACCESS_DENIED even for a user whom the
 //    system would let through, so the attribute means the same for everyone.
 //  - Sharing holds between all handles of all processes: a handle that denies
@@ -57,6 +60,7 @@ inline constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 inline constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
 inline constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 inline constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x100;
+inline constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
 inline constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 
 // Move methods of SetFilePointer(Ex).
@@ -80,11 +84,16 @@ struct WIN32_FIND_DATAW {
     WideChar cFileName[MAX_PATH] = {};
 };
 
-// Security attributes and template files do not exist here; callers pass null.
+// Security attributes do not exist here; callers pass null.
 // Of FlagsAndAttributes only FILE_ATTRIBUTE_TEMPORARY counts: a file this
 // call creates with it is private to its owner (mode 0600), as a temporary
 // file holds the owner's data in a folder others can list; any other new file
-// gets the default mode (0666 less the umask).
+// gets the default mode (0666 less the umask). A file this call creates with
+// a TemplateFile (an open file handle, else 0) takes the template's
+// permission bits instead (exactly with CREATE_NEW, less the umask
+// otherwise), but for set-user/group-ID, and keeps its owner's right to write
+// while this handle writes it (a read-only copy is made read-only afterwards,
+// by SetFileAttributesW).
 // CREATE_ALWAYS and TRUNCATE_EXISTING need GENERIC_WRITE
 // (ERROR_INVALID_PARAMETER otherwise). CREATE_NEW of an existing name fails
 // with ERROR_FILE_EXISTS. Folders cannot be opened (ERROR_ACCESS_DENIED).

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -159,6 +160,68 @@ TEST_F(FilesTest, TemporaryFilesArePrivateToTheOwner)
         ASSERT_EQ(::stat(Folder.File(c.Name).c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, c.Mode) << c.Name;
     }
+}
+
+TEST_F(FilesTest, ANewFileTakesItsTemplatesPermissions)
+{
+    struct TUmask {
+        mode_t Saved = ::umask(022);
+        ~TUmask() { ::umask(Saved); }
+    } umask022;
+    const struct {
+        const char* Name;
+        mode_t Template;
+        mode_t Made;
+    } cases[] = {
+        {"shared", 0664, 0664}, // exact, past the umask
+        {"script", 0750, 0750},
+        {"readonly", 0444, 0644}, // writable for the handle that writes it
+        {"setuid", 04755, 0755},  // a copy never gains set-user-ID
+    };
+    for (const auto& c : cases) {
+        const std::string source = std::string(c.Name) + ".source";
+        MakeFile(source);
+        ASSERT_EQ(::chmod(Folder.File(source).c_str(), c.Template), 0);
+        const HANDLE from = Open(source, GENERIC_READ, FILE_SHARE_READ);
+        ASSERT_NE(from, INVALID_HANDLE_VALUE);
+        const HANDLE made = CreateFileW(Name(c.Name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_TEMPORARY, from);
+        ASSERT_NE(made, INVALID_HANDLE_VALUE) << c.Name;
+        CloseHandle(made);
+        CloseHandle(from);
+        struct stat info;
+        ASSERT_EQ(::stat(Folder.File(c.Name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.Made) << c.Name;
+    }
+    EXPECT_EQ(CreateFileW(Name("no template").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 12345),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(FilesTest, SearchesMarkSymbolicLinksAndDoNotNeedTheirTargets)
+{
+    MakeFile("file", "1234");
+    ASSERT_EQ(::mkdir(Folder.File("folder").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("file", Folder.File("to-file").c_str()), 0);
+    ASSERT_EQ(::symlink(".", Folder.File("loop").c_str()), 0);
+    ASSERT_EQ(::symlink("gone", Folder.File("dangling").c_str()), 0);
+    std::map<std::string, DWORD> found;
+    WIN32_FIND_DATAW data;
+    const HANDLE search = FindFirstFileW(Name("*").c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do
+        found[Utf16ToUtf8(data.cFileName)] = data.dwFileAttributes;
+    while (FindNextFileW(search, &data));
+    FindClose(search);
+    EXPECT_EQ(found["file"], FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(found["folder"], FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(found["to-file"], FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(found["loop"], FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(found["dangling"], FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT);
+    const HANDLE one = FindFirstFileW(Name("loop").c_str(), &data);
+    ASSERT_NE(one, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+    FindClose(one);
 }
 
 struct SharingCase {
