@@ -33,6 +33,12 @@ namespace {
 
 constexpr int MessageMargin = 14;
 
+Cardinal BuildReportMessage()
+{
+    static const Cardinal Id = RegisterWindowMessageW(u"Orv.ExceptionDialog.BuildReport");
+    return Id;
+}
+
 WideString ExceptionClassName(const std::exception& E)
 {
     return Utf8ToUtf16(DemangleSymbol(typeid(E).name()));
@@ -153,6 +159,7 @@ const TClassInfo& TOrvJclExceptionDialog::StaticClassInfo()
             .Method(u"ClipboardBtnClick", &TOrvJclExceptionDialog::ClipboardBtnClick)
             .Method(u"EmailBtnClick", &TOrvJclExceptionDialog::EmailBtnClick)
             .Method(u"DetailsMemoMouseDown", &TOrvJclExceptionDialog::DetailsMemoMouseDown)
+            .Method(u"FormKeyDown", &TOrvJclExceptionDialog::FormKeyDown)
             .Build();
     return Info;
 }
@@ -163,6 +170,7 @@ int TOrvJclExceptionDialog::ShowExceptionModal(const std::exception& E)
         Application()->ShowException(E);
         return mrCancel;
     }
+    MessageBeep(MB_ICONERROR);
     FException = &E;
     FMessage = ExceptionMessage(E);
     const WideString& Title = Application()->Title();
@@ -258,6 +266,32 @@ void TOrvJclExceptionDialog::EmailBtnClick(TObject*)
     SaveTextAsFile(FDetailsMemo->Lines()->GetTextStr(), FileName);
     const WideString& Title = Application()->Title();
     CheckMailHandOff(ExceptionMailHandOff({Title + u" Issue", Format(MailBody, {FMessage}), SupportEmailAddress, {FileName}}));
+}
+
+void TOrvJclExceptionDialog::FormKeyDown(TObject*, Word& Key, TShiftState Shift)
+{
+    if (Key == VK_ESCAPE) {
+        Key = 0;
+        Close();
+    } else if (Key == 'C' && (Shift & (ssCtrl | ssAlt | ssShift)) == ssCtrl) {
+        Key = 0;
+        OrvClipboard()->SetAsWideText(Report());
+    }
+}
+
+void TOrvJclExceptionDialog::DoShow()
+{
+    TOrvFormQV::DoShow();
+    PostMessageW(Handle(), BuildReportMessage(), 0, 0);
+}
+
+void TOrvJclExceptionDialog::WndProc(TMessage& Message)
+{
+    if (Message.Msg == BuildReportMessage()) {
+        Report();
+        return;
+    }
+    TOrvFormQV::WndProc(Message);
 }
 
 void TOrvJclExceptionDialog::DetailsMemoMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int, int)

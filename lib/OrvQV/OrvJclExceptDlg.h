@@ -51,6 +51,14 @@ public:
     void EmailBtnClick(TObject* Sender);
     // Shift + double-click opens the report in the desktop's text editor.
     void DetailsMemoMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Escape closes the dialog; Ctrl+C copies the whole report, wherever the focus is.
+    void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+
+protected:
+    // The report is built as soon as the dialog is on screen, so that it
+    // is ready for the details, the clipboard and the error log.
+    void DoShow() override;
+    void WndProc(TMessage& Message) override;
 
 private:
     void FitMessage();

@@ -240,3 +240,34 @@ TEST_F(ExceptionDialog, AUserErrorShowsAsThePlainBoxAndAGeneralErrorCarriesTheTi
     EXPECT_GT(LabelHeight, 48);
     EXPECT_EQ(OkTop, 70 + LabelHeight - 48);
 }
+
+TEST_F(ExceptionDialog, TheReportIsReadyOnceTheDialogShowsCtrlCCopiesItAndEscapeCloses)
+{
+    OrvClipboard()->SetAsWideText(u"before");
+    WideString MemoOnShow, Clipboard, PlainC;
+    WhileOpen([&](TOrvJclExceptionDialog* Dialog) {
+        // Handles the build request the dialog posted itself on show.
+        Application()->ProcessMessages();
+        MemoOnShow = Dialog->DetailsMemo()->Lines()->GetTextStr();
+        Word Key = 'C';
+        Dialog->FormKeyDown(Dialog, Key, 0);
+        PlainC = OrvClipboard()->GetAsWideText();
+        Key = 'C';
+        Dialog->FormKeyDown(Dialog, Key, ssCtrl);
+        EXPECT_EQ(Key, 0);
+        Clipboard = OrvClipboard()->GetAsWideText();
+        // Escape reaches the dialog through the focused report too.
+        Click(Dialog->DetailsBtn());
+        Dialog->DetailsMemo()->SetFocus();
+        SendMessageW(Dialog->DetailsMemo()->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+        return true;
+    });
+    ClickRaisingButton([] { RaiseFromNamedFunction(); });
+
+    EXPECT_TRUE(Finished);
+    EXPECT_EQ(ExceptionDialogInstance, nullptr) << "Escape closed the dialog";
+    EXPECT_EQ(Utf16ToUtf8(MemoOnShow).rfind("Exception class: EOrvInternalError\r\n", 0), 0u);
+    EXPECT_EQ(PlainC, u"before");
+    EXPECT_EQ(Clipboard, MemoOnShow);
+    EXPECT_TRUE(Prompts.empty());
+}
