@@ -102,7 +102,8 @@ WideString BuildExceptionReport(const std::exception& E)
         Lines.Add(u"");
         Lines.Add(u"List of loaded modules:");
         for (const TLoadedModule& Module : LoadedModules())
-            Lines.Add(Format(u"[%p] %s", {reinterpret_cast<void*>(Module.Base), Utf8ToUtf16(Module.FileName)}));
+            Lines.Add(Format(u"[%p] %s", {reinterpret_cast<void*>(Module.Base), Utf8ToUtf16(Module.FileName)}) +
+                      (Module.Version.empty() ? WideString() : u" (Version " + Utf8ToUtf16(Module.Version) + u")"));
         if (ExceptionReportExtension) {
             TOrvStringList Extension;
             ExceptionReportExtension(&Extension);

@@ -143,7 +143,7 @@ TEST_F(ExceptionDialog, AnExceptionEscapingAHandlerShowsTheDialogWithItsMessageA
     EXPECT_NE(Text.find("RaiseFromNamedFunction"), std::string::npos) << Text;
     EXPECT_NE(Text.find("OrvJclExceptDlg_test.cpp:" + std::to_string(ThrowLine)), std::string::npos) << Text;
     EXPECT_NE(Text.find("List of loaded modules:"), std::string::npos);
-    EXPECT_NE(Text.find("libc.so"), std::string::npos);
+    EXPECT_NE(Text.find("libc.so.6 (Version 6)\r\n"), std::string::npos) << Text;
     EXPECT_NE(Text.find("\r\nKernel = "), std::string::npos) << "the system information";
 
     EXPECT_EQ(Clipboard, Report);
