@@ -87,7 +87,7 @@ const WideString MailBody =
 
 } // namespace
 
-WideString BuildExceptionReport(const std::exception& E)
+WideString BuildExceptionReport(const std::exception& E, const std::vector<WideString>& ActiveControls)
 {
     TOrvStringList Lines;
     Lines.Add(Format(u"Exception class: %s", {ExceptionClassName(E)}));
@@ -104,6 +104,12 @@ WideString BuildExceptionReport(const std::exception& E)
         for (const TLoadedModule& Module : LoadedModules())
             Lines.Add(Format(u"[%p] %s", {reinterpret_cast<void*>(Module.Base), Utf8ToUtf16(Module.FileName)}) +
                       (Module.Version.empty() ? WideString() : u" (Version " + Utf8ToUtf16(Module.Version) + u")"));
+        if (!ActiveControls.empty()) {
+            Lines.Add(u"");
+            Lines.Add(u"Active Controls:");
+            for (const WideString& Control : ActiveControls)
+                Lines.Add(Control);
+        }
         if (ExceptionReportExtension) {
             TOrvStringList Extension;
             ExceptionReportExtension(&Extension);
@@ -172,6 +178,10 @@ int TOrvJclExceptionDialog::ShowExceptionModal(const std::exception& E)
         return mrCancel;
     }
     MessageBeep(MB_ICONERROR);
+    // Taken before the dialog takes the focus: the control the user was in.
+    FActiveControls.clear();
+    for (TWinControl* Control = Screen()->ActiveControl(); Control != nullptr; Control = Control->Parent())
+        FActiveControls.push_back(Control->ClassName() + u": " + Control->Name());
     FException = &E;
     FMessage = ExceptionMessage(E);
     const WideString& Title = Application()->Title();
@@ -224,7 +234,7 @@ void TOrvJclExceptionDialog::FitMessage()
 const WideString& TOrvJclExceptionDialog::Report()
 {
     if (!FReportCreated && FException != nullptr) {
-        FReport = BuildExceptionReport(*FException);
+        FReport = BuildExceptionReport(*FException, FActiveControls);
         FReportCreated = true;
         FDetailsMemo->Lines()->SetTextStr(FReport);
     }

@@ -76,10 +76,13 @@ protected:
     void ClickRaisingButton(std::function<void()> Raise)
     {
         TOrvForm Form(nullptr);
+        Form.SetName(u"ContactsForm");
         TOrvButton Button(&Form);
+        Button.SetName(u"SaveBtn");
         Button.SetParent(&Form);
         Button.OnClick = [Raise](TObject*) { Raise(); };
         Form.Show();
+        Button.SetFocus();
         SendMessageW(Button.Handle(), CN_COMMAND, MakeLong(0, BN_CLICKED), 0);
     }
 
@@ -144,6 +147,8 @@ TEST_F(ExceptionDialog, AnExceptionEscapingAHandlerShowsTheDialogWithItsMessageA
     EXPECT_NE(Text.find("OrvJclExceptDlg_test.cpp:" + std::to_string(ThrowLine)), std::string::npos) << Text;
     EXPECT_NE(Text.find("List of loaded modules:"), std::string::npos);
     EXPECT_NE(Text.find("libc.so.6 (Version 6)\r\n"), std::string::npos) << Text;
+    EXPECT_NE(Text.find("\r\nActive Controls:\r\nTOrvButton: SaveBtn\r\nTOrvForm: ContactsForm\r\n"),
+              std::string::npos);
     EXPECT_NE(Text.find("\r\nKernel = "), std::string::npos) << "the system information";
 
     EXPECT_EQ(Clipboard, Report);
