@@ -12,6 +12,7 @@
 #include "OrvStdCtrls.h"
 #include "OrvSysUtils.h"
 #include "Shell.h"
+#include "SystemInfo.h"
 #include "UnicodeText.h"
 #include "WidgetSet.h"
 #include "WinUser.h"
@@ -104,6 +105,10 @@ WideString BuildExceptionReport(const std::exception& E, const std::vector<WideS
         for (const TLoadedModule& Module : LoadedModules())
             Lines.Add(Format(u"[%p] %s", {reinterpret_cast<void*>(Module.Base), Utf8ToUtf16(Module.FileName)}) +
                       (Module.Version.empty() ? WideString() : u" (Version " + Utf8ToUtf16(Module.Version) + u")"));
+        const TProcessorInfo Processor = GetProcessorInfo();
+        Lines.Add(u"");
+        Lines.Add(Format(u"Processor: %s, %d logical processors",
+                         {Processor.ModelName, static_cast<Int64>(Processor.LogicalProcessors)}));
         if (!ActiveControls.empty()) {
             Lines.Add(u"");
             Lines.Add(u"Active Controls:");

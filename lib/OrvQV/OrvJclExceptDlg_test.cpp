@@ -147,6 +147,7 @@ TEST_F(ExceptionDialog, AnExceptionEscapingAHandlerShowsTheDialogWithItsMessageA
     EXPECT_NE(Text.find("OrvJclExceptDlg_test.cpp:" + std::to_string(ThrowLine)), std::string::npos) << Text;
     EXPECT_NE(Text.find("List of loaded modules:"), std::string::npos);
     EXPECT_NE(Text.find("libc.so.6 (Version 6)\r\n"), std::string::npos) << Text;
+    EXPECT_NE(Text.find(" logical processors\r\n"), std::string::npos);
     EXPECT_NE(Text.find("\r\nActive Controls:\r\nTOrvButton: SaveBtn\r\nTOrvForm: ContactsForm\r\n"),
               std::string::npos);
     EXPECT_NE(Text.find("\r\nKernel = "), std::string::npos) << "the system information";
