@@ -12,6 +12,7 @@
 #include "OrvStdCtrls.h"
 #include "OrvSysUtils.h"
 #include "Shell.h"
+#include "SystemInfo.h"
 #include "UnicodeText.h"
 #include "WidgetSet.h"
 #include "WinUser.h"
@@ -32,6 +33,12 @@ std::function<TMailHandOffResult(const TMailHandOff& Mail)> ExceptionMailHandOff
 namespace {
 
 constexpr int MessageMargin = 14;
+
+Cardinal BuildReportMessage()
+{
+    static const Cardinal Id = RegisterWindowMessageW(u"Orv.ExceptionDialog.BuildReport");
+    return Id;
+}
 
 WideString ExceptionClassName(const std::exception& E)
 {
@@ -81,7 +88,7 @@ const WideString MailBody =
 
 } // namespace
 
-WideString BuildExceptionReport(const std::exception& E)
+WideString BuildExceptionReport(const std::exception& E, const std::vector<WideString>& ActiveControls)
 {
     TOrvStringList Lines;
     Lines.Add(Format(u"Exception class: %s", {ExceptionClassName(E)}));
@@ -96,7 +103,18 @@ WideString BuildExceptionReport(const std::exception& E)
         Lines.Add(u"");
         Lines.Add(u"List of loaded modules:");
         for (const TLoadedModule& Module : LoadedModules())
-            Lines.Add(Format(u"[%p] %s", {reinterpret_cast<void*>(Module.Base), Utf8ToUtf16(Module.FileName)}));
+            Lines.Add(Format(u"[%p] %s", {reinterpret_cast<void*>(Module.Base), Utf8ToUtf16(Module.FileName)}) +
+                      (Module.Version.empty() ? WideString() : u" (Version " + Utf8ToUtf16(Module.Version) + u")"));
+        const TProcessorInfo Processor = GetProcessorInfo();
+        Lines.Add(u"");
+        Lines.Add(Format(u"Processor: %s, %d logical processors",
+                         {Processor.ModelName, static_cast<Int64>(Processor.LogicalProcessors)}));
+        if (!ActiveControls.empty()) {
+            Lines.Add(u"");
+            Lines.Add(u"Active Controls:");
+            for (const WideString& Control : ActiveControls)
+                Lines.Add(Control);
+        }
         if (ExceptionReportExtension) {
             TOrvStringList Extension;
             ExceptionReportExtension(&Extension);
@@ -153,6 +171,7 @@ const TClassInfo& TOrvJclExceptionDialog::StaticClassInfo()
             .Method(u"ClipboardBtnClick", &TOrvJclExceptionDialog::ClipboardBtnClick)
             .Method(u"EmailBtnClick", &TOrvJclExceptionDialog::EmailBtnClick)
             .Method(u"DetailsMemoMouseDown", &TOrvJclExceptionDialog::DetailsMemoMouseDown)
+            .Method(u"FormKeyDown", &TOrvJclExceptionDialog::FormKeyDown)
             .Build();
     return Info;
 }
@@ -163,6 +182,11 @@ int TOrvJclExceptionDialog::ShowExceptionModal(const std::exception& E)
         Application()->ShowException(E);
         return mrCancel;
     }
+    MessageBeep(MB_ICONERROR);
+    // Taken before the dialog takes the focus: the control the user was in.
+    FActiveControls.clear();
+    for (TWinControl* Control = Screen()->ActiveControl(); Control != nullptr; Control = Control->Parent())
+        FActiveControls.push_back(Control->ClassName() + u": " + Control->Name());
     FException = &E;
     FMessage = ExceptionMessage(E);
     const WideString& Title = Application()->Title();
@@ -215,7 +239,7 @@ void TOrvJclExceptionDialog::FitMessage()
 const WideString& TOrvJclExceptionDialog::Report()
 {
     if (!FReportCreated && FException != nullptr) {
-        FReport = BuildExceptionReport(*FException);
+        FReport = BuildExceptionReport(*FException, FActiveControls);
         FReportCreated = true;
         FDetailsMemo->Lines()->SetTextStr(FReport);
     }
@@ -258,6 +282,32 @@ void TOrvJclExceptionDialog::EmailBtnClick(TObject*)
     SaveTextAsFile(FDetailsMemo->Lines()->GetTextStr(), FileName);
     const WideString& Title = Application()->Title();
     CheckMailHandOff(ExceptionMailHandOff({Title + u" Issue", Format(MailBody, {FMessage}), SupportEmailAddress, {FileName}}));
+}
+
+void TOrvJclExceptionDialog::FormKeyDown(TObject*, Word& Key, TShiftState Shift)
+{
+    if (Key == VK_ESCAPE) {
+        Key = 0;
+        Close();
+    } else if (Key == 'C' && (Shift & (ssCtrl | ssAlt | ssShift)) == ssCtrl) {
+        Key = 0;
+        OrvClipboard()->SetAsWideText(Report());
+    }
+}
+
+void TOrvJclExceptionDialog::DoShow()
+{
+    TOrvFormQV::DoShow();
+    PostMessageW(Handle(), BuildReportMessage(), 0, 0);
+}
+
+void TOrvJclExceptionDialog::WndProc(TMessage& Message)
+{
+    if (Message.Msg == BuildReportMessage()) {
+        Report();
+        return;
+    }
+    TOrvFormQV::WndProc(Message);
 }
 
 void TOrvJclExceptionDialog::DetailsMemoMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int, int)

@@ -15,6 +15,7 @@
 
 #include <exception>
 #include <functional>
+#include <vector>
 
 class TOrvLabel;
 class TOrvMemo;
@@ -51,6 +52,14 @@ public:
     void EmailBtnClick(TObject* Sender);
     // Shift + double-click opens the report in the desktop's text editor.
     void DetailsMemoMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Escape closes the dialog; Ctrl+C copies the whole report, wherever the focus is.
+    void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+
+protected:
+    // The report is built as soon as the dialog is on screen, so that it
+    // is ready for the details, the clipboard and the error log.
+    void DoShow() override;
+    void WndProc(TMessage& Message) override;
 
 private:
     void FitMessage();
@@ -67,6 +76,7 @@ private:
     TOrvImage* FErrorIcon = nullptr;
     const std::exception* FException = nullptr; // valid while shown
     WideString FMessage;
+    std::vector<WideString> FActiveControls; // the focused control, then its parents
     WideString FReport;
     bool FReportCreated = false;
     bool FReportLogged = false;
@@ -86,8 +96,9 @@ extern std::function<void(const WideString& Text)> ExceptionErrorLog;
 extern std::function<TMailHandOffResult(const TMailHandOff& Mail)> ExceptionMailHandOff;
 
 // The report of E: "Exception class: ", "Exception address: ", "Exception
-// message: ", the stack of the throw, the loaded modules and the extension's lines.
-WideString BuildExceptionReport(const std::exception& E);
+// message: ", the stack of the throw, the loaded modules, the active
+// controls ("class: name" lines) and the extension's lines.
+WideString BuildExceptionReport(const std::exception& E, const std::vector<WideString>& ActiveControls = {});
 // The application's exception handler: logs what a second exception must
 // log, then shows E in the dialog (or the plain box while one is open).
 void OrvExceptionHandler(TObject* Sender, const std::exception& E);

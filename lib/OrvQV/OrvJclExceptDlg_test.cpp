@@ -76,10 +76,13 @@ protected:
     void ClickRaisingButton(std::function<void()> Raise)
     {
         TOrvForm Form(nullptr);
+        Form.SetName(u"ContactsForm");
         TOrvButton Button(&Form);
+        Button.SetName(u"SaveBtn");
         Button.SetParent(&Form);
         Button.OnClick = [Raise](TObject*) { Raise(); };
         Form.Show();
+        Button.SetFocus();
         SendMessageW(Button.Handle(), CN_COMMAND, MakeLong(0, BN_CLICKED), 0);
     }
 
@@ -143,7 +146,10 @@ TEST_F(ExceptionDialog, AnExceptionEscapingAHandlerShowsTheDialogWithItsMessageA
     EXPECT_NE(Text.find("RaiseFromNamedFunction"), std::string::npos) << Text;
     EXPECT_NE(Text.find("OrvJclExceptDlg_test.cpp:" + std::to_string(ThrowLine)), std::string::npos) << Text;
     EXPECT_NE(Text.find("List of loaded modules:"), std::string::npos);
-    EXPECT_NE(Text.find("libc.so"), std::string::npos);
+    EXPECT_NE(Text.find("libc.so.6 (Version 6)\r\n"), std::string::npos) << Text;
+    EXPECT_NE(Text.find(" logical processors\r\n"), std::string::npos);
+    EXPECT_NE(Text.find("\r\nActive Controls:\r\nTOrvButton: SaveBtn\r\nTOrvForm: ContactsForm\r\n"),
+              std::string::npos);
     EXPECT_NE(Text.find("\r\nKernel = "), std::string::npos) << "the system information";
 
     EXPECT_EQ(Clipboard, Report);
@@ -239,4 +245,35 @@ TEST_F(ExceptionDialog, AUserErrorShowsAsThePlainBoxAndAGeneralErrorCarriesTheTi
     EXPECT_EQ(Caption, u"OrvZel");
     EXPECT_GT(LabelHeight, 48);
     EXPECT_EQ(OkTop, 70 + LabelHeight - 48);
+}
+
+TEST_F(ExceptionDialog, TheReportIsReadyOnceTheDialogShowsCtrlCCopiesItAndEscapeCloses)
+{
+    OrvClipboard()->SetAsWideText(u"before");
+    WideString MemoOnShow, Clipboard, PlainC;
+    WhileOpen([&](TOrvJclExceptionDialog* Dialog) {
+        // Handles the build request the dialog posted itself on show.
+        Application()->ProcessMessages();
+        MemoOnShow = Dialog->DetailsMemo()->Lines()->GetTextStr();
+        Word Key = 'C';
+        Dialog->FormKeyDown(Dialog, Key, 0);
+        PlainC = OrvClipboard()->GetAsWideText();
+        Key = 'C';
+        Dialog->FormKeyDown(Dialog, Key, ssCtrl);
+        EXPECT_EQ(Key, 0);
+        Clipboard = OrvClipboard()->GetAsWideText();
+        // Escape reaches the dialog through the focused report too.
+        Click(Dialog->DetailsBtn());
+        Dialog->DetailsMemo()->SetFocus();
+        SendMessageW(Dialog->DetailsMemo()->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+        return true;
+    });
+    ClickRaisingButton([] { RaiseFromNamedFunction(); });
+
+    EXPECT_TRUE(Finished);
+    EXPECT_EQ(ExceptionDialogInstance, nullptr) << "Escape closed the dialog";
+    EXPECT_EQ(Utf16ToUtf8(MemoOnShow).rfind("Exception class: EOrvInternalError\r\n", 0), 0u);
+    EXPECT_EQ(PlainC, u"before");
+    EXPECT_EQ(Clipboard, MemoOnShow);
+    EXPECT_TRUE(Prompts.empty());
 }

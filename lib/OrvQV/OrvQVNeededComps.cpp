@@ -6,6 +6,7 @@
 #include "EngineVersion.h"
 #include "Forms.h"
 #include "Inet.h"
+#include "Locales.h"
 #include "OrvQVUtils.h"
 #include "OrvQVVerUtils.h"
 #include "OrvSysUtils.h"
@@ -17,6 +18,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -27,7 +29,13 @@ constexpr WideStringView Separator = u"-------------------------------------";
 
 WideString GSysInfoDatabase;
 bool GSysInfoShowNone = false;
-std::vector<WideString> GSysInfoApplications;
+
+// The running program heads the list.
+std::vector<WideString>& SysInfoApplications()
+{
+    static std::vector<WideString> Files{GetExeFileName()};
+    return Files;
+}
 
 Cardinal MajorMinor(Cardinal Major, Cardinal Minor)
 {
@@ -129,6 +137,35 @@ void AddDiskLines(TOrvStrings* Lines, const WideString& Folder, const WideString
     Lines->Add(FreeLabel + u" = " + Number(static_cast<Int64>(Info.f_bavail) * Block >> 20) + u" MB");
 }
 
+// The locale the system sets up for every user: LANG of the system's locale
+// settings, where the distribution keeps them; English (United States) as
+// for a user without one.
+LCID SystemLocale()
+{
+    for (const char* FileName : {"/etc/locale.conf", "/etc/default/locale"})
+        if (const LCID Locale = LocaleFromPosixName(FileValue(FileName, "LANG")); Locale != 0)
+            return Locale;
+    return 0x0409;
+}
+
+WideString LocaleLine(const WideString& Label, LCID Locale)
+{
+    WideString Name;
+    if (const TLocaleData* Data = FindLocale(Locale))
+        Name = WideString(Data->EnglishLanguageName) + u" (" + Data->EnglishCountryName + u")";
+    return Label + Number(Locale) + u": " + Name;
+}
+
+// The sort order of the report is left out: the locales carry no sort name.
+void AddLocaleLines(TOrvStrings* Lines)
+{
+    const LCID System = SystemLocale();
+    const LCID User = GetUserDefaultLCID();
+    Lines->Add(LocaleLine(u"System Locale ID = ", System));
+    if (User != System)
+        Lines->Add(LocaleLine(u"User Locale ID = ", User));
+}
+
 } // namespace
 
 std::vector<TNeededComp>& NeededComps()
@@ -167,16 +204,15 @@ void SetSysInfoDBInfo(const WideString& FileName, bool ShowNone)
 
 void AddSysInfoApplication(const WideString& FileName)
 {
-    for (const WideString& Known : GSysInfoApplications)
-        if (Known == FileName)
-            return;
-    GSysInfoApplications.push_back(FileName);
+    std::vector<WideString>& Files = SysInfoApplications();
+    if (std::find(Files.begin(), Files.end(), FileName) == Files.end())
+        Files.push_back(FileName);
 }
 
 void GetSysInfo(TOrvStrings* Lines)
 {
     Lines->Clear();
-    for (const WideString& File : GSysInfoApplications)
+    for (const WideString& File : SysInfoApplications())
         Lines->Add(ExtractFileRoot(File) + u": " +
                    (WideFileExists(File) ? FullVerToStr(GetFullVer(File), 2) : WideString(u"(Not Installed)")));
     Lines->Add(WideString(Separator));
@@ -198,6 +234,7 @@ void GetSysInfo(TOrvStrings* Lines)
     Lines->Add(u"Screen = " + Number(Screen.cx) + u" x " + Number(Screen.cy));
     Lines->Add(u"Administrator = " + WideString(IsUserAnAdmin() ? u"True" : u"False"));
     Lines->Add(u"Computer Name = " + WideGetComputerName() + u" (" + WideGetUserName() + u")");
+    AddLocaleLines(Lines);
     Lines->Add(u"ANSI Code Page = " + Number(GetACP()) + u",  " + IsoCodePage(GetACP()));
     Lines->Add(u"System Time = " + DateTimeToStr(Now()));
     Lines->Add(WideString(Separator));

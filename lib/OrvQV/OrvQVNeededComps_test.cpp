@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 class NeededComps_ : public ::testing::Test {
@@ -66,12 +69,21 @@ TEST(SysInfo, ReportShowsProgramsSystemAndComponents)
     AddSysInfoApplication(u"/nonexistent/OrvZel");
     AddSysInfoApplication(u"/nonexistent/OrvZel");
     SetSysInfoDBInfo(u"", false);
+    const char* SavedLang = std::getenv("LANG");
+    const std::string Lang = SavedLang != nullptr ? SavedLang : "";
+    setenv("LANG", "fi_FI.UTF-8", 1);
     TOrvStringList Lines;
     Lines.Add(u"old");
     GetSysInfo(&Lines);
+    setenv("LANG", Lang.c_str(), 1);
     const WideString Text = Lines.Text();
-    EXPECT_EQ(u"OrvZel: (Not Installed)", Lines.Strings(0));
-    EXPECT_EQ(u"-------------------------------------", Lines.Strings(1));
+    // The running program comes first, with the version of its file.
+    EXPECT_EQ(0u, Lines.Strings(0).find(u"OrvQV_tests: ")) << Utf16ToUtf8(Lines.Strings(0));
+    EXPECT_EQ(WideString::npos, Lines.Strings(0).find(u"Not Installed"));
+    EXPECT_EQ(u"OrvZel: (Not Installed)", Lines.Strings(1));
+    EXPECT_EQ(u"-------------------------------------", Lines.Strings(2));
+    EXPECT_NE(WideString::npos, Text.find(u"\r\nSystem Locale ID = ")) << Utf16ToUtf8(Text);
+    EXPECT_NE(WideString::npos, Text.find(u"\r\nUser Locale ID = 1035: Finnish (Finland)\r\n")) << Utf16ToUtf8(Text);
     EXPECT_EQ(WideString::npos, Text.find(u"Database:"));
     EXPECT_EQ(WideString::npos, Text.find(u"old"));
     for (const char16_t* Expected : {u"\r\nOS = ", u"\r\nKernel = ", u"\r\nDistribution = ", u"\r\nScreen = ",
@@ -81,7 +93,7 @@ TEST(SysInfo, ReportShowsProgramsSystemAndComponents)
 
     SetSysInfoDBInfo(u"", true);
     GetSysInfo(&Lines);
-    EXPECT_EQ(u"Database: (None)", Lines.Strings(2));
+    EXPECT_EQ(u"Database: (None)", Lines.Strings(3));
 }
 
 } // namespace

@@ -1103,6 +1103,10 @@ void CheckMailHandOff(TMailHandOffResult Result)
         return;
     case TMailHandOffResult::NotAvailable:
         throw EOrvGeneralError(u"The mail program is not available at this time.");
+    case TMailHandOffResult::AttachmentNotFound:
+        throw EOrvGeneralError(u"The specified attachment was not found. No message was sent.");
+    case TMailHandOffResult::AttachmentUnreadable:
+        throw EOrvGeneralError(u"The specified attachment could not be opened. No message was sent.");
     case TMailHandOffResult::Failed:
         throw EOrvGeneralError(u"The mail program could not take the message.");
     }

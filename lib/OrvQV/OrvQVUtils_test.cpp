@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <typeinfo>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +76,26 @@ TEST(OrvQVUtilsChecksTest, TheForceFamilyRaisesItsClassesAndTexts)
     Force(true, u"unused");
     TThing thing;
     EXPECT_EQ(ForceGetInterface<IThing>(&thing, u"Thing", u"IThing"), static_cast<IThing*>(&thing));
+}
+
+TEST(OrvQVUtilsChecksTest, AMailHandOffThatDidNotReachTheMailProgramTellsTheUserWhy)
+{
+    CheckMailHandOff(TMailHandOffResult::HandedOver);
+    const std::pair<TMailHandOffResult, WideString> Cases[] = {
+        {TMailHandOffResult::NotAvailable, u"The mail program is not available at this time."},
+        {TMailHandOffResult::AttachmentNotFound, u"The specified attachment was not found. No message was sent."},
+        {TMailHandOffResult::AttachmentUnreadable,
+         u"The specified attachment could not be opened. No message was sent."},
+        {TMailHandOffResult::Failed, u"The mail program could not take the message."},
+    };
+    for (const auto& [Result, Text] : Cases) {
+        try {
+            CheckMailHandOff(Result);
+            ADD_FAILURE() << Utf16ToUtf8(Text);
+        } catch (const EOrvGeneralError& Error) {
+            EXPECT_EQ(Error.Message(), Text);
+        }
+    }
 }
 
 TEST(OrvQVUtilsTextTest, SmallRoutines)

@@ -9,8 +9,10 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 UTF8String DemangleSymbol(const char* Name)
@@ -68,6 +70,24 @@ bool OutermostInlineCall(Dwarf_Die* Unit, Dwarf_Addr UnitAddress, std::string& F
     return Found;
 }
 
+// A shared library is installed under its full version ("libcurl.so.4.8.0",
+// "libdw-0.188.so") and loaded through a link named after its interface
+// ("libcurl.so.4", "libdw.so.1").
+UTF8String LibraryVersion(const UTF8String& FileName)
+{
+    std::error_code Error;
+    const UTF8String Real = std::filesystem::canonical(FileName, Error).filename().string();
+    if (Error)
+        return {};
+    if (const auto Suffix = Real.find(".so."); Suffix != UTF8String::npos)
+        return Real.substr(Suffix + 4);
+    const auto Dash = Real.rfind('-');
+    if (Real.ends_with(".so") && Dash != UTF8String::npos && Dash + 4 < Real.size() &&
+        std::isdigit(static_cast<unsigned char>(Real[Dash + 1])))
+        return Real.substr(Dash + 1, Real.size() - 3 - Dash - 1);
+    return {};
+}
+
 int AddModule(dl_phdr_info* Info, std::size_t, void* Data)
 {
     auto& Modules = *static_cast<std::vector<TLoadedModule>*>(Data);
@@ -80,8 +100,15 @@ int AddModule(dl_phdr_info* Info, std::size_t, void* Data)
             Name.assign(Exe, static_cast<std::size_t>(Length));
     }
     if (!Name.empty())
-        Modules.push_back({Name, static_cast<std::uintptr_t>(Info->dlpi_addr)});
+        Modules.push_back({Name, static_cast<std::uintptr_t>(Info->dlpi_addr), LibraryVersion(Name)});
     return 0;
+}
+
+// A file name without its folder.
+UTF8String BaseName(const UTF8String& Path)
+{
+    const auto Slash = Path.rfind('/');
+    return Slash == UTF8String::npos ? Path : Path.substr(Slash + 1);
 }
 
 } // namespace
@@ -151,11 +178,12 @@ std::vector<UTF8String> FormatStack(const std::vector<TStackFrame>& Frames)
     for (const TStackFrame& Frame : Frames) {
         char Address[32];
         std::snprintf(Address, sizeof Address, "(%016llx)", static_cast<unsigned long long>(Frame.Address));
-        UTF8String Line = std::string(Address) + " " + Frame.Module;
+        // The folders are in the module list; the names alone keep each line readable.
+        UTF8String Line = std::string(Address) + " " + BaseName(Frame.Module);
         if (!Frame.Function.empty())
             Line += ": " + Frame.Function;
         if (!Frame.File.empty())
-            Line += " (" + Frame.File + ":" + std::to_string(Frame.Line) + ")";
+            Line += " (" + BaseName(Frame.File) + ":" + std::to_string(Frame.Line) + ")";
         Lines.push_back(Line);
     }
     return Lines;

@@ -24,6 +24,7 @@ struct TStackFrame {
 struct TLoadedModule {
     UTF8String FileName;
     std::uintptr_t Base = 0;
+    UTF8String Version; // a shared library's full version ("4.8.0"); empty when its file names none
 };
 
 // The return addresses of the calling thread, innermost first, without the
@@ -31,7 +32,8 @@ struct TLoadedModule {
 std::vector<std::uintptr_t> CaptureStackAddresses(int Skip = 0);
 // Names, files and lines of the addresses of this process.
 std::vector<TStackFrame> SymbolizeStack(const std::vector<std::uintptr_t>& Addresses);
-// "(address) module: function (file:line)" per frame, one line each.
+// "(address) module: function (file:line)" per frame, one line each, with
+// the names of the module and the source file without their folders.
 std::vector<UTF8String> FormatStack(const std::vector<TStackFrame>& Frames);
 // A symbol or type name as written in the source; Name itself when it is
 // not a mangled one.

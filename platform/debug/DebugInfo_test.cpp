@@ -26,7 +26,8 @@ TEST(DebugInfo, StackNamesTheFunctionFileAndLine)
     ASSERT_GT(Frames.size(), 1u);
     EXPECT_NE(std::string::npos, Frames[1].Function.find("StackNamesTheFunctionFileAndLine"));
     const std::vector<UTF8String> Lines = FormatStack(Frames);
-    EXPECT_NE(std::string::npos, Lines[0].find("DebugInfo_test.cpp:" + std::to_string(Caller.Line) + ")"));
+    EXPECT_NE(std::string::npos, Lines[0].find(" debuginfo_tests: ")) << Lines[0];
+    EXPECT_NE(std::string::npos, Lines[0].find(" (DebugInfo_test.cpp:" + std::to_string(Caller.Line) + ")")) << Lines[0];
 }
 
 TEST(DebugInfo, ModulesListTheProgramAndItsLibraries)
@@ -34,8 +35,12 @@ TEST(DebugInfo, ModulesListTheProgramAndItsLibraries)
     const std::vector<TLoadedModule> Modules = LoadedModules();
     ASSERT_FALSE(Modules.empty());
     EXPECT_TRUE(Modules[0].FileName.ends_with("debuginfo_tests")) << Modules[0].FileName;
-    EXPECT_TRUE(std::any_of(Modules.begin(), Modules.end(),
-                            [](const TLoadedModule& M) { return M.FileName.find("libc.so") != std::string::npos; }));
+    EXPECT_TRUE(Modules[0].Version.empty());
+    const auto Dw = std::find_if(Modules.begin(), Modules.end(),
+                                 [](const TLoadedModule& M) { return M.FileName.find("libdw") != std::string::npos; });
+    ASSERT_NE(Dw, Modules.end());
+    EXPECT_TRUE(Dw->FileName.ends_with(".so.1")) << Dw->FileName;
+    EXPECT_TRUE(Dw->Version.starts_with("0.")) << Dw->Version; // installed as libdw-0.nnn.so
 }
 
 } // namespace

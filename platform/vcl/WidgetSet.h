@@ -293,6 +293,8 @@ public:
 
     // A modal message box, file dialog or folder chooser (WinUser.h).
     virtual TPromptAnswer Prompt(const TPromptRequest& Request) = 0;
+    // The desktop's alert sound.
+    virtual void Beep() = 0;
 
     // ---- clipboard ----
     virtual std::optional<WideString> GetClipboardText() = 0;

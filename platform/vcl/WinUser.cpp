@@ -139,6 +139,12 @@ TPromptAnswer ShowPrompt(const TPromptRequest& Request)
     return Answer;
 }
 
+bool MessageBeep(Cardinal)
+{
+    WidgetSet().Beep();
+    return true;
+}
+
 int MessageBoxW(HWND Owner, const WideString& Text, const WideString& Caption, Cardinal Flags)
 {
     TPromptRequest Request;

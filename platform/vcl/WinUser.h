@@ -156,6 +156,9 @@ using TPromptHandler = std::function<TPromptAnswer(const TPromptRequest& Request
 // answers IDOK with its Value (cut to MaxLength) or IDCANCEL without one.
 TPromptAnswer ShowPrompt(const TPromptRequest& Request);
 int MessageBoxW(HWND Owner, const WideString& Text, const WideString& Caption, Cardinal Flags);
+// Sounds the desktop's alert; the desktop has one alert sound, so Type (an
+// MB_ICON* value) chooses none of its own.
+bool MessageBeep(Cardinal Type);
 // Installs Handler (an empty one restores the widget set's dialogs) and
 // answers the one it replaces.
 TPromptHandler SetPromptHandler(TPromptHandler Handler);

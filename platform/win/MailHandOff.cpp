@@ -82,6 +82,10 @@ TMailHandOffResult HandMailToDesktop(const TMailHandOff& Mail)
     switch (WEXITSTATUS(Status)) {
     case 0:
         return TMailHandOffResult::HandedOver;
+    case 2:
+        return TMailHandOffResult::AttachmentNotFound;
+    case 5:
+        return TMailHandOffResult::AttachmentUnreadable;
     case 3:   // a required tool (a mail program) could not be found
     case 127: // the tool itself could not run
         return TMailHandOffResult::NotAvailable;

@@ -22,8 +22,10 @@ struct TMailHandOff {
 
 enum class TMailHandOffResult {
     HandedOver,
-    NotAvailable, // no mail tool, or no mail program behind it
-    Failed,       // the tool reported another failure
+    NotAvailable,         // no mail tool, or no mail program behind it
+    AttachmentNotFound,   // an attachment does not exist
+    AttachmentUnreadable, // an attachment may not be read
+    Failed,               // the tool reported another failure
 };
 
 TMailHandOffResult HandMailToDesktop(const TMailHandOff& Mail);

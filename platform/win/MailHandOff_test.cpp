@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <sys/stat.h>
 
 namespace {
@@ -53,8 +54,13 @@ TEST(MailHandOffTest, NoToolOrNoMailProgramIsNotAvailable)
     InstallFakeMailTool(Folder, 3);
     TScopedEnv Path("PATH", Folder.Path());
     EXPECT_EQ(HandMailToDesktop({u"s", u"b", u"a@b.c", {}}), TMailHandOffResult::NotAvailable);
-    InstallFakeMailTool(Folder, 4);
-    EXPECT_EQ(HandMailToDesktop({u"s", u"b", u"a@b.c", {}}), TMailHandOffResult::Failed);
+    // The tool's own exit codes for a missing and an unreadable file, and any other failure.
+    for (const auto& [ExitCode, Result] : {std::pair{2, TMailHandOffResult::AttachmentNotFound},
+                                           std::pair{5, TMailHandOffResult::AttachmentUnreadable},
+                                           std::pair{4, TMailHandOffResult::Failed}}) {
+        InstallFakeMailTool(Folder, ExitCode);
+        EXPECT_EQ(HandMailToDesktop({u"s", u"b", u"a@b.c", {}}), Result) << ExitCode;
+    }
 }
 
 } // namespace

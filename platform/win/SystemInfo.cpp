@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <pwd.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
@@ -120,4 +123,21 @@ TKernelRelease GetKernelRelease()
         ++p;
     }
     return result;
+}
+
+TProcessorInfo GetProcessorInfo()
+{
+    TProcessorInfo Info;
+    Info.LogicalProcessors = std::thread::hardware_concurrency();
+    std::ifstream CpuInfo("/proc/cpuinfo");
+    std::string Line;
+    while (std::getline(CpuInfo, Line))
+        if (Line.rfind("model name", 0) == 0) {
+            // "model name\t: AMD EPYC"
+            const auto Value = Line.find_first_not_of(' ', Line.find(':') + 1);
+            if (Line.find(':') != std::string::npos && Value != std::string::npos)
+                Info.ModelName = Utf8ToUtf16(Line.substr(Value));
+            break;
+        }
+    return Info;
 }

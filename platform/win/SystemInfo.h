@@ -49,3 +49,11 @@ struct TKernelRelease {
     WideString Release;
 };
 TKernelRelease GetKernelRelease();
+
+// The processor's model name as the kernel reports it (empty where it names
+// none) and the number of logical processors the program may run on.
+struct TProcessorInfo {
+    WideString ModelName;
+    Cardinal LogicalProcessors = 0;
+};
+TProcessorInfo GetProcessorInfo();

@@ -323,6 +323,11 @@ TPromptAnswer TQtWidgetSet::Prompt(const TPromptRequest& Request)
     }
 }
 
+void TQtWidgetSet::Beep()
+{
+    QApplication::beep();
+}
+
 std::optional<WideString> TQtWidgetSet::GetClipboardText()
 {
     const QMimeData* Data = QGuiApplication::clipboard()->mimeData();
