@@ -180,6 +180,7 @@ public:
     // Draws the user's eye to a top-level window: its caption flashes (the
     // desktop's attention request) Count times at Rate milliseconds.
     virtual void FlashWindow(HWND Window, int Count, int Rate) = 0;
+    // The desktop's alert sound.
     virtual void Beep() = 0;
     // Whether one of the program's windows is the active window of the desktop.
     virtual bool IsApplicationActive() = 0;
@@ -293,8 +294,6 @@ public:
 
     // A modal message box, file dialog or folder chooser (WinUser.h).
     virtual TPromptAnswer Prompt(const TPromptRequest& Request) = 0;
-    // The desktop's alert sound.
-    virtual void Beep() = 0;
 
     // ---- clipboard ----
     virtual std::optional<WideString> GetClipboardText() = 0;

@@ -323,11 +323,6 @@ TPromptAnswer TQtWidgetSet::Prompt(const TPromptRequest& Request)
     }
 }
 
-void TQtWidgetSet::Beep()
-{
-    QApplication::beep();
-}
-
 std::optional<WideString> TQtWidgetSet::GetClipboardText()
 {
     const QMimeData* Data = QGuiApplication::clipboard()->mimeData();

@@ -126,7 +126,6 @@ public:
     WideString GetDefaultFontName() override;
 
     TPromptAnswer Prompt(const TPromptRequest& Request) override;
-    void Beep() override;
     std::optional<WideString> GetClipboardText() override;
     void SetClipboardText(const WideString& Text) override;
     void ClearClipboard() override;
