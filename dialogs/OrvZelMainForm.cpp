@@ -146,8 +146,6 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"ToolsOrvCryptActionUpdate", &TOrvZelMainForm::ToolsOrvCryptActionUpdate)
             .Method(u"HelpOnlineUserGuidesActionExecute", &TOrvZelMainForm::HelpOnlineUserGuidesActionExecute)
             .Method(u"HelpOnlineSupportCenterActionExecute", &TOrvZelMainForm::HelpOnlineSupportCenterActionExecute)
-            .Method(u"FileImportItemClick", &TOrvZelMainForm::FileImportItemClick)
-            .Method(u"ToolsMenuClick", &TOrvZelMainForm::ToolsMenuClick)
             .Build();
     return Info;
 }
@@ -375,10 +373,15 @@ void TOrvZelMainForm::HelpOnlineSupportCenterActionExecute(TObject*)
     OpenURL(HelpOnlineSupportCenterAction->Hint());
 }
 
-void TOrvZelMainForm::FileImportItemClick(TObject*) { FileImportItem->SetEnabled(DatabaseConnected()); }
-
-// The submenu of a program that is not installed stays closed.
-void TOrvZelMainForm::ToolsMenuClick(TObject*)
+// The commands sit in submenus, which the form's own update does not reach.
+// Each change rebuilds the native menu, so only changes are made.
+void TOrvZelMainForm::UpdateActions()
 {
-    ToolsOutlookMenu->SetEnabled(OfficeAppInstalled(oaOutlook) && DatabaseConnected());
+    TOrvMdiMainForm::UpdateActions();
+    for (int I = 0; I < MainActionList->ActionCount(); ++I)
+        MainActionList->Actions(I)->Update();
+    const bool Connected = DatabaseConnected();
+    FileImportItem->SetEnabled(Connected);
+    // The submenu of a program that is not installed stays closed.
+    ToolsOutlookMenu->SetEnabled(OfficeAppInstalled(oaOutlook) && Connected);
 }

@@ -78,8 +78,6 @@ public:
     void ToolsOrvCryptActionUpdate(TObject*);
     void HelpOnlineUserGuidesActionExecute(TObject*);
     void HelpOnlineSupportCenterActionExecute(TObject*);
-    void FileImportItemClick(TObject*);
-    void ToolsMenuClick(TObject*);
 
     // The components of the form description that code reaches.
     TOrvActionList* MainActionList = nullptr;
@@ -101,6 +99,8 @@ public:
     TOrvAction* HelpOnlineUserGuidesAction = nullptr;
     TOrvAction* HelpOnlineSupportCenterAction = nullptr;
     TOrvDataChangeNotifier* OrvZelConnectionNotifier = nullptr;
+
+    void UpdateActions() override;
 
 protected:
     void BeforeDestruction() override;
