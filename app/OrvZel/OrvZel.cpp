@@ -152,6 +152,10 @@ int RunOrvZel()
     StartupProgress += u"I";
     Application()->Run();
     StartupProgress.clear();
+    // The window first, as it listens to the data module's connection; the
+    // data module then records which database was open.
+    delete OrvZelMainForm;
+    delete ZelData;
     return 0;
 }
 
