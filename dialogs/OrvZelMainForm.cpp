@@ -342,8 +342,7 @@ void TOrvZelMainForm::ViewRefreshActionUpdate(TObject* Sender)
 
 void TOrvZelMainForm::ToolsAccessMenuActionExecute(TObject*)
 {
-    const TPoint Below = AccessButton->ClientToScreen(TPoint{0, AccessButton->Height()});
-    AccessDropDownMenu->Popup(Below.X, Below.Y);
+    PopupMenuForButton(AccessDropDownMenu, AccessButton);
 }
 
 void TOrvZelMainForm::StartProgramBeside(const WideString& Path)
