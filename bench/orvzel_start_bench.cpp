@@ -7,7 +7,9 @@
 // The program runs offscreen with its own registry and runtime folders; the
 // first idle is the moment it reports its caption (ORV_ZEL_AT_FIRST_IDLE),
 // after which it closes, untimed. Prints the seconds of each (best of three)
-// and the ratio.
+// and the ratio; and, to tell the program's own cost from the data module's
+// reading, the start without a database and the engine reading every table
+// the data module opens (the contacts twice, all gifts).
 #include "BenchPartnerDatabase.h"
 #include "OrvQVDBUtils.h"
 #include "OrvQVRegistry.h"
@@ -56,16 +58,20 @@ int main(int argc, char** argv)
 
     std::string report;
     const std::string command = std::string("'") + ORV_ZEL_PROGRAM + "' '" + fileName + "' 2>/dev/null";
-    double program = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        FILE* child = popen(command.c_str(), "r");
-        char line[256] = {};
-        report = std::fgets(line, sizeof line, child) != nullptr ? line : "";
-        // Up to here: the first idle. The rest is the program closing.
-        program = std::min(program, Since(start));
-        pclose(child);
-    }
+    auto startToFirstIdle = [&](const std::string& Command) {
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            FILE* child = popen(Command.c_str(), "r");
+            char line[256] = {};
+            report = std::fgets(line, sizeof line, child) != nullptr ? line : "";
+            // Up to here: the first idle. The rest is the program closing.
+            best = std::min(best, Since(start));
+            pclose(child);
+        }
+        return best;
+    };
+    const double program = startToFirstIdle(command);
     if (report.find("Caption: OrvZel - Bench") != 0) {
         std::fprintf(stderr, "OrvZel did not start on the database: %s\n", report.c_str());
         return 1;
@@ -79,8 +85,29 @@ int main(int argc, char** argv)
         rows = EngineCount(raw, u"SELECT * FROM Contact");
     });
 
-    std::printf("%-34s %10s %10s %7s\n", "", "OrvZel s", "engine s", "ratio");
-    std::printf("start to first idle (%d contacts) %10.3f %10.3f %7.2f\n", rows, program, engine, program / engine);
+    const WideString tables[] = {
+        u"Contact", u"Contact", u"Gift", u"Task", u"History", u"Picture", u"TimeFrame", u"MergeFavorite",
+        u"LookupFavorite", u"FamilyLevel", u"FamilySide", u"TaskType", u"TaskReason", u"HistoryResult",
+        u"HistoryType", u"ZelPhase", u"LikelyToGive", u"Country", u"Appeal", u"LoginProfile", u"Organization",
+        u"DonorAccount", u"LoginProfileDesignation", u"Designation", u"Region", u"RegionLocation",
+    };
+    const double everyTable = Best([&] {
+        TADOConnection raw(nullptr);
+        raw.SetConnectionString(MakeMDBConnectString(file, DefaultZelDatabasePassword(), false));
+        raw.Open();
+        for (const WideString& table : tables)
+            EngineCount(raw, u"SELECT * FROM " + table);
+    });
+    // The database is forgotten: the program starts without one.
+    std::filesystem::rename(fileName, fileName + ".away");
+    const double empty = startToFirstIdle(std::string("'") + ORV_ZEL_PROGRAM + "' 2>/dev/null");
+
+    std::printf("%-40s %10s %10s %7s\n", "", "OrvZel s", "engine s", "ratio");
+    std::printf("start to first idle / read contacts %4s %10.3f %10.3f %7.2f\n", "", program, engine, program / engine);
+    std::printf("start to first idle / read every table %1s %10.3f %10.3f %7.2f\n", "", program, everyTable,
+                program / everyTable);
+    std::printf("start without a database %15s %10.3f\n", "", empty);
+    std::printf("(%d contacts)\n", rows);
     std::filesystem::remove_all(folder);
     return 0;
 }
