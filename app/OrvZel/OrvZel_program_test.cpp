@@ -157,6 +157,14 @@ TEST_F(OrvZelProgram, OpensTheNamedDatabaseAndTheSameOneAtTheNextStart)
     EXPECT_EQ(Output(), "Caption: OrvZel\nContacts: closed\n");
 }
 
+TEST_F(OrvZelProgram, AnErrorThatEndsTheStartSaysHowFarItCame)
+{
+    // Settings the registry cannot read: the data module cannot open its key.
+    std::ofstream(FRegistry.Folder().File("CurrentUser.reg")) << "Orv registry 1\n[Software\\Orv\\OrvZel]\nX=1:no\n";
+    EXPECT_EQ(Run({FDatabase}, "close"), 0);
+    EXPECT_EQ(Output().rfind("Progress: ABCDEFG\r\nInternal Error: Unable to open key: ", 0), 0u) << Output();
+}
+
 TEST_F(OrvZelProgram, ASecondInstanceHandsItsDataFileToTheRunningOne)
 {
     const std::string DataFile = FFolder.File("Gifts.orvzel");
