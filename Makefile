@@ -1,3 +1,4 @@
+# make run       installs the build's packages, builds everything and starts OrvZel
 # make test      installs the build's packages, builds everything and runs every test
 # make sanitize  builds everything with clang under AddressSanitizer and
 #                UndefinedBehaviorSanitizer in its own folder and runs every test;
@@ -23,7 +24,7 @@ SANITIZE_ENV = ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizer/lsan.supp:print_suppressions=0
 
-.PHONY: deps build test sanitize fuzz clean
+.PHONY: deps build run test sanitize fuzz clean
 
 deps:
 	scripts/install-deps
@@ -33,6 +34,9 @@ $(BUILD)/build.ninja:
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/bin/OrvZel
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -71,6 +71,9 @@ TEST_F(OrvMdiForms, TheMainFormHasItsBarsAndAChildsBarsJoinThemWhileItIsMaximise
     EXPECT_FALSE(mdiChild->MDIDocked());
     EXPECT_EQ(mdiChild->ChildToolBar->Parent(), mdiChild->ChildControlBar);
     EXPECT_EQ(mdiChild->ChildStatusBar->Parent(), mdiChild);
+    // Made maximised, the restored window still has its status bar at its bottom.
+    EXPECT_EQ(mdiChild->ChildStatusBar->Top() + mdiChild->ChildStatusBar->Height(), mdiChild->ClientHeight());
+    EXPECT_EQ(mdiChild->ChildStatusBar->Width(), mdiChild->ClientWidth());
     SaveScreenshot(Main, "MdiMainFormWithRestoredChild");
     delete child;
     EXPECT_EQ(child, nullptr);

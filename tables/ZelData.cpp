@@ -172,8 +172,11 @@ void TZelData::ZelDataCreate(TObject*)
     // opens them, and the shown contact's rows follow from there.
     ContactGift->SetCommandText(ContactGiftSQL(0));
     ContactPicture->SetCommandText(ContactPictureSQL(0));
-    FRegistry = std::make_unique<TOrvRegistryQV>();
-    FRegistry->GotoKey(WideString(ZelDataRegistryKey), true);
+    // Kept only once open: the destroy handler of a module whose creation
+    // failed here must not try the key again.
+    auto Registry = std::make_unique<TOrvRegistryQV>();
+    Registry->GotoKey(WideString(ZelDataRegistryKey), true);
+    FRegistry = std::move(Registry);
     // A database that cannot be opened is reported and the program starts
     // without one: otherwise a damaged last database, opened again at every
     // start, would keep the program from ever starting.

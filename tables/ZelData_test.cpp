@@ -17,6 +17,8 @@
 #include "OrvTaskTable.h"
 #include "TempRegistry.h"
 
+#include <fstream>
+
 namespace {
 
 class ZelDataTest : public GiftDatabaseTest {
@@ -144,6 +146,13 @@ TEST_F(ZelDataTest, TheModuleOpensTheDatabaseOpenAtTheLastEndAndStartsWithoutOne
             EXPECT_EQ(data.DisplayContact->RecordCount(), 3);
         }
     }
+}
+
+TEST_F(ZelDataTest, AProgramKeyThatCannotBeOpenedFailsTheModuleWithoutEndingTheProgram)
+{
+    // A settings file the registry cannot read is refused, never overwritten.
+    std::ofstream(FRegistry.Folder().File("CurrentUser.reg")) << "Orv registry 1\n[Software\\Orv\\OrvZel]\nX=1:no\n";
+    EXPECT_THROW(TZelData data(nullptr), Exception);
 }
 
 TEST_F(ZelDataTest, TheGiftsAndPicturesFollowTheShownContact)

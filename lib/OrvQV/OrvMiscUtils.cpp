@@ -1,6 +1,8 @@
 #include "OrvMiscUtils.h"
 
+#include "Buttons.h"
 #include "Forms.h"
+#include "OrvCheckLst.h"
 #include "IntegerText.h"
 #include "ListViews.h"
 #include "OrvListViews.h"
@@ -29,6 +31,27 @@ Integer ObjectInt(TObject* Object)
 
 const WideString NotApplicable = u"-N/A-";
 } // namespace
+
+void PopupMenuForButton(TPopupMenu* PopupMenu, TSpeedButton* Button)
+{
+    const TPoint Below = Button->ClientToScreen(TPoint{0, Button->Height()});
+    PopupMenu->Popup(Below.X, Below.Y);
+}
+
+void GetCheckedStrings(TOrvCheckListBox* CheckListBox, TOrvStrings* List)
+{
+    List->BeginUpdate();
+    try {
+        List->Clear();
+        for (int I = 0; I < CheckListBox->Items()->Count(); ++I)
+            if (CheckListBox->Checked(I))
+                List->Add(CheckListBox->Items()->Get(I));
+    } catch (...) {
+        List->EndUpdate();
+        throw;
+    }
+    List->EndUpdate();
+}
 
 void AddStringsToMenu(TMenuItem* MenuItem, int Keep, TOrvStrings* Strings, bool Append, const TNotifyEvent& OnClick)
 {

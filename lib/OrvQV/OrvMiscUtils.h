@@ -7,7 +7,10 @@
 
 #include <functional>
 
+class TOrvCheckListBox;
 class TOrvCustomComboBox;
+class TPopupMenu;
+class TSpeedButton;
 class TCustomListView;
 class TMenuItem;
 class TObject;
@@ -19,6 +22,12 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 // caption and hint the string, tag its object, OnClick the handler;
 // appended at the end, or else put before the Keep fixed items at the end.
 void AddStringsToMenu(TMenuItem* MenuItem, int Keep, TOrvStrings* Strings, bool Append, const TNotifyEvent& OnClick);
+
+// Pops PopupMenu up just below Button's bottom-left corner.
+void PopupMenuForButton(TPopupMenu* PopupMenu, TSpeedButton* Button);
+
+// Replaces List's contents with the texts of CheckListBox's checked items.
+void GetCheckedStrings(TOrvCheckListBox* CheckListBox, TOrvStrings* List);
 
 // For Value -2 an item "-N/A-" with object -2 is added when missing; then
 // the item whose object is Value is selected (none when no item has it).

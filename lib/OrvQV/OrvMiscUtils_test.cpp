@@ -1,6 +1,7 @@
 #include "OrvMiscUtils.h"
 
 #include "CommandLine.h"
+#include "OrvCheckLst.h"
 #include "OrvClasses.h"
 #include "OrvForms.h"
 #include "OrvListViews.h"
@@ -166,3 +167,24 @@ TEST(OrvMiscUtils, ListViewColumnsFitTheirContent)
     const int Others = View->Columns()->Items(0)->Width() + View->Columns()->Items(1)->Width();
     EXPECT_EQ(CalculateColumnWidth(View, 2, 100), View->ClientWidth() - Others);
 }
+
+namespace {
+
+TEST(OrvMiscUtils, GetCheckedStringsReplacesTheListWithTheCheckedTexts)
+{
+    TOrvForm Form(nullptr);
+    TOrvCheckListBox Box(&Form);
+    Box.SetParent(&Form);
+    for (const char16_t* Text : {u"Ann", u"Bob", u"Cy"})
+        Box.Items()->Add(Text);
+    Box.SetChecked(0, true);
+    Box.SetChecked(2, true);
+    TOrvStringList List;
+    List.Add(u"was here before");
+    GetCheckedStrings(&Box, &List);
+    ASSERT_EQ(List.Count(), 2);
+    EXPECT_EQ(List.Strings(0), u"Ann");
+    EXPECT_EQ(List.Strings(1), u"Cy");
+}
+
+} // namespace

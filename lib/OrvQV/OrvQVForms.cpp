@@ -555,9 +555,11 @@ void TOrvFormQV::DockStatusBar(TOrvFormQV* Main, bool Dock)
         MainBar->WindowProc = std::move(Main->FSavedStatusBarWndProc);
         Main->FSavedStatusBarWndProc = nullptr;
         Bar->SetParent(this);
-        Bar->SetAlign(FSavedStatusAlign);
+        // The bounds kept at docking are those of the maximised window: the
+        // alignment, set afterwards, places the bar in the window as it is now.
         Bar->SetBounds(FSavedStatusBounds.Left, FSavedStatusBounds.Top, FSavedStatusBounds.Width(),
                        FSavedStatusBounds.Height());
+        Bar->SetAlign(FSavedStatusAlign);
         Bar->SetSizeGrip(FSavedSizeGrip);
     }
     MainBar->UpdateParts();

@@ -32,6 +32,7 @@
 
 #include "OrvForms.h"
 
+#include <memory>
 #include <vector>
 
 class TCustomStatusBar;
@@ -158,3 +159,12 @@ const std::vector<TOrvFormQV*>& TaskBarButtonForms();
 // Closes every form with its own task-bar button except Form, from the last
 // listed to the first, or frees them when FreeThem.
 void CloseAllNonModalFormsExcept(TCustomForm* Form, bool FreeThem);
+
+// Makes a TFormClass owned by the application, shows it modally and frees it
+// (also when showing fails); the modal result.
+template <class TFormClass>
+int ShowModalAndFree()
+{
+    std::unique_ptr<TFormClass> Form(new TFormClass(Application()));
+    return Form->ShowModal();
+}

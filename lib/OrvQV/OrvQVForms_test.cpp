@@ -413,3 +413,27 @@ TEST_F(OrvQVForms, TheFormsMenuBarShowsItsTopLevelCaptions)
     GetPropInfo(&Other, u"Menu")->SetObject(&Other, Menu);
     EXPECT_EQ(WidgetSet().GetMenuItemText(Bar, 0), u"&Datei");
 }
+namespace {
+
+// Answers Yes at once instead of running a modal loop.
+class TModalProbe : public TOrvFormQV {
+public:
+    explicit TModalProbe(TComponent* AOwner) : TOrvFormQV(AOwner) { Alive = true; }
+    ~TModalProbe() override { Alive = false; }
+    int ShowModal() override
+    {
+        OwnedByApplication = Owner() == Application();
+        return mrYes;
+    }
+    static inline bool Alive = false;
+    static inline bool OwnedByApplication = false;
+};
+
+TEST_F(OrvQVForms, ShowModalAndFreeAnswersTheModalResultAndFreesTheForm)
+{
+    EXPECT_EQ(ShowModalAndFree<TModalProbe>(), mrYes);
+    EXPECT_TRUE(TModalProbe::OwnedByApplication);
+    EXPECT_FALSE(TModalProbe::Alive);
+}
+
+} // namespace

@@ -245,6 +245,11 @@ std::function<Integer()> SetRandomIntegerSource(std::function<Integer()> Source)
     return Source;
 }
 
+WideString CleanCaption(const WideString& Text)
+{
+    return WideStringReplace(Text, u"&", u"&&", rfReplaceAll);
+}
+
 void ListAddItem(WideString& List, const WideString& Item, const WideString& Separator)
 {
     if (!List.empty())

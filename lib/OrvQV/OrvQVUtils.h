@@ -59,6 +59,8 @@ Integer RandomInteger();
 // Replaces what RandomInteger draws from, so tests can choose the values; an
 // empty source restores the generator. Returns the previous source.
 std::function<Integer()> SetRandomIntegerSource(std::function<Integer()> Source);
+// Text with every "&" doubled, so that a caption shows it literally.
+WideString CleanCaption(const WideString& Text);
 // Appends Separator (unless List is empty), then Item.
 void ListAddItem(WideString& List, const WideString& Item, const WideString& Separator);
 void ListAddNonBlankItem(WideString& List, const WideString& Item, const WideString& Separator);

@@ -105,6 +105,7 @@ TEST(OrvQVUtilsTextTest, SmallRoutines)
     EXPECT_EQ(CountWord(u"", u"anything"), 0);
     EXPECT_EQ(CompareInts(-5, 3), -1);
     EXPECT_EQ(CompareInts(3, 3), 0);
+    EXPECT_EQ(CleanCaption(u"Birthday & Anniversary && more"), u"Birthday && Anniversary &&&& more");
 
     struct UniqueCase {
         WideString Text, OldWord, NewWord;

@@ -129,6 +129,11 @@ WideString Orv_WideLowerCase(const WideString& S)
     return result;
 }
 
+bool WideSameText(const WideString& A, const WideString& B)
+{
+    return A.size() == B.size() && Orv_WideUpperCase(A) == Orv_WideUpperCase(B);
+}
+
 WideChar WideLastChar(const WideString& S)
 {
     return S.empty() ? WideChar(0) : S.back();

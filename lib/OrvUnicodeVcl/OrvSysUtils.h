@@ -78,6 +78,9 @@ void StrDisposeW(WideChar* S);
 WideString Orv_WideUpperCase(const WideString& S);
 WideString Orv_WideLowerCase(const WideString& S);
 
+// Equal but for the case of letters (compared unit by unit, as Orv_WideUpperCase).
+bool WideSameText(const WideString& A, const WideString& B);
+
 // The last character, U+0000 for an empty text.
 WideChar WideLastChar(const WideString& S);
 

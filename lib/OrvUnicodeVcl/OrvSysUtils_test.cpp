@@ -97,6 +97,14 @@ TEST(OrvSysUtilsStrings, StringReplace)
             << Utf16ToUtf8(c.Text) << " / " << Utf16ToUtf8(c.Old);
 }
 
+TEST(OrvSysUtilsStrings, SameTextIgnoresOnlyTheCaseOfLetters)
+{
+    EXPECT_TRUE(WideSameText(u"Zel Ärger", u"zEL äRGER"));
+    EXPECT_TRUE(WideSameText(u"", u""));
+    EXPECT_FALSE(WideSameText(u"Elise", u"Élise"));
+    EXPECT_FALSE(WideSameText(u"abc", u"abc "));
+}
+
 TEST(OrvSysUtilsStrings, AdjustLineBreaksInEveryStyle)
 {
     const WideString mixed = u"a\rb\r\nc\nd\u2028e\n\rf";

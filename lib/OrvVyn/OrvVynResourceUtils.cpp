@@ -231,7 +231,7 @@ void UpdateResourceDLL_PreserveTranslation(const WideString& ExeName, const Wide
 {
     const std::unique_ptr<TOrvFlashForm> flash(FlashMessage(u"Updating Translation Resource (" + ModuleName + u")"));
     const Word langID = GetLangIDForModuleFileName(ExeName, ModuleName);
-    if (!VynSameText(GetModuleFileNameForLangID(ExeName, langID), ModuleName))
+    if (!WideSameText(GetModuleFileNameForLangID(ExeName, langID), ModuleName))
         throw EOrvInternalError(
             WideFormat(u"Internal Error: The translation resource %s does not belong to %s.", {ModuleName, ExeName}));
     TOrvTransTable oldTable(nullptr);
@@ -288,7 +288,7 @@ WideString FindFileIgnoringCase(const WideString& FileName)
         return FileName;
     WideString found = FileName;
     do {
-        if (VynSameText(data.cFileName, wanted)) {
+        if (WideSameText(data.cFileName, wanted)) {
             found = folder + data.cFileName;
             break;
         }

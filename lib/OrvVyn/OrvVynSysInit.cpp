@@ -69,7 +69,7 @@ WideString FindResourceModuleName(const WideString& ExeName)
         WideString ownExt = WideExtractFileExt(ExeName);
         if (!ownExt.empty() && ownExt[0] == u'.')
             ownExt.erase(0, 1);
-        if (VynSameText(over, ownExt) || (ownExt.empty() && VynSameText(over, u"EXE")))
+        if (WideSameText(over, ownExt) || (ownExt.empty() && WideSameText(over, u"EXE")))
             return ExeName;
         found = TestForResModule(ExeName, over);
     }
@@ -96,7 +96,7 @@ void CheckResourceDllVersionFor(const WideString& ExeName)
 {
     if (GetResourceModule() == HInstance) {
         const WideString chosen = FindResourceModuleName(ExeName);
-        if (chosen.empty() || VynSameText(chosen, ExeName))
+        if (chosen.empty() || WideSameText(chosen, ExeName))
             return;
         const HMODULE module = LoadLibraryExW(chosen.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         if (!module)

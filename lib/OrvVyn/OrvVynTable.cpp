@@ -143,7 +143,7 @@ void TOrvTransTable::AddRow(const WideString& TranID, const WideString& TranType
     int index = Translated.IndexOfName(TranID);
     if (index >= 0) {
         const WideString flag = Translated.ValueFromIndex(index);
-        SetQTranslated(!flag.empty() && !VynSameText(flag, u"false"));
+        SetQTranslated(!flag.empty() && !WideSameText(flag, u"false"));
         Translated.Delete(index);
     }
     index = Comments.IndexOfName(TranID);
@@ -174,7 +174,7 @@ void TOrvTransTable::Init(const WideString& ExeName, const WideString& FileName)
     } restore{this};
     FFilling = true;
     FFileName = FileName;
-    FIsExe = VynSameText(FileName, ExeName);
+    FIsExe = WideSameText(FileName, ExeName);
     FModified = false;
     Close();
     FProperties.clear();
@@ -195,7 +195,7 @@ void TOrvTransTable::Init(const WideString& ExeName, const WideString& FileName)
         TOrvStringList* props = property->Owner()->Form()->TranslatableProps();
         int found = -1;
         const WideString tranID = property->FullName();
-        if (!props || !props->Find(tranID, found) || VynSameText(property->Name(), WideString(TranTypeResourceString)) ||
+        if (!props || !props->Find(tranID, found) || WideSameText(property->Name(), WideString(TranTypeResourceString)) ||
             !added.insert(Orv_WideUpperCase(tranID)).second)
             continue;
         AddRow(tranID, property->Name(), static_cast<int>(i), property->GetUserText(), *comments, *translated);

@@ -22,11 +22,6 @@ TObject* LangIDObject(Word LangID)
 
 } // namespace
 
-bool VynSameText(const WideString& A, const WideString& B)
-{
-    return A.size() == B.size() && Orv_WideUpperCase(A) == Orv_WideUpperCase(B);
-}
-
 TOrvVynLangs::TOrvVynLangs(std::span<const TLocaleData> Locales) : FList(std::make_unique<TOrvStringList>())
 {
     FList->SetDuplicates(dupError);
@@ -36,7 +31,7 @@ TOrvVynLangs::TOrvVynLangs(std::span<const TLocaleData> Locales) : FList(std::ma
     std::map<Word, WideString> neutralNames;
     const auto extTaken = [&](const WideString& ext) {
         for (const auto& [id, taken] : exts)
-            if (VynSameText(taken, ext))
+            if (WideSameText(taken, ext))
                 return true;
         return false;
     };
@@ -115,7 +110,7 @@ int TOrvVynLangs::IndexOfExt(WideString Ext)
         Ext.erase(0, 1);
     int index = -1;
     FList->Find(Ext + u"|", index);
-    if (index >= 0 && index < GetCount() && VynSameText(GetExt(index), Ext))
+    if (index >= 0 && index < GetCount() && WideSameText(GetExt(index), Ext))
         return index;
     return -1;
 }
@@ -147,7 +142,7 @@ WideString GetModuleFileNameForLangID(const WideString& ExeName, Word LangID)
 
 Word GetLangIDForModuleFileName(const WideString& ExeName, const WideString& ModuleName)
 {
-    if (VynSameText(ExeName, ModuleName))
+    if (WideSameText(ExeName, ModuleName))
         return static_cast<Word>(GetVersionLanguageID(ExeName));
     return VynLangs().LangIDForExt(WideExtractFileExt(ModuleName));
 }

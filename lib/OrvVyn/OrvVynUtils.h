@@ -74,5 +74,3 @@ void VerifyExeHasOrvVynMetadata(const WideString& FileName);
 // language; every window here is a Unicode window, so this shows nothing.
 void WarnForIncompatibleCodePage(Word LangID);
 
-// Equal without regard to case (file names, extensions, translation keys).
-bool VynSameText(const WideString& A, const WideString& B);

@@ -1,0 +1,189 @@
+// OrvZel as the user's desktop and scripts start it: child processes,
+// offscreen, each test with its own home, registry and runtime folder, so that
+// instances of parallel tests never meet.
+#include "OrvQVRegistry.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
+#include "TempRegistry.h"
+#include "UnicodeText.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OrvZelProgram : public ::testing::Test {
+protected:
+    OrvZelProgram()
+        : FHome("HOME", FFolder.File("home")), FRuntime("XDG_RUNTIME_DIR", FFolder.File("runtime")),
+          FConfig("XDG_CONFIG_HOME", FFolder.File("home/.config")),
+          FDatabase(FFolder.File("Partners.zel"))
+    {
+        fs::create_directories(FFolder.File("home"));
+        fs::create_directories(FFolder.File("runtime"));
+        chmod(FFolder.File("runtime").c_str(), 0700);
+        fs::copy_file(std::getenv("ORV_ZEL_TEST_TEMPLATE"), FDatabase);
+        // The version check at the first activation must not leave the machine.
+        TOrvRegistryQV Registry;
+        Registry.GotoKey(u"\\Software\\Orv\\OrvZel", true);
+        Registry.WriteBool(u"AllowInternet", false);
+    }
+
+    // Starts OrvZel with Args, standard output into the file Output; with
+    // Hook, ORV_ZEL_AT_FIRST_IDLE is set to it.
+    pid_t Start(const std::vector<std::string>& Args, const std::string& Output, const char* Hook = nullptr)
+    {
+        std::vector<std::string> Env;
+        for (char** E = environ; *E != nullptr; ++E)
+            if (std::string_view(*E).rfind("ORV_ZEL_AT_FIRST_IDLE=", 0) != 0)
+                Env.emplace_back(*E);
+        if (Hook != nullptr)
+            Env.push_back(std::string("ORV_ZEL_AT_FIRST_IDLE=") + Hook);
+        std::vector<char*> Argv{const_cast<char*>(ORV_ZEL_PROGRAM)};
+        for (const std::string& A : Args)
+            Argv.push_back(const_cast<char*>(A.c_str()));
+        Argv.push_back(nullptr);
+        std::vector<char*> Envp;
+        for (std::string& E : Env)
+            Envp.push_back(E.data());
+        Envp.push_back(nullptr);
+        posix_spawn_file_actions_t Actions;
+        posix_spawn_file_actions_init(&Actions);
+        posix_spawn_file_actions_addopen(&Actions, 1, FFolder.File(Output).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        pid_t Pid = 0;
+        EXPECT_EQ(posix_spawn(&Pid, ORV_ZEL_PROGRAM, &Actions, nullptr, Argv.data(), Envp.data()), 0);
+        posix_spawn_file_actions_destroy(&Actions);
+        return Pid;
+    }
+
+    static int ExitCode(pid_t Pid)
+    {
+        int Status = 0;
+        waitpid(Pid, &Status, 0);
+        return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    }
+
+    // Runs OrvZel to its end: its exit code.
+    int Run(const std::vector<std::string>& Args, const char* Hook = nullptr)
+    {
+        return ExitCode(Start(Args, "stdout", Hook));
+    }
+
+    std::string Output(const std::string& Name = "stdout") const
+    {
+        std::ifstream In(FFolder.File(Name));
+        return std::string(std::istreambuf_iterator<char>(In), {});
+    }
+
+    bool WaitForOutput(const std::string& Name, const std::string& Text) const
+    {
+        for (int I = 0; I < 300; ++I) {
+            if (Output(Name).find(Text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    TTempRegistry FRegistry;
+    TTempFolder FFolder;
+    TScopedEnv FHome;
+    TScopedEnv FRuntime;
+    TScopedEnv FConfig;
+    std::string FDatabase;
+};
+
+TEST_F(OrvZelProgram, SwitchesThatEndTheProgramAnswerWithTheirExitCodesAndCreateNothing)
+{
+    const std::string Usage = "OrvZel usage: \r\n\r\n  OrvZel.exe [  filename  |  /?  |  /linkdb:create=filename  |  "
+                              "/linkdb:update = filename  ]\r\n\r\n     filename\t\t\t: Open (*.zel) database.\r\n"
+                              "     /?\t\t\t\t: Show help.\r\n";
+    const std::string NoDatabase =
+        "There is no current OrvZel database to open.  Open a database in OrvZel and try again.";
+    const std::string Query = FFolder.File("Queries.mdb");
+    struct TCase {
+        std::vector<std::string> Args;
+        int ExitCode;
+        std::string Shown;
+    };
+    const TCase Cases[] = {
+        {{"/?"}, 0, Usage},
+        {{"/?", "/linkdb:create=" + Query}, 0, Usage},
+        {{"/linkdb:create=" + Query}, 99, NoDatabase},
+        // An empty value is still the switch.
+        {{"/linkdb:update="}, 99, NoDatabase},
+    };
+    for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Args.back());
+        EXPECT_EQ(Run(C.Args), C.ExitCode);
+        EXPECT_EQ(Output().rfind(C.Shown, 0), 0u) << Output();
+        EXPECT_FALSE(fs::exists(Query));
+        if (C.ExitCode == 0) {
+            EXPECT_NE(Output().find("/linkdb:update=filename\t: Update a linked database"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(OrvZelProgram, OpensTheNamedDatabaseAndTheSameOneAtTheNextStart)
+{
+    EXPECT_EQ(Run({FDatabase}, "close"), 0);
+    EXPECT_EQ(Output(), "Caption: OrvZel - Partners\nContacts: open\n");
+    {
+        TOrvRegistryQV Registry;
+        Registry.GotoKey(u"\\Software\\Orv\\OrvZel", false);
+        EXPECT_TRUE(Registry.ReadBoolDef(u"FirstOpenDatabase", false));
+        EXPECT_TRUE(Registry.KeyExists(u"OrvZelMainForm")) << "the placement is kept";
+    }
+    EXPECT_EQ(Run({}, "close"), 0);
+    EXPECT_EQ(Output(), "Caption: OrvZel - Partners\nContacts: open\n");
+    // With the database gone the program starts without one.
+    fs::remove(FDatabase);
+    EXPECT_EQ(Run({}, "close"), 0);
+    EXPECT_EQ(Output(), "Caption: OrvZel\nContacts: closed\n");
+}
+
+TEST_F(OrvZelProgram, AnErrorThatEndsTheStartSaysHowFarItCame)
+{
+    // Settings the registry cannot read: the data module cannot open its key.
+    std::ofstream(FRegistry.Folder().File("CurrentUser.reg")) << "Orv registry 1\n[Software\\Orv\\OrvZel]\nX=1:no\n";
+    EXPECT_EQ(Run({FDatabase}, "close"), 0);
+    EXPECT_EQ(Output().rfind("Progress: ABCDEFG\r\nInternal Error: Unable to open key: ", 0), 0u) << Output();
+}
+
+TEST_F(OrvZelProgram, ASecondInstanceHandsItsDataFileToTheRunningOne)
+{
+    const std::string DataFile = FFolder.File("Gifts.orvzel");
+    const std::string Refusal = "can not import data files yet; \"" + DataFile + "\" was not imported.";
+    const pid_t First = Start({FDatabase}, "first", "report");
+    ASSERT_TRUE(WaitForOutput("first", "Contacts: open")) << Output("first");
+
+    // Had the file not been taken, the second instance would have started
+    // and reported its caption.
+    EXPECT_EQ(Run({"/sync:edata=" + DataFile}, "close"), 0);
+    EXPECT_EQ(Output(), "");
+    EXPECT_TRUE(WaitForOutput("first", Refusal)) << Output("first");
+
+    kill(First, SIGTERM);
+    ExitCode(First);
+    // With no OrvZel running the program starts and takes the file itself.
+    EXPECT_EQ(Run({"/sync:edata=" + DataFile}, "close"), 0);
+    EXPECT_NE(Output().find(Refusal), std::string::npos) << Output();
+    EXPECT_NE(Output().find("Caption: OrvZel"), std::string::npos) << Output();
+}
+
+} // namespace

@@ -1,0 +1,386 @@
+#include "OrvZelMainForm.h"
+
+#include "OrvActnList.h"
+#include "OrvButtons.h"
+#include "OrvDataChangeNotifier.h"
+#include "OrvExtCtrls.h"
+#include "OrvFilteredContactTable.h"
+#include "OrvGiftTable.h"
+#include "OrvMenus.h"
+#include "OrvMiscUtils.h"
+#include "OrvMsgDialogs.h"
+#include "OrvPictureTable.h"
+#include "OrvQVFetchUrl.h"
+#include "OrvQVInet.h"
+#include "OrvQVRegistry.h"
+#include "OrvQVUtils.h"
+#include "OrvQVWebSite.h"
+#include "OrvStdActns.h"
+#include "OrvSysUtils.h"
+#include "OrvSystem.h"
+#include "OrvZelSplashForm.h"
+#include "OrvZelUpgradeCheck.h"
+#include "OrvZelUtils.h"
+#include "UnicodeText.h"
+#include "ZelConnection.h"
+#include "ZelData.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+TOrvZelMainForm* OrvZelMainForm = nullptr;
+
+namespace {
+
+ORV_RESOURCESTRING(OrvZelMainForm, SCreateDatabaseNow,
+                   "To get started you need to create a database.\r\n\r\nWould you like to create a new database now?");
+ORV_RESOURCESTRING(OrvZelMainForm, SNoDataFileImport,
+                   "This version of OrvZel can not import data files yet; \"%s\" was not imported.");
+
+constexpr WideStringView PlacementKey = u"\\Software\\Orv\\OrvZel\\OrvZelMainForm";
+constexpr WideStringView FirstOpenDatabaseValue = u"FirstOpenDatabase";
+constexpr WideStringView UpdateFileName = u"OrvZelUpdate.ini";
+
+void RegisterMainFormClasses()
+{
+    static const bool Registered = (RegisterOrvActionClasses(), RegisterOrvStandardActionClasses(),
+                                    RegisterOrvMenuClasses(), RegisterOrvButtonClasses(),
+                                    RegisterOrvExtControlClasses(), true);
+    (void)Registered;
+}
+
+bool IsEditing(TDataSet* DataSet)
+{
+    return DataSet != nullptr && (DataSet->State() == dsEdit || DataSet->State() == dsInsert);
+}
+
+bool DatabaseConnected() { return ZelData != nullptr && ZelData->ZelConnection->Connected(); }
+
+// The key under which the main program keeps its own values.
+std::unique_ptr<TOrvRegistryQV> OpenProgramKey()
+{
+    auto Registry = std::make_unique<TOrvRegistryQV>();
+    Registry->GotoKey(WideString(ZelDataRegistryKey), true);
+    return Registry;
+}
+
+// The file of ProgramName in this program's folder, or empty when it is not there.
+WideString ProgramBeside(const WideString& ProgramName)
+{
+    const WideString Path = WideExtractFilePath(GetExeFileName()) + ProgramName;
+    return WideFileExists(Path) ? Path : WideString();
+}
+
+} // namespace
+
+TOrvZelMainForm::TOrvZelMainForm(TComponent* AOwner) : TOrvMdiMainForm(AOwner, TDeferLoad{})
+{
+    RegisterMainFormClasses();
+    ConstructBaseClassForm(this, TOrvVynForm::StaticClassInfo());
+    HelpOnlineUserGuidesAction->SetHint(OrvWebServerUrl() + u"/userguides.htm");
+    HelpOnlineSupportCenterAction->SetHint(OrvWebServerUrl() + u"/support.htm");
+    OrvZelConnectionNotifier = new TOrvDataChangeNotifier(this);
+    OrvZelConnectionNotifier->OnConnectionChange = [this](TObject* Sender) {
+        OrvZelConnectionNotifierConnectionChange(Sender);
+    };
+    OrvZelConnectionNotifier->SetOrvConnection(ZelData->ZelConnection);
+    FSyncFileReceiver =
+        std::make_unique<TOrvZelSyncFileReceiver>([this](const WideString& FileName) { OpenDataFileImport(FileName); });
+}
+
+TOrvZelMainForm::~TOrvZelMainForm() = default;
+
+void TOrvZelMainForm::BeforeDestruction()
+{
+    // No hand-off may reach a window that is going.
+    FSyncFileReceiver.reset();
+    if (OrvZelMainForm == this)
+        OrvZelMainForm = nullptr;
+    TOrvMdiMainForm::BeforeDestruction();
+}
+
+const TClassInfo& TOrvZelMainForm::StaticClassInfo()
+{
+    static const TClassInfo Info =
+        TClassInfoBuilder<TOrvZelMainForm>(u"TOrvZelMainForm", &TOrvMdiMainForm::StaticClassInfo())
+            .Field(u"MainActionList", &TOrvZelMainForm::MainActionList)
+            .Field(u"MainMenu", &TOrvZelMainForm::MainMenu)
+            .Field(u"ShortCutBar", &TOrvZelMainForm::ShortCutBar)
+            .Field(u"ViewSep1", &TOrvZelMainForm::ViewSep1)
+            .Field(u"ContactsButton", &TOrvZelMainForm::ContactsButton)
+            .Field(u"TasksButton", &TOrvZelMainForm::TasksButton)
+            .Field(u"ScheduleButton", &TOrvZelMainForm::ScheduleButton)
+            .Field(u"AnalysisButton", &TOrvZelMainForm::AnalysisButton)
+            .Field(u"AccessButton", &TOrvZelMainForm::AccessButton)
+            .Field(u"WordDropDownMenu", &TOrvZelMainForm::WordDropDownMenu)
+            .Field(u"AccessDropDownMenu", &TOrvZelMainForm::AccessDropDownMenu)
+            .Field(u"OutlookDropDownMenu", &TOrvZelMainForm::OutlookDropDownMenu)
+            .Field(u"FileImportItem", &TOrvZelMainForm::FileImportItem)
+            .Field(u"ToolsOutlookMenu", &TOrvZelMainForm::ToolsOutlookMenu)
+            .Field(u"FileNewAction", &TOrvZelMainForm::FileNewAction)
+            .Field(u"ViewShortcutBarAction", &TOrvZelMainForm::ViewShortcutBarAction)
+            .Field(u"HelpOnlineUserGuidesAction", &TOrvZelMainForm::HelpOnlineUserGuidesAction)
+            .Field(u"HelpOnlineSupportCenterAction", &TOrvZelMainForm::HelpOnlineSupportCenterAction)
+            .Method(u"FormActivate", &TOrvZelMainForm::FormActivate)
+            .Method(u"FormClose", &TOrvZelMainForm::FormClose)
+            .Method(u"FileOpenActionExecute", &TOrvZelMainForm::FileOpenActionExecute)
+            .Method(u"FileCloseActionExecute", &TOrvZelMainForm::FileCloseActionExecute)
+            .Method(u"FileCloseActionUpdate", &TOrvZelMainForm::FileCloseActionUpdate)
+            .Method(u"FileSaveActionExecute", &TOrvZelMainForm::FileSaveActionExecute)
+            .Method(u"FileSaveActionUpdate", &TOrvZelMainForm::FileSaveActionUpdate)
+            .Method(u"FileCompactDBActionExecute", &TOrvZelMainForm::FileCompactDBActionExecute)
+            .Method(u"FileExitActionExecute", &TOrvZelMainForm::FileExitActionExecute)
+            .Method(u"ViewShortcutBarActionExecute", &TOrvZelMainForm::ViewShortcutBarActionExecute)
+            .Method(u"ViewShortcutBarActionUpdate", &TOrvZelMainForm::ViewShortcutBarActionUpdate)
+            .Method(u"ViewToolBarsActionExecute", &TOrvZelMainForm::ViewToolBarsActionExecute)
+            .Method(u"ViewToolBarsActionUpdate", &TOrvZelMainForm::ViewToolBarsActionUpdate)
+            .Method(u"ViewStatusBarActionExecute", &TOrvZelMainForm::ViewStatusBarActionExecute)
+            .Method(u"ViewStatusBarActionUpdate", &TOrvZelMainForm::ViewStatusBarActionUpdate)
+            .Method(u"ViewRefreshActionExecute", &TOrvZelMainForm::ViewRefreshActionExecute)
+            .Method(u"ViewRefreshActionUpdate", &TOrvZelMainForm::ViewRefreshActionUpdate)
+            .Method(u"ToolsAccessMenuActionExecute", &TOrvZelMainForm::ToolsAccessMenuActionExecute)
+            .Method(u"ToolsOrvSyncActionExecute", &TOrvZelMainForm::ToolsOrvSyncActionExecute)
+            .Method(u"ToolsOrvSyncActionUpdate", &TOrvZelMainForm::ToolsOrvSyncActionUpdate)
+            .Method(u"ToolsOrvCryptActionExecute", &TOrvZelMainForm::ToolsOrvCryptActionExecute)
+            .Method(u"ToolsOrvCryptActionUpdate", &TOrvZelMainForm::ToolsOrvCryptActionUpdate)
+            .Method(u"HelpOnlineUserGuidesActionExecute", &TOrvZelMainForm::HelpOnlineUserGuidesActionExecute)
+            .Method(u"HelpOnlineSupportCenterActionExecute", &TOrvZelMainForm::HelpOnlineSupportCenterActionExecute)
+            .Build();
+    return Info;
+}
+
+// ---- first activation, database opened and closed ----
+
+void TOrvZelMainForm::FormActivate(TObject*)
+{
+    if (FActivated)
+        return;
+    FActivated = true;
+    FreeSplashForm();
+    FOrvSyncPath = ProgramBeside(u"OrvSync");
+    FOrvCryptPath = ProgramBeside(u"OrvCrypt");
+    MatchToolBarToShortCutBar();
+    {
+        TOrvRegistryQV Registry;
+        Registry.GotoKey(WideString(PlacementKey), true);
+        Registry.LoadForm(this);
+    }
+    Repaint();
+    if (DatabaseConnected())
+        DealWithOpenDatabase();
+    Repaint();
+    // Asked only until a database has been open once. Without a way to
+    // create one the question would promise what Yes cannot do.
+    if (!OpenProgramKey()->ReadBoolDef(WideString(FirstOpenDatabaseValue), false) && FileNewAction->Enabled() &&
+        WideMessageDlg(WideLoadResString(&SCreateDatabaseNow), mtConfirmation, mbYesNoCancel, 0) == mrYes)
+        FileNewAction->Execute();
+    FetchUrlInBackground(OrvDownloadFolderUrl() + WideString(UpdateFileName), u"", u"", u"", this,
+                         [this](TStream* Stream) { OnVersionCheck(Stream); });
+    WideString DataFile;
+    if (GetParamValue(WideString(SyncDataSwitch), DataFile))
+        OpenDataFileImport(DataFile);
+    ReportAtFirstIdleForTests();
+}
+
+void TOrvZelMainForm::DealWithOpenDatabase()
+{
+    OpenProgramKey()->WriteBool(WideString(FirstOpenDatabaseValue), true);
+    Repaint();
+}
+
+void TOrvZelMainForm::OrvZelConnectionNotifierConnectionChange(TObject*)
+{
+    if (DatabaseConnected()) {
+        const WideString FileName = WideExtractFileName(ZelData->ZelConnection->MdbFileName());
+        SetCaption(u"OrvZel - " + WideChangeFileExt(FileName, u""));
+        if (FActivated)
+            DealWithOpenDatabase();
+    } else {
+        SetCaption(u"OrvZel");
+        CloseAllWindows();
+    }
+}
+
+void TOrvZelMainForm::CloseAllWindows()
+{
+    TOrvFormQV::BeginClientUpdate();
+    try {
+        for (int I = MDIChildCount() - 1; I >= 0; --I)
+            delete MDIChildren(I);
+    } catch (...) {
+        TOrvFormQV::EndClientUpdate();
+        throw;
+    }
+    TOrvFormQV::EndClientUpdate();
+}
+
+void TOrvZelMainForm::SetRightStatusPanel(const WideString& Text)
+{
+    const int Count = StatusBar->Panels()->Count();
+    if (Count > 0)
+        StatusBar->Panels()->Items(Count - 1)->SetText(Text);
+}
+
+void TOrvZelMainForm::OnVersionCheck(TStream* Stream)
+{
+    if (Stream != nullptr)
+        SetRightStatusPanel(GetUpgradeMsgForStatusBar(Stream));
+}
+
+void TOrvZelMainForm::OpenDataFileImport(const WideString& FileName)
+{
+    WideShowMessageFmt(WideLoadResString(&SNoDataFileImport), {FileName});
+}
+
+void TOrvZelMainForm::FormClose(TObject*, TCloseAction&)
+{
+    TOrvRegistryQV Registry;
+    Registry.GotoKey(WideString(PlacementKey), true);
+    Registry.SaveForm(this);
+}
+
+// With ORV_ZEL_AT_FIRST_IDLE set (the program's tests and the start-up bench)
+// the window writes its caption and whether the contacts are open to
+// standard output once everything pending is done; with the value "close" it
+// then closes.
+void TOrvZelMainForm::ReportAtFirstIdleForTests()
+{
+    const char* Hook = std::getenv("ORV_ZEL_AT_FIRST_IDLE");
+    if (Hook == nullptr)
+        return;
+    const bool CloseThen = std::string_view(Hook) == "close";
+    Application()->OnIdle = [this, CloseThen](TObject*, bool&) {
+        Application()->OnIdle = nullptr;
+        const bool ContactsOpen = DatabaseConnected() && ZelData->DisplayContact->Active();
+        std::printf("Caption: %s\nContacts: %s\n", Utf16ToUtf8(Caption()).c_str(), ContactsOpen ? "open" : "closed");
+        std::fflush(stdout);
+        if (CloseThen)
+            Close();
+    };
+}
+
+// ---- tool bar and shortcut bar ----
+
+void TOrvZelMainForm::MatchToolBarToShortCutBar()
+{
+    const bool ShowButtons = !ShortCutBar->Visible();
+    for (TControl* Control : {static_cast<TControl*>(ViewSep1), static_cast<TControl*>(ContactsButton),
+                              static_cast<TControl*>(TasksButton), static_cast<TControl*>(ScheduleButton),
+                              static_cast<TControl*>(AnalysisButton)})
+        Control->SetVisible(ShowButtons);
+}
+
+// ---- actions ----
+
+void TOrvZelMainForm::FileOpenActionExecute(TObject*) { ZelData->ZelConnection->PromptToOpen(); }
+
+void TOrvZelMainForm::FileCloseActionExecute(TObject*) { ZelData->ZelConnection->Close(); }
+
+void TOrvZelMainForm::FileCloseActionUpdate(TObject* Sender)
+{
+    static_cast<TOrvAction*>(Sender)->SetEnabled(DatabaseConnected());
+}
+
+void TOrvZelMainForm::FileSaveActionExecute(TObject*)
+{
+    ZelData->PostContact(ZelData->DisplayContact);
+    ZelData->PostDetails(ZelData->ContactGift);
+}
+
+void TOrvZelMainForm::FileSaveActionUpdate(TObject* Sender)
+{
+    static_cast<TOrvAction*>(Sender)->SetEnabled(
+        DatabaseConnected() &&
+        (IsEditing(ZelData->DisplayContact) || IsEditing(ZelData->ContactGift) || IsEditing(ZelData->ContactPicture)));
+}
+
+void TOrvZelMainForm::FileCompactDBActionExecute(TObject*) { ZelData->ZelConnection->CompactDB(); }
+
+void TOrvZelMainForm::FileExitActionExecute(TObject*) { Close(); }
+
+void TOrvZelMainForm::ViewShortcutBarActionExecute(TObject*)
+{
+    ShortCutBar->SetVisible(!ShortCutBar->Visible());
+    MatchToolBarToShortCutBar();
+}
+
+void TOrvZelMainForm::ViewShortcutBarActionUpdate(TObject* Sender)
+{
+    static_cast<TOrvAction*>(Sender)->SetChecked(ShortCutBar->Visible());
+}
+
+void TOrvZelMainForm::ViewToolBarsActionExecute(TObject*) { ControlBar->SetVisible(!ControlBar->Visible()); }
+
+void TOrvZelMainForm::ViewToolBarsActionUpdate(TObject* Sender)
+{
+    static_cast<TOrvAction*>(Sender)->SetChecked(ControlBar->Visible());
+}
+
+void TOrvZelMainForm::ViewStatusBarActionExecute(TObject*) { StatusBar->SetVisible(!StatusBar->Visible()); }
+
+void TOrvZelMainForm::ViewStatusBarActionUpdate(TObject* Sender)
+{
+    static_cast<TOrvAction*>(Sender)->SetChecked(StatusBar->Visible());
+}
+
+void TOrvZelMainForm::ViewRefreshActionExecute(TObject*)
+{
+    THourGlass HourGlass;
+    TZelDataChangeNotifier Notifier(nullptr);
+    Notifier.SetZelConnection(ZelData->ZelConnection);
+    for (TZelChannel Channel : {scContact, scTask, scHistory, scGift, scPicture}) {
+        Notifier.SetZelChannel(Channel);
+        Notifier.BroadcastDataChange();
+    }
+}
+
+void TOrvZelMainForm::ViewRefreshActionUpdate(TObject* Sender)
+{
+    static_cast<TOrvAction*>(Sender)->SetEnabled(DatabaseConnected());
+}
+
+void TOrvZelMainForm::ToolsAccessMenuActionExecute(TObject*)
+{
+    PopupMenuForButton(AccessDropDownMenu, AccessButton);
+}
+
+void TOrvZelMainForm::StartProgramBeside(const WideString& Path)
+{
+    ShellOpenFile(Path, u"", WideExtractFilePath(GetExeFileName()), SW_SHOWNORMAL);
+}
+
+void TOrvZelMainForm::ToolsOrvSyncActionExecute(TObject*) { StartProgramBeside(FOrvSyncPath); }
+
+void TOrvZelMainForm::ToolsOrvSyncActionUpdate(TObject* Sender)
+{
+    static_cast<TOrvAction*>(Sender)->SetEnabled(!FOrvSyncPath.empty());
+}
+
+void TOrvZelMainForm::ToolsOrvCryptActionExecute(TObject*) { StartProgramBeside(FOrvCryptPath); }
+
+void TOrvZelMainForm::ToolsOrvCryptActionUpdate(TObject* Sender)
+{
+    static_cast<TOrvAction*>(Sender)->SetEnabled(!FOrvCryptPath.empty());
+}
+
+// Each help action opens the address its hint shows.
+void TOrvZelMainForm::HelpOnlineUserGuidesActionExecute(TObject*) { OpenURL(HelpOnlineUserGuidesAction->Hint()); }
+
+void TOrvZelMainForm::HelpOnlineSupportCenterActionExecute(TObject*)
+{
+    OpenURL(HelpOnlineSupportCenterAction->Hint());
+}
+
+// The commands sit in submenus, which the form's own update does not reach.
+// Each change rebuilds the native menu, so only changes are made.
+void TOrvZelMainForm::UpdateActions()
+{
+    TOrvMdiMainForm::UpdateActions();
+    for (int I = 0; I < MainActionList->ActionCount(); ++I)
+        MainActionList->Actions(I)->Update();
+    const bool Connected = DatabaseConnected();
+    FileImportItem->SetEnabled(Connected);
+    // The submenu of a program that is not installed stays closed.
+    ToolsOutlookMenu->SetEnabled(OfficeAppInstalled(oaOutlook) && Connected);
+}

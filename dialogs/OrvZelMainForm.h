@@ -1,0 +1,121 @@
+// OrvZel's main window: the MDI frame with the menus, tool bar, shortcut bar
+// and status bar, the commands of the main menu, the reactions to the
+// database opening and closing, the once-per-run work of the first
+// activation, and the receiver of data files that a second OrvZel hands over.
+//
+// Invariants:
+//  - Before the first activation a connect only changes the caption; from
+//    then on every connect also runs the open-database steps.
+//  - The OrvSync and OrvCrypt paths are decided once, at the first
+//    activation, and stay as they were for the rest of the run.
+#pragma once
+
+#include "OrvMdiForms.h"
+
+#include <memory>
+
+class TOrvAction;
+class TOrvActionList;
+class TOrvDataChangeNotifier;
+class TOrvMainMenu;
+class TOrvMenuItem;
+class TOrvPanel;
+class TOrvPopupMenu;
+class TOrvSpeedButton;
+class TOrvBevel;
+class TOrvZelSyncFileReceiver;
+class TStream;
+
+// The switch that hands a data file to a running OrvZel.
+inline constexpr WideStringView SyncDataSwitch = u"/sync:edata";
+
+class TOrvZelMainForm : public TOrvMdiMainForm {
+public:
+    explicit TOrvZelMainForm(TComponent* AOwner);
+    ~TOrvZelMainForm() override;
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+    // ---- once per run and per database ----
+    void FormActivate(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void DealWithOpenDatabase();
+    void OrvZelConnectionNotifierConnectionChange(TObject* Sender);
+    // Frees every MDI child, the last first.
+    void CloseAllWindows();
+    // The last panel of the status bar; nothing when it has none.
+    void SetRightStatusPanel(const WideString& Text);
+    // The background version check's answer (null when the fetch failed).
+    void OnVersionCheck(TStream* Stream);
+    // Opens the data-file import for a file handed over or named on the
+    // command line.
+    void OpenDataFileImport(const WideString& FileName);
+
+    bool Activated() const { return FActivated; }
+    const WideString& OrvSyncPath() const { return FOrvSyncPath; }
+    const WideString& OrvCryptPath() const { return FOrvCryptPath; }
+
+    // ---- actions ----
+    void FileOpenActionExecute(TObject*);
+    void FileCloseActionExecute(TObject*);
+    void FileCloseActionUpdate(TObject*);
+    void FileSaveActionExecute(TObject*);
+    void FileSaveActionUpdate(TObject*);
+    void FileCompactDBActionExecute(TObject*);
+    void FileExitActionExecute(TObject*);
+    void ViewShortcutBarActionExecute(TObject*);
+    void ViewShortcutBarActionUpdate(TObject*);
+    void ViewToolBarsActionExecute(TObject*);
+    void ViewToolBarsActionUpdate(TObject*);
+    void ViewStatusBarActionExecute(TObject*);
+    void ViewStatusBarActionUpdate(TObject*);
+    void ViewRefreshActionExecute(TObject*);
+    void ViewRefreshActionUpdate(TObject*);
+    void ToolsAccessMenuActionExecute(TObject*);
+    void ToolsOrvSyncActionExecute(TObject*);
+    void ToolsOrvSyncActionUpdate(TObject*);
+    void ToolsOrvCryptActionExecute(TObject*);
+    void ToolsOrvCryptActionUpdate(TObject*);
+    void HelpOnlineUserGuidesActionExecute(TObject*);
+    void HelpOnlineSupportCenterActionExecute(TObject*);
+
+    // The components of the form description that code reaches.
+    TOrvActionList* MainActionList = nullptr;
+    TOrvMainMenu* MainMenu = nullptr;
+    TOrvPanel* ShortCutBar = nullptr;
+    TOrvBevel* ViewSep1 = nullptr;
+    TOrvSpeedButton* ContactsButton = nullptr;
+    TOrvSpeedButton* TasksButton = nullptr;
+    TOrvSpeedButton* ScheduleButton = nullptr;
+    TOrvSpeedButton* AnalysisButton = nullptr;
+    TOrvSpeedButton* AccessButton = nullptr;
+    TOrvPopupMenu* WordDropDownMenu = nullptr;
+    TOrvPopupMenu* AccessDropDownMenu = nullptr;
+    TOrvPopupMenu* OutlookDropDownMenu = nullptr;
+    TOrvMenuItem* FileImportItem = nullptr;
+    TOrvMenuItem* ToolsOutlookMenu = nullptr;
+    TOrvAction* FileNewAction = nullptr;
+    TOrvAction* ViewShortcutBarAction = nullptr;
+    TOrvAction* HelpOnlineUserGuidesAction = nullptr;
+    TOrvAction* HelpOnlineSupportCenterAction = nullptr;
+    TOrvDataChangeNotifier* OrvZelConnectionNotifier = nullptr;
+
+    void UpdateActions() override;
+
+protected:
+    void BeforeDestruction() override;
+
+private:
+    // The four view buttons of the tool bar show exactly while the shortcut
+    // bar is hidden.
+    void MatchToolBarToShortCutBar();
+    void StartProgramBeside(const WideString& Path);
+    void ReportAtFirstIdleForTests();
+
+    bool FActivated = false;
+    WideString FOrvSyncPath;
+    WideString FOrvCryptPath;
+    std::unique_ptr<TOrvZelSyncFileReceiver> FSyncFileReceiver;
+};
+
+extern TOrvZelMainForm* OrvZelMainForm;

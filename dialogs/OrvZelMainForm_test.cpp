@@ -1,0 +1,185 @@
+#include "OrvZelMainForm.h"
+
+#include "FormTestSupport.h"
+#include "GiftTestDatabase.h"
+#include "OrvActnList.h"
+#include "OrvButtons.h"
+#include "OrvDataChangeNotifier.h"
+#include "OrvExtCtrls.h"
+#include "OrvFilteredContactTable.h"
+#include "OrvQVInet.h"
+#include "OrvQVRegistry.h"
+#include "OrvQVVerUtils.h"
+#include "TempRegistry.h"
+#include "WidgetSet.h"
+#include "ZelChannels.h"
+#include "ZelData.h"
+
+#include <map>
+#include <string>
+
+namespace {
+
+class OrvZelMainFormTest : public GiftDatabaseTest {
+protected:
+    OrvZelMainFormTest()
+    {
+        // Formats the contact rules can evaluate when a contact is saved.
+        ExecuteRaw(u"UPDATE Country SET GreetingFormat = '[Default] GivenName;', "
+                   u"FullNameFormat = '[Default] GivenName + '' '' + FamilyName;', "
+                   u"AddressFormat = '[Default] FullName + CR + StreetAddress;' WHERE CountryID = 840");
+        for (Integer id = 1; id <= 3; ++id)
+            AddContact(id, u", FileAs", u", 'Contact " + IntToStr(id) + u"'");
+        // The version check must not leave the machine.
+        TOrvRegistryQV registry;
+        registry.GotoKey(u"\\Software\\Orv\\OrvZel", true);
+        registry.WriteBool(u"AllowInternet", false);
+        UseWinInet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet");
+        SetStoredVersion();
+        ZelData = new TZelData(nullptr);
+        FForm = new TOrvZelMainForm(nullptr);
+        Application()->SetMainForm(FForm);
+    }
+
+    ~OrvZelMainFormTest() override
+    {
+        Application()->SetMainForm(nullptr);
+        delete FForm;
+        delete ZelData;
+        ZelData = nullptr;
+    }
+
+    // A database made by this test program's version is opened as it is.
+    void SetStoredVersion()
+    {
+        Open().SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
+        FConnection->Close();
+    }
+
+    void OpenDatabase()
+    {
+        ZelData->ZelConnection->SetMdbFileName(FFileName);
+        ZelData->ZelConnection->Open();
+    }
+
+    void ShowAndActivate()
+    {
+        FForm->Show();
+        FForm->FormActivate(FForm);
+        Application()->ProcessMessages();
+    }
+
+    // Whether each named action is enabled after an idle update.
+    std::map<std::string, bool> Availability(std::initializer_list<const char16_t*> Names)
+    {
+        FForm->UpdateActions();
+        std::map<std::string, bool> result;
+        for (const char16_t* name : Names)
+            result[Utf16ToUtf8(name)] = Action(name)->Enabled();
+        return result;
+    }
+
+    TOrvAction* Action(const WideString& Name)
+    {
+        auto* action = dynamic_cast<TOrvAction*>(FForm->FindComponent(Name));
+        EXPECT_NE(action, nullptr) << Utf16ToUtf8(Name);
+        return action;
+    }
+
+    bool RegistryFirstOpenDatabase()
+    {
+        TOrvRegistryQV registry;
+        registry.GotoKey(u"\\Software\\Orv\\OrvZel", true);
+        return registry.ReadBoolDef(u"FirstOpenDatabase", false);
+    }
+
+    TTempRegistry FRegistry;
+    TOrvZelMainForm* FForm = nullptr;
+};
+
+TEST_F(OrvZelMainFormTest, CommandsFollowTheDatabaseAndTheCaptionNamesIt)
+{
+    ShowAndActivate();
+    EXPECT_EQ(FForm->Caption(), u"OrvZel");
+    EXPECT_FALSE(RegistryFirstOpenDatabase());
+    const auto Names = {u"FileOpenAction",    u"FileCompactDBAction", u"FileExitAction",     u"FileCloseAction",
+                        u"ViewRefreshAction", u"ViewContactsAction",  u"ToolsOptionsAction", u"FileNewAction",
+                        u"FileSaveAction",    u"ToolsOrvSyncAction"};
+    const std::map<std::string, bool> Closed = {
+        {"FileOpenAction", true},     {"FileCompactDBAction", true}, {"FileExitAction", true},
+        {"FileCloseAction", false},   {"ViewRefreshAction", false},  {"ViewContactsAction", false},
+        {"ToolsOptionsAction", false}, {"FileNewAction", false},      {"FileSaveAction", false},
+        // No OrvSync lies beside the test program.
+        {"ToolsOrvSyncAction", false}};
+    EXPECT_EQ(Availability(Names), Closed);
+
+    OpenDatabase();
+    EXPECT_EQ(FForm->Caption(), u"OrvZel - Partners");
+    EXPECT_TRUE(RegistryFirstOpenDatabase()) << "a database opened after the first activation counts";
+    std::map<std::string, bool> Opened = Closed;
+    Opened["FileCloseAction"] = Opened["ViewRefreshAction"] = true;
+    EXPECT_EQ(Availability(Names), Opened);
+    ZelData->DisplayContact->Edit();
+    EXPECT_TRUE(Availability({u"FileSaveAction"})["FileSaveAction"]);
+    Action(u"FileSaveAction")->Execute();
+    EXPECT_EQ(ZelData->DisplayContact->State(), dsBrowse);
+
+    TBitmap image;
+    image.SetHandle(WidgetSet().GrabWindow(FForm->Handle()));
+    SaveTestArtifact(image, "OrvZelMainForm");
+
+    // Closing the database closes every child window.
+    auto* child = new TOrvMdiChildForm(Application());
+    child->Show();
+    ASSERT_EQ(FForm->MDIChildCount(), 1);
+    Action(u"FileCloseAction")->Execute();
+    EXPECT_FALSE(ZelData->ZelConnection->Connected());
+    EXPECT_EQ(FForm->Caption(), u"OrvZel");
+    EXPECT_EQ(FForm->MDIChildCount(), 0);
+}
+
+TEST_F(OrvZelMainFormTest, RefreshTellsEveryViewOfContactsTasksHistoryGiftsAndPicturesInThatOrder)
+{
+    OpenDatabase();
+    ShowAndActivate();
+    TOrvDataChangeNotifier listener(nullptr);
+    std::vector<int> heard;
+    listener.OnCustomDataChange = [&](TObject*, TChannelRange Channel) { heard.push_back(Channel); };
+    listener.SetOrvConnection(ZelData->ZelConnection);
+    Action(u"ViewRefreshAction")->Execute();
+    EXPECT_EQ(heard, (std::vector<int>{scContact, scTask, scHistory, scGift, scPicture}));
+}
+
+TEST_F(OrvZelMainFormTest, TheToolBarShowsTheViewButtonsExactlyWhileTheShortcutBarIsHidden)
+{
+    ShowAndActivate();
+    auto viewButtonsShown = [&] {
+        return FForm->ViewSep1->Visible() && FForm->ContactsButton->Visible() && FForm->TasksButton->Visible() &&
+               FForm->ScheduleButton->Visible() && FForm->AnalysisButton->Visible();
+    };
+    EXPECT_TRUE(FForm->ShortCutBar->Visible());
+    EXPECT_FALSE(viewButtonsShown());
+    FForm->ViewShortcutBarAction->Execute();
+    FForm->UpdateActions();
+    EXPECT_FALSE(FForm->ShortCutBar->Visible());
+    EXPECT_FALSE(FForm->ViewShortcutBarAction->Checked());
+    EXPECT_TRUE(viewButtonsShown());
+    FForm->ViewShortcutBarAction->Execute();
+    EXPECT_FALSE(viewButtonsShown());
+}
+
+TEST_F(OrvZelMainFormTest, ThePlacementIsKeptAcrossRuns)
+{
+    ShowAndActivate();
+    FForm->SetBounds(40, 50, 700, 500);
+    FForm->Close();
+    Application()->SetMainForm(nullptr);
+    delete FForm;
+    FForm = new TOrvZelMainForm(nullptr);
+    Application()->SetMainForm(FForm);
+    ShowAndActivate();
+    EXPECT_EQ(FForm->Width(), 700);
+    EXPECT_EQ(FForm->Height(), 500);
+}
+
+} // namespace
