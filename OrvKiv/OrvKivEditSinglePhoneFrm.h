@@ -31,7 +31,7 @@ public:
 
     void PartChange(TObject* Sender);
 
-    TOrvGroupBox* PhoneGroup = nullptr;
+    TOrvLabel* PhoneGroup = nullptr;
     TOrvLabel* CountryLbl = nullptr;
     TOrvComboBox* CountryBox = nullptr;
     TOrvLabel* AreaCodeLbl = nullptr;
