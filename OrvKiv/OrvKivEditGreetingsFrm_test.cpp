@@ -89,4 +89,36 @@ TEST_F(GreetingsDialog, CancelChangesNothing)
     EXPECT_EQ(Text(u"Greeting"), greeting);
 }
 
+TEST_F(GreetingsDialog, ARefusedSaveShowsTheErrorAndOpensTheDialogAgainWithWhatWasTyped)
+{
+    AddSmiths();
+    bool refuse = true;
+    FContacts->BeforePost = [&refuse](TDataSet*) {
+        if (refuse)
+            throw EOrvUserError(u"Refused by the rules.");
+    };
+    std::vector<WideString> errors;
+    WideString shownAgain;
+    Application()->OnException = [&](TObject*, const std::exception& E) {
+        errors.push_back(Utf8ToUtf16(E.what()));
+        EXPECT_EQ(FContacts->State(), dsBrowse);
+        refuse = false;
+        WhenShown<TOrvEditContactGreetingsForm>("", [&shownAgain](TOrvEditContactGreetingsForm* form) {
+            shownAgain = form->Greeting->Text();
+            form->OKBtn->Click();
+        });
+    };
+    WhenShown<TOrvEditContactGreetingsForm>("", [](TOrvEditContactGreetingsForm* form) {
+        form->Greeting->SetText(u"Dear Friends");
+        form->OKBtn->Click();
+    });
+    EditContactGreetingsForm(FContacts.get());
+    Application()->OnException = nullptr;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], u"Refused by the rules.");
+    EXPECT_EQ(shownAgain, u"Dear Friends");
+    Reread();
+    EXPECT_EQ(Text(u"Greeting"), u"Dear Friends");
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "Graphics.h"
 #include "OrvKivDialogTestSupport.h"
 #include "OrvKivPhone.h"
+#include "PumpMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -89,16 +90,19 @@ TEST_F(PhonesDialog, OkStoresNumbersCountriesMarksAndTheMainPhone)
     EXPECT_EQ(Text(u"MobilePhone"), u"");
 }
 
-TEST_F(PhonesDialog, LeavingAPhoneForTheCancelButtonChecksNothing)
+TEST_F(PhonesDialog, LeavingAPhoneChecksItShortlyAfterButNotWhenLeavingForCancel)
 {
     AddSmiths();
     TOrvEditContactPhoneForm form(nullptr);
     form.Prepare(FContacts.get());
     form.Show();
     form.Mobile->SetFocus();
-    form.Mobile->SetText(u"+44 20 7946 0000");
+    form.Mobile->SetText(u"217-5550100");
     form.Home2->SetFocus();
     EXPECT_TRUE(form.Mobile->CheckPending());
+    // The check runs shortly after the user left the edit.
+    EXPECT_TRUE(PumpMessagesUntil([&] { return !form.Mobile->CheckPending(); }));
+    EXPECT_EQ(form.Mobile->Text(), u"(217) 5550100");
     form.Home2->SetText(u"+44 20 7946 0000");
     form.CancelBtn->SetFocus();
     EXPECT_FALSE(form.Home2->CheckPending());

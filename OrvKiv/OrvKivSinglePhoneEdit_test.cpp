@@ -1,6 +1,8 @@
 #include "OrvKivSinglePhoneEdit.h"
 
 #include "OrvKivCountryInfo.h"
+#include "OrvKivCountryLookup.h"
+#include "Messages.h"
 #include "OrvKivDialogTestSupport.h"
 #include "OrvKivEditSinglePhoneFrm.h"
 #include "OrvKivPhone.h"
@@ -100,6 +102,24 @@ TEST_F(PhoneEdit, CancelKeepsTheRewrittenNumberAndCountsAsChecked)
     EXPECT_NE(FEdit->PhoneCountryID(), 0);
     FEdit->CheckAfterExit();
     EXPECT_EQ(FindOpenForm<TOrvKivEditSinglePhoneForm>(), nullptr);
+}
+
+TEST_F(PhoneEdit, ADoubleClickOpensTheVerifyDialogWithEveryCountry)
+{
+    TypeAndLeave(u"217-5550100");
+    int listed = 0;
+    WhenShown<TOrvKivEditSinglePhoneForm>("", [&listed](TOrvKivEditSinglePhoneForm* form) {
+        listed = form->CountryBox->Items()->GetCount();
+        EXPECT_EQ(form->CountryBox->Text(), u"United States of America");
+        form->CountryBox->SetItemIndex(form->CountryBox->Items()->IndexOf(u"Canada"));
+        form->OKBtn->Click();
+    });
+    FEdit->Perform(WM_LBUTTONDBLCLK, 0, 0);
+    TOrvStringList every;
+    PopulateCountryStrings(FConnection->CountryTable(), &every);
+    EXPECT_EQ(listed, every.GetCount());
+    EXPECT_EQ(FEdit->PhoneCountryID(), 124);
+    EXPECT_EQ(FEdit->Text(), u"+1 (217) 5550100");
 }
 
 TEST_F(PhoneEdit, SettingAnotherCountryRaisesOnChangeAndAnUnboundEditStaysPlain)
