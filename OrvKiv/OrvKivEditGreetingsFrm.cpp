@@ -48,7 +48,7 @@ const TClassInfo& TOrvEditContactGreetingsForm::StaticClassInfo()
 void TOrvEditContactGreetingsForm::Prepare(IContactTable* ContactTable)
 {
     TNameInfo* names = ContactTable->GetNameInfo();
-    SetCaption(names->GetWideStringValue(niShortName));
+    SetCaption(ContactDialogCaption(ContactTable));
     TNameRec nameRec;
     GetNameRec(ContactTable, nameRec);
     TDataSet* countries = ContactTable->GetKivDatabase()->GetCountryTable();
