@@ -1,0 +1,28 @@
+// What the contact dialogs share: the contact's rows behind IContactTable,
+// and the save of a dialog's values through the table's edit and post.
+//
+// A dialog writes only through the views and leaves every derived text to
+// the table's post rules. When those rules refuse the row, the edit is
+// cancelled, the user sees the error, and the dialog opens again with what
+// he typed, so nothing he entered is lost and the table is never left half
+// edited.
+#pragma once
+
+#include "SysTypes.h"
+
+#include <functional>
+
+class IContactTable;
+class IOrvTable;
+class TCustomForm;
+
+// The table's rows; EOrvInternalError when the table gives no IOrvTable.
+IOrvTable* ContactRows(IContactTable* ContactTable);
+
+// The current contact's ShortName, the caption of every contact dialog.
+WideString ContactDialogCaption(IContactTable* ContactTable);
+
+// Shows Form modally until the user cancels or Write's values are posted:
+// after OK the table is put into edit state, Write sets the values and the
+// table posts. True when posted.
+bool ShowContactDialog(TCustomForm& Form, IContactTable* ContactTable, const std::function<void()>& Write);
