@@ -62,8 +62,7 @@ void GetDefaultGiftRec(TGiftRec& Rec)
 
 void ApplyGiftTableToGiftRec(TOrvGiftTable* Gifts, TGiftRec& Rec)
 {
-    if (Gifts->GetContactTable() == nullptr)
-        throw EOrvInternalError(u"Internal Error: Gift.ContactTable not assigned.");
+    ForceAssigned(Gifts->GetContactTable(), u"Gift.ContactTable");
     Rec.ContactID = Gifts->GetQContactID();
     Rec.GiftDate = Gifts->GetQGiftDate();
     Rec.Amount = Gifts->GetQAmount();

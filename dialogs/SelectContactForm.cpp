@@ -124,8 +124,12 @@ void TSelectContactForm::SearchEditChange(TObject*)
     const WideString text = SearchEdit->Text();
     int position = 0;
     FSearchList.Find(text, position);
-    if (position >= ContactList->Items()->GetCount())
+    // A text that sorts after every name matches none: OK must not take the
+    // line selected before.
+    if (position >= ContactList->Items()->GetCount()) {
+        ContactList->SetItemIndex(-1);
         return;
+    }
     ContactList->SetItemIndex(position);
     if (!BeginsWithText(ContactList->Items()->Get(position), text))
         ContactList->SetItemIndex(-1);

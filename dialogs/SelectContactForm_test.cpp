@@ -79,7 +79,7 @@ TEST_F(SelectContactFormTest, TypingSelectsTheFirstNameThatBeginsWithTheTextInAn
         const char16_t* Expected;
     } cases[] = {
         {u"é", u"Élise, Marie"},   {u"ÉLI", u"Élise, Marie"}, {u"elm", u"Elmer, Bob"},
-        {u"ø", u"Ørsted, Hans"},   {u"дми", u"Дмитриев, Иван"}, {u"z", u"Zoe, Anna"},
+        {u"ø", u"Ørsted, Hans"},   {u"дми", u"Дмитриев, Иван"}, {u"яя", u"(none)"}, {u"z", u"Zoe, Anna"},
         {u"Elx", u"(none)"},       {u"Zz", u"(none)"},        {u"", u"Adams, Carl"},
     };
     for (const auto& c : cases) {
