@@ -22,9 +22,9 @@ ORV_RESOURCESTRING(OrvGiftTable, SThankFirst, "Send thank-you for FIRST gift of 
 ORV_RESOURCESTRING(OrvGiftTable, SThankSpecial, "Send thank-you for SPECIAL gift of ");
 } // namespace
 
-namespace {
-
 Currency Magnitude(Currency Value) { return Value < Currency() ? -Value : Value; }
+
+namespace {
 
 TOrvDate DateOrNone(const TField* Field) { return Field->IsNull() ? 0 : GetOrvDate(Field->AsDateTime()); }
 

@@ -131,6 +131,9 @@ private:
     Integer FDeletedContactID = 0;
 };
 
+// The amount without its sign (a refund is negative).
+Currency Magnitude(Currency Value);
+
 // Whether a gift counts toward its contact's pledge: yes when it is more than
 // an answer to an appeal (|Amount| > |AppealAmount|); otherwise when the
 // setting AppealsCountTowardPledge is on; otherwise when the contact gives at
