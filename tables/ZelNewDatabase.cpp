@@ -26,12 +26,6 @@ TAddFirstContactForm& FirstContactForm()
     return form;
 }
 
-// Shows the hour-glass for as long as it lives.
-struct THourGlass {
-    THourGlass() { BeginCursor(crHourGlass); }
-    ~THourGlass() { EndCursor(); }
-};
-
 template <class TTable>
 void Seed(TOrvZelConnection& Connection)
 {
