@@ -4,6 +4,7 @@
 #include "OrvClasses.h"
 #include "OrvQVRegistry.h"
 #include "OrvQVUtils.h"
+#include "OrvSetAccessDBForm.h"
 #include "OrvSqlQueryMDBUtils.h"
 #include "OrvSqlQueryResultsForm.h"
 #include "OrvSystem.h"
@@ -130,6 +131,12 @@ void TOrvAccessLink::DoVerifyQueryMDB()
     VerifyQueryMDB(FQueryMDB, Source->MdbFileName(), Source->Password());
     if (WasOpen)
         OpenQueryConnection();
+}
+
+bool TOrvAccessLink::PromptToSetQueryMDB()
+{
+    TOrvSetAccessDBForm Dialog(nullptr, this);
+    return Dialog.ShowModal() == mrOk;
 }
 
 void TOrvAccessLink::RunQuery(const WideString& Name)

@@ -74,6 +74,8 @@ public:
     // Points the links at the source database; only while the source is open
     // and a query database is set.
     void DoVerifyQueryMDB();
+    // The "Set Access Database" dialog; true when closed with OK.
+    bool PromptToSetQueryMDB();
     // The saved view's SQL in the results window titled with its name.
     void RunQuery(const WideString& Name);
     // On the query connection when it is open, else on the source.
