@@ -4,7 +4,6 @@
 #include "DaoDatabase.h"
 #include "JetCompact.h"
 #include "OrvClasses.h"
-#include "OrvMiscUtils.h"
 #include "OrvQVDBUtils.h"
 #include "OrvQVRegistry.h"
 #include "OrvQVUtils.h"
@@ -174,23 +173,4 @@ void CreateLinkedMDB(const WideString& QueryMdb, const WideString& ZelPassword)
 void UpdateLinkedMDB(const WideString& QueryMdb, const WideString& ZelPassword)
 {
     VerifyQueryMDB(QueryMdb, CurrentZelDatabase(), ZelPassword);
-}
-
-int RunLinkDbSwitches(const WideString& ZelPassword)
-{
-    WideString QueryMdb;
-    const bool Create = GetParamValue(u"/linkdb:create", QueryMdb);
-    if (!Create && !GetParamValue(u"/linkdb:update", QueryMdb))
-        return -1;
-    try {
-        if (Create)
-            CreateLinkedMDB(QueryMdb, ZelPassword);
-        else
-            UpdateLinkedMDB(QueryMdb, ZelPassword);
-    } catch (const ENoOrvZelDatabase&) {
-        return 99;
-    } catch (const Exception&) {
-        return 1;
-    }
-    return 0;
 }

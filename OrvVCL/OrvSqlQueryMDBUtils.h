@@ -53,7 +53,3 @@ void CreateLinkedMDB(const WideString& QueryMdb, const WideString& ZelPassword);
 // VerifyQueryMDB with the current partner database.
 void UpdateLinkedMDB(const WideString& QueryMdb, const WideString& ZelPassword);
 
-// The switches "/linkdb:create=<file>" and "/linkdb:update=<file>" of the
-// program's command line: the exit code (0 done, 99 no current partner
-// database, 1 any other failure), or -1 when neither switch is given.
-int RunLinkDbSwitches(const WideString& ZelPassword);

@@ -2,7 +2,6 @@
 
 #include "AdoRecordset.h"
 #include "AdoxCatalog.h"
-#include "CommandLine.h"
 #include "OrvClasses.h"
 #include "OrvQVRegistry.h"
 #include "TempFolder.h"
@@ -121,29 +120,14 @@ TEST_F(QueryDatabase, QueriesAreListedRenamedAndDeleted)
     EXPECT_EQ(List.Count(), 0);
 }
 
-TEST_F(QueryDatabase, CommandLineSwitchesEndWithTheirExitCodes)
+TEST_F(QueryDatabase, CreatingRefusesAnExistingFileAndLinkingNeedsACurrentDatabase)
 {
-    const std::string File = Utf16ToUtf8(Query);
-    const std::string Create = "/linkdb:create=" + File;
-    const std::string Update = "/linkdb:update=" + File;
-    struct {
-        std::string Switch;
-        bool ForgetCurrent;
-        int ExitCode;
-    } Cases[] = {
-        {"/quiet", false, -1},
-        {Create, false, 0},
-        {Create, false, 1},  // the file exists now
-        {Update, false, 0},
-        {Update, true, 99},
-    };
-    for (const auto& Case : Cases) {
-        if (Case.ForgetCurrent)
-            RememberCurrent(Folder.WideFile("gone.zel"));
-        const char* Args[] = {"OrvZel", Case.Switch.c_str()};
-        SetProgramArguments(2, Args);
-        EXPECT_EQ(RunLinkDbSwitches(u"pw"), Case.ExitCode) << Case.Switch;
-    }
+    CreateLinkedMDB(Query, u"pw");
+    EXPECT_TRUE(WideFileExists(Query));
+    EXPECT_THROW(CreateLinkedMDB(Query, u"pw"), EOrvGeneralError);
+    EXPECT_NO_THROW(UpdateLinkedMDB(Query, u"pw"));
+    RememberCurrent(Folder.WideFile("gone.zel"));
+    EXPECT_THROW(UpdateLinkedMDB(Query, u"pw"), ENoOrvZelDatabase);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "OrvPictureTable.h"
 #include "OrvQVFlashMsg.h"
 #include "OrvQVNeededComps.h"
+#include "OrvAccessLink.h"
 #include "OrvQVRegistry.h"
 #include "OrvQVUtils.h"
 #include "OrvQVVerUtils.h"
@@ -75,7 +76,7 @@ void RegisterZelDataClasses()
             &TOrvOrgTable::StaticClassInfo(), &TOrvDonorAccountTable::StaticClassInfo(),
             &TOrvLoginProfileDesignationTable::StaticClassInfo(), &TOrvDesignationTable::StaticClassInfo(),
             &TOrvRegionTable::StaticClassInfo(), &TOrvRegionLocationTable::StaticClassInfo(),
-            &TOrvStringContainer::StaticClassInfo(),
+            &TOrvStringContainer::StaticClassInfo(), &TOrvAccessLink::StaticClassInfo(),
         });
         return true;
     }();
@@ -151,12 +152,14 @@ const TClassInfo& TZelData::StaticClassInfo()
             .Field(u"RegionLocation", &TZelData::RegionLocation)
             .Field(u"UserStatus", &TZelData::UserStatus)
             .Field(u"Church", &TZelData::Church)
+            .Field(u"SqlExporter", &TZelData::SqlExporter)
             .Method(u"ZelDataCreate", &TZelData::ZelDataCreate)
             .Method(u"ZelDataDestroy", &TZelData::ZelDataDestroy)
             .Method(u"ZelConnectionAfterConnect", &TZelData::ZelConnectionAfterConnect)
             .Method(u"ZelConnectionAfterDisconnect", &TZelData::ZelConnectionAfterDisconnect)
             .Method(u"PostDetails", &TZelData::PostDetails)
             .Method(u"PostContact", &TZelData::PostContact)
+            .Method(u"SQLExporterBeforeQuery", &TZelData::SQLExporterBeforeQuery)
             .Method(u"ContactGiftAfterOpen", &TZelData::ContactGiftAfterOpen)
             .Method(u"ContactDetailNewRecord", &TZelData::ContactDetailNewRecord)
             .Method(u"ContactMasterDataChange", &TZelData::ContactMasterDataChange)
@@ -177,6 +180,7 @@ void TZelData::ZelDataCreate(TObject*)
     auto Registry = std::make_unique<TOrvRegistryQV>();
     Registry->GotoKey(WideString(ZelDataRegistryKey), true);
     FRegistry = std::move(Registry);
+    SqlExporter->LoadFromReg(FRegistry.get());
     // A database that cannot be opened is reported and the program starts
     // without one: otherwise a damaged last database, opened again at every
     // start, would keep the program from ever starting.
@@ -192,6 +196,7 @@ void TZelData::ZelDataDestroy(TObject*)
     if (!FRegistry)
         return;
     FRegistry->GotoKey(WideString(ZelDataRegistryKey), true);
+    SqlExporter->SaveToReg(FRegistry.get());
     ZelConnection->SaveToReg(FRegistry.get());
     FRegistry.reset();
 }
@@ -205,6 +210,12 @@ void TZelData::PostDetails(TDataSet*)
 }
 
 void TZelData::PostContact(TDataSet*) { PostIfEditing(DisplayContact); }
+
+void TZelData::SQLExporterBeforeQuery(TObject*)
+{
+    PostDetails(nullptr);
+    PostContact(nullptr);
+}
 
 // ---- the shown contact ----
 

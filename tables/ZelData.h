@@ -20,6 +20,7 @@
 #include <memory>
 
 class TDataSet;
+class TOrvAccessLink;
 class TDataSource;
 class TField;
 class TOrvAppealTable;
@@ -71,6 +72,9 @@ public:
     void PostDetails(TDataSet* DataSet);
     // Posts a pending edit of the shown contact.
     void PostContact(TDataSet* DataSet);
+    // A query the user runs sees the pending edits of the shown contact and
+    // its gift and picture rows.
+    void SQLExporterBeforeQuery(TObject* Sender);
 
     // ---- the shown contact's gifts ----
     // "P" for a gift received personally, the appeal's description, and the
@@ -140,6 +144,8 @@ public:
     TOrvRegionLocationTable* RegionLocation = nullptr;
     TOrvStringContainer* UserStatus = nullptr;
     TOrvStringContainer* Church = nullptr;
+    // The user's query database, linked to ZelConnection.
+    TOrvAccessLink* SqlExporter = nullptr;
 
 private:
     // Points the detail tables at the shown contact when it changed.

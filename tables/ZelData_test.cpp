@@ -13,6 +13,9 @@
 #include "OrvQVVerUtils.h"
 #include "OrvClasses.h"
 #include "OrvSeededTables.h"
+#include "OrvSqlQueryMDBUtils.h"
+#include "OrvSqlQueryResultsForm.h"
+#include "OrvAccessLink.h"
 #include "OrvTableFieldChangeForm.h"
 #include "OrvTaskTable.h"
 #include "TempRegistry.h"
@@ -300,6 +303,42 @@ TEST_F(ZelDataTest, TheFieldChangeDialogOffersNeitherTheKeyNorDerivedColumns)
     TBitmap image;
     image.SetHandle(WidgetSet().GrabWindow(form.Handle()));
     SaveTestArtifact(image, "GroupFieldChange");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ZelDataTest, TheUsersQueriesRunOnTheLinkedQueryDatabaseAfterPendingEditsArePosted)
+{
+    SetStoredVersion(GetFullVer(GetExeFileName()));
+    const WideString queryFile = FFolder.WideFile("Queries.mdb");
+    CreateMDB(queryFile);
+    {
+        TOrvRegistryQV registry;
+        registry.GotoKey(u"\\Software\\Orv\\OrvZel\\SQLExport", true);
+        registry.WriteString(u"QueryMDB", queryFile);
+        registry.GotoKey(u"\\Software\\Orv\\OrvZel\\OrvZelDB", true);
+        registry.WriteString(u"MdbFileName", FFileName);
+        registry.WriteBool(u"Connected", true);
+    }
+    {
+        TZelData data(nullptr);
+        ASSERT_TRUE(data.ZelConnection->Connected());
+        EXPECT_EQ(data.SqlExporter->QueryMDB(), queryFile);
+        data.DisplayContact->Edit();
+        data.DisplayContact->FieldByName(u"Notes")->SetAsString(u"posted first");
+        data.SqlExporter->RunThisSQL(u"Notes", u"SELECT Notes FROM Contact WHERE Notes = 'posted first'", nullptr);
+        EXPECT_FALSE(data.DisplayContact->InEditMode());
+        auto* results = dynamic_cast<TOrvSqlQueryResultsForm*>(
+            Application()->Components(Application()->ComponentCount() - 1));
+        ASSERT_NE(results, nullptr);
+        EXPECT_EQ(results->CountLabel->Caption(), u"1") << "the query ran through the link to the partner database";
+        delete results;
+    }
+    TOrvRegistryQV registry;
+    registry.GotoKey(u"\\Software\\Orv\\OrvZel\\SQLExport", false);
+    EXPECT_EQ(registry.ReadStringDef(u"QueryMDB", u""), queryFile);
 }
 
 } // namespace

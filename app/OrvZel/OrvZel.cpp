@@ -23,6 +23,7 @@
 #include "OrvZelUtils.h"
 #include "UnicodeText.h"
 #include "WinUser.h"
+#include "ZelConnection.h"
 #include "ZelData.h"
 
 #include <cstdio>
@@ -41,9 +42,9 @@ ORV_RESOURCESTRING(OrvZel, SUsage4,
                    "     /linkdb:create=filename\t: Create a linked database (*.mdb) using current (*.zel) database.\r\n");
 ORV_RESOURCESTRING(OrvZel, SUsage5,
                    "     /linkdb:update=filename\t: Update a linked database (*.mdb) using current (*.zel) database.");
-ORV_RESOURCESTRING(OrvZel, SNoLinkedDatabases, "This version of OrvZel can not make or update linked query databases.");
 ORV_RESOURCESTRING(OrvZel, SProgress, "Progress: ");
 
+constexpr int ExitDone = 0;
 constexpr int ExitNoCurrentDatabase = 99;
 constexpr int ExitLinkedDatabaseFailed = 1;
 
@@ -97,21 +98,19 @@ WideString UsageText()
            WideLoadResString(&SUsage4) + WideLoadResString(&SUsage5);
 }
 
-// Making or linking again the query database of the current partner
-// database: this version finds the current database and then refuses.
-[[noreturn]] void LinkQueryDatabase()
-{
-    CurrentOrvZelDatabaseFile();
-    throw EOrvGeneralError(WideLoadResString(&SNoLinkedDatabases));
-}
-
 // Answers "/linkdb:create" and "/linkdb:update"; returns only when neither is given.
 void HandleLinkedDatabaseSwitches()
 {
     try {
         WideString QueryDatabase;
-        if (GetParamValue(u"/linkdb:create", QueryDatabase) || GetParamValue(u"/linkdb:update", QueryDatabase))
-            LinkQueryDatabase();
+        if (GetParamValue(u"/linkdb:create", QueryDatabase)) {
+            CreateLinkedMDB(QueryDatabase, DefaultZelDatabasePassword());
+            std::_Exit(ExitDone);
+        }
+        if (GetParamValue(u"/linkdb:update", QueryDatabase)) {
+            UpdateLinkedMDB(QueryDatabase, DefaultZelDatabasePassword());
+            std::_Exit(ExitDone);
+        }
     } catch (const ENoOrvZelDatabase& E) {
         WideShowMessage(E.Message());
         std::_Exit(ExitNoCurrentDatabase);
