@@ -24,6 +24,7 @@
 #include "UnicodeText.h"
 #include "ZelConnection.h"
 #include "ZelData.h"
+#include "ZelNewDatabase.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +125,8 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Field(u"HelpOnlineSupportCenterAction", &TOrvZelMainForm::HelpOnlineSupportCenterAction)
             .Method(u"FormActivate", &TOrvZelMainForm::FormActivate)
             .Method(u"FormClose", &TOrvZelMainForm::FormClose)
+            .Method(u"FileNewActionExecute", &TOrvZelMainForm::FileNewActionExecute)
+            .Method(u"FileNewActionUpdate", &TOrvZelMainForm::FileNewActionUpdate)
             .Method(u"FileOpenActionExecute", &TOrvZelMainForm::FileOpenActionExecute)
             .Method(u"FileCloseActionExecute", &TOrvZelMainForm::FileCloseActionExecute)
             .Method(u"FileCloseActionUpdate", &TOrvZelMainForm::FileCloseActionUpdate)
@@ -172,7 +175,7 @@ void TOrvZelMainForm::FormActivate(TObject*)
     Repaint();
     // Asked only until a database has been open once. Without a way to
     // create one the question would promise what Yes cannot do.
-    if (!OpenProgramKey()->ReadBoolDef(WideString(FirstOpenDatabaseValue), false) && FileNewAction->Enabled() &&
+    if (!OpenProgramKey()->ReadBoolDef(WideString(FirstOpenDatabaseValue), false) && FirstContactFormInstalled() &&
         WideMessageDlg(WideLoadResString(&SCreateDatabaseNow), mtConfirmation, mbYesNoCancel, 0) == mrYes)
         FileNewAction->Execute();
     FetchUrlInBackground(OrvDownloadFolderUrl() + WideString(UpdateFileName), u"", u"", u"", this,
@@ -272,6 +275,15 @@ void TOrvZelMainForm::MatchToolBarToShortCutBar()
 }
 
 // ---- actions ----
+
+void TOrvZelMainForm::FileNewActionExecute(TObject*) { PromptForNew_OrvZel_Database(ZelData->ZelConnection); }
+
+// A new database begins with the user's own contact, so it can be made only
+// once the contact editor is there to ask for it.
+void TOrvZelMainForm::FileNewActionUpdate(TObject* Sender)
+{
+    static_cast<TOrvAction*>(Sender)->SetEnabled(FirstContactFormInstalled());
+}
 
 void TOrvZelMainForm::FileOpenActionExecute(TObject*) { ZelData->ZelConnection->PromptToOpen(); }
 

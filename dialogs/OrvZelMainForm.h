@@ -56,6 +56,8 @@ public:
     const WideString& OrvCryptPath() const { return FOrvCryptPath; }
 
     // ---- actions ----
+    void FileNewActionExecute(TObject*);
+    void FileNewActionUpdate(TObject*);
     void FileOpenActionExecute(TObject*);
     void FileCloseActionExecute(TObject*);
     void FileCloseActionUpdate(TObject*);

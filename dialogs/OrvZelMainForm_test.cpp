@@ -14,6 +14,7 @@
 #include "WidgetSet.h"
 #include "ZelChannels.h"
 #include "ZelData.h"
+#include "ZelNewDatabase.h"
 
 #include <map>
 #include <string>
@@ -112,6 +113,12 @@ TEST_F(OrvZelMainFormTest, CommandsFollowTheDatabaseAndTheCaptionNamesIt)
         // No OrvSync lies beside the test program.
         {"ToolsOrvSyncAction", false}};
     EXPECT_EQ(Availability(Names), Closed);
+    {
+        // A new database begins with the user's own contact: it needs the contact editor.
+        const auto Previous = SetAddFirstContactForm([](IContactTable*, Integer, const WideString&, bool) {});
+        EXPECT_TRUE(Availability({u"FileNewAction"})["FileNewAction"]);
+        SetAddFirstContactForm(Previous);
+    }
 
     OpenDatabase();
     EXPECT_EQ(FForm->Caption(), u"OrvZel - Partners");

@@ -43,6 +43,8 @@ TAddFirstContactForm SetAddFirstContactForm(TAddFirstContactForm Form)
     return Form;
 }
 
+bool FirstContactFormInstalled() { return static_cast<bool>(FirstContactForm()); }
+
 void AddFirstContactForm(IContactTable* ContactTable, Integer ContactID, const WideString& RegistryKey,
                          bool IsOrganization)
 {

@@ -23,6 +23,9 @@ class TOrvZelDatabase;
 using TAddFirstContactForm = std::function<void(IContactTable* ContactTable, Integer FirstContactID,
                                                 const WideString& RegistryKey, bool IsOrganization)>;
 TAddFirstContactForm SetAddFirstContactForm(TAddFirstContactForm Form);
+// Whether the contact editor's module has installed its editor: without one
+// no new database can be made.
+bool FirstContactFormInstalled();
 // Calls the installed editor; without one raises EOrvInternalError.
 void AddFirstContactForm(IContactTable* ContactTable, Integer FirstContactID, const WideString& RegistryKey,
                          bool IsOrganization);
