@@ -166,8 +166,10 @@ WideString CurrentZelDatabase()
 
 void CreateLinkedMDB(const WideString& QueryMdb, const WideString& ZelPassword)
 {
+    // Asked first, so that without a partner database no file is left behind.
+    const WideString ZelFile = CurrentZelDatabase();
     CreateMDB(QueryMdb);
-    UpdateLinkedMDB(QueryMdb, ZelPassword);
+    VerifyQueryMDB(QueryMdb, ZelFile, ZelPassword);
 }
 
 void UpdateLinkedMDB(const WideString& QueryMdb, const WideString& ZelPassword)

@@ -48,7 +48,8 @@ void VerifyQueryMDB(const WideString& QueryMdb, const WideString& ZelFile, const
 // current user's "Software\Orv\OrvZel\OrvZelDB"); ENoOrvZelDatabase when it
 // names no existing file.
 WideString CurrentZelDatabase();
-// CreateMDB, then UpdateLinkedMDB.
+// CreateMDB, then UpdateLinkedMDB; without a current partner database
+// (ENoOrvZelDatabase) no file is created.
 void CreateLinkedMDB(const WideString& QueryMdb, const WideString& ZelPassword);
 // VerifyQueryMDB with the current partner database.
 void UpdateLinkedMDB(const WideString& QueryMdb, const WideString& ZelPassword);

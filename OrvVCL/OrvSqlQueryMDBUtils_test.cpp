@@ -128,6 +128,9 @@ TEST_F(QueryDatabase, CreatingRefusesAnExistingFileAndLinkingNeedsACurrentDataba
     EXPECT_NO_THROW(UpdateLinkedMDB(Query, u"pw"));
     RememberCurrent(Folder.WideFile("gone.zel"));
     EXPECT_THROW(UpdateLinkedMDB(Query, u"pw"), ENoOrvZelDatabase);
+    const WideString Other = Folder.WideFile("other.mdb");
+    EXPECT_THROW(CreateLinkedMDB(Other, u"pw"), ENoOrvZelDatabase);
+    EXPECT_FALSE(WideFileExists(Other));
 }
 
 } // namespace

@@ -139,6 +139,17 @@ TEST_F(OrvZelProgram, SwitchesThatEndTheProgramAnswerWithTheirExitCodesAndCreate
     }
 }
 
+TEST_F(OrvZelProgram, MakesAndUpdatesTheQueryDatabaseOfTheCurrentDatabase)
+{
+    ASSERT_EQ(Run({FDatabase}, "close"), 0);
+    const std::string Query = FFolder.File("Queries.mdb");
+    EXPECT_EQ(Run({"/linkdb:create=" + Query}), 0) << Output();
+    EXPECT_TRUE(fs::exists(Query));
+    EXPECT_EQ(Run({"/linkdb:update=" + Query}), 0) << Output();
+    // An existing file is not made again.
+    EXPECT_EQ(Run({"/linkdb:create=" + Query}), 1);
+}
+
 TEST_F(OrvZelProgram, OpensTheNamedDatabaseAndTheSameOneAtTheNextStart)
 {
     EXPECT_EQ(Run({FDatabase}, "close"), 0);
