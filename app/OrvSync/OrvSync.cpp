@@ -7,6 +7,7 @@
 #include "FileSynchronizer.h"
 #include "Forms.h"
 #include "MainSyncForm.h"
+#include "OrvJclExceptDlg.h"
 #include "OrvVynSysInit.h"
 #include "SynchronizerListView.h"
 #include "UnicodeText.h"
@@ -41,6 +42,8 @@ int main()
 {
     // Forms and texts come from the user's translation module, checked first.
     InitOrvVynSysInit();
+    InstallExceptionDialog();
+    SupportEmailAddress = SupportEmailSetting(u"\\Software\\Orv\\OrvSync");
     RegisterFileSynchronizer();
     Application()->SetTitle(u"OrvSync");
     TMainSyncForm* MainSyncForm = nullptr;

@@ -14,7 +14,6 @@
 #include "OrvMsgDialogs.h"
 #include "OrvQVInet.h"
 #include "OrvQVNeededComps.h"
-#include "OrvQVRegistry.h"
 #include "OrvSqlQueryMDBUtils.h"
 #include "OrvSystem.h"
 #include "OrvVynSysInit.h"
@@ -47,16 +46,6 @@ ORV_RESOURCESTRING(OrvZel, SProgress, "Progress: ");
 constexpr int ExitDone = 0;
 constexpr int ExitNoCurrentDatabase = 99;
 constexpr int ExitLinkedDatabaseFailed = 1;
-
-// The recipient of e-mailed error reports: the setting "SupportEmail" of the
-// program's key, else the product support's mailbox.
-WideString SupportEmailSetting()
-{
-    TOrvRegistryQV Registry;
-    if (!Registry.OpenKeyReadOnly(WideString(ZelDataRegistryKey)))
-        return u"support@orvzel.org";
-    return Registry.ReadStringDef(u"SupportEmail", u"support@orvzel.org");
-}
 
 WideString StartupProgress;
 
@@ -139,7 +128,7 @@ int RunOrvZel()
     if (GetParamValue(WideString(SyncDataSwitch), Value) && TellOtherOrvZelAppToSyncFile(Value))
         return 0;
     StartupProgress += u"E";
-    SupportEmailAddress = SupportEmailSetting();
+    SupportEmailAddress = SupportEmailSetting(WideString(ZelDataRegistryKey));
     UseWinInet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet");
     StartupProgress += u"F";
     Application()->SetTitle(u"OrvZel");

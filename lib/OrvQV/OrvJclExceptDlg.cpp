@@ -8,6 +8,7 @@
 #include "OrvExtCtrls.h"
 #include "OrvQVErrorLog.h"
 #include "OrvQVNeededComps.h"
+#include "OrvQVRegistry.h"
 #include "OrvQVUtils.h"
 #include "OrvStdCtrls.h"
 #include "OrvSysUtils.h"
@@ -26,6 +27,15 @@
 
 TOrvJclExceptionDialog* ExceptionDialogInstance = nullptr;
 WideString SupportEmailAddress;
+
+WideString SupportEmailSetting(const WideString& ProgramKey)
+{
+    const WideString Default = u"support@orvzel.org";
+    TOrvRegistryQV Registry;
+    if (!Registry.OpenKeyReadOnly(ProgramKey))
+        return Default;
+    return Registry.ReadStringDef(u"SupportEmail", Default);
+}
 std::function<void(TOrvStrings* Lines)> ExceptionReportExtension;
 std::function<void(const WideString& Text)> ExceptionErrorLog = [](const WideString& Text) { LogErrorMessage(Text); };
 std::function<TMailHandOffResult(const TMailHandOff& Mail)> ExceptionMailHandOff = HandMailToDesktop;

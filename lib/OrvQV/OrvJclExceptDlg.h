@@ -88,6 +88,9 @@ private:
 extern TOrvJclExceptionDialog* ExceptionDialogInstance;
 // The recipient of error reports; each program sets it from its settings.
 extern WideString SupportEmailAddress;
+// The recipient a program's entry sets: the value "SupportEmail" under the
+// program's key of HKEY_CURRENT_USER, else the product support's mailbox.
+WideString SupportEmailSetting(const WideString& ProgramKey);
 // Adds lines to every report when set (the system information).
 extern std::function<void(TOrvStrings* Lines)> ExceptionReportExtension;
 // Where the texts of a second exception go (the error log); tests put their own in.
