@@ -453,8 +453,10 @@ void TOrvFormQV::Dispatch(TMessage& Message)
         return;
     }
     TOrvForm::Dispatch(Message);
-    if (FTaskBarButton && Visible() && !Enabled() && Message.WParam != 0 &&
-        (Message.Msg == WM_ACTIVATEAPP || Message.Msg == WM_ACTIVATE)) {
+    // Only activation is looked at after the dispatch: other messages (a
+    // close that frees the form) may have ended this form's life.
+    if ((Message.Msg == WM_ACTIVATEAPP || Message.Msg == WM_ACTIVATE) && Message.WParam != 0 && FTaskBarButton &&
+        Visible() && !Enabled()) {
         if (TCustomForm* Dialog = ModalDialogOf(nullptr)) {
             if (Message.Msg == WM_ACTIVATE) {
                 // The window itself cannot be used: the dialog takes its place.
