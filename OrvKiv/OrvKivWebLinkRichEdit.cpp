@@ -3,6 +3,8 @@
 #include "ClassRegistry.h"
 #include "IntegerText.h"
 #include "Forms.h"
+#include "OrvButtons.h"
+#include "OrvLinkedTable.h"
 #include "OrvMiscUtils.h"
 #include "OrvSysUtils.h"
 #include "RichEditPositions.h"
@@ -329,4 +331,130 @@ void TCustomWebLinkRichEdit::DoPhoneLinkClick(const WideString& Number)
         OnPhoneLinkClick(this, Number);
     else
         MakePhoneCall(Number, WideString(), WideString());
+}
+
+namespace {
+TOrvSpeedButton* SharedEditButton = nullptr;
+TOrvTableRichEditControl* EditButtonHolder = nullptr;
+} // namespace
+
+TOrvTableRichEditControl::TOrvTableRichEditControl(TComponent* AOwner)
+    : TCustomWebLinkRichEdit(AOwner), FLink(std::make_unique<TOrvTableLink>(nullptr))
+{
+    const TNotifyEvent Update = [this](TObject*) { UpdateInfo(); };
+    FLink->OnDataChange = Update;
+    FLink->OnScroll = Update;
+    FLink->OnActiveChange = Update;
+    SetReadOnly(true);
+    if (SharedEditButton == nullptr) {
+        // The application frees it when the program ends.
+        SharedEditButton = new TOrvSpeedButton(Application());
+        SharedEditButton->SetCaption(u"Edit...");
+        SharedEditButton->Font()->SetSize(7);
+        SharedEditButton->SetVisible(false);
+    }
+}
+
+TOrvTableRichEditControl::~TOrvTableRichEditControl()
+{
+    if (EditButtonHolder == this) {
+        EditButtonHolder = nullptr;
+        SharedEditButton->OnClick = nullptr;
+        SharedEditButton->SetParent(nullptr);
+    }
+    FLink->OnDataChange = nullptr;
+    FLink->OnScroll = nullptr;
+    FLink->OnActiveChange = nullptr;
+    FLink.reset();
+}
+
+const TClassInfo& TOrvTableRichEditControl::StaticClassInfo()
+{
+    static const TClassInfo Info =
+        TClassInfoBuilder<TOrvTableRichEditControl>(u"TOrvTableRichEditControl",
+                                                    &TCustomWebLinkRichEdit::StaticClassInfo())
+            .Property(u"UseEditButton", TypeInfoBoolean(), &TOrvTableRichEditControl::UseEditButton,
+                      &TOrvTableRichEditControl::SetUseEditButton)
+            .Default(true)
+            .Build();
+    return Info;
+}
+
+TOrvSpeedButton* TOrvTableRichEditControl::EditButton()
+{
+    return SharedEditButton;
+}
+
+TOrvLinkedTable* TOrvTableRichEditControl::OrvTable() const
+{
+    return FLink->OrvTable();
+}
+
+void TOrvTableRichEditControl::SetOrvTable(TOrvLinkedTable* Value)
+{
+    if (Value != nullptr)
+        VerifyOrvTable(Value);
+    FLink->SetOrvTable(Value);
+}
+
+void TOrvTableRichEditControl::VerifyOrvTable(TOrvLinkedTable*)
+{
+}
+
+void TOrvTableRichEditControl::DoEditBtnClick()
+{
+}
+
+bool TOrvTableRichEditControl::TableIsOpen() const
+{
+    return OrvTable() != nullptr && OrvTable()->Active();
+}
+
+bool TOrvTableRichEditControl::TableHasRows() const
+{
+    return TableIsOpen() && !OrvTable()->IsEmpty();
+}
+
+void TOrvTableRichEditControl::UpdateInfo()
+{
+    if (EditButtonHolder == this)
+        SharedEditButton->SetEnabled(TableIsOpen());
+    if (ComponentState() & csDestroying)
+        return;
+    SetText(WideString());
+    DeleteLinks();
+    if (TableHasRows())
+        InternalUpdateInfo();
+    ApplyStyleToAllLinks();
+    SetSelStart(0);
+    SetSelLength(0);
+}
+
+void TOrvTableRichEditControl::DoEnter()
+{
+    TCustomWebLinkRichEdit::DoEnter();
+    if (!FUseEditButton || !TableHasRows() || Parent() == nullptr)
+        return;
+    EditButtonHolder = this;
+    SharedEditButton->SetParent(Parent());
+    // Just beyond the right edge: a speed button paints on the parent, under the edit.
+    SharedEditButton->SetBounds(Left() + Width(), Top(), 30, 18);
+    SharedEditButton->OnClick = [this](TObject*) { DoEditBtnClick(); };
+    SharedEditButton->SetEnabled(TableIsOpen());
+    SharedEditButton->SetVisible(true);
+    SharedEditButton->BringToFront();
+}
+
+void TOrvTableRichEditControl::DoExit()
+{
+    TCustomWebLinkRichEdit::DoExit();
+    if (EditButtonHolder == this)
+        SharedEditButton->SetVisible(false);
+}
+
+void TOrvTableRichEditControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    TCustomWebLinkRichEdit::MouseDown(Button, Shift, X, Y);
+    if (Button == mbLeft && (Shift & ssDouble) != 0 && TableHasRows())
+        DoEditBtnClick();
 }

@@ -17,7 +17,12 @@
 #include "OrvRichEditQV.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+class TOrvLinkedTable;
+class TOrvTableLink;
+class TOrvSpeedButton;
 
 struct TLinkPos {
     int Start = 0;  // position in the control's text (CR LF counted as two)
@@ -95,4 +100,43 @@ private:
     TFontStyles FActiveLinkStyle = FontStyle(fsUnderline);
     std::vector<TLinkPos> FLinks;
     int FActiveLink = -1;
+};
+
+// A web-link rich edit that rewrites its text and links from the current row
+// of a table whenever the row, the data or the table's state changes.
+// Invariant: one "Edit..." button serves every such control of the program;
+// it sits beside the control that was entered last and runs that control's
+// DoEditBtnClick.
+class TOrvTableRichEditControl : public TCustomWebLinkRichEdit {
+public:
+    explicit TOrvTableRichEditControl(TComponent* AOwner);
+    ~TOrvTableRichEditControl() override;
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+    TOrvLinkedTable* OrvTable() const;
+    void SetOrvTable(TOrvLinkedTable* Value);
+    bool UseEditButton() const { return FUseEditButton; }
+    void SetUseEditButton(bool Value) { FUseEditButton = Value; }
+
+    void UpdateInfo();
+    // The shared button; nullptr until the first control was made.
+    static TOrvSpeedButton* EditButton();
+
+protected:
+    // Writes the text of the current row and adds its hot spots.
+    virtual void InternalUpdateInfo() = 0;
+    // Refuses a table the control cannot show by raising.
+    virtual void VerifyOrvTable(TOrvLinkedTable* Table);
+    virtual void DoEditBtnClick();
+    void DoEnter() override;
+    void DoExit() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+private:
+    bool TableIsOpen() const;
+    bool TableHasRows() const;
+
+    std::unique_ptr<TOrvTableLink> FLink;
+    bool FUseEditButton = true;
 };

@@ -1,6 +1,10 @@
 #include "OrvKivWebLinkRichEdit.h"
 
 #include "FormTestSupport.h"
+#include "OrvButtons.h"
+#include "OrvStdCtrls.h"
+#include "OrvKivDialogTestSupport.h"
+#include "OrvKivEmailWeb.h"
 #include "OrvForms.h"
 #include "RichEditPositions.h"
 #include "StandInOpener.h"
@@ -162,4 +166,94 @@ TEST(OrvKivWebLinkRichEdit, ClicksDialCommandOrOpenOnlyTheSafeSchemes)
 
     SendMessageW(Edit.Handle(), WM_MOUSEMOVE, 0, Shown.PointOf(Edit.Links()[0].Start + 4));
     ShowAndSaveTestArtifact(Shown.Form, "OrvKivWebLinkRichEdit");
+}
+
+namespace {
+// Shows the contact's name and e-mail, and counts the editor's openings.
+class TNameMailDisplay : public TOrvTableRichEditControl {
+public:
+    using TOrvTableRichEditControl::TOrvTableRichEditControl;
+    int EditorOpenings = 0;
+
+protected:
+    void InternalUpdateInfo() override
+    {
+        SetText(GetAsWideString(OrvTable()->FieldByName(u"FirstName")) + u" "
+                + GetAsWideString(OrvTable()->FieldByName(u"LastName")) + u"\r\n"
+                + GetAsWideString(OrvTable()->FieldByName(u"Email")));
+        AddEmailHotSpots();
+    }
+    void DoEditBtnClick() override { ++EditorOpenings; }
+};
+} // namespace
+
+class TableRichEdit : public ContactDialogTest {};
+
+TEST_F(TableRichEdit, FollowsTheCurrentContactAndSharesTheEditButton)
+{
+    FContacts->Append();
+    SetText(u"FirstName", u"Zo\u00EB");
+    SetText(u"LastName", u"Ng");
+    FContacts->GetEmailInfo()->GetEmail(1)->SetQText(u"zoe@example.org");
+    FContacts->Post();
+    Reread();
+    const Integer Zoe = FContacts->GetQID();
+    AddSmiths();
+    const Integer Smith = FContacts->GetQID();
+
+    TOrvForm Form(nullptr);
+    Form.SetBounds(0, 0, 360, 110);
+    auto* Other = new TOrvEdit(&Form);
+    Other->SetParent(&Form);
+    Other->SetBounds(10, 80, 100, 22);
+    auto* Display = new TNameMailDisplay(&Form);
+    Display->SetParent(&Form);
+    Display->SetBounds(10, 10, 300, 60);
+    Display->SetOrvTable(FContacts.get());
+    Form.Show();
+    Application()->ProcessMessages();
+
+    const auto Shows = [&] { return Utf16ToUtf8(Display->Text()); };
+    EXPECT_EQ(Shows(), "Ann Smith\r\n");
+    FContacts->ForceID(Zoe);
+    ASSERT_EQ(Shows(), "Zo\u00EB Ng\r\nzoe@example.org");
+    ASSERT_EQ(Display->Links().size(), 1u);
+    EXPECT_EQ(Display->Links()[0].Link, u"mailto:zoe@example.org");
+
+    // A change of the shown contact is shown at once.
+    FContacts->Edit();
+    FContacts->GetEmailInfo()->GetEmail(1)->SetQText(u"zoe@example.net");
+    FContacts->Post();
+    EXPECT_EQ(Shows(), "Zo\u00EB Ng\r\nzoe@example.net");
+    FContacts->ForceID(Smith);
+    EXPECT_EQ(Shows(), "Ann Smith\r\n");
+    FContacts->ForceID(Zoe);
+
+    Display->SetFocus();
+    Application()->ProcessMessages();
+    TOrvSpeedButton* Button = TOrvTableRichEditControl::EditButton();
+    ASSERT_NE(Button, nullptr);
+    EXPECT_TRUE(Button->Visible());
+    EXPECT_EQ(Button->Parent(), &Form);
+    EXPECT_EQ(Button->Caption(), u"Edit...");
+    EXPECT_EQ(Button->Left(), 310);
+    ShowAndSaveTestArtifact(Form, "OrvKivTableRichEdit");
+    Button->Click();
+    SendMessageW(Display->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, (30 << 16) | 100);
+    EXPECT_EQ(Display->EditorOpenings, 2);
+
+    Other->SetFocus();
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Button->Visible());
+
+    FContacts->Close();
+    EXPECT_EQ(Shows(), "");
+    EXPECT_TRUE(Display->Links().empty());
+    EXPECT_FALSE(Button->Enabled());
+    SendMessageW(Display->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, (30 << 16) | 100);
+    EXPECT_EQ(Display->EditorOpenings, 2);
+
+    // The control that holds the button takes it away with it.
+    delete Display;
+    EXPECT_EQ(Button->Parent(), nullptr);
 }
