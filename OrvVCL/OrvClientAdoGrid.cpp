@@ -247,6 +247,12 @@ void TOrvClientAdoGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
     FFrame->PopupMenu1->Popup(Screen.X, Screen.Y);
 }
 
+void TOrvClientAdoGrid::WMVScroll(TMessage& Message)
+{
+    if (Message.WParamLo() != SB_THUMBTRACK)
+        TOrvDbGridQV::WMVScroll(Message);
+}
+
 void RegisterOrvClientAdoGridClasses()
 {
     RegisterClasses({&TOrvClientAdoGrid::StaticClassInfo()});

@@ -75,7 +75,9 @@ private:
 
 // A read-only view of the rows a query fetched. While its data set is an
 // open ADO data set with a client cursor and the grid has no pop-up menu of
-// its own, a right-click shows its frame's menu.
+// its own, a right-click shows its frame's menu. Dragging the scroll box
+// moves through the rows only when it is let go: each move of a fetching
+// client cursor may have to wait for rows.
 class TOrvClientAdoGrid : public TOrvDbGridQV {
 public:
     explicit TOrvClientAdoGrid(TComponent* AOwner);
@@ -89,6 +91,7 @@ public:
 
 protected:
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void WMVScroll(TMessage& Message) override;
 
 private:
     TOrvClientAdoGridFrame* FFrame;

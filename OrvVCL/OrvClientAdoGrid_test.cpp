@@ -9,6 +9,7 @@
 #include "ScriptedPrompts.h"
 #include "TempFolder.h"
 #include "UnicodeText.h"
+#include "WinUser.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,13 @@ TEST_F(ResultsGridMenu, ATitleOffersTheSortItemsAndACellTheFilterItemsOnItsField
     EXPECT_EQ(Rows->Filter(), u"");
     EXPECT_EQ(Rows->Sort(), u"");
     EXPECT_EQ(Rows->RecordCount(), 4);
+
+    // The scroll box moves through the rows once it is let go.
+    Rows->First();
+    SendMessageW(Grid->Handle(), WM_VSCROLL, SB_THUMBTRACK | (2 << 16), 0);
+    EXPECT_EQ(Rows->RecNo(), 1);
+    SendMessageW(Grid->Handle(), WM_VSCROLL, SB_THUMBPOSITION | (2 << 16), 0);
+    EXPECT_EQ(Rows->RecNo(), 3);
 
     // A pop-up menu of the grid's own replaces the frame's.
     TOrvPopupMenu Own(nullptr);
