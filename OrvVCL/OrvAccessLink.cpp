@@ -5,6 +5,7 @@
 #include "OrvQVRegistry.h"
 #include "OrvQVUtils.h"
 #include "OrvSetAccessDBForm.h"
+#include "OrvSqlQueryEditorForm.h"
 #include "OrvSqlQueryMDBUtils.h"
 #include "OrvSqlQueryResultsForm.h"
 #include "OrvSystem.h"
@@ -137,6 +138,14 @@ bool TOrvAccessLink::PromptToSetQueryMDB()
 {
     TOrvSetAccessDBForm Dialog(nullptr, this);
     return Dialog.ShowModal() == mrOk;
+}
+
+void TOrvAccessLink::EditQueries()
+{
+    DoBeforeQuery();
+    if (!FQueryConnection->Connected())
+        throw EOrvInternalError(WideLoadResString(&SNoDatabaseOpen));
+    DoEditQueriesForm(FQueryConnection.get());
 }
 
 void TOrvAccessLink::RunQuery(const WideString& Name)

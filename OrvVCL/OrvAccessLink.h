@@ -76,6 +76,9 @@ public:
     void DoVerifyQueryMDB();
     // The "Set Access Database" dialog; true when closed with OK.
     bool PromptToSetQueryMDB();
+    // BeforeQuery, then the query editor on the query database;
+    // EOrvInternalError "No database open to run query." without one.
+    void EditQueries();
     // The saved view's SQL in the results window titled with its name.
     void RunQuery(const WideString& Name);
     // On the query connection when it is open, else on the source.

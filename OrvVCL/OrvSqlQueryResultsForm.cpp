@@ -41,7 +41,7 @@ WideString OneLine(const WideString& Text)
 TOrvSqlQueryResultsForm::TOrvSqlQueryResultsForm(TComponent* AOwner)
     : TOrvVynForm(AOwner), FQuery(std::make_unique<TOrvTable>(nullptr)), FSource(std::make_unique<TDataSource>(nullptr))
 {
-    static const bool Registered = (RegisterOrvStdControlClasses(), RegisterOrvDBGridClasses(), true);
+    static const bool Registered = (RegisterOrvStdControlClasses(), RegisterOrvClientAdoGridClasses(), true);
     (void)Registered;
     ConstructBaseClassForm(this, TOrvVynForm::StaticClassInfo());
     FSource->SetDataSet(FQuery.get());

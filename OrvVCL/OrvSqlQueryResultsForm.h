@@ -6,7 +6,7 @@
 // as plain text); the exports take the full texts.
 #pragma once
 
-#include "OrvDBGrids.h"
+#include "OrvClientAdoGrid.h"
 #include "OrvStdCtrls.h"
 #include "OrvVynForms.h"
 
@@ -34,7 +34,7 @@ public:
 
     TOrvLabel* TotalLabel = nullptr;
     TOrvLabel* CountLabel = nullptr;
-    TOrvDBGrid* Grid = nullptr;
+    TOrvClientAdoGrid* Grid = nullptr;
     TOrvButton* CloseButton = nullptr;
     TOrvButton* ExportButton = nullptr;
     TOrvButton* ExcelButton = nullptr;

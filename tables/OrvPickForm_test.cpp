@@ -4,6 +4,7 @@
 #include "OrvListTable.h"
 #include "OrvMsgDialogs.h"
 #include "QueuedCalls.h"
+#include "ScriptedPrompts.h"
 #include "ZelTestConnection.h"
 
 #include <cstdint>
@@ -25,38 +26,6 @@ TEntries Entries(TOrvStrings* Strings)
         entries.emplace_back(Strings->Strings(i), AsID(Strings->Objects(i)));
     return entries;
 }
-
-// Answers the prompts in turn with the scripted answers (IDCANCEL once they
-// run out) and keeps "caption: text" of each prompt asked.
-class TScriptedPrompts {
-public:
-    TScriptedPrompts()
-    {
-        FPrevious = SetPromptHandler([this](const TPromptRequest& Request) {
-            Asked.push_back(Request.Caption + u": " + Request.Text);
-            if (Answers.empty())
-                return TPromptAnswer(IDCANCEL);
-            TPromptAnswer answer = Answers.front();
-            Answers.pop_front();
-            return answer;
-        });
-    }
-    ~TScriptedPrompts() { SetPromptHandler(FPrevious); }
-
-    void Type(const WideString& Text)
-    {
-        TPromptAnswer answer(IDOK);
-        answer.Value = Text;
-        Answers.push_back(answer);
-    }
-    void Press(int Button) { Answers.emplace_back(Button); }
-
-    std::deque<TPromptAnswer> Answers;
-    std::vector<WideString> Asked;
-
-private:
-    TPromptHandler FPrevious;
-};
 
 // Once the pick dialog is open, Act works it as the user would.
 void WhenPickFormShows(std::function<void(TOrvPickForm* Form)> Act)
