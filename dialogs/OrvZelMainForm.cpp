@@ -1,7 +1,9 @@
 #include "OrvZelMainForm.h"
 
+#include "OrvAccessLink.h"
 #include "OrvActnList.h"
 #include "OrvButtons.h"
+#include "OrvClasses.h"
 #include "OrvDataChangeNotifier.h"
 #include "OrvExtCtrls.h"
 #include "OrvFilteredContactTable.h"
@@ -143,6 +145,11 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"ViewRefreshActionExecute", &TOrvZelMainForm::ViewRefreshActionExecute)
             .Method(u"ViewRefreshActionUpdate", &TOrvZelMainForm::ViewRefreshActionUpdate)
             .Method(u"ToolsAccessMenuActionExecute", &TOrvZelMainForm::ToolsAccessMenuActionExecute)
+            .Method(u"ToolsAccessSetAccessDBActionExecute", &TOrvZelMainForm::ToolsAccessSetAccessDBActionExecute)
+            .Method(u"ToolsAccessEditQueriesActionExecute", &TOrvZelMainForm::ToolsAccessEditQueriesActionExecute)
+            .Method(u"ToolsAccessEditQueriesActionUpdate", &TOrvZelMainForm::ToolsAccessEditQueriesActionUpdate)
+            .Method(u"SavedQueriesMenuClick", &TOrvZelMainForm::SavedQueriesMenuClick)
+            .Method(u"AccessDropDownMenuPopup", &TOrvZelMainForm::AccessDropDownMenuPopup)
             .Method(u"ToolsOrvSyncActionExecute", &TOrvZelMainForm::ToolsOrvSyncActionExecute)
             .Method(u"ToolsOrvSyncActionUpdate", &TOrvZelMainForm::ToolsOrvSyncActionUpdate)
             .Method(u"ToolsOrvCryptActionExecute", &TOrvZelMainForm::ToolsOrvCryptActionExecute)
@@ -355,6 +362,36 @@ void TOrvZelMainForm::ViewRefreshActionUpdate(TObject* Sender)
 void TOrvZelMainForm::ToolsAccessMenuActionExecute(TObject*)
 {
     PopupMenuForButton(AccessDropDownMenu, AccessButton);
+}
+
+void TOrvZelMainForm::ToolsAccessSetAccessDBActionExecute(TObject*) { ZelData->SqlExporter->PromptToSetQueryMDB(); }
+
+void TOrvZelMainForm::ToolsAccessEditQueriesActionExecute(TObject*) { ZelData->SqlExporter->EditQueries(); }
+
+void TOrvZelMainForm::ToolsAccessEditQueriesActionUpdate(TObject* Sender)
+{
+    const TOrvAccessLink* Link = ZelData->SqlExporter;
+    static_cast<TOrvAction*>(Sender)->SetEnabled(!Link->QueryMDB().empty() && Link->QueryConnection() &&
+                                                 Link->QueryConnection()->Connected());
+}
+
+void TOrvZelMainForm::FillSavedQueries(TMenuItem* Menu)
+{
+    TOrvStringList Names;
+    ZelData->SqlExporter->GetQueryList(&Names);
+    AddStringsToMenu(Menu, 3, &Names, true, [this](TObject* Item) { SavedQueryClick(Item); });
+}
+
+void TOrvZelMainForm::SavedQueriesMenuClick(TObject* Sender) { FillSavedQueries(static_cast<TMenuItem*>(Sender)); }
+
+void TOrvZelMainForm::AccessDropDownMenuPopup(TObject* Sender)
+{
+    FillSavedQueries(static_cast<TPopupMenu*>(Sender)->Items());
+}
+
+void TOrvZelMainForm::SavedQueryClick(TObject* Sender)
+{
+    ZelData->SqlExporter->RunQuery(static_cast<TMenuItem*>(Sender)->Hint());
 }
 
 void TOrvZelMainForm::StartProgramBeside(const WideString& Path)

@@ -74,6 +74,15 @@ public:
     void ViewRefreshActionExecute(TObject*);
     void ViewRefreshActionUpdate(TObject*);
     void ToolsAccessMenuActionExecute(TObject*);
+    void ToolsAccessSetAccessDBActionExecute(TObject*);
+    void ToolsAccessEditQueriesActionExecute(TObject*);
+    void ToolsAccessEditQueriesActionUpdate(TObject*);
+    // The saved queries of the linked query database after the Access
+    // menus' first three items; a click runs the one named by the item's hint.
+    void SavedQueriesMenuClick(TObject* Sender);
+    void AccessDropDownMenuPopup(TObject* Sender);
+    void FillSavedQueries(TMenuItem* Menu);
+    void SavedQueryClick(TObject* Sender);
     void ToolsOrvSyncActionExecute(TObject*);
     void ToolsOrvSyncActionUpdate(TObject*);
     void ToolsOrvCryptActionExecute(TObject*);

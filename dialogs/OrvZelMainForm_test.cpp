@@ -3,6 +3,9 @@
 #include "FormTestSupport.h"
 #include "GiftTestDatabase.h"
 #include "OrvActnList.h"
+#include "OrvSysUtils.h"
+#include "OrvAccessLink.h"
+#include "OrvSqlQueryMDBUtils.h"
 #include "OrvButtons.h"
 #include "OrvDataChangeNotifier.h"
 #include "OrvExtCtrls.h"
@@ -155,6 +158,28 @@ TEST_F(OrvZelMainFormTest, RefreshTellsEveryViewOfContactsTasksHistoryGiftsAndPi
     listener.SetOrvConnection(ZelData->ZelConnection);
     Action(u"ViewRefreshAction")->Execute();
     EXPECT_EQ(heard, (std::vector<int>{scContact, scTask, scHistory, scGift, scPicture}));
+}
+
+TEST_F(OrvZelMainFormTest, TheAccessMenusListTheSavedQueriesOfTheLinkedQueryDatabase)
+{
+    OpenDatabase();
+    ShowAndActivate();
+    EXPECT_FALSE(Availability({u"ToolsAccessEditQueriesAction"})["ToolsAccessEditQueriesAction"]);
+    EXPECT_TRUE(Availability({u"ToolsAccessSetAccessDBAction"})["ToolsAccessSetAccessDBAction"]);
+
+    const WideString Query = WideExtractFilePath(FFileName) + u"Queries.mdb";
+    CreateMDB(Query);
+    CreateDAOQueryDef(Query, u"", u"Names", u"SELECT 1 AS One");
+    ZelData->SqlExporter->SetQueryMDB(Query);
+    EXPECT_TRUE(Availability({u"ToolsAccessEditQueriesAction"})["ToolsAccessEditQueriesAction"]);
+
+    auto* Menu = dynamic_cast<TPopupMenu*>(FForm->FindComponent(u"AccessDropDownMenu"));
+    ASSERT_NE(Menu, nullptr);
+    for (int Round = 0; Round < 2; ++Round) { // filled again, not added to, at each pop-up
+        Menu->OnPopup(Menu);
+        ASSERT_EQ(Menu->Items()->Count(), 4);
+        EXPECT_EQ(Menu->Items()->Items(3)->Hint(), u"Names");
+    }
 }
 
 TEST_F(OrvZelMainFormTest, TheToolBarShowsTheViewButtonsExactlyWhileTheShortcutBarIsHidden)
