@@ -99,7 +99,16 @@ TZelData::TZelData(TComponent* AOwner) : TOrvVynDataModule(AOwner)
     SetSysInfoDBInfo(u"", true);
     if (ZelData == nullptr)
         ZelData = this;
-    LoadFormResource(TOrvVynDataModule::StaticClassInfo());
+    try {
+        LoadFormResource(TOrvVynDataModule::StaticClassInfo());
+    } catch (...) {
+        // The destroy handler belongs to this class: it runs here, while the
+        // module is whole, not from the base destructor.
+        DoDestroy();
+        if (ZelData == this)
+            ZelData = nullptr;
+        throw;
+    }
 }
 
 TZelData::~TZelData()
