@@ -2,9 +2,11 @@
 
 #include "ClassRegistry.h"
 #include "OrvComboBoxQV.h"
+#include "OrvKivAddress.h"
 #include "OrvKivCountryLookup.h"
 #include "OrvKivDataEntryOrder.h"
 #include "OrvKivDatabase.h"
+#include "OrvKivPhone.h"
 #include "OrvKivSinglePhoneEdit.h"
 #include "OrvMiscUtils.h"
 #include "OrvSysUtils.h"
@@ -83,6 +85,37 @@ void TCoreAddressFrame::PrepFrameForNew(IContactTable* ContactTable, TPhoneType 
     PhoneEdit->GetStarted(ContactTable, 0, true, nullptr, PhoneType);
     FDefaultCountryID = DefaultCountryID;
     FNewContact = true;
+}
+
+void TCoreAddressFrame::LoadAddress(IContactTable* ContactTable, TSingleAddressInfo* Address,
+                                    TSinglePhoneInfo* Phone)
+{
+    FNewContact = false;
+    AddressEdit->SetText(Address->GetWideStringValue(afStreetAddress));
+    CityEdit->SetText(Address->GetWideStringValue(afCity));
+    StateEdit->SetText(Address->GetWideStringValue(afStateProvince));
+    ZipEdit->SetText(Address->GetWideStringValue(afPostalCode));
+    SetIntBox(CountryEdit, Address->GetQCountryID());
+    if (CountryEdit->ItemIndex() < 0)
+        CountryEdit->SetText(u"");
+    PhoneEdit->SetText(Phone->GetQText());
+    PhoneEdit->GetStarted(ContactTable, Phone->GetQCountryID(), false, nullptr, Phone->PhoneType());
+    // Last: the texts set above report changes that derive the mark anew.
+    DeliverableBox->SetChecked(Address->GetBooleanValue(afAddressIsDeliverable));
+}
+
+void TCoreAddressFrame::ApplyAddress(TSingleAddressInfo* Address, TSinglePhoneInfo* Phone, Integer CountryID)
+{
+    Address->SetWideStringValue(afStreetAddress, Trim(AddressEdit->Text()));
+    Address->SetWideStringValue(afCity, CityEdit->Text());
+    Address->SetWideStringValue(afStateProvince, StateEdit->Text());
+    Address->SetWideStringValue(afPostalCode, ZipEdit->Text());
+    Address->SetQCountryID(CountryID);
+    Phone->SetQText(PhoneEdit->Text());
+    Phone->SetQCountryID(PhoneEdit->PhoneCountryID());
+    // Last: a changed street derives the mark in the view; the box holds
+    // what the user chose.
+    Address->SetBooleanValue(afAddressIsDeliverable, DeliverableBox->Checked());
 }
 
 bool TCoreAddressFrame::AddressIsBlank()

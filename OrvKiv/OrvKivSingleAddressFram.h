@@ -14,6 +14,8 @@
 class IContactTable;
 class IKivDatabase;
 class THorzBandDataEntryOrderHelper;
+class TSingleAddressInfo;
+class TSinglePhoneInfo;
 class TOrvComboBoxQV;
 class TOrvKivSinglePhoneEdit;
 
@@ -36,6 +38,12 @@ public:
     // text of the list; any other text focuses the box and raises
     // EOrvUserError naming the frame (its hint).
     Integer GetCountryBox(Integer DefaultCountryID);
+
+    // Shows a stored address and its phone for an existing contact.
+    void LoadAddress(IContactTable* ContactTable, TSingleAddressInfo* Address, TSinglePhoneInfo* Phone);
+    // Writes the frame into the address and its phone (the row editing);
+    // CountryID is the address's country as GetCountryBox gave it.
+    void ApplyAddress(TSingleAddressInfo* Address, TSinglePhoneInfo* Phone, Integer CountryID);
 
     void AnyEditChange(TObject* Sender);
     TNotifyEvent OnChange;
