@@ -1,6 +1,5 @@
 #include "OrvKivMultiAddressFram.h"
 
-#include "Messages.h"
 #include "OrvComboBoxQV.h"
 #include "OrvKivDialogTestSupport.h"
 #include "OrvKivSingleAddressFram.h"
@@ -29,13 +28,6 @@ protected:
         FHost.Show();
     }
 
-    void Type(TControl* Control, const WideString& Text)
-    {
-        Control->SetText(Text);
-        if (dynamic_cast<TCustomComboBox*>(Control) != nullptr)
-            Control->Perform(CN_COMMAND, static_cast<WPARAM>(CBN_EDITCHANGE) << 16, 0);
-        Application()->ProcessMessages();
-    }
 
     TForm FHost{nullptr};
     TContactAddressFrame* FFrame = nullptr;
@@ -54,20 +46,18 @@ TEST_F(ThreeAddresses, LoadsTheContactAndWritesTheTypedAddressesThroughTheTables
     FFrame->SelectAddress(atBusiness);
     EXPECT_FALSE(FFrame->MailingAddressCheckBox->Checked());
     TCoreAddressFrame* Business = FFrame->BusinessFrame;
-    Type(Business->AddressEdit, u"  Hauptstraße 5\r\n");
-    Type(Business->CityEdit, u"Berlin");
-    Type(Business->ZipEdit, u"10115");
+    TypeInto(Business->AddressEdit, u"  Hauptstraße 5\r\n");
+    TypeInto(Business->CityEdit, u"Berlin");
+    TypeInto(Business->ZipEdit, u"10115");
     Business->CountryEdit->SetText(u"Germany");
-    Type(Business->PhoneEdit, u"+49 30 1234567");
+    TypeInto(Business->PhoneEdit, u"+49 30 1234567");
     int Changes = 0;
     FFrame->OnChange = [&](TObject*) { ++Changes; };
     FFrame->MailingAddressCheckBox->SetChecked(true);
     EXPECT_EQ(FFrame->MailingAddressType(), atBusiness);
     EXPECT_EQ(Changes, 1);
 
-    TBitmap image;
-    image.SetHandle(WidgetSet().GrabWindow(FHost.Handle()));
-    SaveTestArtifact(image, "ContactAddressFrame");
+    SavePicture(&FHost, "ContactAddressFrame");
 
     FContacts->Edit();
     FFrame->Apply(FContacts.get());
@@ -85,7 +75,7 @@ TEST_F(ThreeAddresses, LoadsTheContactAndWritesTheTypedAddressesThroughTheTables
 TEST_F(ThreeAddresses, AnUnknownCountryStopsTheSaveBeforeAnythingIsWritten)
 {
     FFrame->SelectAddress(atBusiness);
-    Type(FFrame->BusinessFrame->CityEdit, u"Berlin");
+    TypeInto(FFrame->BusinessFrame->CityEdit, u"Berlin");
     FFrame->BusinessFrame->CountryEdit->SetText(u"Atlantis");
     FContacts->Edit();
     try {
@@ -100,11 +90,11 @@ TEST_F(ThreeAddresses, AnUnknownCountryStopsTheSaveBeforeAnythingIsWritten)
 
 TEST_F(ThreeAddresses, TheDefaultCountryComesFromTheFirstTypedAddressWhenTheMailingOneIsBlank)
 {
-    Type(FFrame->HomeFrame->AddressEdit, u"");
-    Type(FFrame->HomeFrame->CityEdit, u"");
-    Type(FFrame->HomeFrame->StateEdit, u"");
-    Type(FFrame->HomeFrame->ZipEdit, u"");
-    Type(FFrame->OtherFrame->CityEdit, u"Toronto");
+    TypeInto(FFrame->HomeFrame->AddressEdit, u"");
+    TypeInto(FFrame->HomeFrame->CityEdit, u"");
+    TypeInto(FFrame->HomeFrame->StateEdit, u"");
+    TypeInto(FFrame->HomeFrame->ZipEdit, u"");
+    TypeInto(FFrame->OtherFrame->CityEdit, u"Toronto");
     FFrame->OtherFrame->CountryEdit->SetText(u"Canada");
     EXPECT_EQ(FFrame->GetDefaultCountryID_ForFrame(FContacts->GetKivDatabase()), 124);
     EXPECT_THROW(FFrame->GetFrame(4), EOrvInternalError);

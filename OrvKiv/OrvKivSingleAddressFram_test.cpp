@@ -1,7 +1,6 @@
 #include "OrvKivSingleAddressFram.h"
 
 #include "OrvComboBoxQV.h"
-#include "Messages.h"
 #include "OrvKivDialogTestSupport.h"
 #include "OrvKivSinglePhoneEdit.h"
 #include "OrvMiscUtils.h"
@@ -27,15 +26,6 @@ protected:
         FHost.Show();
     }
 
-    // As the user types: the change arrives through the window; a combo
-    // box reports typing (not a text set by code) as an edit change.
-    void Type(TControl* Control, const WideString& Text)
-    {
-        Control->SetText(Text);
-        if (dynamic_cast<TCustomComboBox*>(Control) != nullptr)
-            Control->Perform(CN_COMMAND, static_cast<WPARAM>(CBN_EDITCHANGE) << 16, 0);
-        Application()->ProcessMessages();
-    }
 
     TForm FHost{nullptr};
     TCoreAddressFrame* FFrame = nullptr;
@@ -43,15 +33,15 @@ protected:
 
 TEST_F(AddressFrame, DeliverableFollowsTheTypingButAHandUncheckStaysUntilTheNextChange)
 {
-    Type(FFrame->AddressEdit, u"12 Oak Lane");
+    TypeInto(FFrame->AddressEdit, u"12 Oak Lane");
     EXPECT_TRUE(FFrame->DeliverableBox->Checked());
     FFrame->DeliverableBox->SetChecked(false);
     FFrame->AnyEditChange(FFrame->DeliverableBox);
     EXPECT_FALSE(FFrame->DeliverableBox->Checked());
-    Type(FFrame->CityEdit, u"Springfield");
+    TypeInto(FFrame->CityEdit, u"Springfield");
     EXPECT_TRUE(FFrame->DeliverableBox->Checked());
-    Type(FFrame->AddressEdit, u"");
-    Type(FFrame->CityEdit, u"");
+    TypeInto(FFrame->AddressEdit, u"");
+    TypeInto(FFrame->CityEdit, u"");
     EXPECT_TRUE(FFrame->AddressIsBlank());
     EXPECT_FALSE(FFrame->DeliverableBox->Checked());
 }
@@ -59,15 +49,13 @@ TEST_F(AddressFrame, DeliverableFollowsTheTypingButAHandUncheckStaysUntilTheNext
 TEST_F(AddressFrame, ANewContactsAddressTakesTheDefaultCountryAndItsPhoneThatCountry)
 {
     EXPECT_EQ(FFrame->CountryEdit->Text(), u"");
-    Type(FFrame->CityEdit, u"Springfield");
+    TypeInto(FFrame->CityEdit, u"Springfield");
     EXPECT_EQ(GetIntBox(FFrame->CountryEdit), 840);
-    Type(FFrame->PhoneEdit, u"2175550100");
+    TypeInto(FFrame->PhoneEdit, u"2175550100");
     EXPECT_EQ(FFrame->PhoneEdit->PhoneCountryID(), 840);
     EXPECT_EQ(FFrame->GetCountryBox(0), 840);
 
-    TBitmap image;
-    image.SetHandle(WidgetSet().GrabWindow(FHost.Handle()));
-    SaveTestArtifact(image, "CoreAddressFrame");
+    SavePicture(&FHost, "CoreAddressFrame");
 }
 
 TEST_F(AddressFrame, ACountryOutsideTheListStopsTheSaveNamingTheAddress)
