@@ -1,5 +1,6 @@
 #include "OrvKivEditAddressFrm.h"
 
+#include "OrvKivEditAddressBlockFrm.h"
 #include "OrvComboBoxQV.h"
 #include "OrvKivDialogTestSupport.h"
 #include "OrvKivMultiAddressFram.h"
@@ -47,6 +48,23 @@ TEST_F(AddressDialog, AnUnknownCountryKeepsTheDialogOpenAndOKThenSavesTheShownAd
     EXPECT_EQ(Text(u"OtherAddress"), u"1 Bay Street");
     EXPECT_EQ(Text(u"OtherCountryID"), u"124");
     EXPECT_EQ(Text(u"HomeCity"), u"Springfield");
+}
+
+TEST_F(AddressDialog, CustomizeBlockSavesTheTypedAddressBeforeTheBlockDialogShowsIt)
+{
+    WhenShown<TOrvEditContactAddressForm>("", [this](TOrvEditContactAddressForm* form) {
+        TypeInto(form->ContactAddressFrame->HomeFrame->CityEdit, u"Chicago");
+        WhenShown<TOrvEditContactAddressBlockForm>("", [](TOrvEditContactAddressBlockForm* block) {
+            EXPECT_NE(block->BlockMemo->Text().find(u"Chicago"), WideString::npos);
+            block->CancelBtn->Click();
+        });
+        form->CustomizeBlockBtn->Click();
+        EXPECT_FALSE(form->Modified());
+        form->CancelBtn->Click();
+    });
+    EditContactAddressForm(FContacts.get(), atHome);
+    Reread();
+    EXPECT_EQ(Text(u"HomeCity"), u"Chicago");
 }
 
 TEST_F(AddressDialog, CancelSavesNothing)
