@@ -17,21 +17,27 @@ WideString ContactDialogCaption(IContactTable* ContactTable)
     return ContactTable->GetNameInfo()->GetWideStringValue(niShortName);
 }
 
-bool ShowContactDialog(TCustomForm& Form, IContactTable* ContactTable, const std::function<void()>& Write)
+bool SaveContactDialog(TCustomForm* Form, IContactTable* ContactTable, const std::function<void()>& Write)
 {
     IOrvTable* rows = ContactRows(ContactTable);
     auto* dataSet = dynamic_cast<TDataSet*>(ContactTable);
-    while (Form.ShowModal() == mrOk) {
-        try {
-            rows->Edit();
-            Write();
-            rows->Post();
-            return true;
-        } catch (...) {
-            if (dataSet == nullptr || dataSet->State() == dsEdit || dataSet->State() == dsInsert)
-                rows->Cancel();
-            Application()->HandleException(&Form);
-        }
+    try {
+        rows->Edit();
+        Write();
+        rows->Post();
+        return true;
+    } catch (...) {
+        if (dataSet == nullptr || dataSet->State() == dsEdit || dataSet->State() == dsInsert)
+            rows->Cancel();
+        Application()->HandleException(Form);
+        return false;
     }
+}
+
+bool ShowContactDialog(TCustomForm& Form, IContactTable* ContactTable, const std::function<void()>& Write)
+{
+    while (Form.ShowModal() == mrOk)
+        if (SaveContactDialog(&Form, ContactTable, Write))
+            return true;
     return false;
 }

@@ -22,6 +22,11 @@ IOrvTable* ContactRows(IContactTable* ContactTable);
 // The current contact's ShortName, the caption of every contact dialog.
 WideString ContactDialogCaption(IContactTable* ContactTable);
 
+// Puts the table into edit state, lets Write set the values and posts. On
+// a failure the edit is cancelled and the error shown (Form its sender);
+// False then.
+bool SaveContactDialog(TCustomForm* Form, IContactTable* ContactTable, const std::function<void()>& Write);
+
 // Shows Form modally until the user cancels or Write's values are posted:
 // after OK the table is put into edit state, Write sets the values and the
 // table posts. True when posted.

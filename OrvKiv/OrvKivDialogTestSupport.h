@@ -6,6 +6,8 @@
 #pragma once
 
 #include "FormTestSupport.h"
+#include "Messages.h"
+#include "StdCtrls.h"
 #include "OrvDB.h"
 #include "OpenForms.h"
 #include "OrvContactTable.h"
@@ -55,6 +57,23 @@ protected:
         FContacts->ForceID(id);
     }
 
+    // As the user types into Control: the change arrives through the window;
+    // a combo box reports typing (not a text set by code) as an edit change.
+    static void TypeInto(TControl* Control, const WideString& Text)
+    {
+        Control->SetText(Text);
+        if (dynamic_cast<TCustomComboBox*>(Control) != nullptr)
+            Control->Perform(CN_COMMAND, static_cast<WPARAM>(CBN_EDITCHANGE) << 16, 0);
+        Application()->ProcessMessages();
+    }
+    // The picture of Window as the test artifact Name.
+    static void SavePicture(TWinControl* Window, const std::string& Name)
+    {
+        TBitmap image;
+        image.SetHandle(WidgetSet().GrabWindow(Window->Handle()));
+        SaveTestArtifact(image, Name);
+    }
+
     // Once a dialog of class TForm shows: its picture as Name, then Act.
     template <class TForm>
     void WhenShown(const std::string& Name, std::function<void(TForm*)> Act)
@@ -62,9 +81,7 @@ protected:
         QueueCall([Name, Act] {
             TForm* form = FindOpenForm<TForm>();
             ASSERT_NE(form, nullptr);
-            TBitmap image;
-            image.SetHandle(WidgetSet().GrabWindow(form->Handle()));
-            SaveTestArtifact(image, Name);
+            SavePicture(form, Name);
             Act(form);
         });
     }
