@@ -9,6 +9,7 @@
 #include "ScopedEnv.h"
 #include "TempRegistry.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -48,7 +49,7 @@ TEST(OrvSyncProgram, StartingRebuildsAnOutdatedTranslationModuleKeepingItsTransl
                                 Utf16ToUtf8(Program) + "' 2>'" + Temp.File("stderr") + "'";
     const int Status = std::system(Command.c_str());
     ASSERT_TRUE(WIFEXITED(Status));
-    EXPECT_EQ(WEXITSTATUS(Status), 0);
+    EXPECT_EQ(WEXITSTATUS(Status), 0) << std::ifstream(Temp.File("stderr")).rdbuf();
 
     EXPECT_TRUE(VynGuidVersionsAreEqual(Program, Module));
     TOrvTransTable Table(nullptr);

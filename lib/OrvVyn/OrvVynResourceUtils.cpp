@@ -13,6 +13,7 @@
 #include "OrvWindows.h"
 #include "SysUtils.h"
 
+#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 
@@ -265,6 +266,11 @@ HMODULE GetResourceModule()
 
 HMODULE SetResourceModule(HMODULE Module)
 {
+    // A module chosen for the run is given back at its end.
+    if (Module != HInstance) {
+        static const bool FreedAtExit = (std::atexit([] { SetResourceModule(HInstance); }), true);
+        (void)FreedAtExit;
+    }
     const HMODULE previous = GetResourceModule();
     SetResourceHInstance(HInstance, Module);
     if (previous != HInstance && previous != Module)

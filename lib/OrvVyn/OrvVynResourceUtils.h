@@ -105,7 +105,7 @@ void UpdateResourceDLL_PreserveTranslation(const WideString& ExeName, const Wide
 // program's own container or a translation module.
 HMODULE GetResourceModule();
 // Makes Module the resource source and frees the previous one unless it was
-// the program itself; answers Module.
+// the program itself; answers Module. The last one set is freed at exit.
 HMODULE SetResourceModule(HMODULE Module);
 // ExeName with the extension Ext when that file loads as a data module, else empty.
 WideString TestForResModule(const WideString& ExeName, const WideString& Ext);
