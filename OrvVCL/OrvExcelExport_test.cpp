@@ -5,7 +5,6 @@
 #include "OrvClasses.h"
 #include "OrvGrids.h"
 #include "OrvTable.h"
-#include "ScopedEnv.h"
 #include "Spreadsheet.h"
 #include "StandInOpener.h"
 #include "TempFolder.h"
@@ -16,8 +15,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <memory>
-#include <sys/stat.h>
 
 namespace {
 
@@ -101,23 +98,10 @@ TEST_F(OrvExcelExportTest, WorkbookHoldsTypedColumnsAndTextAsText)
     EXPECT_NE(Styles.find("<b/><i/><u/>"), std::string::npos) << Styles;
 }
 
-// An xdg-mime first on PATH that names Handler as every type's program.
-struct TFakeMimeQuery {
-    TTempFolder Folder;
-    std::unique_ptr<TScopedEnv> Path;
-
-    explicit TFakeMimeQuery(const std::string& Handler)
-    {
-        std::ofstream(Folder.File("xdg-mime")) << "#!/bin/sh\necho " << Handler << "\n";
-        ::chmod(Folder.File("xdg-mime").c_str(), 0755);
-        Path = std::make_unique<TScopedEnv>("PATH", Folder.Path() + ":" + std::getenv("PATH"));
-    }
-};
-
 TEST(OrvExcelExportOpen, WithoutSpreadsheetProgramAGridOpensAsCsvWithItsCaptions)
 {
     TStandInOpener Opener;
-    TFakeMimeQuery MimeQuery("");
+    Opener.SetDefaultProgram("");
     ASSERT_FALSE(ExcelInstalled());
 
     TOrvStringGrid Grid(nullptr);
@@ -140,7 +124,7 @@ TEST(OrvExcelExportOpen, WithoutSpreadsheetProgramAGridOpensAsCsvWithItsCaptions
 TEST(OrvExcelExportOpen, WithSpreadsheetProgramCsvLinesOpenAsWorkbook)
 {
     TStandInOpener Opener;
-    TFakeMimeQuery MimeQuery("calc.desktop");
+    Opener.SetDefaultProgram("calc.desktop");
     ASSERT_TRUE(ExcelInstalled());
 
     TOrvStringList Lines;

@@ -7,17 +7,12 @@
 #include "OrvListViews.h"
 #include "OrvMenus.h"
 #include "OrvStdCtrls.h"
-#include "TempFolder.h"
+#include "StandInOpener.h"
 #include "WinUser.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
-#include <sys/stat.h>
-#include <thread>
 
 namespace {
 TObject* IntObject(Integer Value)
@@ -106,16 +101,8 @@ TEST(OrvMiscUtils, AddStringsToMenuKeepsTheFixedItems)
 
 TEST(OrvMiscUtils, PhoneCallDialsTheNumberBeforeTheTilde)
 {
-    TTempFolder Folder;
-    const auto Script = [&](const std::string& Name, const std::string& Body) {
-        std::ofstream(Folder.File(Name)) << "#!/bin/sh\n" << Body << "\n";
-        ::chmod(Folder.File(Name).c_str(), 0700);
-    };
-    Script("xdg-mime", "echo dialer.desktop");
-    Script("xdg-open", "printf '%s' \"$1\" > '" + Folder.File("t") + "' && mv '" + Folder.File("t") + "' '" +
-                           Folder.File("opened") + "'");
-    const std::string SavedPath = std::getenv("PATH");
-    ::setenv("PATH", (Folder.Path() + ":" + SavedPath).c_str(), 1);
+    TStandInOpener Desktop;
+    Desktop.SetDefaultProgram("dialer.desktop");
     std::vector<WideString> Shown;
     const TPromptHandler Saved = SetPromptHandler([&](const TPromptRequest& Request) {
         Shown.push_back(Request.Text);
@@ -123,20 +110,12 @@ TEST(OrvMiscUtils, PhoneCallDialsTheNumberBeforeTheTilde)
     });
 
     MakePhoneCall(u"555-0100~ext 12", u"Ann", u"");
-    std::string Opened;
-    for (int I = 0; I < 200 && Opened.empty(); ++I) {
-        std::ifstream In(Folder.File("opened"));
-        std::getline(In, Opened);
-        if (Opened.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(Opened, "tel:555-0100");
+    EXPECT_EQ(Desktop.Next(), "tel:555-0100");
     EXPECT_TRUE(Shown.empty());
 
     MakePhoneCall(u"call me", u"", u"");
-    Script("xdg-mime", "exit 0");
+    Desktop.SetDefaultProgram("");
     MakePhoneCall(u"555-0100", u"", u"");
-    ::setenv("PATH", SavedPath.c_str(), 1);
     SetPromptHandler(Saved);
     EXPECT_EQ(Shown, (std::vector<WideString>{u"Invalid Phone Number.", u"Telphony API is not available."}));
 }

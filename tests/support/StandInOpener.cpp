@@ -20,6 +20,12 @@ TStandInOpener::TStandInOpener() : FPath("PATH", FFolder.Path() + ":/usr/bin:/bi
     ::chmod(FFolder.File("xdg-open").c_str(), 0700);
 }
 
+void TStandInOpener::SetDefaultProgram(const std::string& Handler)
+{
+    std::ofstream(FFolder.File("xdg-mime")) << "#!/bin/sh\n" << (Handler.empty() ? "exit 0" : "echo " + Handler) << "\n";
+    ::chmod(FFolder.File("xdg-mime").c_str(), 0700);
+}
+
 std::string TStandInOpener::Next(std::chrono::milliseconds Wait)
 {
     const auto Deadline = std::chrono::steady_clock::now() + Wait;

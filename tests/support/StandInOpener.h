@@ -13,6 +13,10 @@ class TStandInOpener {
 public:
     TStandInOpener();
 
+    // Puts a stand-in xdg-mime beside it that names Handler as the program
+    // for every type, or none when Handler is empty.
+    void SetDefaultProgram(const std::string& Handler);
+
     // The argument of the next start, waiting up to Wait for it; "" when none came.
     std::string Next(std::chrono::milliseconds Wait = std::chrono::seconds(5));
 
