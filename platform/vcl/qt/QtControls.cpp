@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimerEvent>
+#include <QWindowStateChangeEvent>
 
 #include <memory>
 #include <optional>
@@ -63,6 +64,12 @@ struct TWindowData {
     bool TopLevel = false;
     bool FixedSize = false;
     QScrollArea* Scroll = nullptr; // a scrolling window: Client is its surface
+    // An MDI child's maximised state as last set, by the program or the user.
+    // Qt drops the flag while the MDI area resizes a maximised child and
+    // sets it again only after the child's window has heard of its new
+    // size, so the flag itself would tell that window it is no longer
+    // maximised.
+    bool SubMaximized = false;
     std::vector<TPending> Pending;
 };
 
@@ -323,6 +330,13 @@ bool TEventFilter::eventFilter(QObject* Watched, QEvent* Event)
         return false;
     }
     if (auto Sub = GSubs.find(Widget); Sub != GSubs.end()) {
+        if (Event->type() == QEvent::WindowStateChange) {
+            // Only real changes: Qt's own overriding of the flag is not one.
+            if (!static_cast<QWindowStateChangeEvent*>(Event)->isOverride())
+                if (auto Child = GWindows.find(Sub->second); Child != GWindows.end())
+                    Child->second.SubMaximized = Widget->windowState().testFlag(Qt::WindowMaximized);
+            return false;
+        }
         // Closing an MDI child's frame asks the form, as closing a window does.
         if (Event->type() != QEvent::Close)
             return false;
@@ -930,6 +944,8 @@ int TQtWidgetSet::GetWindowState(HWND Window)
     const QWidget* Target = D.Sub != nullptr ? static_cast<QWidget*>(D.Sub) : W(Window);
     if (Target->isMinimized())
         return 1;
+    if (D.Sub != nullptr)
+        return D.SubMaximized ? 2 : 0;
     return Target->isMaximized() ? 2 : 0;
 }
 
