@@ -53,6 +53,10 @@ HWND H(QWidget* Widget)
 struct TPending {
     Cardinal Msg;
     bool DefaultReached = false;
+    // A paint event and the widget it is for: its default handling paints
+    // at once, so the window can draw over what the widget drew.
+    QWidget* PaintTarget = nullptr;
+    QEvent* PaintEvent = nullptr;
 };
 
 struct TWindowData {
@@ -167,13 +171,13 @@ TWindowData& Need(HWND Window)
 
 // Delivers Msg to Window's procedure as the message of a Qt event; true when
 // the message reached the window's default handling.
-bool Deliver(QWidget* Window, TMessage& Message)
+bool Deliver(QWidget* Window, TMessage& Message, QWidget* PaintTarget = nullptr, QEvent* PaintEvent = nullptr)
 {
     auto It = GWindows.find(Window);
     if (It == GWindows.end() || !It->second.Proc)
         return true;
     TWindowProcedure Proc = It->second.Proc;
-    It->second.Pending.push_back({Message.Msg});
+    It->second.Pending.push_back({Message.Msg, false, PaintTarget, PaintEvent});
     Proc(Message);
     auto After = GWindows.find(Window);
     if (After == GWindows.end())
@@ -361,7 +365,7 @@ bool TEventFilter::eventFilter(QObject* Watched, QEvent* Event)
         if (HasClient && !IsClient)
             return false;
         TMessage M{WM_PAINT, 0, 0, 0};
-        return !Deliver(Window, M);
+        return !Deliver(Window, M, Widget, Event);
     }
     case QEvent::Resize: {
         if (IsClient || It->second.Scroll != nullptr)
@@ -719,6 +723,16 @@ void TQtWidgetSet::DefWindowProc(HWND Window, TMessage& Message)
         return;
     for (auto It = D->Pending.rbegin(); It != D->Pending.rend(); ++It)
         if (It->Msg == Message.Msg && !It->DefaultReached) {
+            if (It->PaintEvent != nullptr) {
+                // The widget paints now, past this filter; the event is then
+                // handled, and nothing is painted over what comes next.
+                QWidget* Target = It->PaintTarget;
+                QEvent* Event = std::exchange(It->PaintEvent, nullptr);
+                const bool Saved = std::exchange(GPassThrough, true);
+                QCoreApplication::sendEvent(Target, Event);
+                GPassThrough = Saved;
+                return;
+            }
             It->DefaultReached = true;
             return;
         }
