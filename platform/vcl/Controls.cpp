@@ -1236,13 +1236,18 @@ void TWinControl::WMPaint(TMessage& Message)
 
 void TWinControl::PaintHandler(TMessage&)
 {
+    // A native control keeps its own look (a group box's frame and caption)
+    // under its labels.
+    if (NativePaint())
+        WidgetSet().PaintNatively(FHandle);
     HDC DC = WidgetSet().BeginPaint(FHandle);
     if (DC == nullptr)
         return;
     try {
         TControlCanvas Canvas(this);
         Canvas.SetHandle(DC);
-        PaintWindow(&Canvas);
+        if (!NativePaint())
+            PaintWindow(&Canvas);
         PaintControls(&Canvas);
     } catch (...) {
         WidgetSet().EndPaint(FHandle, DC);

@@ -220,6 +220,9 @@ public:
     // ---- painting ----
     // Valid while the window handles WM_PAINT.
     virtual HDC BeginPaint(HWND Window) = 0;
+    // While the window handles WM_PAINT: its toolkit widget paints itself
+    // now, so that what the window paints next lies on top.
+    virtual void PaintNatively(HWND Window) = 0;
     virtual void EndPaint(HWND Window, HDC DC) = 0;
     virtual HDC CreateBitmapDC(HBITMAP Bitmap) = 0;
     // A surface for measuring text only.

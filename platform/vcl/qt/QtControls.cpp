@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -1043,6 +1044,16 @@ HDC TQtWidgetSet::BeginPaint(HWND Window)
 void TQtWidgetSet::EndPaint(HWND, HDC DC)
 {
     DeleteDC(DC);
+}
+
+void TQtWidgetSet::PaintNatively(HWND Window)
+{
+    QWidget* Widget = W(Window);
+    QPaintEvent Event(Widget->rect());
+    const bool Previous = GPassThrough;
+    GPassThrough = true;
+    QCoreApplication::sendEvent(Widget, &Event);
+    GPassThrough = Previous;
 }
 
 void TQtWidgetSet::SetWindowMenu(HWND Window, HMENU MenuBar)

@@ -77,6 +77,7 @@ public:
     void KillTimer(Cardinal Id) override;
 
     HDC BeginPaint(HWND Window) override;
+    void PaintNatively(HWND Window) override;
     void EndPaint(HWND Window, HDC DC) override;
     HDC CreateBitmapDC(HBITMAP Bitmap) override;
     HDC CreateMeasureDC() override;
