@@ -14,6 +14,8 @@
 #include "OrvSysUtils.h"
 #include "ScriptedPrompts.h"
 #include "TempRegistry.h"
+#include "WidgetSet.h"
+#include "WinUser.h"
 
 #include <gtest/gtest.h>
 
@@ -414,6 +416,33 @@ TEST_F(ContactEditor, PageKeysSaveAndMoveAndInsertStartsANewContact)
     FContacts->Next();
     EXPECT_EQ(Text(u"MiddleName"), u"Q");
     EXPECT_TRUE(Shown.empty());
+}
+
+TEST_F(ContactEditor, TabWalksTheNameBandsPersonThenSpouseAndThroughTheAddressInItsOrder)
+{
+    AddSmiths();
+    WhenShown<TOrvEditContactForm>("", [](TOrvEditContactForm* form) {
+        TCoreAddressFrame* home = form->ContactAddressFrame->HomeFrame;
+        const std::vector<TWinControl*> expected = {
+            form->TitleEdit,          form->SpouseTitleEdit,
+            form->FirstNameEdit,      form->SpouseNameEdit,
+            form->MiddleNameEdit,     form->SpouseMiddleEdit,
+            form->LastNameEdit,       form->SameLastName,
+            form->SuffixEdit,         form->ContactAddressFrame->AddressSelectBox,
+            form->ContactAddressFrame->MailingAddressCheckBox,
+            home->AddressEdit,        home->CityEdit,
+            home->StateEdit,          home->ZipEdit,
+            home->CountryEdit,        home->PhoneEdit,
+            home->DeliverableBox,     form->OKBtn};
+        form->IsOrganization->SetFocus();
+        for (TWinControl* control : expected) {
+            SendMessageW(WidgetSet().GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+            Application()->ProcessMessages();
+            EXPECT_TRUE(control->Focused()) << Utf16ToUtf8(control->Name());
+        }
+        form->CancelBtn->Click();
+    });
+    EditContactForm(FContacts.get());
 }
 
 } // namespace

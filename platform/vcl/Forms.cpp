@@ -519,6 +519,16 @@ void TCustomForm::Dispatch(TMessage& Message)
     case WM_MDIACTIVATE: WMMDIActivate(Message); return;
     case WM_ACTIVATE: WMActivate(Message); return;
     case CM_RELEASE: CMRelease(Message); return;
+    case CM_DIALOGKEY:
+        // Tab and Shift+Tab walk the controls in tab order; Ctrl+Tab and
+        // Alt+Tab belong to others.
+        if (Message.WParam == VK_TAB && (WidgetSet().GetShiftState() & (ssCtrl | ssAlt)) == 0) {
+            SelectNext(FActiveControl, (WidgetSet().GetShiftState() & ssShift) == 0, true);
+            Message.Result = 1;
+            return;
+        }
+        TWinControl::Dispatch(Message);
+        return;
     case CM_FOCUSCHANGED: {
         auto* Focused = reinterpret_cast<TWinControl*>(Message.LParam);
         if (Focused != this) {
