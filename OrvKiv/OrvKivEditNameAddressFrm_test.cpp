@@ -290,6 +290,7 @@ TEST_F(ContactEditor, TheFirstContactIsSavedHoweverTheDialogIsLeftWithTheApplica
                                        [&](TOrvEditContactForm* form) {
             EXPECT_EQ(form->Caption(), c.Prompt);
             EXPECT_TRUE(form->FirstContactPending());
+            EXPECT_EQ(form->BorderIcons(), 0u) << "no close box";
             for (TOrvButton* button : {form->PrevBtn, form->NextBtn, form->NewBtn, form->ApplyBtn})
                 EXPECT_FALSE(button->Visible());
             c.Leave(form);
