@@ -5,6 +5,8 @@
 #include "FindContact.h"
 #include "OrvContactTable.h"
 #include "OrvHotLabel.h"
+#include "OrvKivEditAddressBlockFrm.h"
+#include "OrvKivEditGreetingsFrm.h"
 #include "OrvKivDialogTestSupport.h"
 #include "OrvKivMultiAddressFram.h"
 #include "OrvKivPhone.h"
@@ -444,6 +446,38 @@ TEST_F(ContactEditor, TabWalksTheNameBandsPersonThenSpouseAndThroughTheAddressIn
         form->CancelBtn->Click();
     });
     EditContactForm(FContacts.get());
+}
+
+TEST_F(ContactEditor, GreetingsAndAddrBlockSaveTheTypedContactBeforeTheirDialogsShowIt)
+{
+    AddSmiths();
+    WhenShown<TOrvEditContactForm>("", [this](TOrvEditContactForm* form) {
+        form->ContactAddressFrame->SelectAddress(atBusiness);
+        UpdateActions(form);
+        EXPECT_FALSE(form->CustomizeBlockAction->Enabled()) << "the business address is blank";
+        form->ContactAddressFrame->SelectAddress(atHome);
+        TypeInto(form->ContactAddressFrame->HomeFrame->CityEdit, u"Chicago");
+        UpdateActions(form);
+        ASSERT_TRUE(form->CustomizeBlockAction->Enabled());
+        WhenShown<TOrvEditContactAddressBlockForm>("", [](TOrvEditContactAddressBlockForm* block) {
+            EXPECT_NE(block->BlockMemo->Text().find(u"Chicago"), WideString::npos);
+            block->CancelBtn->Click();
+        });
+        form->CustomizeBlockAction->Execute();
+        EXPECT_FALSE(form->Modified());
+
+        TypeInto(form->MiddleNameEdit, u"Q");
+        WhenShown<TOrvEditContactGreetingsForm>("", [](TOrvEditContactGreetingsForm* greetings) {
+            EXPECT_NE(greetings->FullName->Text().find(u"Q"), WideString::npos);
+            greetings->CancelBtn->Click();
+        });
+        form->EditGreetingsAction->Execute();
+        form->CancelBtn->Click();
+    });
+    EditContactForm(FContacts.get());
+    Reread();
+    EXPECT_EQ(Text(u"HomeCity"), u"Chicago");
+    EXPECT_EQ(Text(u"MiddleName"), u"Q");
 }
 
 } // namespace
