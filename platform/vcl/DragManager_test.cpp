@@ -93,6 +93,12 @@ struct DragManager : ::testing::Test {
 
 TEST_F(DragManager, TheControlUnderAScreenPointIsFoundThroughItsWindow)
 {
+    // Where the form stands counts: its client area is not the screen's corner.
+    const TPoint FormOrigin = Form->ClientToScreen({0, 0});
+    EXPECT_GE(FormOrigin.X, 40);
+    EXPECT_GE(FormOrigin.Y, 30);
+    EXPECT_EQ(Taker->ClientToScreen({3, 4}), TPoint(FormOrigin.X + 113, FormOrigin.Y + 14));
+    EXPECT_EQ(Spot->ClientToScreen({3, 4}), TPoint(FormOrigin.X + 113, FormOrigin.Y + 114));
     EXPECT_EQ(FindControl(Taker->Handle()), Taker);
     EXPECT_EQ(FindDragTarget(Taker->ClientToScreen({3, 3}), false), Taker);
     EXPECT_EQ(FindDragTarget(Spot->ClientToScreen({3, 3}), false), Spot) << "a graphic control is found on its parent";
