@@ -180,8 +180,7 @@ void TControl::WndProc(TMessage& Message)
 {
     if (DragMessage(Message))
         return;
-    Dispatch(Message);
-    AutoDrag(Message);
+    DispatchWithAutoDrag(Message);
 }
 
 void TControl::Dispatch(TMessage& Message)
@@ -781,8 +780,7 @@ void TWinControl::WndProc(TMessage& Message)
     // A graphic child that has the mouse gets it first (and its drag with it).
     if (ForwardMouseToChild(Message) || DragMessage(Message))
         return;
-    Dispatch(Message);
-    AutoDrag(Message);
+    DispatchWithAutoDrag(Message);
 }
 
 void TWinControl::Dispatch(TMessage& Message)

@@ -272,8 +272,9 @@ protected:
     // The mouse and key messages a drag takes for itself; true when Message
     // was used up. Every control's WndProc asks it first.
     bool DragMessage(TMessage& Message);
-    // After a press of a control with DragMode dmAutomatic: the drag starts.
-    void AutoDrag(const TMessage& Message);
+    // Dispatch; after a left press of a control with DragMode dmAutomatic,
+    // the drag starts.
+    void DispatchWithAutoDrag(TMessage& Message);
     // A bounds change that came from the window, or from setting them.
     void UpdateBoundsFields(int ALeft, int ATop, int AWidth, int AHeight);
     void RememberAnchorOrigin();

@@ -8,8 +8,8 @@
 // Invariants:
 //  - GDrag.Source is the one control whose Dragging() is true, or nullptr.
 //  - The drag cursor is shown exactly while a drag is past its threshold.
-//  - GDrag.Target and GEndingSource are live controls: a control going away
-//    leaves the drag.
+//  - GDrag.Target, GEndingSource and GPressed are live controls: a control
+//    going away leaves the drag.
 #include "Controls.h"
 
 #include <cstdlib>
@@ -30,6 +30,8 @@ struct TDrag {
 TDrag GDrag;
 // The source of a drag that ended while its drop and OnEndDrag run.
 TControl* GEndingSource = nullptr;
+// A control with DragMode dmAutomatic while its press is dispatched.
+TControl* GPressed = nullptr;
 // Where the message layer last saw the mouse, on the screen: where a drag
 // started by hand begins.
 TPoint GLastMousePos;
@@ -164,10 +166,19 @@ void TControl::DoEndDrag(TObject* Target, int X, int Y)
         OnEndDrag(this, Target, X, Y);
 }
 
-void TControl::AutoDrag(const TMessage& Message)
+void TControl::DispatchWithAutoDrag(TMessage& Message)
 {
-    if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && FDragMode == dmAutomatic)
-        BeginDrag(false);
+    if ((Message.Msg != WM_LBUTTONDOWN && Message.Msg != WM_LBUTTONDBLCLK) || FDragMode != dmAutomatic) {
+        Dispatch(Message);
+        return;
+    }
+    GPressed = this;
+    Dispatch(Message);
+    // The press may have freed the control (a double-click that closes its form).
+    if (GPressed != this)
+        return;
+    GPressed = nullptr;
+    BeginDrag(false);
 }
 
 bool TControl::DragMessage(TMessage& Message)
@@ -222,6 +233,8 @@ bool TControl::DragMessage(TMessage& Message)
 
 void TControl::LeaveDrag()
 {
+    if (GPressed == this)
+        GPressed = nullptr;
     if (GEndingSource == this)
         GEndingSource = nullptr;
     if (GDrag.Target == this)

@@ -97,8 +97,8 @@ TEST_F(DragManager, TheControlUnderAScreenPointIsFoundThroughItsWindow)
     const TPoint FormOrigin = Form->ClientToScreen({0, 0});
     EXPECT_GE(FormOrigin.X, 40);
     EXPECT_GE(FormOrigin.Y, 30);
-    EXPECT_EQ(Taker->ClientToScreen({3, 4}), TPoint(FormOrigin.X + 113, FormOrigin.Y + 14));
-    EXPECT_EQ(Spot->ClientToScreen({3, 4}), TPoint(FormOrigin.X + 113, FormOrigin.Y + 114));
+    EXPECT_EQ(Taker->ClientToScreen({3, 4}), (TPoint{FormOrigin.X + 113, FormOrigin.Y + 14}));
+    EXPECT_EQ(Spot->ClientToScreen({3, 4}), (TPoint{FormOrigin.X + 113, FormOrigin.Y + 114}));
     EXPECT_EQ(FindControl(Taker->Handle()), Taker);
     EXPECT_EQ(FindDragTarget(Taker->ClientToScreen({3, 3}), false), Taker);
     EXPECT_EQ(FindDragTarget(Spot->ClientToScreen({3, 3}), false), Spot) << "a graphic control is found on its parent";
@@ -192,7 +192,7 @@ TEST_F(DragManager, HowADragEndsDependsOnWhereTheButtonGoesUp)
         EXPECT_EQ(Log.Events, C.Events);
         EXPECT_EQ(Log.EndTarget, C.EndTarget);
         if (C.EndTarget != nullptr) {
-            EXPECT_EQ(Log.Drop, TPoint(25, 35)) << "where the button went up, in the target's own coordinates";
+            EXPECT_EQ(Log.Drop, (TPoint{25, 35})) << "where the button went up, in the target's own coordinates";
         }
         EXPECT_EQ(Source->Clicks, C.SourceClicks);
         EXPECT_FALSE(Source->Dragging());
