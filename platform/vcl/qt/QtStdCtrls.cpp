@@ -19,6 +19,7 @@
 //  - An owner-drawn item is drawn by the control (CN_DRAWITEM) on an image
 //    of the item's size, which the list then shows.
 #include "QtWidgetSet.h"
+#include "RichEditPositions.h"
 
 #include "CheckLst.h"
 #include "StdCtrls.h"
@@ -468,6 +469,11 @@ bool MemoMessage(QPlainTextEdit* Memo, TMessage& Message)
         Memo->setReadOnly(Message.WParam != 0);
         Message.Result = 1;
         return true;
+    case EM_CHARFROMPOS: {
+        const QPoint P = Memo->viewport()->mapFrom(Memo, QPoint(LParamX(Message.LParam), LParamY(Message.LParam)));
+        Message.Result = FromDocument(Document, Memo->cursorForPosition(P).position());
+        return true;
+    }
     case EM_LIMITTEXT:
     case EM_SETPASSWORDCHAR: return true; // a multi-line edit has neither
     case WM_CHAR: {
@@ -799,6 +805,8 @@ QWidget* CreateListBox(const TCreateParams& Params, QWidget* Parent)
     if (Params.Style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))
         List->setItemDelegate(new TOwnerDrawDelegate(List, List));
     QObject::connect(List, &QListWidget::itemSelectionChanged, [List] { Command(List, LBN_SELCHANGE); });
+    // The items' mouse input is the list's own: clicks, double-clicks and drags.
+    QtAddWindowPart(List, List->viewport());
     return List;
 }
 
