@@ -129,13 +129,21 @@ int FindItem(int Count, const std::function<QString(int)>& ItemText, int Start, 
     return -1;
 }
 
-// Where a sorted list takes Text: after every item that does not sort after it.
+// Where a sorted list takes Text: after every item that does not sort after
+// it. The items are in order, so a binary search finds the place: a list of
+// tens of thousands of names fills in n log n comparisons.
 int SortedRow(int Count, const std::function<QString(int)>& ItemText, const QString& Text)
 {
-    int Row = 0;
-    while (Row < Count && QString::compare(ItemText(Row), Text, Qt::CaseInsensitive) <= 0)
-        ++Row;
-    return Row;
+    int Low = 0;
+    int High = Count;
+    while (Low < High) {
+        const int Middle = Low + (High - Low) / 2;
+        if (QString::compare(ItemText(Middle), Text, Qt::CaseInsensitive) <= 0)
+            Low = Middle + 1;
+        else
+            High = Middle;
+    }
+    return Low;
 }
 
 LRESULT ItemData(const QVariant& Data)
@@ -944,6 +952,17 @@ bool ListBoxMessage(TQtListBox* List, TMessage& Message)
         Message.Result = FindItem(Count, ItemText, Row, TextArg(Message.LParam), Message.Msg == LB_FINDSTRINGEXACT);
         return true;
     case LB_GETITEMDATA: Message.Result = InRange ? ItemData(List->item(Row)->data(Qt::UserRole)) : LB_ERR; return true;
+    case LB_ITEMFROMPOINT: {
+        const QPoint Point(LParamX(Message.LParam), LParamY(Message.LParam));
+        const QModelIndex At = List->indexAt(List->viewport()->mapFrom(List, Point));
+        if (At.isValid()) {
+            Message.Result = At.row();
+            return true;
+        }
+        // Below the last row (or in an empty list): the last row, outside.
+        Message.Result = static_cast<LRESULT>(MakeLong(static_cast<Word>(Count > 0 ? Count - 1 : 0), 1));
+        return true;
+    }
     case LB_SETITEMDATA:
         if (InRange)
             List->item(Row)->setData(Qt::UserRole, DataOf(Message.LParam));
