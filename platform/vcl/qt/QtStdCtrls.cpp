@@ -134,8 +134,11 @@ int FindItem(int Count, const std::function<QString(int)>& ItemText, int Start, 
 // tens of thousands of names fills in n log n comparisons.
 int SortedRow(int Count, const std::function<QString(int)>& ItemText, const QString& Text)
 {
+    // Items that arrive in order go to the end at one comparison each.
+    if (Count == 0 || QString::compare(ItemText(Count - 1), Text, Qt::CaseInsensitive) <= 0)
+        return Count;
     int Low = 0;
-    int High = Count;
+    int High = Count - 1;
     while (Low < High) {
         const int Middle = Low + (High - Low) / 2;
         if (QString::compare(ItemText(Middle), Text, Qt::CaseInsensitive) <= 0)
@@ -804,6 +807,9 @@ QWidget* CreateListBox(const TCreateParams& Params, QWidget* Parent)
     else
         List->setSelectionMode(QAbstractItemView::SingleSelection);
     List->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // Rows of one height are laid out without measuring each: a list of tens
+    // of thousands of lines fills in a fraction of the time.
+    List->setUniformItemSizes((Params.Style & LBS_OWNERDRAWVARIABLE) == 0);
     if (Params.Style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))
         List->setItemDelegate(new TOwnerDrawDelegate(List, List));
     QObject::connect(List, &QListWidget::itemSelectionChanged, [List] { Command(List, LBN_SELCHANGE); });
