@@ -113,7 +113,8 @@ public:
     TOrvLabel* AverageLabel = nullptr;
     TOrvLabel* AccountLabel = nullptr;
     TOrvShape* StatusShape = nullptr;
-    TOrvLabel* PositionLabel = nullptr;
+    // A panel: its caption sits in the middle of the tool bar's row.
+    TOrvPanel* PositionLabel = nullptr;
     TOrvPageControl* ContactPages = nullptr;
     TOrvTabSheet* AddressSheet = nullptr;
     TOrvTabSheet* ZelSheet = nullptr;
