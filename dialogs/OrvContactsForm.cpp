@@ -75,9 +75,6 @@ void RegisterContactsFormClasses()
     (void)Registered;
 }
 
-TOrvFilteredContactTable* Group() { return ZelData->DisplayContact; }
-
-bool GroupOpen() { return ZelData != nullptr && Group()->Active() && !Group()->IsEmpty(); }
 
 TObject* IDAsObject(Integer ID) { return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(ID)); }
 Integer ObjectAsID(TObject* Object) { return static_cast<Integer>(reinterpret_cast<std::intptr_t>(Object)); }
@@ -156,7 +153,7 @@ TOrvContactsForm::TOrvContactsForm(TComponent* AOwner) : TOrvMdiChildForm(AOwner
     ContactLink->OnActiveChange = [this](TObject* Sender) { ContactLinkGroupChange(Sender); };
     ContactLink->OnGroupChange = [this](TObject* Sender) { ContactLinkGroupChange(Sender); };
     ContactLink->OnContactFileAsChange = [this](TObject* Sender) { ContactLinkContactFileAsChange(Sender); };
-    ContactLink->SetOrvTable(Group());
+    ContactLink->SetOrvTable(ZelData->DisplayContact);
     if (ZelData->ZelConnection->Connected())
         PropChangeNotifierDataChange(PropChangeNotifier);
 }
@@ -221,6 +218,15 @@ const TClassInfo& TOrvContactsForm::StaticClassInfo()
 
 // ---- following the current group ----
 
+// The group the window follows; nullptr once the data module has freed it
+// (at the program's end the module may go before the window).
+TOrvFilteredContactTable* TOrvContactsForm::Group() const
+{
+    return ContactLink != nullptr ? static_cast<TOrvFilteredContactTable*>(ContactLink->OrvTable()) : nullptr;
+}
+
+bool TOrvContactsForm::GroupOpen() const { return Group() != nullptr && Group()->Active() && !Group()->IsEmpty(); }
+
 void TOrvContactsForm::SetStatusPanels(const WideString& Description, const WideString& Count)
 {
     ChildStatusBar->Panels()->Items(0)->SetText(Description);
@@ -230,7 +236,7 @@ void TOrvContactsForm::SetStatusPanels(const WideString& Description, const Wide
 
 void TOrvContactsForm::ContactLinkGroupChange(TObject*)
 {
-    if (ZelData != nullptr && Group()->Active())
+    if (Group() != nullptr && Group()->Active())
         SetStatusPanels(Group()->GroupDescription(), IntToStr(Group()->RecordCount()));
     else
         SetStatusPanels(u"--", u"--");
@@ -246,7 +252,7 @@ void TOrvContactsForm::FillContactList()
     Lines->BeginUpdate();
     try {
         Lines->Clear();
-        const bool Active = ZelData != nullptr && Group()->Active();
+        const bool Active = Group() != nullptr && Group()->Active();
         ContactListBox->SetSorted(Active && WideSameText(Group()->GroupOrderBy(), WideString(FileAsOrder)));
         if (Active) {
             TOrvStringList Names;
@@ -359,10 +365,10 @@ void TOrvContactsForm::ContactLinkContactFileAsChange(TObject*)
 
 void TOrvContactsForm::PropChangeNotifierDataChange(TObject*)
 {
-    if (ZelData == nullptr || !ZelData->ZelConnection->Connected())
+    TOrvZelConnection* Connection = PropChangeNotifier->ZelConnection();
+    if (Connection == nullptr || !Connection->Connected())
         return;
     ContactLinkScroll(ContactLink);
-    TOrvZelConnection* Connection = ZelData->ZelConnection;
     AccountLabel->SetHint(WideFormat(WideLoadResString(&SViewOrgInfo), {Connection->GetStrProp(skOrgAbbrev)}));
     const bool Pro = Connection->GetBoolProp(skOrvZel_Pro);
     GiftGrid->Columns()->Items(2)->SetVisible(Pro);
@@ -372,6 +378,8 @@ void TOrvContactsForm::PropChangeNotifierDataChange(TObject*)
 
 void TOrvContactsForm::FavoriteLinkDataChange(TObject*)
 {
+    if (FavoriteLink == nullptr || FavoriteLink->OrvTable() == nullptr)
+        return;
     ListTable_PopulateMenu(ZelData->LookupFavorite, LookupFavoritesMenu, 3, true,
                            [this](TObject* Sender) { FavoriteItemClick(Sender); });
 }
@@ -564,7 +572,7 @@ void TOrvContactsForm::LookupEveryoneItemClick(TObject*) { Group()->UnFilterCont
 
 void TOrvContactsForm::FormCloseQuery(TObject*, bool& CanClose)
 {
-    if (ZelData == nullptr || !Group()->InEditMode())
+    if (!GroupOpen() || !Group()->InEditMode())
         return;
     switch (WideMessageDlg(WideLoadResString(&SSaveChanges), mtConfirmation, mbYesNoCancel, 0)) {
     case mrYes: Group()->Post(); break;

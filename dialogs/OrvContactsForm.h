@@ -26,6 +26,7 @@ class TOrvDataSetNext;
 class TOrvDataSetPrior;
 class TOrvDbGridQV;
 class TOrvFilteredContactLink;
+class TOrvFilteredContactTable;
 class TOrvLabel;
 class TOrvListBox;
 class TOrvMainMenu;
@@ -138,6 +139,8 @@ public:
     TOrvTableLink* FavoriteLink = nullptr;
 
 private:
+    TOrvFilteredContactTable* Group() const;
+    bool GroupOpen() const;
     void FillContactList();
     void ClearSummary();
     void ShowSummary();

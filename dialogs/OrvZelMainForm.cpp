@@ -100,6 +100,9 @@ void TOrvZelMainForm::BeforeDestruction()
 {
     // No hand-off may reach a window that is going.
     FSyncFileReceiver.reset();
+    // The child windows show the data module's tables: they go with the
+    // frame, before the module.
+    CloseAllWindows();
     if (OrvZelMainForm == this)
         OrvZelMainForm = nullptr;
     TOrvMdiMainForm::BeforeDestruction();
