@@ -22,6 +22,7 @@
 #include "OrvTextImportForm.h"
 #include "OrvSysUtils.h"
 #include "OrvSystem.h"
+#include "OrvZelImages.h"
 #include "OrvZelSplashForm.h"
 #include "OrvZelUpgradeCheck.h"
 #include "OrvZelUtils.h"
@@ -51,7 +52,7 @@ void RegisterMainFormClasses()
 {
     static const bool Registered = (RegisterOrvActionClasses(), RegisterOrvStandardActionClasses(),
                                     RegisterOrvMenuClasses(), RegisterOrvButtonClasses(),
-                                    RegisterOrvExtControlClasses(), true);
+                                    RegisterOrvExtControlClasses(), RegisterOrvZelImageListClass(), true);
     (void)Registered;
 }
 
