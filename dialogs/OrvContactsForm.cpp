@@ -12,6 +12,7 @@
 #include "OrvDbGridQV.h"
 #include "OrvExtCtrls.h"
 #include "OrvFilteredContactTable.h"
+#include "OrvKivEditNameAddressFrm.h"
 #include "OrvKivNameInfo.h"
 #include "OrvMenus.h"
 #include "OrvMiscUtils.h"
@@ -23,6 +24,7 @@
 #include "OrvSysUtils.h"
 #include "OrvSystem.h"
 #include "OrvTableFieldChangeForm.h"
+#include "OrvZelImages.h"
 #include "ZelConnection.h"
 #include "ZelData.h"
 
@@ -71,7 +73,7 @@ void RegisterContactsFormClasses()
         (RegisterOrvStdControlClasses(), RegisterOrvExtControlClasses(), RegisterOrvCommonControlClasses(),
          RegisterOrvButtonClasses(), RegisterOrvMenuClasses(), RegisterOrvActionClasses(),
          RegisterOrvDataSetActionClasses(), RegisterOrvDBGridClasses(),
-         RegisterClasses({&TOrvDbGridQV::StaticClassInfo()}), true);
+         RegisterOrvZelImageListClass(), RegisterClasses({&TOrvDbGridQV::StaticClassInfo()}), true);
     (void)Registered;
 }
 
@@ -201,6 +203,7 @@ const TClassInfo& TOrvContactsForm::StaticClassInfo()
             .Method(u"ContactListToggleActionUpdate", &TOrvContactsForm::ContactListToggleActionUpdate)
             .Method(u"PriorActionExecute", &TOrvContactsForm::PriorActionExecute)
             .Method(u"NextActionExecute", &TOrvContactsForm::NextActionExecute)
+            .Method(u"NewContactActionExecute", &TOrvContactsForm::NewContactActionExecute)
             .Method(u"SummaryLabelClick", &TOrvContactsForm::SummaryLabelClick)
             .Method(u"StatusShapeMouseDown", &TOrvContactsForm::StatusShapeMouseDown)
             .Method(u"GroupFieldChangeItemClick", &TOrvContactsForm::GroupFieldChangeItemClick)
@@ -478,6 +481,8 @@ void TOrvContactsForm::NextActionExecute(TObject*)
         Group()->Next();
     }
 }
+
+void TOrvContactsForm::NewContactActionExecute(TObject*) { AddContactForm(ZelData->DisplayContact, false); }
 
 void TOrvContactsForm::ShowZelPage() { ContactPages->SetActivePage(ZelSheet); }
 

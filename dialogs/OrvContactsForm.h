@@ -78,6 +78,7 @@ public:
     // ---- navigation ----
     void PriorActionExecute(TObject* Sender);
     void NextActionExecute(TObject* Sender);
+    void NewContactActionExecute(TObject* Sender);
     void SummaryLabelClick(TObject* Sender);
     void StatusShapeMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 
