@@ -8,6 +8,7 @@
 #include "OrvDbGridQV.h"
 #include "OrvExtCtrls.h"
 #include "OrvFilteredContactTable.h"
+#include "OrvKivEditNameAddressFrm.h"
 #include "OrvKivNameInfo.h"
 #include "OrvMenus.h"
 #include "OrvQVDBUtils.h"
@@ -16,15 +17,20 @@
 #include "OrvQVVerUtils.h"
 #include "OrvSeededTables.h"
 #include "OrvStdCtrls.h"
+#include "OpenForms.h"
 #include "OrvZelMainForm.h"
+#include "QueuedCalls.h"
 #include "TempRegistry.h"
 #include "WidgetSet.h"
 #include "ZelData.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace {
+
+Integer ObjectAsIDForTest(TObject* Object) { return static_cast<Integer>(reinterpret_cast<std::intptr_t>(Object)); }
 
 // The main window on a database of a few contacts, opened after the first
 // activation as the user would: the contacts window opens with it.
@@ -329,6 +335,44 @@ TEST_F(OrvContactsFormTest, ClosingAsksToSaveAPendingEdit)
     FForm->FormCloseQuery(FForm, CanClose = true);
     EXPECT_TRUE(CanClose);
     EXPECT_EQ(Group()->State(), dsBrowse);
+}
+
+TEST_F(OrvContactsFormTest, NewContactOpensTheEditorOnTheGroup)
+{
+    OpenInMainWindow();
+    EXPECT_EQ(MenuCaptions(MenuItem(u"ContactMenu")),
+              (std::vector<WideString>{u"Cancel Changes", u"New Contact...", u"Navigation"}));
+    WideString Caption;
+    QueueCall([&] {
+        auto* Editor = FindOpenForm<TOrvEditContactForm>();
+        ASSERT_NE(Editor, nullptr);
+        Caption = Editor->Caption();
+        Editor->SetModalResult(mrCancel);
+    });
+    dynamic_cast<TOrvAction*>(FForm->FindComponent(u"NewContactAction"))->Execute();
+    EXPECT_EQ(Caption, u"New Contact");
+    EXPECT_EQ(Group()->RecordCount(), 4) << "cancelled: nothing added";
+}
+
+// While the list has the focus, Prior and Next page through the list.
+TEST_F(OrvContactsFormTest, PriorAndNextPageThroughTheListWhileItHasTheFocus)
+{
+    for (Integer ID = 10; ID < 70; ++ID)
+        AddContact(ID, u", FileAs", u", 'Z" + IntToStr(ID) + u"'");
+    OpenInMainWindow();
+    Group()->First();
+    EXPECT_EQ(FForm->ContactListBox->ItemIndex(), 0);
+    FForm->NextAction->Execute();
+    EXPECT_EQ(FForm->ContactListBox->ItemIndex(), 1) << "a move of one contact without the focus";
+    FForm->ContactListBox->SetFocus();
+    Application()->ProcessMessages();
+    ASSERT_TRUE(FForm->ContactListBox->Focused());
+    FForm->NextAction->Execute();
+    const int Paged = FForm->ContactListBox->ItemIndex();
+    EXPECT_GT(Paged, 5);
+    EXPECT_EQ(ObjectAsIDForTest(FForm->ContactListBox->Items()->GetObject(Paged)), Group()->GetQID());
+    FForm->PriorAction->Execute();
+    EXPECT_EQ(FForm->ContactListBox->ItemIndex(), 1);
 }
 
 } // namespace
