@@ -135,6 +135,7 @@ TOrvContactsForm::TOrvContactsForm(TComponent* AOwner) : TOrvMdiChildForm(AOwner
     GiftGrid->SetDataSource(ZelData->Gift_DS);
     ContactPages->SetActivePage(AddressSheet);
     FZelStripHeight = ScreenPixelsPerInch * 100 / 96;
+    ColorHeader();
     ZelStripPanel->SetHeight(FZelStripHeight);
 
     PropChangeNotifier = new TZelDataChangeNotifier(this);
@@ -586,7 +587,16 @@ void TOrvContactsForm::FormCloseQuery(TObject*, bool& CanClose)
     }
 }
 
-void TOrvContactsForm::FormActivate(TObject*) { HeaderPanel->SetColor(ClassicHeaderColor); }
+void TOrvContactsForm::FormActivate(TObject*) { ColorHeader(); }
+
+// The header and the panels it is made of, whose labels show through.
+void TOrvContactsForm::ColorHeader()
+{
+    HeaderPanel->SetColor(ClassicHeaderColor);
+    for (int I = 0; I < HeaderPanel->ControlCount(); ++I)
+        if (auto* Part = dynamic_cast<TCustomPanel*>(HeaderPanel->Controls(I)))
+            Part->SetColor(ClassicHeaderColor);
+}
 
 void TOrvContactsForm::FormDestroy(TObject*)
 {

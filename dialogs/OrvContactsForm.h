@@ -152,6 +152,7 @@ private:
     void SelectContactLine(Integer ID);
     int LineOfContact(Integer ID);
     void ShowZelPage();
+    void ColorHeader();
 
     int FZelStripHeight = 0;
     bool FSuspendListClick = false;

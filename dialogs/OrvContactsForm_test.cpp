@@ -136,6 +136,7 @@ TEST_F(OrvContactsFormTest, OpensWithTheDatabaseJoinsTheMenuBarAndClosesWithTheD
     EXPECT_EQ(FForm->PositionLabel->Caption(), u"3 of 4");
     EXPECT_EQ(FForm->ChildStatusBar->Panels()->Items(0)->Text(), u"Everyone");
     EXPECT_EQ(FForm->ChildStatusBar->Panels()->Items(1)->Text(), u"Total : 4");
+    EXPECT_EQ(FForm->HeaderPanel->Color(), static_cast<TColor>(0xDFDFDF));
 
     // The window's menus sit between View and Tools.
     std::vector<WideString> Bar;
@@ -172,6 +173,11 @@ TEST_F(OrvContactsFormTest, OpensWithTheDatabaseJoinsTheMenuBarAndClosesWithTheD
 
     dynamic_cast<TOrvAction*>(FMain->FindComponent(u"FileCloseAction"))->Execute();
     EXPECT_EQ(ContactsForm, nullptr);
+    {
+        TOrvRegistryQV Registry;
+        Registry.GotoKey(u"\\Software\\Orv\\OrvZel\\OrvContactsForm", true);
+        EXPECT_TRUE(Registry.ValueExists(u"WindowPlacement")) << "the placement is kept when the window goes";
+    }
     ZelData->ZelConnection->SetMdbFileName(FFileName);
     ZelData->ZelConnection->Open();
     Application()->ProcessMessages();
@@ -220,8 +226,12 @@ TEST_F(OrvContactsFormTest, AverageAndAccountLabelsAndTheProGiftColumns)
 {
     AddContact(5, u", FileAs, AveMonthlyGift, OrgAccountIDs", u", 'Five', 12.5, '00417'");
     AddContact(6, u", FileAs, AveMonthlyGift", u", 'Six', 13.5");
+    AddGift(1, 5, u"3/1/2024", u"25", u"25");
+    AddGift(2, 5, u"4/1/2024", u"12.5");
     OpenInMainWindow();
+    EXPECT_EQ(Group()->State(), dsBrowse);
     Group()->ForceID(5);
+    EXPECT_EQ(Group()->State(), dsBrowse);
     EXPECT_EQ(FForm->AverageLabel->Caption(), u"Ave: $12/mo") << "halves go to the even number";
     EXPECT_EQ(FForm->AccountLabel->Caption(), u"00417");
     Group()->ForceID(6);
@@ -242,6 +252,19 @@ TEST_F(OrvContactsFormTest, AverageAndAccountLabelsAndTheProGiftColumns)
     EXPECT_EQ(FForm->GiftGridPanel->Width(), 275);
     EXPECT_TRUE(FForm->GiftGrid->Columns()->Items(2)->Visible());
     EXPECT_TRUE(FForm->GiftGrid->Columns()->Items(3)->Visible());
+    Group()->ForceID(5);
+    EXPECT_EQ(Group()->State(), dsBrowse);
+    EXPECT_EQ(ZelData->ContactGift->RecordCount(), 2);
+    FForm->SummaryLabelClick(FForm->PartnerStatusLabel);
+    EXPECT_EQ(FForm->ContactPages->ActivePage(), FForm->ZelSheet);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Group()->State(), dsBrowse);
+    EXPECT_EQ(ZelData->ContactGift->State(), dsBrowse);
+    FMain->UpdateActions();
+    FForm->UpdateActions();
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(FMain->Handle()));
+    SaveTestArtifact(Image, "OrvContactsFormZelPage");
     ZelData->ZelConnection->SetBoolProp(skOrvZel_Pro, false);
     EXPECT_EQ(FForm->GiftGridPanel->Width(), 220);
     EXPECT_FALSE(FForm->GiftGrid->Columns()->Items(3)->Visible());
