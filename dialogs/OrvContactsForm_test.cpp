@@ -260,6 +260,7 @@ TEST_F(OrvContactsFormTest, AverageAndAccountLabelsAndTheProGiftColumns)
     Application()->ProcessMessages();
     EXPECT_EQ(Group()->State(), dsBrowse);
     EXPECT_EQ(ZelData->ContactGift->State(), dsBrowse);
+    EXPECT_EQ(FForm->GiftGrid->RowCount(), 3) << "the title and both gifts, though the page was hidden";
     FMain->UpdateActions();
     FForm->UpdateActions();
     TBitmap Image;
