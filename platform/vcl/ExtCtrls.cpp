@@ -542,8 +542,19 @@ TCustomControlBar::TCustomControlBar(TComponent* AOwner) : TCustomControl(AOwner
 const TClassInfo& TCustomControlBar::StaticClassInfo()
 {
     static const TClassInfo Info =
-        TClassInfoBuilder<TCustomControlBar>(u"TCustomControlBar", &TCustomControl::StaticClassInfo()).Build();
+        TClassInfoBuilder<TCustomControlBar>(u"TCustomControlBar", &TCustomControl::StaticClassInfo())
+            .Property(u"AutoSize", TypeInfoBoolean(), &TCustomControlBar::AutoSize, &TCustomControlBar::SetAutoSize)
+            .Default(false)
+            .Build();
     return Info;
+}
+
+void TCustomControlBar::SetAutoSize(bool Value)
+{
+    if (Value == FAutoSize)
+        return;
+    FAutoSize = Value;
+    Realign();
 }
 
 void TCustomControlBar::AlignControls(TControl*, TRect& Rect)
@@ -564,6 +575,11 @@ void TCustomControlBar::AlignControls(TControl*, TRect& Rect)
         C->SetBounds(X + GripWidth, Y, C->Width(), C->Height());
         X += BandWidth + RowGap;
         RowHeight = std::max(RowHeight, C->Height());
+    }
+    if (FAutoSize && RowHeight > 0) {
+        const int Needed = Y + RowHeight + RowGap + (Height() - Rect.Bottom);
+        if (Needed != Height())
+            SetHeight(Needed);
     }
 }
 
