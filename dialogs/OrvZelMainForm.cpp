@@ -141,7 +141,6 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"FileNewActionUpdate", &TOrvZelMainForm::FileNewActionUpdate)
             .Method(u"FileOpenActionExecute", &TOrvZelMainForm::FileOpenActionExecute)
             .Method(u"FileCloseActionExecute", &TOrvZelMainForm::FileCloseActionExecute)
-            .Method(u"FileCloseActionUpdate", &TOrvZelMainForm::FileCloseActionUpdate)
             .Method(u"FileSaveActionExecute", &TOrvZelMainForm::FileSaveActionExecute)
             .Method(u"FileSaveActionUpdate", &TOrvZelMainForm::FileSaveActionUpdate)
             .Method(u"FileImportContactsActionExecute", &TOrvZelMainForm::FileImportContactsActionExecute)
@@ -158,7 +157,6 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"ViewStatusBarActionExecute", &TOrvZelMainForm::ViewStatusBarActionExecute)
             .Method(u"ViewStatusBarActionUpdate", &TOrvZelMainForm::ViewStatusBarActionUpdate)
             .Method(u"ViewRefreshActionExecute", &TOrvZelMainForm::ViewRefreshActionExecute)
-            .Method(u"ViewRefreshActionUpdate", &TOrvZelMainForm::ViewRefreshActionUpdate)
             .Method(u"ToolsAccessMenuActionExecute", &TOrvZelMainForm::ToolsAccessMenuActionExecute)
             .Method(u"ToolsAccessSetAccessDBActionExecute", &TOrvZelMainForm::ToolsAccessSetAccessDBActionExecute)
             .Method(u"ToolsAccessEditQueriesActionExecute", &TOrvZelMainForm::ToolsAccessEditQueriesActionExecute)
@@ -312,11 +310,6 @@ void TOrvZelMainForm::FileOpenActionExecute(TObject*) { ZelData->ZelConnection->
 
 void TOrvZelMainForm::FileCloseActionExecute(TObject*) { ZelData->ZelConnection->Close(); }
 
-void TOrvZelMainForm::FileCloseActionUpdate(TObject* Sender)
-{
-    static_cast<TOrvAction*>(Sender)->SetEnabled(DatabaseConnected());
-}
-
 void TOrvZelMainForm::FileSaveActionExecute(TObject*)
 {
     ZelData->PostContact(ZelData->DisplayContact);
@@ -416,11 +409,6 @@ void TOrvZelMainForm::ViewRefreshActionExecute(TObject*)
         Notifier.SetZelChannel(Channel);
         Notifier.BroadcastDataChange();
     }
-}
-
-void TOrvZelMainForm::ViewRefreshActionUpdate(TObject* Sender)
-{
-    static_cast<TOrvAction*>(Sender)->SetEnabled(DatabaseConnected());
 }
 
 void TOrvZelMainForm::ToolsAccessMenuActionExecute(TObject*)

@@ -61,7 +61,6 @@ public:
     void FileNewActionUpdate(TObject*);
     void FileOpenActionExecute(TObject*);
     void FileCloseActionExecute(TObject*);
-    void FileCloseActionUpdate(TObject*);
     void FileSaveActionExecute(TObject*);
     void FileSaveActionUpdate(TObject*);
     void FileImportContactsActionExecute(TObject*);
@@ -81,7 +80,6 @@ public:
     void ViewStatusBarActionExecute(TObject*);
     void ViewStatusBarActionUpdate(TObject*);
     void ViewRefreshActionExecute(TObject*);
-    void ViewRefreshActionUpdate(TObject*);
     void ToolsAccessMenuActionExecute(TObject*);
     void ToolsAccessSetAccessDBActionExecute(TObject*);
     void ToolsAccessEditQueriesActionExecute(TObject*);
