@@ -230,7 +230,7 @@ TEST(WidgetSetIcons, MessageIconsComeInTheAskedSizeAndNoneForAPlainBox)
 }
 
 // A band that does not fit the row goes to a new one; an auto-sized bar
-// grows to show it and shrinks when it fits again.
+// grows to show it and shrinks when it fits again, or when it has no band.
 TEST_F(Controls, AnAutoSizedControlBarIsAsHighAsItsRows)
 {
     auto* Bar = new TControlBar(Form.get());
@@ -249,5 +249,14 @@ TEST_F(Controls, AnAutoSizedControlBarIsAsHighAsItsRows)
     Second->SetWidth(50);
     Bar->Realign();
     EXPECT_EQ(Second->Top(), 2);
+    EXPECT_EQ(Bar->Height(), 30);
+    // A bar whose bands have gone elsewhere (an MDI child's docked tool bar)
+    // leaves no empty strip, and comes back with them.
+    First->Hide();
+    Second->Hide();
+    Bar->Realign();
+    EXPECT_EQ(Bar->Height(), 0);
+    First->Show();
+    Bar->Realign();
     EXPECT_EQ(Bar->Height(), 30);
 }

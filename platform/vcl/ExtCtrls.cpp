@@ -576,8 +576,9 @@ void TCustomControlBar::AlignControls(TControl*, TRect& Rect)
         X += BandWidth + RowGap;
         RowHeight = std::max(RowHeight, C->Height());
     }
-    if (FAutoSize && RowHeight > 0) {
-        const int Needed = Y + RowHeight + RowGap + (Height() - Rect.Bottom);
+    if (FAutoSize) {
+        // A bar without a band to show takes no room.
+        const int Needed = RowHeight > 0 ? Y + RowHeight + RowGap + (Height() - Rect.Bottom) : 0;
         if (Needed != Height())
             SetHeight(Needed);
     }
