@@ -8,10 +8,12 @@
 #include "OrvClasses.h"
 #include "OrvCommonControls.h"
 #include "OrvDBActns.h"
+#include "OrvDataSetUtils.h"
 #include "OrvDateCurrency.h"
 #include "OrvDbGridQV.h"
 #include "OrvExtCtrls.h"
 #include "OrvFilteredContactTable.h"
+#include "OrvGiftTable.h"
 #include "OrvKivEditNameAddressFrm.h"
 #include "OrvKivNameInfo.h"
 #include "OrvMenus.h"
@@ -327,6 +329,9 @@ void TOrvContactsForm::ShowSummary()
     if (Contact->GetWideStringValue(ctReferredByList) != Contact->GetWideStringValue(ctReferredBy))
         Style |= 1u << fsBold;
     ReferredByLabel->Font()->SetStyle(Style);
+    // The gift columns fit what the contact's first gifts show.
+    if (ZelData->ContactGift->Active())
+        PrepareDataSetWideStringFields(ZelData->ContactGift, 30, false, 2, nullptr);
 
     const Currency MonthlyPledge = Contact->GetQMonthlyPledge();
     if (MonthlyPledge > Currency())

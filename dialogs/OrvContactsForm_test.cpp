@@ -255,6 +255,9 @@ TEST_F(OrvContactsFormTest, AverageAndAccountLabelsAndTheProGiftColumns)
     Group()->ForceID(5);
     EXPECT_EQ(Group()->State(), dsBrowse);
     EXPECT_EQ(ZelData->ContactGift->RecordCount(), 2);
+    // The gift fields are as wide as the texts the contact's gifts show.
+    EXPECT_EQ(ZelData->ContactGift->FieldByName(u"Amount")->DisplayWidth(), 6) << "$25.00";
+    EXPECT_TRUE(ZelData->ContactGift->Bof());
     FForm->SummaryLabelClick(FForm->PartnerStatusLabel);
     EXPECT_EQ(FForm->ContactPages->ActivePage(), FForm->ZelSheet);
     Application()->ProcessMessages();
