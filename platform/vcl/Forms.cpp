@@ -4,7 +4,9 @@
 #include "UnicodeText.h"
 #include "ClassesErrors.h"
 #include "FormResources.h"
+#include "Graphics.h"
 #include "Identifiers.h"
+#include "Resources.h"
 #include "StdActns.h"
 
 #include <algorithm>
@@ -954,6 +956,11 @@ const TClassInfo& TApplication::StaticClassInfo()
 
 void TApplication::Run()
 {
+    if (FindResourceW(HInstance, u"MAINICON", RT_BITMAP) != nullptr) {
+        TBitmap Icon;
+        Icon.LoadFromResourceName(HInstance, u"MAINICON");
+        WidgetSet().SetApplicationIcon(Icon.Handle());
+    }
     if (FMainForm != nullptr)
         FMainForm->Show();
     while (!FTerminated)

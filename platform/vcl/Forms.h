@@ -293,7 +293,9 @@ public:
     TCustomForm* MainForm() const { return FMainForm; }
     void SetMainForm(TCustomForm* Value) { FMainForm = Value; }
 
-    // Shows the main form and handles messages until Terminate.
+    // Gives every window the program's picture "MAINICON" as its icon, when
+    // the program has one; shows the main form and handles messages until
+    // Terminate.
     void Run();
     void Terminate();
     bool Terminated() const { return FTerminated; }

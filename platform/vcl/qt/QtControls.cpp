@@ -1039,6 +1039,12 @@ HBITMAP TQtWidgetSet::MessageIcon(Cardinal IconFlag, int Size)
     return reinterpret_cast<HBITMAP>(new QImage(std::move(Image)));
 }
 
+void TQtWidgetSet::SetApplicationIcon(HBITMAP Picture)
+{
+    QApplication::setWindowIcon(Picture != nullptr ? QIcon(QPixmap::fromImage(*reinterpret_cast<QImage*>(Picture)))
+                                                   : QIcon());
+}
+
 HWND TQtWidgetSet::GetActiveMdiChild(HWND MdiClient)
 {
     auto* Area = qobject_cast<QMdiArea*>(W(MdiClient));

@@ -255,3 +255,20 @@ TEST(QtCursors, ADragsCursorShowsOverTheApplicationsAndGivesItBack)
     WidgetSet().SetAppCursor(std::nullopt);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "no override cursor is left on Qt's stack";
 }
+
+// The program's picture is the icon of its windows until it is taken away.
+TEST(QtControls, TheApplicationIconIsGivenToEveryWindow)
+{
+    TBitmap Picture;
+    Picture.SetSize(48, 48);
+    Picture.Canvas()->Brush()->SetColor(clRed);
+    Picture.Canvas()->FillRect(Rect(0, 0, 48, 48));
+    WidgetSet().SetApplicationIcon(Picture.Handle());
+    TForm Form(nullptr);
+    Form.Show();
+    const QImage Shown = Widget(Form.Handle())->windowIcon().pixmap(48, 48).toImage();
+    ASSERT_FALSE(Shown.isNull());
+    EXPECT_EQ(QColor(Shown.pixel(24, 24)), QColor(Qt::red));
+    WidgetSet().SetApplicationIcon(nullptr);
+    EXPECT_TRUE(QApplication::windowIcon().isNull());
+}

@@ -68,6 +68,7 @@ public:
     void SetWindowFont(HWND Window, const TFontData& Font) override;
     HBITMAP GrabWindow(HWND Window) override;
     HBITMAP MessageIcon(Cardinal IconFlag, int Size) override;
+    void SetApplicationIcon(HBITMAP Picture) override;
 
     HWND GetActiveMdiChild(HWND MdiClient) override;
     void ActivateMdiChild(HWND MdiClient, HWND Child) override;
