@@ -221,7 +221,7 @@ void TCustomWebLinkRichEdit::SelectLink(int Index)
 void TCustomWebLinkRichEdit::PaintLinks()
 {
     const WideString Content = Text();
-    const TRichCharFormat Plain = FormatOf(-1, Font()->Style());
+    const TRichCharFormat Plain = FormatOf(Font()->Color(), Font()->Style());
     TRichDocument Document;
     Document.Paragraphs.emplace_back();
     std::size_t I = 0;
