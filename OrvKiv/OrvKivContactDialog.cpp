@@ -17,12 +17,18 @@ WideString ContactDialogCaption(IContactTable* ContactTable)
     return ContactTable->GetNameInfo()->GetWideStringValue(niShortName);
 }
 
-bool SaveContactDialog(TCustomForm* Form, IContactTable* ContactTable, const std::function<void()>& Write)
+namespace {
+
+bool PostContactDialog(TCustomForm* Form, IContactTable* ContactTable, bool Append,
+                       const std::function<void()>& Write)
 {
     IOrvTable* rows = ContactRows(ContactTable);
     auto* dataSet = dynamic_cast<TDataSet*>(ContactTable);
     try {
-        rows->Edit();
+        if (Append)
+            rows->Append();
+        else
+            rows->Edit();
         Write();
         rows->Post();
         return true;
@@ -32,6 +38,18 @@ bool SaveContactDialog(TCustomForm* Form, IContactTable* ContactTable, const std
         Application()->HandleException(Form);
         return false;
     }
+}
+
+} // namespace
+
+bool SaveContactDialog(TCustomForm* Form, IContactTable* ContactTable, const std::function<void()>& Write)
+{
+    return PostContactDialog(Form, ContactTable, false, Write);
+}
+
+bool AppendContactDialog(TCustomForm* Form, IContactTable* ContactTable, const std::function<void()>& Write)
+{
+    return PostContactDialog(Form, ContactTable, true, Write);
 }
 
 bool ShowContactDialog(TCustomForm& Form, IContactTable* ContactTable, const std::function<void()>& Write)

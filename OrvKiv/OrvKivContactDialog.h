@@ -26,6 +26,9 @@ WideString ContactDialogCaption(IContactTable* ContactTable);
 // a failure the edit is cancelled and the error shown (Form its sender);
 // False then.
 bool SaveContactDialog(TCustomForm* Form, IContactTable* ContactTable, const std::function<void()>& Write);
+// The same for a new row: the table appends, Write sets the values and the
+// table posts; a refused row is cancelled (nothing appended) and shown.
+bool AppendContactDialog(TCustomForm* Form, IContactTable* ContactTable, const std::function<void()>& Write);
 
 // Shows Form modally until the user cancels or Write's values are posted:
 // after OK the table is put into edit state, Write sets the values and the

@@ -31,7 +31,7 @@ public:
 
     void PartChange(TObject* Sender);
 
-    TOrvLabel* PhoneGroup = nullptr;
+    TOrvGroupBox* PhoneGroup = nullptr;
     TOrvLabel* CountryLbl = nullptr;
     TOrvComboBox* CountryBox = nullptr;
     TOrvLabel* AreaCodeLbl = nullptr;

@@ -82,19 +82,17 @@ public:
     TOrvButton* SetupAppealsBtn = nullptr;
     TOrvLabel* AppealNoteLabel = nullptr;
     TOrvGroupBox* OrgBox = nullptr;
-    // Windowed, so the group box keeps its own frame and caption.
-    TOrvPanel* LogoPanel = nullptr;
     TOrvImage* LogoImage = nullptr;
     TOrvLabel* NoLogoLabel = nullptr;
-    TOrvStaticText* DonationIDLabel = nullptr;
+    TOrvLabel* DonationIDLabel = nullptr;
     TOrvEdit* DonationIDEdit = nullptr;
-    TOrvStaticText* AccountIDLabel = nullptr;
+    TOrvLabel* AccountIDLabel = nullptr;
     TOrvEdit* AccountIDEdit = nullptr;
-    TOrvStaticText* AccountNameLabel = nullptr;
+    TOrvLabel* AccountNameLabel = nullptr;
     TOrvEdit* AccountNameEdit = nullptr;
-    TOrvStaticText* DesignationLabel = nullptr;
+    TOrvLabel* DesignationLabel = nullptr;
     TOrvEdit* DesignationEdit = nullptr;
-    TOrvStaticText* MotivationLabel = nullptr;
+    TOrvLabel* MotivationLabel = nullptr;
     TOrvEdit* MotivationEdit = nullptr;
     TOrvPanel* PersonallyRcvdPanel = nullptr;
     TOrvLabel* PersonalTitleLabel = nullptr;

@@ -20,6 +20,7 @@
 #include "OrvStdActns.h"
 #include "OrvSysUtils.h"
 #include "OrvSystem.h"
+#include "OrvZelImages.h"
 #include "OrvZelSplashForm.h"
 #include "OrvZelUpgradeCheck.h"
 #include "OrvZelUtils.h"
@@ -49,7 +50,7 @@ void RegisterMainFormClasses()
 {
     static const bool Registered = (RegisterOrvActionClasses(), RegisterOrvStandardActionClasses(),
                                     RegisterOrvMenuClasses(), RegisterOrvButtonClasses(),
-                                    RegisterOrvExtControlClasses(), true);
+                                    RegisterOrvExtControlClasses(), RegisterOrvZelImageListClass(), true);
     (void)Registered;
 }
 

@@ -2,6 +2,7 @@
 
 #include "FormTestSupport.h"
 #include "GiftTestDatabase.h"
+#include "ImgList.h"
 #include "OrvActnList.h"
 #include "OrvSysUtils.h"
 #include "OrvAccessLink.h"
@@ -212,6 +213,30 @@ TEST_F(OrvZelMainFormTest, ThePlacementIsKeptAcrossRuns)
     ShowAndActivate();
     EXPECT_EQ(FForm->Width(), 700);
     EXPECT_EQ(FForm->Height(), 500);
+}
+
+TEST_F(OrvZelMainFormTest, EveryButtonOfTheToolBarAndTheShortcutBarShowsAPicture)
+{
+    ShowAndActivate();
+    OpenDatabase();
+    int buttons = 0;
+    for (int i = 0; i < FForm->ComponentCount(); ++i)
+        if (auto* button = dynamic_cast<TSpeedButton*>(FForm->Components(i))) {
+            ++buttons;
+            ASSERT_NE(button->Images(), nullptr) << Utf16ToUtf8(button->Name());
+            EXPECT_GE(button->Images()->IndexOfName(button->ImageName()), 0) << Utf16ToUtf8(button->Name());
+        }
+    EXPECT_EQ(buttons, 9 + 5);
+    FForm->UpdateActions();
+    Application()->ProcessMessages();
+    TBitmap image;
+    image.SetHandle(WidgetSet().GrabWindow(FForm->Handle()));
+    SaveTestArtifact(image, "OrvZelMainFormShortcutBar");
+    FForm->ViewShortcutBarAction->Execute();
+    FForm->UpdateActions();
+    Application()->ProcessMessages();
+    image.SetHandle(WidgetSet().GrabWindow(FForm->Handle()));
+    SaveTestArtifact(image, "OrvZelMainFormToolBar");
 }
 
 } // namespace

@@ -45,8 +45,8 @@ TAddFirstContactForm SetAddFirstContactForm(TAddFirstContactForm Form)
 
 bool FirstContactFormInstalled() { return static_cast<bool>(FirstContactForm()); }
 
-void AddFirstContactForm(IContactTable* ContactTable, Integer ContactID, const WideString& RegistryKey,
-                         bool IsOrganization)
+void AskForFirstContact(IContactTable* ContactTable, Integer ContactID, const WideString& RegistryKey,
+                        bool IsOrganization)
 {
     if (!FirstContactForm())
         throw EOrvInternalError(WideLoadResString(&SNoContactEditor));
@@ -86,7 +86,7 @@ void InitTables(const WideString& FileName, const WideString& Password)
     TOrvContactTable contacts(nullptr);
     contacts.SetConnection(&connection);
     contacts.Open();
-    AddFirstContactForm(&contacts, FirstContactID, u"Software\\Orv\\OrvZel", false);
+    AskForFirstContact(&contacts, FirstContactID, u"Software\\Orv\\OrvZel", false);
 }
 
 void NewOrvZel_Database(const WideString& FileName, const WideString& Password)

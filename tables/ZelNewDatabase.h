@@ -27,8 +27,8 @@ TAddFirstContactForm SetAddFirstContactForm(TAddFirstContactForm Form);
 // no new database can be made.
 bool FirstContactFormInstalled();
 // Calls the installed editor; without one raises EOrvInternalError.
-void AddFirstContactForm(IContactTable* ContactTable, Integer FirstContactID, const WideString& RegistryKey,
-                         bool IsOrganization);
+void AskForFirstContact(IContactTable* ContactTable, Integer FirstContactID, const WideString& RegistryKey,
+                        bool IsOrganization);
 
 // The key of the user's own contact in a new database.
 inline constexpr Integer FirstContactID = 1;

@@ -381,6 +381,16 @@ TEST(OrvQVFormsMdi, AMaximisedChildsBarsMoveIntoTheMainFormsBarsAndBack)
     child.Form->SetWindowState(wsMaximized);
     Application()->ProcessMessages();
     ASSERT_TRUE(child.Form->MDIDocked());
+    // Resizing the main window resizes the maximised child: it stays docked.
+    for (const TRect& bounds : {Bounds(0, 0, 700, 460), Bounds(20, 10, 520, 360)}) {
+        main.Form->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+        Application()->ProcessMessages();
+        EXPECT_EQ(child.Form->WindowState(), wsMaximized);
+        EXPECT_TRUE(child.Form->MDIDocked()) << bounds.Width();
+        EXPECT_EQ(child.StatusBar->Parent(), main.StatusBar);
+        EXPECT_EQ(child.ToolBar->Parent(), main.ControlBar);
+        EXPECT_TRUE(child.ToolBar->Visible());
+    }
     delete child.Form;
     EXPECT_EQ(main.StatusBar->ControlCount(), 0);
     EXPECT_EQ(main.ControlBar->ControlCount(), 1);

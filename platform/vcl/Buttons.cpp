@@ -2,6 +2,7 @@
 
 #include "ClassRegistry.h"
 #include "Forms.h"
+#include "ImgList.h"
 
 #include <algorithm>
 
@@ -223,16 +224,63 @@ const TClassInfo& TSpeedButton::StaticClassInfo()
             .Property(u"Glyph", ClassTypeInfo<TBitmap>(), &TSpeedButton::Glyph, &TSpeedButton::SetGlyph)
             .Property(u"GroupIndex", TypeInfoInteger(), &TSpeedButton::GroupIndex, &TSpeedButton::SetGroupIndex)
             .Default(0)
+            .Property(u"DropDownArrow", TypeInfoBoolean(), &TSpeedButton::DropDownArrow,
+                      &TSpeedButton::SetDropDownArrow)
+            .Default(false)
+            .Property(u"ImageName", TypeInfoWideString(), &TSpeedButton::ImageName, &TSpeedButton::SetImageName)
+            .Property(u"Images", ClassTypeInfo<TCustomImageList>(), &TSpeedButton::Images, &TSpeedButton::SetImages)
             .Property(u"Layout", TypeInfoButtonLayout(), &TSpeedButton::Layout, &TSpeedButton::SetLayout)
             .Default(blGlyphLeft)
             .Property(u"Margin", TypeInfoInteger(), &TSpeedButton::Margin, &TSpeedButton::SetMargin).Default(-1)
             .Property(u"NumGlyphs", TypeInfoInteger(), &TSpeedButton::NumGlyphs, &TSpeedButton::SetNumGlyphs)
             .Default(1)
+            .Property(u"ShowCaption", TypeInfoBoolean(), &TSpeedButton::ShowCaption, &TSpeedButton::SetShowCaption)
+            .Default(true)
             .Property(u"Spacing", TypeInfoInteger(), &TSpeedButton::Spacing, &TSpeedButton::SetSpacing).Default(4)
             .Property(u"Transparent", TypeInfoBoolean(), &TSpeedButton::Transparent, &TSpeedButton::SetTransparent)
             .Default(true)
             .Build();
     return Info;
+}
+
+void TSpeedButton::SetImages(TCustomImageList* Value)
+{
+    if (FImages != nullptr)
+        FImages->RemoveFreeNotification(this);
+    FImages = Value;
+    if (FImages != nullptr)
+        FImages->FreeNotification(this);
+    Invalidate();
+}
+
+void TSpeedButton::SetImageName(const WideString& Value)
+{
+    FImageName = Value;
+    Invalidate();
+}
+
+void TSpeedButton::SetDropDownArrow(bool Value)
+{
+    FDropDownArrow = Value;
+    Invalidate();
+}
+
+void TSpeedButton::SetShowCaption(bool Value)
+{
+    FShowCaption = Value;
+    Invalidate();
+}
+
+void TSpeedButton::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TGraphicControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FImages)
+        SetImages(nullptr);
+}
+
+int TSpeedButton::ImageIndex() const
+{
+    return FImages == nullptr ? -1 : FImages->IndexOfName(FImageName);
 }
 
 void TSpeedButton::SetLayout(TButtonLayout Value)
@@ -362,15 +410,31 @@ TPoint TSpeedButton::PaintFrame(TRect& Client)
     return Pressed ? TPoint{1, 1} : TPoint{0, 0};
 }
 
-void TSpeedButton::PaintGlyphAndCaption(const WideString& Caption, const TRect& Client, TPoint Offset)
+void TSpeedButton::PaintGlyphAndCaption(const WideString& FullCaption, const TRect& Client, TPoint Offset)
 {
+    const WideString Caption = FShowCaption ? FullCaption : WideString();
     TCanvas* C = Canvas();
     C->Font()->Assign(Font());
-    const TSize GlyphSize = FGlyph.GlyphSize();
-    const TSize TextSize = MeasureButtonCaption(C, Caption, Client, GlyphSize, false);
+    TRect Content = Client;
+    if (FDropDownArrow) {
+        // A 5 x 3 triangle centred in the strip at the right.
+        constexpr int ArrowStrip = 11;
+        Content.Right = std::max(Content.Left, Content.Right - ArrowStrip);
+        const int X = Content.Right + (ArrowStrip - 5) / 2 + Offset.X;
+        const int Y = Client.Top + (Client.Height() - 3) / 2 + Offset.Y;
+        C->Brush()->SetColor(Enabled() ? clBtnText : clGrayText);
+        for (int Row = 0; Row < 3; ++Row)
+            C->FillRect(Rect(X + Row, Y + Row, X + 5 - Row, Y + Row + 1));
+    }
+    const int Picture = ImageIndex();
+    const TSize GlyphSize = Picture >= 0 ? TSize{FImages->Width(), FImages->Height()} : FGlyph.GlyphSize();
+    const TSize TextSize = MeasureButtonCaption(C, Caption, Content, GlyphSize, false);
     const TButtonLayoutResult L =
-        CalcButtonLayout(Client, GlyphSize, TextSize, FLayout, FMargin, FSpacing, Offset, true, false);
-    FGlyph.Draw(C, L.GlyphPos, Enabled() ? FState : bsDisabled);
+        CalcButtonLayout(Content, GlyphSize, TextSize, FLayout, FMargin, FSpacing, Offset, true, false);
+    if (Picture >= 0)
+        FImages->Draw(C, L.GlyphPos.X, L.GlyphPos.Y, Picture, Enabled());
+    else
+        FGlyph.Draw(C, L.GlyphPos, Enabled() ? FState : bsDisabled);
     DrawButtonCaption(C, Caption, L.TextBounds, Enabled(), false, false);
 }
 

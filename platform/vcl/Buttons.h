@@ -11,10 +11,14 @@
 //  - The per-state images are made from the glyph when first drawn and made
 //    again after each change of the glyph or NumGlyphs.
 //  - CalcButtonLayout is the one place that places glyph and caption.
+//  - A speed button with Images and an ImageName found in them shows that
+//    picture instead of its glyph.
 #pragma once
 
 #include "ExtCtrls.h"
 #include "StdCtrls.h"
+
+class TCustomImageList;
 
 #include <array>
 
@@ -98,6 +102,19 @@ public:
     TButtonGlyph& ButtonGlyph() { return FGlyph; }
     int NumGlyphs() const { return FGlyph.NumGlyphs(); }
     void SetNumGlyphs(int Value) { FGlyph.SetNumGlyphs(Value); }
+    // A picture from an image list, chosen by its name there.
+    TCustomImageList* Images() const { return FImages; }
+    void SetImages(TCustomImageList* Value);
+    const WideString& ImageName() const { return FImageName; }
+    void SetImageName(const WideString& Value);
+    // A small arrow at the right edge, for a button whose click drops down
+    // a menu; glyph and caption share the rest.
+    bool DropDownArrow() const { return FDropDownArrow; }
+    void SetDropDownArrow(bool Value);
+    // False draws the picture alone, as on a tool bar of pictures; the
+    // caption is still the button's (and its action's) text.
+    bool ShowCaption() const { return FShowCaption; }
+    void SetShowCaption(bool Value);
     TButtonLayout Layout() const { return FLayout; }
     void SetLayout(TButtonLayout Value);
     int Margin() const { return FMargin; }
@@ -131,14 +148,21 @@ protected:
     void CMMouseEnter(TMessage& Message) override;
     void CMMouseLeave(TMessage& Message) override;
     void CMEnabledChanged(TMessage& Message) override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
     TButtonState FState = bsUp;
     bool FMouseInControl = false;
 
 private:
     void UpdateExclusive();
+    // The picture's place in Images; -1 when the glyph is shown.
+    int ImageIndex() const;
 
     TButtonGlyph FGlyph;
+    TCustomImageList* FImages = nullptr;
+    WideString FImageName;
+    bool FDropDownArrow = false;
+    bool FShowCaption = true;
     TButtonLayout FLayout = blGlyphLeft;
     int FMargin = -1;
     int FSpacing = 4;

@@ -1225,16 +1225,26 @@ void TWinControl::WMMove(TMessage& Message)
 
 void TWinControl::WMPaint(TMessage& Message)
 {
-    const bool HasGraphicChildren = std::any_of(FControls.begin(), FControls.end(), [](TControl* C) {
-        return dynamic_cast<TWinControl*>(C) == nullptr && C->Visible();
-    });
-    if (NativePaint() && !HasGraphicChildren)
-        DefaultHandler(Message);
-    else
+    if (!NativePaint()) {
         PaintHandler(Message);
+        return;
+    }
+    // The native control draws itself (a group box its frame and caption);
+    // its graphic children go over that.
+    DefaultHandler(Message);
+    const bool HasGraphicChildren = std::any_of(FControls.begin(), FControls.end(), [](TControl* C) {
+        return dynamic_cast<TGraphicControl*>(C) != nullptr && C->Visible();
+    });
+    if (HasGraphicChildren && FHandle != nullptr)
+        PaintOnWindow(false);
 }
 
 void TWinControl::PaintHandler(TMessage&)
+{
+    PaintOnWindow(true);
+}
+
+void TWinControl::PaintOnWindow(bool WithWindow)
 {
     HDC DC = WidgetSet().BeginPaint(FHandle);
     if (DC == nullptr)
@@ -1242,7 +1252,8 @@ void TWinControl::PaintHandler(TMessage&)
     try {
         TControlCanvas Canvas(this);
         Canvas.SetHandle(DC);
-        PaintWindow(&Canvas);
+        if (WithWindow)
+            PaintWindow(&Canvas);
         PaintControls(&Canvas);
     } catch (...) {
         WidgetSet().EndPaint(FHandle, DC);

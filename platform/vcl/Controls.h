@@ -370,6 +370,9 @@ protected:
     virtual void PaintWindow(TCanvas* Canvas);
     void PaintControls(TCanvas* Canvas);
     void PaintHandler(TMessage& Message);
+    // Paints in the window's paint pass: the window itself (PaintWindow)
+    // when WithWindow, then the graphic children.
+    void PaintOnWindow(bool WithWindow);
     void Loaded() override;
     void FontChanged() override;
     // Keyboard: the form's key preview first, then the control's events.

@@ -2,6 +2,7 @@
 
 #include "ClassRegistry.h"
 #include "ClassesErrors.h"
+#include "Identifiers.h"
 #include "IntegerText.h"
 
 TCustomImageList::TCustomImageList(TComponent* AOwner) : TComponent(AOwner) {}
@@ -64,9 +65,44 @@ int TCustomImageList::AddMasked(TBitmap* Image, TColor MaskColor)
         if (MaskColor != clNone)
             WS.MakeColorTransparent(Part->Handle(), MaskColor);
         FImages.push_back(std::move(Part));
+        FNames.emplace_back();
     }
     Change();
     return First;
+}
+
+int TCustomImageList::AddScaled(TBitmap* Image, const WideString& Name)
+{
+    if (Image == nullptr || Image->Empty())
+        throw EInvalidOperation(u"Invalid image size");
+    Image->FlushCanvas();
+    TWidgetSet& WS = WidgetSet();
+    auto Part = std::make_unique<TBitmap>(FWidth, FHeight);
+    WS.MakeColorTransparent(Part->Handle(), Part->Pixel(0, 0));
+    HDC DC = WS.CreateBitmapDC(Part->Handle());
+    WS.DrawBitmap(DC, Rect(0, 0, FWidth, FHeight), Image->Handle(), Rect(0, 0, Image->Width(), Image->Height()),
+                  false);
+    WS.DeleteDC(DC);
+    FImages.push_back(std::move(Part));
+    FNames.push_back(Name);
+    Change();
+    return Count() - 1;
+}
+
+int TCustomImageList::IndexOfName(const WideString& Name) const
+{
+    if (Name.empty())
+        return -1;
+    for (std::size_t I = 0; I < FNames.size(); ++I)
+        if (SameName(FNames[I], Name))
+            return static_cast<int>(I);
+    return -1;
+}
+
+WideString TCustomImageList::ImageName(int Index) const
+{
+    CheckIndex(Index);
+    return FNames[static_cast<std::size_t>(Index)];
 }
 
 void TCustomImageList::CheckIndex(int Index) const
@@ -88,12 +124,14 @@ void TCustomImageList::Delete(int Index)
 {
     CheckIndex(Index);
     FImages.erase(FImages.begin() + Index);
+    FNames.erase(FNames.begin() + Index);
     Change();
 }
 
 void TCustomImageList::Clear()
 {
     FImages.clear();
+    FNames.clear();
     Change();
 }
 

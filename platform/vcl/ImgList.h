@@ -3,7 +3,8 @@
 // draw from.
 //
 // Invariant: every image held is exactly Width x Height; changing the size
-// empties the list.
+// empties the list. Each image may carry a name, so that a control can ask
+// for a picture by what it shows rather than by its place in the list.
 #pragma once
 
 #include "Components.h"
@@ -31,6 +32,13 @@ public:
     int Add(TBitmap* Image);
     // As Add, with every pixel of MaskColor transparent.
     int AddMasked(TBitmap* Image, TColor MaskColor);
+    // Adds Image, of any size, drawn to the list's size (smoothly scaled,
+    // transparency kept), under Name; answers its index.
+    int AddScaled(TBitmap* Image, const WideString& Name);
+    // The index of the image named Name (case-insensitive); -1 when none is.
+    int IndexOfName(const WideString& Name) const;
+    // The name of image Index; empty for an image added without one.
+    WideString ImageName(int Index) const;
     void Replace(int Index, TBitmap* Image);
     void Delete(int Index);
     void Clear();
@@ -49,6 +57,7 @@ private:
     int FWidth = 16;
     int FHeight = 16;
     std::vector<std::unique_ptr<TBitmap>> FImages;
+    std::vector<WideString> FNames; // parallel to FImages
 };
 
 class TImageList : public TCustomImageList {

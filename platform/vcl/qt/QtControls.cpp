@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimerEvent>
+#include <QWindowStateChangeEvent>
 
 #include <memory>
 #include <optional>
@@ -52,6 +53,10 @@ HWND H(QWidget* Widget)
 struct TPending {
     Cardinal Msg;
     bool DefaultReached = false;
+    // A paint event and the widget it is for: its default handling paints
+    // at once, so the window can draw over what the widget drew.
+    QWidget* PaintTarget = nullptr;
+    QEvent* PaintEvent = nullptr;
 };
 
 struct TWindowData {
@@ -63,6 +68,12 @@ struct TWindowData {
     bool TopLevel = false;
     bool FixedSize = false;
     QScrollArea* Scroll = nullptr; // a scrolling window: Client is its surface
+    // An MDI child's maximised state as last set, by the program or the user.
+    // Qt drops the flag while the MDI area resizes a maximised child and
+    // sets it again only after the child's window has heard of its new
+    // size, so the flag itself would tell that window it is no longer
+    // maximised.
+    bool SubMaximized = false;
     std::vector<TPending> Pending;
 };
 
@@ -160,13 +171,13 @@ TWindowData& Need(HWND Window)
 
 // Delivers Msg to Window's procedure as the message of a Qt event; true when
 // the message reached the window's default handling.
-bool Deliver(QWidget* Window, TMessage& Message)
+bool Deliver(QWidget* Window, TMessage& Message, QWidget* PaintTarget = nullptr, QEvent* PaintEvent = nullptr)
 {
     auto It = GWindows.find(Window);
     if (It == GWindows.end() || !It->second.Proc)
         return true;
     TWindowProcedure Proc = It->second.Proc;
-    It->second.Pending.push_back({Message.Msg});
+    It->second.Pending.push_back({Message.Msg, false, PaintTarget, PaintEvent});
     Proc(Message);
     auto After = GWindows.find(Window);
     if (After == GWindows.end())
@@ -323,6 +334,13 @@ bool TEventFilter::eventFilter(QObject* Watched, QEvent* Event)
         return false;
     }
     if (auto Sub = GSubs.find(Widget); Sub != GSubs.end()) {
+        if (Event->type() == QEvent::WindowStateChange) {
+            // Only real changes: Qt's own overriding of the flag is not one.
+            if (!static_cast<QWindowStateChangeEvent*>(Event)->isOverride())
+                if (auto Child = GWindows.find(Sub->second); Child != GWindows.end())
+                    Child->second.SubMaximized = Widget->windowState().testFlag(Qt::WindowMaximized);
+            return false;
+        }
         // Closing an MDI child's frame asks the form, as closing a window does.
         if (Event->type() != QEvent::Close)
             return false;
@@ -347,7 +365,7 @@ bool TEventFilter::eventFilter(QObject* Watched, QEvent* Event)
         if (HasClient && !IsClient)
             return false;
         TMessage M{WM_PAINT, 0, 0, 0};
-        return !Deliver(Window, M);
+        return !Deliver(Window, M, Widget, Event);
     }
     case QEvent::Resize: {
         if (IsClient || It->second.Scroll != nullptr)
@@ -705,6 +723,16 @@ void TQtWidgetSet::DefWindowProc(HWND Window, TMessage& Message)
         return;
     for (auto It = D->Pending.rbegin(); It != D->Pending.rend(); ++It)
         if (It->Msg == Message.Msg && !It->DefaultReached) {
+            if (It->PaintEvent != nullptr) {
+                // The widget paints now, past this filter; the event is then
+                // handled, and nothing is painted over what comes next.
+                QWidget* Target = It->PaintTarget;
+                QEvent* Event = std::exchange(It->PaintEvent, nullptr);
+                const bool Saved = std::exchange(GPassThrough, true);
+                QCoreApplication::sendEvent(Target, Event);
+                GPassThrough = Saved;
+                return;
+            }
             It->DefaultReached = true;
             return;
         }
@@ -930,6 +958,8 @@ int TQtWidgetSet::GetWindowState(HWND Window)
     const QWidget* Target = D.Sub != nullptr ? static_cast<QWidget*>(D.Sub) : W(Window);
     if (Target->isMinimized())
         return 1;
+    if (D.Sub != nullptr)
+        return D.SubMaximized ? 2 : 0;
     return Target->isMaximized() ? 2 : 0;
 }
 

@@ -1,6 +1,7 @@
 // The standard controls' native widgets: what the user sees and types.
 #include "StdCtrls.h"
 
+#include "FormTestSupport.h"
 #include "Forms.h"
 
 #include <QApplication>
@@ -128,4 +129,45 @@ TEST(QtStdCtrls, AStaticTextShowsItsCaptionWithoutTheMnemonicMark)
     Text->SetShowAccelChar(false);
     Label = qobject_cast<QLabel*>(Widget(Text->Handle()));
     EXPECT_EQ(Label->text(), QStringLiteral("&Όνομα && επώνυμο"));
+}
+
+// A group box is drawn by its widget; a label in it is drawn by the control
+// over that, and neither hides the other.
+TEST(QtStdCtrls, AGroupBoxKeepsItsFrameAndCaptionUnderTheLabelsItHolds)
+{
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 300, 200);
+    const auto Box = [&](bool WithLabel) {
+        auto* Group = new TCustomGroupBox(&Form);
+        Group->SetParent(&Form);
+        Group->SetBounds(10, 10, 200, 120);
+        Group->SetCaption(u"Address");
+        if (WithLabel) {
+            auto* Label = new TCustomLabel(&Form);
+            Label->SetParent(Group);
+            Label->SetBounds(20, 40, 100, 20);
+            Label->SetCaption(u"Street");
+        }
+        return Group;
+    };
+    TCustomGroupBox* Plain = Box(false);
+    TCustomGroupBox* Holding = Box(true);
+    Form.Show();
+    Application()->ProcessMessages();
+    TBitmap Without;
+    Without.SetHandle(WidgetSet().GrabWindow(Plain->Handle()));
+    TBitmap With;
+    With.SetHandle(WidgetSet().GrabWindow(Holding->Handle()));
+    ASSERT_EQ(With.Width(), Without.Width());
+    ASSERT_EQ(With.Height(), Without.Height());
+    int OutsideDiffering = 0;
+    int InsideDiffering = 0;
+    const TRect LabelRect = Bounds(20, 40, 100, 20);
+    for (int Y = 0; Y < With.Height(); ++Y)
+        for (int X = 0; X < With.Width(); ++X)
+            if (With.Pixel(X, Y) != Without.Pixel(X, Y))
+                ++(LabelRect.Contains({X, Y}) ? InsideDiffering : OutsideDiffering);
+    EXPECT_EQ(OutsideDiffering, 0) << "the frame and caption look as without the label";
+    EXPECT_GT(InsideDiffering, 20) << "the label's text is drawn";
+    SaveTestArtifact(With, "QtStdCtrls_GroupBoxWithLabel");
 }
