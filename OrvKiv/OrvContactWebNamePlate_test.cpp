@@ -1,6 +1,8 @@
 #include "OrvContactWebNamePlate.h"
 
+#include "OrvKivAddress.h"
 #include "OrvKivDisplayTestSupport.h"
+#include "OrvKivEditNameAddressFrm.h"
 #include "OrvLinkedTable.h"
 #include "ZelConnection.h"
 
@@ -53,6 +55,34 @@ TEST_F(ContactWebNamePlate, LinesTheOrganisationSeesOtherwiseAreRedAndAskTheOwne
     ClickLink(*Plate, 1);
     ClickLink(*Plate, 3);
     EXPECT_EQ(OrgWindowRequests, 2);
+}
+
+TEST_F(ContactWebNamePlate, TheNameAndAnAddressThatIsNotDeliverableOpenTheContactEditor)
+{
+    AddSmithsWithPhoneMailAndWeb();
+    Change([&] { FContacts->GetAddressInfo()->GetAddress(atHome)->SetBooleanValue(afAddressIsDeliverable, false); });
+    auto* Plate = ShowDisplay<TOrvContactWebNamePlate>();
+    ShowAndSaveTestArtifact(FForm, "OrvContactWebNamePlate-NotDeliverable");
+    ASSERT_EQ(Plate->Links()[1].Link, u"edit:name");
+
+    WideString Shown;
+    WhenShown<TOrvEditContactForm>("", [&](TOrvEditContactForm* Form) {
+        Shown = Form->FirstNameEdit->Text();
+        Form->CancelBtn->Click();
+    });
+    ClickLink(*Plate, 1);
+    EXPECT_EQ(Shown, u"Ann");
+
+    WhenShown<TOrvEditContactForm>("", [&](TOrvEditContactForm* Form) {
+        TypeInto(Form->FirstNameEdit, u"Anne");
+        Form->OKBtn->Click();
+    });
+    ClickLink(*Plate, 0);
+    EXPECT_EQ(DescribeLinks(*Plate), "[Anne and Bob Smith|edit:name|Update name and address...]"
+                                     "[~12 Oak Lane|edit:name|Update name and address...]"
+                                     "[~Springfield, IL  62701|edit:name|Update name and address...]"
+                                     "[(217) 555 0143|phone:+1 (217) 555 0143|Dial +1 (217) 555 0143]"
+                                     "[ann.smith@example.org|mailto:ann.smith@example.org|mailto:ann.smith@example.org]");
 }
 
 TEST(OrvContactWebNamePlate, RefusesATableThatIsNoContactTable)

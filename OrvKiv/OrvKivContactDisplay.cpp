@@ -3,6 +3,7 @@
 #include "ClassRegistry.h"
 #include "OrvKivDatabase.h"
 #include "OrvKivEditInternetFrm.h"
+#include "OrvKivEditNameAddressFrm.h"
 #include "OrvKivEditPhoneFrm.h"
 #include "OrvKivPhone.h"
 #include "OrvLinkedTable.h"
@@ -38,7 +39,10 @@ void TOrvKivContactDisplay::DoLinkClick(const WideString& Link, const WideString
     TOrvTableRichEditControl::DoLinkClick(Link, Prefix, Object, Handled);
     if (Handled)
         return;
-    if (Link == u"edit:phone") {
+    if (Link == u"edit:name") {
+        Handled = true;
+        EditContactForm(ContactTable());
+    } else if (Link == u"edit:phone") {
         Handled = true;
         EditContactPhoneForm(ContactTable());
     } else if (Link == u"edit:email") {

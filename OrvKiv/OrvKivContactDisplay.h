@@ -1,7 +1,8 @@
 // What the contact field displays share: they follow a table that serves
 // IContactTable, write the shown contact line by line, and turn the parts
 // that are not usable into links to the editor that mends them. Links
-// "edit:phone" and "edit:email" open the phones and internet dialogs;
+// "edit:name", "edit:phone" and "edit:email" open the contact editor, the
+// phones dialog and the internet dialog;
 // "view:org" asks the owner to show the organisation's data, which only the
 // displays that know the organisation's copy of the contact produce.
 #pragma once

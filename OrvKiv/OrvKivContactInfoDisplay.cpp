@@ -3,6 +3,7 @@
 #include "ClassRegistry.h"
 #include "OrvKivAddress.h"
 #include "OrvKivDatabase.h"
+#include "OrvKivEditNameAddressFrm.h"
 #include "OrvKivEmailWeb.h"
 #include "OrvKivNameInfo.h"
 #include "OrvKivPhone.h"
@@ -73,4 +74,9 @@ void TOrvKivContactInfoDisplay::DealWithPhoneLine(const WideString& Line, const 
 {
     TPhoneInfo* Phones = ContactTable()->GetPhoneInfo();
     AddPhoneLinks(Line, Phones->GetPhone(Phones->GetQMainPhoneType()));
+}
+
+void TOrvKivContactInfoDisplay::DoEditBtnClick()
+{
+    EditContactForm(ContactTable());
 }

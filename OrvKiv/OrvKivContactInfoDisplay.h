@@ -3,7 +3,8 @@
 // The name opens the name and address editor; an address that is not
 // deliverable is struck through line by line and opens that editor too; the
 // phone dials or, when not operational, is struck through and opens the
-// phones dialog; mail and web addresses open.
+// phones dialog; mail and web addresses open. The edit button and a double
+// click open the name and address editor.
 #pragma once
 
 #include "OrvKivContactDisplay.h"
@@ -16,6 +17,7 @@ public:
 
 protected:
     void InternalUpdateInfo() override;
+    void DoEditBtnClick() override;
     // Adds the links of one line of the address block (the name line
     // included).
     virtual void DealWithAddressLine(const WideString& Line);

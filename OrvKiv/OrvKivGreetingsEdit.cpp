@@ -2,6 +2,7 @@
 
 #include "ClassRegistry.h"
 #include "OrvKivDatabase.h"
+#include "OrvKivEditNameAddressFrm.h"
 #include "OrvKivNameInfo.h"
 
 const TClassInfo& TOrvContactGreetingEdit::StaticClassInfo()
@@ -19,4 +20,9 @@ void TOrvContactGreetingEdit::InternalUpdateInfo()
     AddLine(u"Greeting:    \t" + Names->GetWideStringValue(niGreeting));
     AddLine(u"Full Name:  \t" + Names->GetWideStringValue(niFullName));
     AddLine(u"Short Name:\t" + Names->GetWideStringValue(niShortName));
+}
+
+void TOrvContactGreetingEdit::DoEditBtnClick()
+{
+    EditContactForm(ContactTable());
 }

@@ -13,4 +13,5 @@ public:
 
 protected:
     void InternalUpdateInfo() override;
+    void DoEditBtnClick() override;
 };
