@@ -234,3 +234,34 @@ TEST_F(TableRichEdit, FollowsTheCurrentContactAndSharesTheEditButton)
     delete Display;
     EXPECT_EQ(Button->Parent(), nullptr);
 }
+
+TEST_F(TableRichEdit, TheEditButtonOutlivesTheFormItSatOn)
+{
+    AddSmiths();
+    const auto ShowIn = [&](TOrvForm& Form) {
+        Form.SetBounds(0, 0, 360, 90);
+        auto* Display = new TNameMailDisplay(&Form);
+        Display->SetParent(&Form);
+        Display->SetBounds(10, 10, 300, 60);
+        Display->SetOrvTable(FContacts.get());
+        Form.Show();
+        Display->SetFocus();
+        Application()->ProcessMessages();
+        return Display;
+    };
+    TOrvForm Kept(nullptr);
+    TNameMailDisplay* KeptDisplay = ShowIn(Kept);
+    {
+        // Freeing the form frees its child controls, the button among them.
+        TOrvForm Closed(nullptr);
+        ShowIn(Closed);
+        ASSERT_EQ(TOrvTableRichEditControl::EditButton()->Parent(), &Closed);
+    }
+    KeptDisplay->SetFocus();
+    Application()->ProcessMessages();
+    TOrvSpeedButton* Button = TOrvTableRichEditControl::EditButton();
+    ASSERT_NE(Button, nullptr);
+    EXPECT_EQ(Button->Parent(), &Kept);
+    Button->Click();
+    EXPECT_EQ(KeptDisplay->EditorOpenings, 1);
+}
