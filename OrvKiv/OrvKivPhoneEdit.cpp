@@ -4,7 +4,6 @@
 #include "OrvKivDatabase.h"
 #include "OrvKivEditPhoneFrm.h"
 #include "OrvKivPhone.h"
-#include "OrvLinkedTable.h"
 
 const TClassInfo& TOrvPhoneEdit::StaticClassInfo()
 {
@@ -49,8 +48,7 @@ void TOrvContactPhoneEdit::VerifyOrvTable(TOrvLinkedTable* Table)
 
 void TOrvContactPhoneEdit::AddPhoneText(int PhoneType)
 {
-    if (PhoneType != ContactTable()->GetPhoneInfo()->GetQMainPhoneType() || !OrvTable()->Active()
-        || !OrgCopy()->GetQOrgPhoneOutOfSync()) {
+    if (PhoneType != ContactTable()->GetPhoneInfo()->GetQMainPhoneType() || !OrgCopy()->GetQOrgPhoneOutOfSync()) {
         TOrvPhoneEdit::AddPhoneText(PhoneType);
         return;
     }
