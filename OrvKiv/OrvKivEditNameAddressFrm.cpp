@@ -248,6 +248,8 @@ void TOrvEditContactForm::StartFirstContact(Integer FirstContactID, const WideSt
     FCountryRegistryKey = RegistryKey;
     FFirstContactLocked = true;
     FFirstContactPending = true;
+    // No close box: the owner's contact is needed before anything else.
+    SetBorderIcons(0);
     SetCaption(FirstContactPrompt());
     for (TOrvAction* action : {PrevContactAction, NextContactAction, NewContactAction, ApplyAction}) {
         action->SetVisible(false);

@@ -7,6 +7,11 @@
 // "Word", "Access", "Outlook", "GiftInput" (the main window's bars) and
 // "ContactList", "First", "Prior", "Next", "Last", "CancelChanges",
 // "CallCenter" (the contacts window's tool bar).
+//
+// A form holds a list of the size it draws (object ToolImages:
+// TOrvZelImageList, Width and Height 24) and its speed buttons name their
+// picture (Images = ToolImages, ImageName = 'First'); the class must be
+// registered (RegisterOrvZelImageListClass) before such a form is read.
 #pragma once
 
 #include "ImgList.h"

@@ -11,6 +11,15 @@
 #include "OrvDataChangeNotifier.h"
 #include "OrvExtCtrls.h"
 #include "OrvFilteredContactTable.h"
+#include "OrvKivEditNameAddressFrm.h"
+#include "OrvKivMultiAddressFram.h"
+#include "OrvKivSingleAddressFram.h"
+#include "OrvComboBoxQV.h"
+#include "OrvDB.h"
+#include "OpenForms.h"
+#include "QueuedCalls.h"
+#include "ScriptedPrompts.h"
+#include "OrvContactTable.h"
 #include "OrvQVInet.h"
 #include "OrvQVRegistry.h"
 #include "OrvQVVerUtils.h"
@@ -237,6 +246,79 @@ TEST_F(OrvZelMainFormTest, EveryButtonOfTheToolBarAndTheShortcutBarShowsAPicture
     Application()->ProcessMessages();
     image.SetHandle(WidgetSet().GrabWindow(FForm->Handle()));
     SaveTestArtifact(image, "OrvZelMainFormToolBar");
+}
+
+// The program installs the contact editor as the first-contact hook; so do
+// these tests.
+class FirstStartTest : public OrvZelMainFormTest {
+protected:
+    FirstStartTest() : FPreviousEditor(SetAddFirstContactForm(AddFirstContactForm)) {}
+    ~FirstStartTest() override { SetAddFirstContactForm(FPreviousEditor); }
+
+    static inline const WideString Question =
+        u"To get started you need to create a database.\r\n\r\nWould you like to create a new database now?";
+
+    int Questions(const TScriptedPrompts& Prompts)
+    {
+        int count = 0;
+        for (const WideString& asked : Prompts.Asked)
+            count += asked.find(Question) != WideString::npos;
+        return count;
+    }
+
+    TAddFirstContactForm FPreviousEditor;
+};
+
+TEST_F(FirstStartTest, YesCreatesTheDatabaseWhoseFirstContactIsWhatTheOwnerTyped)
+{
+    const WideString fileName = FFolder.WideFile("Mine.zel");
+    TScriptedPrompts prompts;
+    prompts.Press(IDYES);
+    prompts.Answers.emplace_back(IDOK, std::vector<WideString>{fileName});
+    QueueCall([] {
+        TOrvEditContactForm* form = FindOpenForm<TOrvEditContactForm>();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Caption(), u"Please enter your name.");
+        form->FirstNameEdit->SetText(u"Grete");
+        form->LastNameEdit->SetText(u"Müller");
+        TCoreAddressFrame* home = form->ContactAddressFrame->HomeFrame;
+        home->CityEdit->SetText(u"Köln");
+        home->CountryEdit->SetText(u"Germany");
+        form->OKBtn->Click();
+    });
+    ShowAndActivate();
+    EXPECT_EQ(Questions(prompts), 1);
+    ASSERT_TRUE(ZelData->ZelConnection->Connected());
+    EXPECT_EQ(ZelData->ZelConnection->MdbFileName(), fileName);
+    EXPECT_EQ(FForm->Caption(), u"OrvZel - Mine");
+    EXPECT_TRUE(RegistryFirstOpenDatabase());
+    ZelData->Contact->ForceID(1);
+    EXPECT_EQ(GetAsWideString(ZelData->Contact->FieldByName(u"FirstName")), u"Grete");
+    EXPECT_EQ(GetAsWideString(ZelData->Contact->FieldByName(u"LastName")), u"Müller");
+    EXPECT_EQ(GetAsWideString(ZelData->Contact->FieldByName(u"HomeCity")), u"Köln");
+    EXPECT_EQ(ZelData->ZelConnection->GetDefaultCountryID(), 276);
+    EXPECT_EQ(ZelData->ZelConnection->GetMailingFromCountryID(), 276);
+}
+
+TEST_F(FirstStartTest, NoLeavesTheWindowWithoutADatabaseAndTheQuestionComesAgainAtTheNextStart)
+{
+    TScriptedPrompts prompts;
+    prompts.Press(IDNO);
+    ShowAndActivate();
+    EXPECT_EQ(Questions(prompts), 1);
+    EXPECT_FALSE(ZelData->ZelConnection->Connected());
+    EXPECT_EQ(FForm->Caption(), u"OrvZel");
+    EXPECT_FALSE(RegistryFirstOpenDatabase());
+    EXPECT_TRUE(Availability({u"FileNewAction"})["FileNewAction"]);
+
+    FForm->Close();
+    Application()->SetMainForm(nullptr);
+    delete FForm;
+    FForm = new TOrvZelMainForm(nullptr);
+    Application()->SetMainForm(FForm);
+    prompts.Press(IDNO);
+    ShowAndActivate();
+    EXPECT_EQ(Questions(prompts), 2);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "CommandLine.h"
 #include "Forms.h"
 #include "OrvJclExceptDlg.h"
+#include "OrvKivEditNameAddressFrm.h"
 #include "OrvMiscUtils.h"
 #include "OrvMsgDialogs.h"
 #include "OrvQVInet.h"
@@ -24,6 +25,7 @@
 #include "WinUser.h"
 #include "ZelConnection.h"
 #include "ZelData.h"
+#include "ZelNewDatabase.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +134,9 @@ int RunOrvZel()
     UseWinInet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet");
     StartupProgress += u"F";
     Application()->SetTitle(u"OrvZel");
+    // A new database begins with the owner's own contact, typed into the
+    // contact editor; File New and the first-start question depend on it.
+    SetAddFirstContactForm(AddFirstContactForm);
     ShowSplashForm();
     StartupProgress += u"G";
     Application()->CreateForm(ZelData);

@@ -168,6 +168,21 @@ TEST_F(OrvZelProgram, OpensTheNamedDatabaseAndTheSameOneAtTheNextStart)
     EXPECT_EQ(Output(), "Caption: OrvZel\nContacts: closed\n");
 }
 
+TEST_F(OrvZelProgram, AFirstStartAsksToCreateADatabaseUntilOneHasBeenOpen)
+{
+    // Without a display the question is printed and answered Cancel.
+    const std::string Question =
+        "To get started you need to create a database.\r\n\r\nWould you like to create a new database now?\n";
+    for (int Start = 0; Start < 2; ++Start) {
+        EXPECT_EQ(Run({}, "close"), 0);
+        EXPECT_EQ(Output(), Question + "Caption: OrvZel\nContacts: closed\n");
+    }
+    EXPECT_EQ(Run({FDatabase}, "close"), 0);
+    fs::remove(FDatabase);
+    EXPECT_EQ(Run({}, "close"), 0);
+    EXPECT_EQ(Output(), "Caption: OrvZel\nContacts: closed\n");
+}
+
 TEST_F(OrvZelProgram, AnErrorThatEndsTheStartSaysHowFarItCame)
 {
     // Settings the registry cannot read: the data module cannot open its key.

@@ -5,6 +5,7 @@
 #include "Reader.h"
 
 #include <algorithm>
+#include <limits>
 
 std::function<void(TObject* Sender)> ApplicationHandleException;
 
@@ -1172,6 +1173,49 @@ bool TWinControl::CanFocus() const
     return true;
 }
 
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) const
+{
+    std::vector<TWinControl*> Children;
+    for (TControl* C : FControls)
+        if (auto* W = dynamic_cast<TWinControl*>(C))
+            Children.push_back(W);
+    const auto Place = [](const TWinControl* C) {
+        return C->TabOrder() < 0 ? std::numeric_limits<int>::max() : C->TabOrder();
+    };
+    std::stable_sort(Children.begin(), Children.end(),
+                     [&](const TWinControl* A, const TWinControl* B) { return Place(A) < Place(B); });
+    for (TWinControl* C : Children) {
+        List.push_back(C);
+        C->GetTabOrderList(List);
+    }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop,
+                                          bool CheckParent) const
+{
+    std::vector<TWinControl*> List;
+    GetTabOrderList(List);
+    const int Count = static_cast<int>(List.size());
+    if (Count == 0)
+        return nullptr;
+    const auto Found = std::find(List.begin(), List.end(), CurControl);
+    const int Start = Found != List.end() ? static_cast<int>(Found - List.begin()) : GoForward ? Count - 1 : 0;
+    int I = Start;
+    do {
+        I = GoForward ? (I + 1) % Count : (I + Count - 1) % Count;
+        TWinControl* C = List[static_cast<std::size_t>(I)];
+        if (C->CanFocus() && (!CheckTabStop || C->TabStop()) && (!CheckParent || C->Parent() == this))
+            return C;
+    } while (I != Start);
+    return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop)
+{
+    if (TWinControl* Next = FindNextControl(CurControl, GoForward, CheckTabStop, !CheckTabStop))
+        Next->SetFocus();
+}
+
 void TWinControl::SetFocus()
 {
     if (!CanFocus())
@@ -1303,7 +1347,7 @@ bool TWinControl::DoKeyDown(TMessage& Message)
     Message.WParam = Key;
     if (Key == 0)
         return true;
-    if ((Key == VK_RETURN || Key == VK_ESCAPE) && !WantsDialogKey(Key))
+    if ((Key == VK_RETURN || Key == VK_ESCAPE || Key == VK_TAB) && !WantsDialogKey(Key))
         if (TWinControl* Form = TopParent(this); Form != nullptr && Form->Perform(CM_DIALOGKEY, Key, 0) != 0)
             return true;
     return false;

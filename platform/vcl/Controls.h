@@ -338,6 +338,17 @@ public:
     void SetTabStop(bool Value) { FTabStop = Value; }
     int TabOrder() const { return FTabOrder; }
     void SetTabOrder(int Value) { FTabOrder = Value; }
+    // The windowed controls inside this one as the keyboard walks them: the
+    // children by TabOrder (those without one last, in their order), each
+    // followed by the controls inside it.
+    void GetTabOrderList(std::vector<TWinControl*>& List) const;
+    // The control after (or before) CurControl in that walk, wrapping round,
+    // that can take the focus, is a tab stop when CheckTabStop and a child of
+    // this control when CheckParent; nullptr when there is none. A CurControl
+    // outside the walk starts it at its beginning (or end).
+    TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent) const;
+    // Focuses the next control as Tab (GoForward) or Shift+Tab would.
+    void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
 
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     TRect ClientRect() const override;
@@ -383,9 +394,10 @@ protected:
     virtual void KeyDown(Word& Key, TShiftState Shift);
     virtual void KeyUp(Word& Key, TShiftState Shift);
     virtual void KeyPress(WideChar& Key);
-    // Whether the control uses Return or Escape itself (a memo takes Return
-    // for a new line); a key it does not use goes to its form as a dialog key
-    // (CM_DIALOGKEY), which the default and cancel buttons answer.
+    // Whether the control uses Return, Escape or Tab itself (a memo takes
+    // Return for a new line); a key it does not use goes to its form as a
+    // dialog key (CM_DIALOGKEY), which the default and cancel buttons answer
+    // and with which the form moves the focus on Tab.
     virtual bool WantsDialogKey(Word Key) const;
     virtual void DoEnter();
     virtual void DoExit();

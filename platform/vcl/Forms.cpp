@@ -26,6 +26,13 @@ const TTypeInfo& TypeInfoBorderStyle()
     return Info;
 }
 
+const TTypeInfo& TypeInfoBorderIcons()
+{
+    static const TTypeInfo Icon = EnumTypeInfo(u"TBorderIcon", {u"biSystemMenu", u"biMinimize", u"biMaximize", u"biHelp"});
+    static const TTypeInfo Info = SetTypeInfo(u"TBorderIcons", Icon);
+    return Info;
+}
+
 const TTypeInfo& TypeInfoPosition()
 {
     static const TTypeInfo Info =
@@ -160,6 +167,8 @@ const TClassInfo& TCustomForm::StaticClassInfo()
 {
     static const TClassInfo Info = TClassInfoBuilder<TCustomForm>(u"TCustomForm", &TWinControl::StaticClassInfo())
         .Property(u"ActiveControl", ClassTypeInfo<TWinControl>(), &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl)
+        .Property(u"BorderIcons", TypeInfoBorderIcons(), &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons)
+        .Default(static_cast<int>(BorderIcon(biSystemMenu) | BorderIcon(biMinimize) | BorderIcon(biMaximize)))
         .Property(u"BorderStyle", TypeInfoBorderStyle(), &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
         .Default(bsSizeable)
         .Property(u"ClientHeight", TypeInfoInteger(), &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight)
@@ -262,6 +271,12 @@ void TCustomForm::CreateParams(TCreateParams& Params)
         Params.ExStyle |= WS_EX_TOOLWINDOW;
         break;
     }
+    if ((FBorderIcons & BorderIcon(biSystemMenu)) == 0)
+        Params.Style &= ~WS_SYSMENU;
+    if ((FBorderIcons & BorderIcon(biMinimize)) == 0)
+        Params.Style &= ~WS_MINIMIZEBOX;
+    if ((FBorderIcons & BorderIcon(biMaximize)) == 0)
+        Params.Style &= ~WS_MAXIMIZEBOX;
     if (FFormStyle == fsStayOnTop)
         Params.ExStyle |= WS_EX_TOPMOST;
     if (FFormStyle == fsMDIChild) {
@@ -373,6 +388,14 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle Value)
     if (Value == FBorderStyle)
         return;
     FBorderStyle = Value;
+    RecreateWnd();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons Value)
+{
+    if (Value == FBorderIcons)
+        return;
+    FBorderIcons = Value;
     RecreateWnd();
 }
 
@@ -519,6 +542,16 @@ void TCustomForm::Dispatch(TMessage& Message)
     case WM_MDIACTIVATE: WMMDIActivate(Message); return;
     case WM_ACTIVATE: WMActivate(Message); return;
     case CM_RELEASE: CMRelease(Message); return;
+    case CM_DIALOGKEY:
+        // Tab and Shift+Tab walk the controls in tab order; Ctrl+Tab and
+        // Alt+Tab belong to others.
+        if (Message.WParam == VK_TAB && (WidgetSet().GetShiftState() & (ssCtrl | ssAlt)) == 0) {
+            SelectNext(FActiveControl, (WidgetSet().GetShiftState() & ssShift) == 0, true);
+            Message.Result = 1;
+            return;
+        }
+        TWinControl::Dispatch(Message);
+        return;
     case CM_FOCUSCHANGED: {
         auto* Focused = reinterpret_cast<TWinControl*>(Message.LParam);
         if (Focused != this) {

@@ -604,3 +604,32 @@ TEST_F(Forms, OnDestroyRunsWhileTheFormAndWhatItOwnsAreWhole)
     EXPECT_EQ(SeenMine, 42);
     EXPECT_EQ(SeenOwned, 1);
 }
+
+namespace {
+// The window a form asks the widget set for.
+class TFrameProbeForm : public TForm {
+public:
+    using TForm::TForm;
+    TCreateParams Params()
+    {
+        TCreateParams P;
+        CreateParams(P);
+        return P;
+    }
+};
+} // namespace
+
+TEST_F(Forms, WithoutTheSystemMenuIconADialogHasNoCloseBoxAndKeepsItsCaption)
+{
+    TFrameProbeForm Form(nullptr);
+    Form.SetBorderStyle(bsSingle);
+    EXPECT_EQ(Form.Params().Style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX),
+              static_cast<DWORD>(WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+    Form.SetBorderIcons(BorderIcon(biSystemMenu));
+    EXPECT_EQ(Form.Params().Style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), static_cast<DWORD>(WS_SYSMENU));
+    Form.SetBorderIcons(0);
+    EXPECT_EQ(Form.Params().Style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0u);
+    EXPECT_EQ(Form.Params().Style & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
+    Form.Show();
+    EXPECT_TRUE(Form.Visible()) << "the window is made again without them";
+}

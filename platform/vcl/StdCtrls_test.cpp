@@ -2,12 +2,15 @@
 
 #include "ClassesErrors.h"
 #include "Forms.h"
+#include "Graphics.h"
 #include "UnicodeText.h"
+#include "WidgetSet.h"
 #include "WinUser.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 struct StdCtrls : ::testing::Test {
@@ -184,4 +187,67 @@ TEST_F(StdCtrls, ReturnAndEscapeReachTheDefaultAndCancelButtons)
     Form->SetModalResult(mrNone);
     SendMessageW(Edit->Handle(), WM_KEYDOWN, VK_RETURN, 0);
     EXPECT_EQ(Form->ModalResult(), mrNone);
+}
+
+TEST_F(StdCtrls, TabWalksTheControlsInTabOrderIntoContainersAndRoundAgain)
+{
+    auto* First = Make<TCustomEdit>();
+    First->SetTabOrder(0);
+    auto* Box = Make<TCustomGroupBox>();
+    Box->SetTabOrder(1);
+    auto* Later = new TCustomEdit(Form.get());
+    Later->SetParent(Box);
+    Later->SetTabOrder(1);
+    auto* Earlier = new TCustomEdit(Form.get());
+    Earlier->SetParent(Box);
+    Earlier->SetTabOrder(0);
+    auto* Hidden = Make<TCustomEdit>();
+    Hidden->SetTabOrder(2);
+    Hidden->SetVisible(false);
+    auto* Memo = Make<TCustomMemo>();
+    Memo->SetTabOrder(3);
+    Form->Show();
+
+    std::vector<TWinControl*> Walk;
+    Form->GetTabOrderList(Walk);
+    EXPECT_EQ(Walk, (std::vector<TWinControl*>{First, Box, Earlier, Later, Hidden, Memo}));
+
+    First->SetFocus();
+    // A memo does not keep Tab for itself: Tab leaves it as it leaves an edit.
+    for (TWinControl* Expected : std::vector<TWinControl*>{Earlier, Later, Memo, First}) {
+        SendMessageW(WidgetSet().GetFocus(), WM_KEYDOWN, VK_TAB, 0);
+        EXPECT_TRUE(Expected->Focused()) << Expected->TabOrder();
+    }
+    EXPECT_EQ(Form->FindNextControl(First, false, true, false), Memo);
+    EXPECT_EQ(Form->FindNextControl(Earlier, false, true, false), First) << "the box is no tab stop";
+}
+
+TEST_F(StdCtrls, AGroupBoxKeepsItsFrameUnderItsLabels)
+{
+    auto* Box = Make<TCustomGroupBox>();
+    Box->SetBounds(0, 0, 200, 100);
+    Box->SetCaption(u"Name");
+    auto* Label = new TCustomLabel(Form.get());
+    Label->SetParent(Box);
+    Label->SetBounds(60, 40, 40, 13);
+    Label->SetCaption(u"x");
+    Form->Show();
+    TBitmap Plain;
+    TBitmap Labelled;
+    Label->SetVisible(false);
+    Plain.SetHandle(WidgetSet().GrabWindow(Box->Handle()));
+    Label->SetVisible(true);
+    Labelled.SetHandle(WidgetSet().GrabWindow(Box->Handle()));
+    // Everywhere outside the label the box looks the same: frame and caption stay.
+    int Differences = 0;
+    for (int Y = 0; Y < Plain.Height(); ++Y)
+        for (int X = 0; X < Plain.Width(); ++X)
+            if ((X < 60 || X >= 100 || Y < 40 || Y >= 53) && Plain.Pixel(X, Y) != Labelled.Pixel(X, Y))
+                ++Differences;
+    EXPECT_EQ(Differences, 0);
+    bool LabelPainted = false;
+    for (int Y = 40; Y < 53; ++Y)
+        for (int X = 60; X < 100; ++X)
+            LabelPainted = LabelPainted || Plain.Pixel(X, Y) != Labelled.Pixel(X, Y);
+    EXPECT_TRUE(LabelPainted);
 }
