@@ -8,6 +8,7 @@
 #include "OrvADOConnection.h"
 #include "OrvClasses.h"
 #include "OrvQVDBUtils.h"
+#include "RichEditPositions.h"
 
 #include <algorithm>
 
@@ -67,6 +68,28 @@ void TOrvSqlFieldsLookupForm::FillFields()
 void TOrvSqlFieldsLookupForm::InsertName(const WideString& Name)
 {
     FTarget->SetSelText(u" " + Name + u" ");
+}
+
+WideString TOrvSqlFieldsLookupForm::DraggedName(TObject* Source) const
+{
+    TOrvListBox* List = Source == TablesList ? TablesList : Source == FieldsList ? FieldsList : nullptr;
+    if (List == nullptr || List->ItemIndex() < 0)
+        return {};
+    return List->Items()->Strings(List->ItemIndex());
+}
+
+bool TOrvSqlFieldsLookupForm::CanDropName(TObject* Source) const
+{
+    return !DraggedName(Source).empty();
+}
+
+void TOrvSqlFieldsLookupForm::DropName(TObject* Source, int X, int Y)
+{
+    const WideString Name = DraggedName(Source);
+    if (Name.empty())
+        return;
+    FTarget->SetSelStart(static_cast<int>(FTarget->Perform(EM_CHARFROMPOS, 0, PointToLParam(X, Y))));
+    InsertName(Name);
 }
 
 void TOrvSqlFieldsLookupForm::InsertSelected()

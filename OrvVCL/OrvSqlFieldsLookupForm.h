@@ -1,6 +1,7 @@
 // The "Field Lookup" tool window beside the query editor: the tables, views
 // and links of the query database and the fields of the chosen one, which
-// go into the editor's SQL at its caret (OrvSqlFieldsLookupForm.form).
+// go into the editor's SQL at its caret, or where the user drags them
+// (OrvSqlFieldsLookupForm.form).
 #pragma once
 
 #include "OrvStdCtrls.h"
@@ -27,6 +28,12 @@ public:
     // screen: this one on the left, not past the screen's left edge, the
     // editor right of it, not past the screen's right edge.
     void PlaceBeside(TCustomForm* Editor);
+    // Whether Source is one of this window's lists with a name chosen: a drag
+    // from it may drop on the target.
+    bool CanDropName(TObject* Source) const;
+    // The name chosen in Source goes in at the target's character under (X, Y)
+    // (the target's client coordinates), as InsertSelected puts it.
+    void DropName(TObject* Source, int X, int Y);
 
     void FormShow(TObject* Sender);
     void TablesListClick(TObject* Sender);
@@ -44,6 +51,8 @@ public:
 
 private:
     void InsertName(const WideString& Name);
+    // The chosen name of the list Source; empty when Source is none of them.
+    WideString DraggedName(TObject* Source) const;
 
     TOrvADOConnection* FConnection;
     TCustomEdit* FTarget;

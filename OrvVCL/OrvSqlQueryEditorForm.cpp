@@ -59,6 +59,8 @@ const TClassInfo& TOrvSqlQueryEditorForm::StaticClassInfo()
                                        .Method(u"ListBox1Click", &F::ListBox1Click)
                                        .Method(u"ListBox1MouseDown", &F::ListBox1MouseDown)
                                        .Method(u"Memo1Change", &F::Memo1Change)
+                                       .Method(u"Memo1DragOver", &F::Memo1DragOver)
+                                       .Method(u"Memo1DragDrop", &F::Memo1DragDrop)
                                        .Method(u"QueryActionUpdate", &F::QueryActionUpdate)
                                        .Method(u"FieldsActionExecute", &F::FieldsActionExecute)
                                        .Method(u"SaveActionExecute", &F::SaveActionExecute)
@@ -151,6 +153,17 @@ void TOrvSqlQueryEditorForm::ListBox1MouseDown(TObject*, TMouseButton Button, TS
 }
 
 void TOrvSqlQueryEditorForm::Memo1Change(TObject*) { FModified = true; }
+
+void TOrvSqlQueryEditorForm::Memo1DragOver(TObject*, TObject* Source, int, int, TDragState, bool& Accept)
+{
+    Accept = FLookup != nullptr && FLookup->CanDropName(Source);
+}
+
+void TOrvSqlQueryEditorForm::Memo1DragDrop(TObject*, TObject* Source, int X, int Y)
+{
+    if (FLookup != nullptr)
+        FLookup->DropName(Source, X, Y);
+}
 
 void TOrvSqlQueryEditorForm::QueryActionUpdate(TObject* Sender)
 {

@@ -32,6 +32,9 @@ public:
     void ListBox1Click(TObject* Sender);
     void ListBox1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void Memo1Change(TObject* Sender);
+    // Names dragged from the field lookup drop into the SQL.
+    void Memo1DragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    void Memo1DragDrop(TObject* Sender, TObject* Source, int X, int Y);
     void QueryActionUpdate(TObject* Sender);
     void FieldsActionExecute(TObject* Sender);
     void SaveActionExecute(TObject* Sender);

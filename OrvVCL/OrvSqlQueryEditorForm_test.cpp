@@ -1,6 +1,7 @@
 #include "OrvSqlQueryEditorForm.h"
 
 #include "FormTestSupport.h"
+#include "RichEditPositions.h"
 #include "OpenForms.h"
 #include "OrvADOConnection.h"
 #include "OrvAccessLink.h"
@@ -183,6 +184,39 @@ TEST_F(QueryEditor, TheFieldLookupStandsLeftOfTheEditorAndAddsNamesAtTheCaret)
     // The lookup is made once.
     Form.FieldsActionExecute(nullptr);
     EXPECT_EQ(Form.FieldsLookup(), Lookup);
+}
+
+// The point of the memo's first line where the caret goes before character Index.
+TPoint PointOfCharacter(TCustomMemo* Memo, int Index)
+{
+    for (int X = 0; X < Memo->ClientWidth(); ++X)
+        if (Memo->Perform(EM_CHARFROMPOS, 0, PointToLParam(X, 8)) == Index)
+            return {X, 8};
+    ADD_FAILURE() << "no point of character " << Index;
+    return {};
+}
+
+TEST_F(QueryEditor, NamesDraggedFromTheLookupGoInWhereTheyAreDropped)
+{
+    TOrvSqlQueryEditorForm Form(nullptr, &Connection);
+    Form.Show();
+    Form.FieldsActionExecute(nullptr);
+    TOrvSqlFieldsLookupForm* Lookup = Form.FieldsLookup();
+    ASSERT_NE(Lookup, nullptr);
+    Form.Memo1->SetText(u"SELECT  FROM ");
+    Form.Memo1->SetSelStart(0);
+    Lookup->FieldsList->SetItemIndex(1);
+
+    // A field goes in at the character under the mouse, not at the caret.
+    DragWithTheMouse(Lookup->FieldsList, {5, 5}, Form.Memo1, PointOfCharacter(Form.Memo1, 7));
+    EXPECT_EQ(Form.Memo1->Text(), u"SELECT  FileAs  FROM ");
+    // A table goes in as itself although a field is chosen; past the line's end is its end.
+    DragWithTheMouse(Lookup->TablesList, {5, 5}, Form.Memo1, {Form.Memo1->ClientWidth() - 12, 8});
+    EXPECT_EQ(Form.Memo1->Text(), u"SELECT  FileAs  FROM  Contact ");
+    // Nothing else takes a name: dropped on a button, it is gone.
+    DragWithTheMouse(Lookup->FieldsList, {5, 5}, Form.CloseButton, {5, 5});
+    EXPECT_EQ(Form.Memo1->Text(), u"SELECT  FileAs  FROM  Contact ");
+    EXPECT_FALSE(Lookup->FieldsList->Dragging());
 }
 
 TEST_F(QueryEditor, TheLinkOpensTheEditorOnItsQueryDatabaseOnly)

@@ -30,7 +30,8 @@ void OnDoubleClick(TControl* Control, std::function<void()> Handler)
 TOrvTextImportForm::TOrvTextImportForm(TComponent* AOwner) : TOrvVynForm(AOwner)
 {
     static const bool Registered =
-        (RegisterOrvStdControlClasses(), RegisterOrvGridClasses(), RegisterOrvCommonControlClasses(), true);
+        (RegisterOrvStdControlClasses(), RegisterOrvGridClasses(), RegisterOrvCommonControlClasses(),
+         RegisterOrvMenuClasses(), true);
     (void)Registered;
     ConstructBaseClassForm(this, TOrvVynForm::StaticClassInfo());
     MapGrid->SetColWidths(0, 160);
@@ -52,7 +53,16 @@ const TClassInfo& TOrvTextImportForm::StaticClassInfo()
                                        .Field(u"ImportButton", &F::ImportButton)
                                        .Field(u"CancelButton", &F::CancelButton)
                                        .Field(u"StatusBar", &F::StatusBar)
+                                       .Field(u"ExportMenu", &F::ExportMenu)
+                                       .Field(u"ExportFieldNames1", &F::ExportFieldNames1)
                                        .Method(u"ConvertButtonClick", &F::ConvertButtonClick)
+                                       .Method(u"MapGridMouseDown", &F::MapGridMouseDown)
+                                       .Method(u"MapGridDragOver", &F::MapGridDragOver)
+                                       .Method(u"MapGridDragDrop", &F::MapGridDragDrop)
+                                       .Method(u"TargetListDragOver", &F::TargetListDragOver)
+                                       .Method(u"TargetListDragDrop", &F::TargetListDragDrop)
+                                       .Method(u"TargetListMouseUp", &F::TargetListMouseUp)
+                                       .Method(u"ExportFieldNamesClick", &F::ExportFieldNamesClick)
                                        .Build();
     return Info;
 }
@@ -99,6 +109,79 @@ void TOrvTextImportForm::TargetDoubleClicked(int Index)
     ShowMapping();
     if (Row + 1 < FImport.ColumnCount())
         MapGrid->SetRow(Row + 1);
+}
+
+int TOrvTextImportForm::ColumnAt(int X, int Y) const
+{
+    const TGridCoord Cell = MapGrid->MouseCoord(X, Y);
+    return Cell.X >= 0 && Cell.Y >= 0 && Cell.Y < FImport.ColumnCount() ? Cell.Y : -1;
+}
+
+bool TOrvTextImportForm::DraggingMappedRow(TObject* Source) const
+{
+    return Source == MapGrid && FDragRow >= 0 && FDragRow < FImport.ColumnCount() &&
+           !FImport.Mapping(FDragRow).empty();
+}
+
+void TOrvTextImportForm::MapGridMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (Button != mbLeft || (Shift & ssDouble) != 0)
+        return;
+    FDragRow = ColumnAt(X, Y);
+    if (DraggingMappedRow(MapGrid))
+        MapGrid->BeginDrag(false);
+}
+
+void TOrvTextImportForm::MapGridDragOver(TObject*, TObject* Source, int X, int Y, TDragState, bool& Accept)
+{
+    const int Row = ColumnAt(X, Y);
+    Accept = Row >= 0 && ((Source == TargetList && TargetList->ItemIndex() >= 0) ||
+                          (DraggingMappedRow(Source) && Row != FDragRow));
+}
+
+void TOrvTextImportForm::MapGridDragDrop(TObject*, TObject* Source, int X, int Y)
+{
+    const int Row = ColumnAt(X, Y);
+    if (Row < 0)
+        return;
+    if (Source == TargetList && TargetList->ItemIndex() >= 0)
+        FImport.MapColumn(Row, TargetList->Items()->Get(TargetList->ItemIndex()));
+    else if (DraggingMappedRow(Source))
+        FImport.MoveMapping(FDragRow, Row);
+    else
+        return;
+    ShowMapping();
+    MapGrid->SetRow(Row);
+}
+
+void TOrvTextImportForm::TargetListDragOver(TObject*, TObject* Source, int, int, TDragState, bool& Accept)
+{
+    Accept = DraggingMappedRow(Source);
+}
+
+void TOrvTextImportForm::TargetListDragDrop(TObject*, TObject* Source, int, int)
+{
+    if (!DraggingMappedRow(Source))
+        return;
+    FImport.UnmapColumn(FDragRow);
+    ShowMapping();
+}
+
+void TOrvTextImportForm::TargetListMouseUp(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (Button != mbRight || (Shift & ssCtrl) == 0)
+        return;
+    const TPoint Screen = TargetList->ClientToScreen({X, Y});
+    ExportMenu->SetPopupComponent(TargetList);
+    ExportMenu->Popup(Screen.X, Screen.Y);
+}
+
+void TOrvTextImportForm::ExportFieldNamesClick(TObject*)
+{
+    TOrvSaveDialog Dialog(nullptr);
+    Dialog.SetDefaultExt(u"txt");
+    if (Dialog.Execute())
+        FImport.Targets()->SaveToFile(Dialog.FileName());
 }
 
 void TOrvTextImportForm::DeleteImportedRecordIDs(const std::vector<Integer>& IDs)

@@ -267,6 +267,111 @@ TEST_F(TextImport, TheWindowShowsTheMappingAndDoubleClicksChangeIt)
     EXPECT_EQ(Map.Values(u"Notes"), u"Age");
 }
 
+// The fields of the grid's rows and the fields left in the list.
+struct TShownMapping {
+    std::vector<WideString> Rows;
+    std::vector<WideString> List;
+    friend bool operator==(const TShownMapping&, const TShownMapping&) = default;
+    friend std::ostream& operator<<(std::ostream& Out, const TShownMapping& M)
+    {
+        for (const auto& R : M.Rows)
+            Out << "[" << Utf16ToUtf8(R) << "]";
+        Out << " list:";
+        for (const auto& L : M.List)
+            Out << " " << Utf16ToUtf8(L);
+        return Out;
+    }
+};
+
+TShownMapping Shown(TOrvTextImportForm& Form)
+{
+    TShownMapping M;
+    for (int Row = 0; Row < Form.MapGrid->RowCount(); ++Row)
+        M.Rows.push_back(Form.MapGrid->Cells(1, Row));
+    for (int I = 0; I < Form.TargetList->Items()->Count(); ++I)
+        M.List.push_back(Form.TargetList->Items()->Get(I));
+    return M;
+}
+
+// Rows: Given Name, FamilyName, Age, Notes; mapped to Given Name, nothing,
+// Age and nothing once FamilyName is unmapped, with Family Name in the list.
+TEST_F(TextImport, DraggingMapsMovesAndUnmapsTheFields)
+{
+    WriteSource("people.csv", Rows(3));
+    constexpr int List = -1;  // the field list
+    constexpr int Below = 4;  // the grid below its last row
+    struct Case {
+        const char* Name;
+        WideString ListField; // dragged from the list when not empty
+        int From;             // else the grid row dragged
+        int To;               // a grid row, Below or List
+        TShownMapping After;
+    };
+    const TShownMapping Start{{u"Given Name", u"", u"Age", u""}, {u"Family Name"}};
+    const std::vector<Case> Cases = {
+        {"a field from the list onto an unmapped row", u"Family Name", 0, 3,
+         {{u"Given Name", u"", u"Age", u"Family Name"}, {}}},
+        {"a field from the list onto a mapped row: its field returns to the list", u"Family Name", 0, 2,
+         {{u"Given Name", u"", u"Family Name", u""}, {u"Age"}}},
+        {"a mapped row onto an unmapped row", u"", 2, 3, {{u"Given Name", u"", u"", u"Age"}, {u"Family Name"}}},
+        {"a mapped row onto a mapped row", u"", 2, 0, {{u"Age", u"", u"", u""}, {u"Family Name", u"Given Name"}}},
+        {"a mapped row onto the list", u"", 2, List, {{u"Given Name", u"", u"", u""}, {u"Age", u"Family Name"}}},
+        {"an unmapped row drags nothing", u"", 3, 0, Start},
+        {"a row onto itself", u"", 2, 2, Start},
+        {"a field onto the grid below its rows", u"Family Name", 0, Below, Start},
+        {"a field onto the list", u"Family Name", 0, List, Start},
+    };
+    for (const Case& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        TOrvTextImportForm Form(nullptr);
+        Form.SetupForm(Folder.WideFile("people.csv"), &Table);
+        Form.GridRowDoubleClicked(1);
+        Form.Show();
+        ASSERT_EQ(Shown(Form), Start);
+        const auto Middle = [](const TRect& R) { return TPoint{(R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2}; };
+        TControl* Target = C.To == List ? static_cast<TControl*>(Form.TargetList) : Form.MapGrid;
+        const TPoint To = C.To == List    ? TPoint{10, 10}
+                          : C.To == Below ? TPoint{20, Form.MapGrid->CellRect(1, 3).Bottom + 30}
+                                          : Middle(Form.MapGrid->CellRect(1, C.To));
+        if (!C.ListField.empty()) {
+            // The press chooses the field under it, as the list's own widget does.
+            Form.TargetList->SetItemIndex(Form.TargetList->Items()->IndexOf(C.ListField));
+            DragWithTheMouse(Form.TargetList, {10, 10}, Target, To);
+        } else {
+            DragWithTheMouse(Form.MapGrid, Middle(Form.MapGrid->CellRect(0, C.From)), Target, To);
+        }
+        EXPECT_EQ(Shown(Form), C.After);
+        EXPECT_FALSE(Form.MapGrid->Dragging() || Form.TargetList->Dragging());
+    }
+}
+
+TEST_F(TextImport, ControlAndARightClickOnTheListExportTheFieldsLeftThere)
+{
+    WriteSource("people.csv", Rows(1));
+    TOrvTextImportForm Form(nullptr);
+    Form.SetupForm(Folder.WideFile("people.csv"), &Table);
+    Form.GridRowDoubleClicked(1);
+    Form.GridRowDoubleClicked(2);
+    Form.Show();
+    int Popups = 0;
+    Form.ExportMenu->OnPopup = [&](TObject*) { ++Popups; };
+    Form.TargetList->Perform(WM_RBUTTONDOWN, MK_RBUTTON, PointToLParam(10, 10));
+    Form.TargetList->Perform(WM_RBUTTONUP, 0, PointToLParam(10, 10));
+    EXPECT_EQ(Popups, 0) << "a plain right click offers nothing";
+    Form.TargetList->Perform(WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, PointToLParam(10, 10));
+    Form.TargetList->Perform(WM_RBUTTONUP, MK_CONTROL, PointToLParam(10, 10));
+    ASSERT_EQ(Popups, 1);
+    EXPECT_EQ(Form.ExportFieldNames1->Caption(), u"Export Field Names");
+
+    const WideString Chosen = Folder.WideFile("fields.txt");
+    TPromptHandler Former = SetPromptHandler([&](const TPromptRequest&) { return TPromptAnswer(IDOK, {Chosen}); });
+    Form.ExportFieldNames1->Click();
+    SetPromptHandler(Former);
+    TOrvStringList Saved;
+    Saved.LoadFromFile(Chosen);
+    EXPECT_EQ(Saved.Text(), u"Age\r\nFamily Name\r\n");
+}
+
 TEST(TextImportPrompt, NoTableIsAnInternalError)
 {
     EXPECT_THROW(PromptToImportText(nullptr, true, nullptr, nullptr), EOrvInternalError);

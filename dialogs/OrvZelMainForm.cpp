@@ -4,6 +4,7 @@
 #include "OrvActnList.h"
 #include "OrvButtons.h"
 #include "OrvClasses.h"
+#include "OrvContactsForm.h"
 #include "OrvDataChangeNotifier.h"
 #include "OrvExtCtrls.h"
 #include "OrvFilteredContactTable.h"
@@ -18,6 +19,7 @@
 #include "OrvQVUtils.h"
 #include "OrvQVWebSite.h"
 #include "OrvStdActns.h"
+#include "OrvTextImportForm.h"
 #include "OrvSysUtils.h"
 #include "OrvSystem.h"
 #include "OrvZelImages.h"
@@ -99,6 +101,9 @@ void TOrvZelMainForm::BeforeDestruction()
 {
     // No hand-off may reach a window that is going.
     FSyncFileReceiver.reset();
+    // The child windows show the data module's tables: they go with the
+    // frame, before the module.
+    CloseAllWindows();
     if (OrvZelMainForm == this)
         OrvZelMainForm = nullptr;
     TOrvMdiMainForm::BeforeDestruction();
@@ -122,6 +127,10 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Field(u"OutlookDropDownMenu", &TOrvZelMainForm::OutlookDropDownMenu)
             .Field(u"FileImportItem", &TOrvZelMainForm::FileImportItem)
             .Field(u"ToolsOutlookMenu", &TOrvZelMainForm::ToolsOutlookMenu)
+            .Field(u"ToolsWordMenu", &TOrvZelMainForm::ToolsWordMenu)
+            .Field(u"FileExportCurrentGroupAction", &TOrvZelMainForm::FileExportCurrentGroupAction)
+            .Field(u"ToolsSendContactToOutlookAction", &TOrvZelMainForm::ToolsSendContactToOutlookAction)
+            .Field(u"ToolsSendGroupToOutlookAction", &TOrvZelMainForm::ToolsSendGroupToOutlookAction)
             .Field(u"FileNewAction", &TOrvZelMainForm::FileNewAction)
             .Field(u"ViewShortcutBarAction", &TOrvZelMainForm::ViewShortcutBarAction)
             .Field(u"HelpOnlineUserGuidesAction", &TOrvZelMainForm::HelpOnlineUserGuidesAction)
@@ -132,10 +141,14 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"FileNewActionUpdate", &TOrvZelMainForm::FileNewActionUpdate)
             .Method(u"FileOpenActionExecute", &TOrvZelMainForm::FileOpenActionExecute)
             .Method(u"FileCloseActionExecute", &TOrvZelMainForm::FileCloseActionExecute)
-            .Method(u"FileCloseActionUpdate", &TOrvZelMainForm::FileCloseActionUpdate)
             .Method(u"FileSaveActionExecute", &TOrvZelMainForm::FileSaveActionExecute)
             .Method(u"FileSaveActionUpdate", &TOrvZelMainForm::FileSaveActionUpdate)
+            .Method(u"FileImportContactsActionExecute", &TOrvZelMainForm::FileImportContactsActionExecute)
+            .Method(u"ConnectedActionUpdate", &TOrvZelMainForm::ConnectedActionUpdate)
             .Method(u"FileCompactDBActionExecute", &TOrvZelMainForm::FileCompactDBActionExecute)
+            .Method(u"ViewContactsActionExecute", &TOrvZelMainForm::ViewContactsActionExecute)
+            .Method(u"ViewContactListActionExecute", &TOrvZelMainForm::ViewContactListActionExecute)
+            .Method(u"ViewContactListActionUpdate", &TOrvZelMainForm::ViewContactListActionUpdate)
             .Method(u"FileExitActionExecute", &TOrvZelMainForm::FileExitActionExecute)
             .Method(u"ViewShortcutBarActionExecute", &TOrvZelMainForm::ViewShortcutBarActionExecute)
             .Method(u"ViewShortcutBarActionUpdate", &TOrvZelMainForm::ViewShortcutBarActionUpdate)
@@ -144,7 +157,6 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"ViewStatusBarActionExecute", &TOrvZelMainForm::ViewStatusBarActionExecute)
             .Method(u"ViewStatusBarActionUpdate", &TOrvZelMainForm::ViewStatusBarActionUpdate)
             .Method(u"ViewRefreshActionExecute", &TOrvZelMainForm::ViewRefreshActionExecute)
-            .Method(u"ViewRefreshActionUpdate", &TOrvZelMainForm::ViewRefreshActionUpdate)
             .Method(u"ToolsAccessMenuActionExecute", &TOrvZelMainForm::ToolsAccessMenuActionExecute)
             .Method(u"ToolsAccessSetAccessDBActionExecute", &TOrvZelMainForm::ToolsAccessSetAccessDBActionExecute)
             .Method(u"ToolsAccessEditQueriesActionExecute", &TOrvZelMainForm::ToolsAccessEditQueriesActionExecute)
@@ -197,6 +209,7 @@ void TOrvZelMainForm::FormActivate(TObject*)
 void TOrvZelMainForm::DealWithOpenDatabase()
 {
     OpenProgramKey()->WriteBool(WideString(FirstOpenDatabaseValue), true);
+    ShowContactsForm();
     Repaint();
 }
 
@@ -297,11 +310,6 @@ void TOrvZelMainForm::FileOpenActionExecute(TObject*) { ZelData->ZelConnection->
 
 void TOrvZelMainForm::FileCloseActionExecute(TObject*) { ZelData->ZelConnection->Close(); }
 
-void TOrvZelMainForm::FileCloseActionUpdate(TObject* Sender)
-{
-    static_cast<TOrvAction*>(Sender)->SetEnabled(DatabaseConnected());
-}
-
 void TOrvZelMainForm::FileSaveActionExecute(TObject*)
 {
     ZelData->PostContact(ZelData->DisplayContact);
@@ -315,7 +323,55 @@ void TOrvZelMainForm::FileSaveActionUpdate(TObject* Sender)
         (IsEditing(ZelData->DisplayContact) || IsEditing(ZelData->ContactGift) || IsEditing(ZelData->ContactPicture)));
 }
 
+void TOrvZelMainForm::FileImportContactsActionExecute(TObject*)
+{
+    TOrvContactTable* Contacts = ZelData->Contact;
+    PromptToImportText(
+        Contacts, Contacts->GetCheckForDuplicates(), [Contacts](bool Value) { Contacts->SetCheckForDuplicates(Value); },
+        [this](const std::vector<Integer>& IDs) { DeleteImportedContactIDs(IDs); });
+    ZelData->DisplayContact->UnFilterContact();
+}
+
+void TOrvZelMainForm::DeleteImportedContactIDs(const std::vector<Integer>& IDs)
+{
+    TOrvContactTable* Contacts = ZelData->Contact;
+    Contacts->SetDeleteWithoutAsking(true);
+    try {
+        for (Integer ID : IDs) {
+            Contacts->ForceID(ID);
+            Contacts->Delete();
+        }
+    } catch (...) {
+        Contacts->SetDeleteWithoutAsking(false);
+        throw;
+    }
+    Contacts->SetDeleteWithoutAsking(false);
+}
+
+void TOrvZelMainForm::ConnectedActionUpdate(TObject* Sender)
+{
+    static_cast<TOrvAction*>(Sender)->SetEnabled(DatabaseConnected());
+}
+
 void TOrvZelMainForm::FileCompactDBActionExecute(TObject*) { ZelData->ZelConnection->CompactDB(); }
+
+void TOrvZelMainForm::ViewContactsActionExecute(TObject*) { ShowContactsForm(); }
+
+void TOrvZelMainForm::ViewContactListActionExecute(TObject*)
+{
+    if (ContactListVisible())
+        HideContactList();
+    else
+        ShowContactList();
+}
+
+void TOrvZelMainForm::ViewContactListActionUpdate(TObject* Sender)
+{
+    auto* Action = static_cast<TOrvAction*>(Sender);
+    Action->SetVisible(ContactsFormIsActive());
+    Action->SetChecked(ContactListVisible());
+    Action->SetHint(ContactListToggleHint());
+}
 
 void TOrvZelMainForm::FileExitActionExecute(TObject*) { Close(); }
 
@@ -353,11 +409,6 @@ void TOrvZelMainForm::ViewRefreshActionExecute(TObject*)
         Notifier.SetZelChannel(Channel);
         Notifier.BroadcastDataChange();
     }
-}
-
-void TOrvZelMainForm::ViewRefreshActionUpdate(TObject* Sender)
-{
-    static_cast<TOrvAction*>(Sender)->SetEnabled(DatabaseConnected());
 }
 
 void TOrvZelMainForm::ToolsAccessMenuActionExecute(TObject*)
@@ -433,4 +484,10 @@ void TOrvZelMainForm::UpdateActions()
     FileImportItem->SetEnabled(Connected);
     // The submenu of a program that is not installed stays closed.
     ToolsOutlookMenu->SetEnabled(OfficeAppInstalled(oaOutlook) && Connected);
+    // Merges and exports work on the contacts window's group.
+    const bool ContactsActive = ContactsFormIsActive();
+    ToolsWordMenu->SetEnabled(OfficeAppInstalled(oaWord) && ContactsActive && Connected);
+    FileExportCurrentGroupAction->SetVisible(ContactsActive && Connected);
+    ToolsSendContactToOutlookAction->SetVisible(ContactsActive);
+    ToolsSendGroupToOutlookAction->SetVisible(ContactsActive);
 }

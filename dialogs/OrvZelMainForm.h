@@ -13,6 +13,7 @@
 #include "OrvMdiForms.h"
 
 #include <memory>
+#include <vector>
 
 class TOrvAction;
 class TOrvActionList;
@@ -60,11 +61,18 @@ public:
     void FileNewActionUpdate(TObject*);
     void FileOpenActionExecute(TObject*);
     void FileCloseActionExecute(TObject*);
-    void FileCloseActionUpdate(TObject*);
     void FileSaveActionExecute(TObject*);
     void FileSaveActionUpdate(TObject*);
+    void FileImportContactsActionExecute(TObject*);
+    void ConnectedActionUpdate(TObject*);
+    // Takes an import back: deletes the contacts of IDs without asking for
+    // each (the user's own contact is still refused by the table).
+    void DeleteImportedContactIDs(const std::vector<Integer>& IDs);
     void FileCompactDBActionExecute(TObject*);
     void FileExitActionExecute(TObject*);
+    void ViewContactsActionExecute(TObject*);
+    void ViewContactListActionExecute(TObject*);
+    void ViewContactListActionUpdate(TObject*);
     void ViewShortcutBarActionExecute(TObject*);
     void ViewShortcutBarActionUpdate(TObject*);
     void ViewToolBarsActionExecute(TObject*);
@@ -72,7 +80,6 @@ public:
     void ViewStatusBarActionExecute(TObject*);
     void ViewStatusBarActionUpdate(TObject*);
     void ViewRefreshActionExecute(TObject*);
-    void ViewRefreshActionUpdate(TObject*);
     void ToolsAccessMenuActionExecute(TObject*);
     void ToolsAccessSetAccessDBActionExecute(TObject*);
     void ToolsAccessEditQueriesActionExecute(TObject*);
@@ -105,8 +112,12 @@ public:
     TOrvPopupMenu* OutlookDropDownMenu = nullptr;
     TOrvMenuItem* FileImportItem = nullptr;
     TOrvMenuItem* ToolsOutlookMenu = nullptr;
+    TOrvMenuItem* ToolsWordMenu = nullptr;
     TOrvAction* FileNewAction = nullptr;
     TOrvAction* ViewShortcutBarAction = nullptr;
+    TOrvAction* FileExportCurrentGroupAction = nullptr;
+    TOrvAction* ToolsSendContactToOutlookAction = nullptr;
+    TOrvAction* ToolsSendGroupToOutlookAction = nullptr;
     TOrvAction* HelpOnlineUserGuidesAction = nullptr;
     TOrvAction* HelpOnlineSupportCenterAction = nullptr;
     TOrvDataChangeNotifier* OrvZelConnectionNotifier = nullptr;

@@ -8,6 +8,7 @@
 #include "OrvAccessLink.h"
 #include "OrvSqlQueryMDBUtils.h"
 #include "OrvButtons.h"
+#include "OrvContactsForm.h"
 #include "OrvDataChangeNotifier.h"
 #include "OrvExtCtrls.h"
 #include "OrvFilteredContactTable.h"
@@ -57,6 +58,7 @@ protected:
 
     ~OrvZelMainFormTest() override
     {
+        delete ContactsForm;
         Application()->SetMainForm(nullptr);
         delete FForm;
         delete ZelData;
@@ -137,7 +139,7 @@ TEST_F(OrvZelMainFormTest, CommandsFollowTheDatabaseAndTheCaptionNamesIt)
     EXPECT_EQ(FForm->Caption(), u"OrvZel - Partners");
     EXPECT_TRUE(RegistryFirstOpenDatabase()) << "a database opened after the first activation counts";
     std::map<std::string, bool> Opened = Closed;
-    Opened["FileCloseAction"] = Opened["ViewRefreshAction"] = true;
+    Opened["FileCloseAction"] = Opened["ViewRefreshAction"] = Opened["ViewContactsAction"] = true;
     EXPECT_EQ(Availability(Names), Opened);
     ZelData->DisplayContact->Edit();
     EXPECT_TRUE(Availability({u"FileSaveAction"})["FileSaveAction"]);
@@ -148,14 +150,17 @@ TEST_F(OrvZelMainFormTest, CommandsFollowTheDatabaseAndTheCaptionNamesIt)
     image.SetHandle(WidgetSet().GrabWindow(FForm->Handle()));
     SaveTestArtifact(image, "OrvZelMainForm");
 
-    // Closing the database closes every child window.
+    // Closing the database closes every child window: the contacts window
+    // opened with the database, and any other.
+    EXPECT_NE(ContactsForm, nullptr);
     auto* child = new TOrvMdiChildForm(Application());
     child->Show();
-    ASSERT_EQ(FForm->MDIChildCount(), 1);
+    ASSERT_EQ(FForm->MDIChildCount(), 2);
     Action(u"FileCloseAction")->Execute();
     EXPECT_FALSE(ZelData->ZelConnection->Connected());
     EXPECT_EQ(FForm->Caption(), u"OrvZel");
     EXPECT_EQ(FForm->MDIChildCount(), 0);
+    EXPECT_EQ(ContactsForm, nullptr);
 }
 
 TEST_F(OrvZelMainFormTest, RefreshTellsEveryViewOfContactsTasksHistoryGiftsAndPicturesInThatOrder)

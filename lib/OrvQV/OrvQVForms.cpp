@@ -496,11 +496,12 @@ void TOrvFormQV::MDIChild_UpdateMdiDockState()
 
 void TOrvFormQV::SetDocked(TOrvFormQV* Main, bool Dock)
 {
-    if (Dock == FDocked)
+    if (Dock == FDocked || FChangingDock)
         return;
     if (!Dock)
         Main = FDockedInto;
     BeginClientUpdate();
+    FChangingDock = true;
     try {
         if (Main != nullptr) {
             DockToolBar(Main, Dock);
@@ -511,9 +512,11 @@ void TOrvFormQV::SetDocked(TOrvFormQV* Main, bool Dock)
         if (Main != nullptr)
             Main->FDockedChild = Dock ? this : nullptr;
     } catch (...) {
+        FChangingDock = false;
         EndClientUpdate();
         throw;
     }
+    FChangingDock = false;
     EndClientUpdate();
 }
 

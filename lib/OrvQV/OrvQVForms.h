@@ -141,6 +141,9 @@ private:
     TWinControl* FMDIToolBar = nullptr;
     TCustomStatusBar* FMDIStatusBar = nullptr;
     bool FDocked = false;
+    // Set while the bars move: the resizes that moving them causes (a bar
+    // that grows to show a wrapped band) start no second move.
+    bool FChangingDock = false;
     TOrvFormQV* FDockedInto = nullptr;
     TRect FSavedStatusBounds;
     TAlign FSavedStatusAlign = alNone;

@@ -398,6 +398,30 @@ TEST(OrvQVFormsMdi, AMaximisedChildsBarsMoveIntoTheMainFormsBarsAndBack)
     Application()->SetMainForm(previousMain);
 }
 
+// A main control bar that grows to show a child's tool bar on a row of its
+// own, and shrinks back when the child goes.
+TEST(OrvQVFormsMdi, AChildsToolBarWrapsIntoAGrowingControlBar)
+{
+    TCustomForm* const previousMain = Application()->MainForm();
+    const TBarredForm main = BarredForm(fsMDIForm, {100, 60});
+    main.ControlBar->SetAutoSize(true);
+    Application()->SetMainForm(main.Form);
+    main.Form->Show();
+    const int oneRow = main.ControlBar->Height();
+    const TBarredForm child = BarredForm(fsMDIChild, {50, 80});
+    child.ToolBar->SetWidth(560);
+    child.Form->SetWindowState(wsMaximized);
+    child.Form->Show();
+    Application()->ProcessMessages();
+    ASSERT_TRUE(child.Form->MDIDocked());
+    EXPECT_GT(child.ToolBar->Top(), main.ToolBar->Top());
+    EXPECT_GT(main.ControlBar->Height(), oneRow);
+    delete child.Form;
+    EXPECT_EQ(main.ControlBar->Height(), oneRow);
+    delete main.Form;
+    Application()->SetMainForm(previousMain);
+}
+
 } // namespace
 
 // Whatever stands in a bar item's native text (an owner-drawn item has

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 std::function<void(TObject* Sender)> ApplicationHandleException;
 
 namespace {
 TControl* GMouseControl = nullptr;
+// Every window of a control, with its control.
+std::unordered_map<HWND, TWinControl*> GWindowControls;
 
 const TTypeInfo& TypeInfoAlignEnum()
 {
@@ -48,12 +51,25 @@ const TTypeInfo& TypeInfoAnchors()
     return Info;
 }
 
+const TTypeInfo& TypeInfoDragMode()
+{
+    static const TTypeInfo Info = EnumTypeInfo(u"TDragMode", {u"dmManual", u"dmAutomatic"});
+    return Info;
+}
+
+TWinControl* FindControl(HWND Window)
+{
+    const auto It = GWindowControls.find(Window);
+    return It == GWindowControls.end() ? nullptr : It->second;
+}
+
 const TTypeInfo& TypeInfoCursor()
 {
     static const TTypeInfo Info = IntegerTypeInfo(
         u"TCursor", {{u"crDefault", crDefault}, {u"crArrow", crArrow}, {u"crCross", crCross}, {u"crIBeam", crIBeam},
                      {u"crSizeNS", crSizeNS}, {u"crSizeWE", crSizeWE}, {u"crHourGlass", crHourGlass},
-                     {u"crNo", crNo}, {u"crHandPoint", crHandPoint}, {u"crSizeAll", crSizeAll}});
+                     {u"crNo", crNo}, {u"crHandPoint", crHandPoint}, {u"crSizeAll", crSizeAll},
+                     {u"crDrag", crDrag}, {u"crNoDrop", crNoDrop}});
     return Info;
 }
 
@@ -69,6 +85,8 @@ TSystemCursor CursorToSystemCursor(TCursor Cursor)
     case crHourGlass: return TSystemCursor::Wait;
     case crNo: return TSystemCursor::No;
     case crHandPoint: return TSystemCursor::HandPoint;
+    case crDrag: return TSystemCursor::Drag;
+    case crNoDrop: return TSystemCursor::NoDrop;
     default: return TSystemCursor::Default;
     }
 }
@@ -102,6 +120,7 @@ TControl::~TControl()
 {
     if (GMouseControl == this)
         GMouseControl = nullptr;
+    LeaveDrag();
     if (FHostDockSite != nullptr) {
         TWinControl* Host = FHostDockSite;
         FHostDockSite = nullptr;
@@ -128,6 +147,8 @@ const TClassInfo& TControl::StaticClassInfo()
         .Property(u"Caption", TypeInfoWideString(), &TControl::Caption, &TControl::SetCaption)
         .Property(u"Color", TypeInfoColor(), &TControl::Color, &TControl::SetColor).Default(clWindow)
         .Property(u"Cursor", TypeInfoCursor(), &TControl::Cursor, &TControl::SetCursor).Default(crDefault)
+        .Property(u"DragCursor", TypeInfoCursor(), &TControl::DragCursor, &TControl::SetDragCursor).Default(crDrag)
+        .Property(u"DragMode", TypeInfoDragMode(), &TControl::DragMode, &TControl::SetDragMode).Default(dmManual)
         .Property(u"Enabled", TypeInfoBoolean(), &TControl::Enabled, &TControl::SetEnabled).Default(true)
         .Property(u"Font", ClassTypeInfo<TFont>(), &TControl::Font, nullptr)
         .Property(u"Hint", TypeInfoWideString(), &TControl::Hint, &TControl::SetHint)
@@ -141,6 +162,10 @@ const TClassInfo& TControl::StaticClassInfo()
         .Event(u"OnMouseDown", &TControl::OnMouseDown)
         .Event(u"OnMouseUp", &TControl::OnMouseUp)
         .Event(u"OnMouseMove", &TControl::OnMouseMove)
+        .Event(u"OnStartDrag", &TControl::OnStartDrag)
+        .Event(u"OnDragOver", &TControl::OnDragOver)
+        .Event(u"OnDragDrop", &TControl::OnDragDrop)
+        .Event(u"OnEndDrag", &TControl::OnEndDrag)
         .Build();
     return Info;
 }
@@ -154,7 +179,9 @@ LRESULT TControl::Perform(Cardinal Msg, WPARAM WParam, LPARAM LParam)
 
 void TControl::WndProc(TMessage& Message)
 {
-    Dispatch(Message);
+    if (DragMessage(Message))
+        return;
+    DispatchWithAutoDrag(Message);
 }
 
 void TControl::Dispatch(TMessage& Message)
@@ -422,6 +449,11 @@ TRect TControl::ClientRect() const
 
 TPoint TControl::ClientToScreen(TPoint P) const
 {
+    // A window knows where it is on the screen (its form's place and frame,
+    // a scrolled surface's offset); a control without one is where its
+    // parent puts it.
+    if (const auto* Window = dynamic_cast<const TWinControl*>(this); Window != nullptr && Window->FHandle != nullptr)
+        return WidgetSet().ClientToScreen(Window->FHandle, P);
     if (FParent == nullptr)
         return P;
     return FParent->ClientToScreen({P.X + FLeft, P.Y + FTop});
@@ -746,9 +778,10 @@ bool TWinControl::ForwardMouseToChild(TMessage& Message)
 
 void TWinControl::WndProc(TMessage& Message)
 {
-    if (ForwardMouseToChild(Message))
+    // A graphic child that has the mouse gets it first (and its drag with it).
+    if (ForwardMouseToChild(Message) || DragMessage(Message))
         return;
-    TControl::WndProc(Message);
+    DispatchWithAutoDrag(Message);
 }
 
 void TWinControl::Dispatch(TMessage& Message)
@@ -855,7 +888,16 @@ void TWinControl::CreateWnd()
 
 void TWinControl::CreateWindowHandle(const TCreateParams& Params)
 {
-    FHandle = WidgetSet().CreateWindow(Params, u"", MakeWindowProcedure());
+    SetWindowHandle(WidgetSet().CreateWindow(Params, u"", MakeWindowProcedure()));
+}
+
+void TWinControl::SetWindowHandle(HWND Value)
+{
+    if (FHandle != nullptr)
+        GWindowControls.erase(FHandle);
+    FHandle = Value;
+    if (Value != nullptr)
+        GWindowControls[Value] = this;
 }
 
 void TWinControl::DestroyHandle()
@@ -878,7 +920,7 @@ void TWinControl::DestroyWindowHandle()
 {
     HWND Window = FHandle;
     WidgetSet().DestroyWindow(Window);
-    FHandle = nullptr;
+    SetWindowHandle(nullptr);
 }
 
 void TWinControl::RecreateWnd()

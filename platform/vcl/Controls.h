@@ -52,6 +52,8 @@ inline constexpr TCursor crSizeWE = -9;
 inline constexpr TCursor crHourGlass = -11;
 inline constexpr TCursor crNo = -18;
 inline constexpr TCursor crHandPoint = -21;
+inline constexpr TCursor crDrag = -12;
+inline constexpr TCursor crNoDrop = -13;
 const TTypeInfo& TypeInfoCursor();
 TSystemCursor CursorToSystemCursor(TCursor Cursor);
 
@@ -61,6 +63,27 @@ using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TSh
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, WideChar& Key)>;
+
+// Dragging inside the program. A control with DragMode dmAutomatic starts a
+// drag when the left button goes down on it (the press still reaches the
+// control); BeginDrag starts one by hand. The drag begins for real once the
+// mouse has moved DefaultDragThreshold pixels (or at once when immediate);
+// until then the source keeps its mouse messages, so a plain click stays a
+// click. While it runs, every mouse message belongs to the drag, as if it had
+// the mouse captured: the control under the mouse is asked OnDragOver (Accept
+// starts true when the handler exists, false without one), the cursor shows
+// the source's DragCursor over a control that accepts and crNoDrop elsewhere,
+// releasing the button drops on a control that still accepts (OnDragDrop),
+// Escape or a move with no button held cancels. OnEndDrag tells the source
+// how it ended: the target, or nullptr when nothing took the drop.
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+inline constexpr int DefaultDragThreshold = 5;
+using TStartDragEvent = std::function<void(TObject* Sender)>;
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
 
 // What a control is doing.
 using TControlState = unsigned;
@@ -187,6 +210,25 @@ public:
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
     void SetPopupMenu(TPopupMenu* Value);
 
+    // ---- dragging ----
+    TDragMode DragMode() const { return FDragMode; }
+    void SetDragMode(TDragMode Value) { FDragMode = Value; }
+    TCursor DragCursor() const { return FDragCursor; }
+    void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+    // Starts a drag from this control at the mouse's last position; a
+    // Threshold below 0 is DefaultDragThreshold. Nothing while a drag runs.
+    // OnStartDrag may refuse the drag by calling EndDrag(false).
+    void BeginDrag(bool Immediate, int Threshold = -1);
+    // Whether this control is the source of the drag that runs.
+    bool Dragging() const;
+    // Ends this control's drag: with Drop, on the control under the mouse
+    // when it accepts.
+    void EndDrag(bool Drop);
+    // Asked while a drag passes over this control; the default answers
+    // OnDragOver, refusing without it.
+    virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    virtual void DragDrop(TObject* Source, int X, int Y);
+
     virtual void Click();
     // Offered an action that no list handled (the hint action, for one):
     // true when the control carried it out.
@@ -203,6 +245,10 @@ public:
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
+    TStartDragEvent OnStartDrag;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
 
     // Made public for the action links and the Unicode layer, which answer
     // for the control: the action's properties reach the control through it.
@@ -221,6 +267,14 @@ protected:
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseMove(TShiftState Shift, int X, int Y);
     virtual void FontChanged();
+    virtual void DoStartDrag();
+    virtual void DoEndDrag(TObject* Target, int X, int Y);
+    // The mouse and key messages a drag takes for itself; true when Message
+    // was used up. Every control's WndProc asks it first.
+    bool DragMessage(TMessage& Message);
+    // Dispatch; after a left press of a control with DragMode dmAutomatic,
+    // the drag starts.
+    void DispatchWithAutoDrag(TMessage& Message);
     // A bounds change that came from the window, or from setting them.
     void UpdateBoundsFields(int ALeft, int ATop, int AWidth, int AHeight);
     void RememberAnchorOrigin();
@@ -239,8 +293,11 @@ protected:
 
 private:
     friend class TWinControl;
+    friend struct TDragManager;
     void DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Shift);
     void DoMouseUp(TMessage& Message, TMouseButton Button);
+    // A control going away leaves the drag: as its source, the drag ends.
+    void LeaveDrag();
 
     TWinControl* FParent = nullptr;
     TWinControl* FHostDockSite = nullptr;
@@ -268,6 +325,8 @@ private:
     bool FParentShowHint = true;
     TControlActionLink* FActionLink = nullptr;
     TPopupMenu* FPopupMenu = nullptr;
+    TDragMode FDragMode = dmManual;
+    TCursor FDragCursor = crDrag;
 };
 
 // A control's canvas: it draws on the control's window while the control
@@ -312,7 +371,7 @@ public:
     bool HandleAllocated() const { return FHandle != nullptr; }
     void HandleNeeded();
     // Stores a window made by a CreateWindowHandle override.
-    void SetWindowHandle(HWND Value) { FHandle = Value; }
+    void SetWindowHandle(HWND Value);
     // The window procedure such an override gives the widget set.
     TWindowProcedure MakeWindowProcedure();
     void RecreateWnd();
@@ -485,6 +544,13 @@ private:
 class TCustomForm;
 TCustomForm* GetParentForm(TControl* Control);
 
+// The control whose window Window is; nullptr for a window of no control.
+TWinControl* FindControl(HWND Window);
+// The control of the program under a screen point: the window there or its
+// graphic child at the point; a disabled control answers as its nearest
+// enabled parent unless AllowDisabled. nullptr over no window of the program.
+TControl* FindDragTarget(TPoint ScreenPos, bool AllowDisabled);
+
 // The first non-empty hint of Control and its parents; empty when none.
 WideString GetControlHint(TControl* Control);
 // The part of a hint before the first "|" (all of it when there is none),
@@ -495,6 +561,8 @@ WideString GetLongHint(const WideString& Hint);
 // Enum and set types shared with the published descriptions of descendants.
 const TTypeInfo& TypeInfoAlign();
 const TTypeInfo& TypeInfoAnchors();
+
+const TTypeInfo& TypeInfoDragMode();
 
 // The mouse's control as the message layer last saw it (for hints and idle
 // work); set by every WM_MOUSEMOVE that a control handles.

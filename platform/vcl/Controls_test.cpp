@@ -1,5 +1,6 @@
 #include "Controls.h"
 
+#include "ExtCtrls.h"
 #include "Forms.h"
 #include "WinUser.h"
 
@@ -226,4 +227,36 @@ TEST(WidgetSetIcons, MessageIconsComeInTheAskedSizeAndNoneForAPlainBox)
         EXPECT_EQ(Icon.Height(), 32) << Flag;
     }
     EXPECT_EQ(WidgetSet().MessageIcon(MB_OK, 32), nullptr);
+}
+
+// A band that does not fit the row goes to a new one; an auto-sized bar
+// grows to show it and shrinks when it fits again, or when it has no band.
+TEST_F(Controls, AnAutoSizedControlBarIsAsHighAsItsRows)
+{
+    auto* Bar = new TControlBar(Form.get());
+    Bar->SetParent(Form.get());
+    Bar->SetBounds(0, 0, 300, 30);
+    Bar->SetAutoSize(true);
+    auto* First = new TRecordingControl(Form.get());
+    First->SetBounds(0, 0, 200, 26);
+    First->SetParent(Bar);
+    EXPECT_EQ(Bar->Height(), 30);
+    auto* Second = new TRecordingControl(Form.get());
+    Second->SetBounds(0, 0, 150, 26);
+    Second->SetParent(Bar);
+    EXPECT_EQ(Second->Top(), 30);
+    EXPECT_EQ(Bar->Height(), 58);
+    Second->SetWidth(50);
+    Bar->Realign();
+    EXPECT_EQ(Second->Top(), 2);
+    EXPECT_EQ(Bar->Height(), 30);
+    // A bar whose bands have gone elsewhere (an MDI child's docked tool bar)
+    // leaves no empty strip, and comes back with them.
+    First->Hide();
+    Second->Hide();
+    Bar->Realign();
+    EXPECT_EQ(Bar->Height(), 0);
+    First->Show();
+    Bar->Realign();
+    EXPECT_EQ(Bar->Height(), 30);
 }

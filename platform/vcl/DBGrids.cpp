@@ -781,6 +781,15 @@ void TCustomDBGrid::Resize()
     }
 }
 
+void TCustomDBGrid::WMSize(TMessage& Message)
+{
+    TCustomGrid::WMSize(Message);
+    if (FLayoutLock == 0 && (ComponentState() & (csLoading | csDestroying)) == 0) {
+        UpdateRowCount();
+        SyncRow();
+    }
+}
+
 void TCustomDBGrid::CreateWnd()
 {
     TCustomGrid::CreateWnd();

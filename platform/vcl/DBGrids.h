@@ -277,6 +277,10 @@ protected:
     bool SelectCell(int ACol, int ARow) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void Resize() override;
+    // The rows that fit follow the client area also when only it changed (a
+    // grid on a page that was hidden while its data moved gets its client
+    // area when the page shows).
+    void WMSize(TMessage& Message) override;
     void CreateWnd() override;
     void Loaded() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;

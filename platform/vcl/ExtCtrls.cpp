@@ -542,8 +542,19 @@ TCustomControlBar::TCustomControlBar(TComponent* AOwner) : TCustomControl(AOwner
 const TClassInfo& TCustomControlBar::StaticClassInfo()
 {
     static const TClassInfo Info =
-        TClassInfoBuilder<TCustomControlBar>(u"TCustomControlBar", &TCustomControl::StaticClassInfo()).Build();
+        TClassInfoBuilder<TCustomControlBar>(u"TCustomControlBar", &TCustomControl::StaticClassInfo())
+            .Property(u"AutoSize", TypeInfoBoolean(), &TCustomControlBar::AutoSize, &TCustomControlBar::SetAutoSize)
+            .Default(false)
+            .Build();
     return Info;
+}
+
+void TCustomControlBar::SetAutoSize(bool Value)
+{
+    if (Value == FAutoSize)
+        return;
+    FAutoSize = Value;
+    Realign();
 }
 
 void TCustomControlBar::AlignControls(TControl*, TRect& Rect)
@@ -564,6 +575,12 @@ void TCustomControlBar::AlignControls(TControl*, TRect& Rect)
         C->SetBounds(X + GripWidth, Y, C->Width(), C->Height());
         X += BandWidth + RowGap;
         RowHeight = std::max(RowHeight, C->Height());
+    }
+    if (FAutoSize) {
+        // A bar without a band to show takes no room.
+        const int Needed = RowHeight > 0 ? Y + RowHeight + RowGap + (Height() - Rect.Bottom) : 0;
+        if (Needed != Height())
+            SetHeight(Needed);
     }
 }
 

@@ -231,9 +231,17 @@ public:
     static constexpr int GripWidth = 9;
     static constexpr int RowGap = 2;
 
+    // With AutoSize the bar is as high as its rows of bands: a band that
+    // wraps to a new row stays in sight.
+    bool AutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool Value);
+
 protected:
     void AlignControls(TControl* AControl, TRect& Rect) override;
     void Paint() override;
+
+private:
+    bool FAutoSize = false;
 };
 
 class TControlBar : public TCustomControlBar {

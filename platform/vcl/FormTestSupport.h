@@ -49,6 +49,19 @@ inline void ShowAndSaveTestArtifact(TCustomForm& Form, const std::string& Name)
     SaveTestArtifact(Image, Name);
 }
 
+// Drags with the left button from From (Source's client coordinates) to To
+// (Target's): the press, a move past the drag threshold, the move onto the
+// target and the release there. Every message goes to Source, as the mouse's
+// capture sends them.
+inline void DragWithTheMouse(TControl* Source, TPoint From, TControl* Target, TPoint To)
+{
+    const TPoint Over = Source->ScreenToClient(Target->ClientToScreen(To));
+    Source->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(From.X, From.Y));
+    Source->Perform(WM_MOUSEMOVE, MK_LBUTTON, PointToLParam(From.X + 2 * DefaultDragThreshold, From.Y));
+    Source->Perform(WM_MOUSEMOVE, MK_LBUTTON, PointToLParam(Over.X, Over.Y));
+    Source->Perform(WM_LBUTTONUP, 0, PointToLParam(Over.X, Over.Y));
+}
+
 // The number of pixels of Image that differ from its top-left pixel.
 inline int CountNonBackgroundPixels(const TBitmap& Image)
 {

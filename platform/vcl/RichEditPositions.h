@@ -1,5 +1,6 @@
 // Rich-edit messages between window positions and points of its client
-// area, for controls that react to what lies under the mouse pointer.
+// area, for controls that react to what lies under the mouse pointer. A memo
+// answers EM_CHARFROMPOS too, with the position in its CR LF text.
 #pragma once
 
 #include "Messages.h"

@@ -1115,6 +1115,16 @@ WideString TCustomListBox::ItemText(int Index)
     return ReadItemText(this, LB_GETTEXTLEN, LB_GETTEXT, Index);
 }
 
+int TCustomListBox::ItemAtPos(TPoint Pos, bool Existing)
+{
+    const LRESULT Answer = Send(this, LB_ITEMFROMPOINT, 0, PointToLParam(Pos.X, Pos.Y));
+    const int Row = static_cast<int>(Answer & 0xFFFF);
+    const bool Outside = ((Answer >> 16) & 0xFFFF) != 0;
+    if (Count() == 0 || (Existing && Outside))
+        return -1;
+    return Row;
+}
+
 void TCustomListBox::AddItem(const WideString& Item, TObject* AObject)
 {
     AddItemWithData(this, LB_ADDSTRING, LB_SETITEMDATA, Item, AObject);

@@ -142,6 +142,10 @@ inline constexpr Cardinal LB_SETCARETINDEX = 0x019E;
 inline constexpr Cardinal LB_GETCARETINDEX = 0x019F;
 inline constexpr Cardinal LB_FINDSTRINGEXACT = 0x01A2;
 inline constexpr Cardinal LB_SETCOUNT = 0x01A7; // the number of rows of a list without data
+// The row at the client point (x in the low word, y in the high word) in the
+// low word of the result; the high word is 1 when the point lies outside
+// every row (the row is then the nearest one).
+inline constexpr Cardinal LB_ITEMFROMPOINT = 0x01A9;
 inline constexpr LRESULT LB_ERR = -1;
 // List box notification.
 inline constexpr Word LBN_SELCHANGE = 1;
@@ -521,6 +525,9 @@ public:
     int ItemIndex() override;
     void SetItemIndex(int Value) override;
     WideString ItemText(int Index) override;
+    // The row under the client point; with Existing, -1 when the point lies
+    // below the last row or the list is empty, else the nearest row.
+    int ItemAtPos(TPoint Pos, bool Existing);
     void AddItem(const WideString& Item, TObject* AObject) override;
     void CopySelection(TCustomListControl* Destination) override;
     // The selection of the edit part.
@@ -588,6 +595,9 @@ public:
     bool Selected(int Index);
     void SetSelected(int Index, bool Value);
     WideString ItemText(int Index) override;
+    // The row under the client point; with Existing, -1 when the point lies
+    // below the last row or the list is empty, else the nearest row.
+    int ItemAtPos(TPoint Pos, bool Existing);
     void AddItem(const WideString& Item, TObject* AObject) override;
     void CopySelection(TCustomListControl* Destination) override;
     void DeleteString(int Index);

@@ -161,6 +161,26 @@ TEST_F(StdCtrls, ListBoxSelectionsBelongToTheirItems)
     EXPECT_FALSE(List->Selected(1));
 }
 
+// A sorted list puts each item after those that do not sort after it,
+// without regard to case; a point below the last row hits no item.
+TEST_F(StdCtrls, SortedListBoxInsertsInOrderAndFindsTheRowAtAPoint)
+{
+    auto* List = Make<TCustomListBox>();
+    List->SetSorted(true);
+    List->SetBounds(0, 0, 120, 400);
+    for (const char16_t* Item : {u"delta", u"Alpha", u"charlie", u"bravo", u"alpha", u"Echo"})
+        List->AddItem(Item, nullptr);
+    std::vector<WideString> Items;
+    for (int I = 0; I < List->Count(); ++I)
+        Items.push_back(List->ItemText(I));
+    EXPECT_EQ(Items, (std::vector<WideString>{u"Alpha", u"alpha", u"bravo", u"charlie", u"delta", u"Echo"}));
+    EXPECT_EQ(List->ItemAtPos({5, 5}, true), 0);
+    EXPECT_EQ(List->ItemAtPos({5, 390}, true), -1);
+    EXPECT_EQ(List->ItemAtPos({5, 390}, false), 5);
+    List->ResetContent();
+    EXPECT_EQ(List->ItemAtPos({5, 5}, false), -1);
+}
+
 // Return clicks the form's default button and Escape its cancel button,
 // unless the focused control uses the key itself (a memo's new line).
 TEST_F(StdCtrls, ReturnAndEscapeReachTheDefaultAndCancelButtons)

@@ -139,7 +139,7 @@ struct TMenuItemData {
     bool Default = false;
 };
 
-enum class TSystemCursor { Default, Arrow, IBeam, Wait, Cross, HandPoint, SizeAll, SizeNS, SizeWE, No };
+enum class TSystemCursor { Default, Arrow, IBeam, Wait, Cross, HandPoint, SizeAll, SizeNS, SizeWE, No, Drag, NoDrop };
 
 class TWidgetSet {
 public:
@@ -170,6 +170,10 @@ public:
     virtual void SetFocus(HWND Window) = 0;
     virtual HWND GetFocus() = 0;
     virtual TPoint ClientToScreen(HWND Window, TPoint P) = 0;
+    // The deepest visible window of the program under a screen point (a part
+    // of a window, such as a list's viewport, answers as its window);
+    // nullptr over no window of the program.
+    virtual HWND WindowFromPoint(TPoint ScreenPos) = 0;
     // The modifier keys of the input event being delivered.
     virtual TShiftState GetShiftState() = 0;
     // Whether the key or mouse button (a VK_ value) is held down now, read
@@ -289,6 +293,9 @@ public:
     virtual TSize GetScreenSize() = 0;
     virtual TPoint GetCursorPos() = 0;
     virtual void SetAppCursor(std::optional<TSystemCursor> Cursor) = 0;
+    // The cursor of a drag of the class library: shown over the application's
+    // cursor while set; nullopt ends it and the application's cursor returns.
+    virtual void SetDragCursor(std::optional<TSystemCursor> Cursor) = 0;
     virtual std::vector<WideString> GetFontFamilies() = 0;
     virtual WideString GetDefaultFontName() = 0;
 

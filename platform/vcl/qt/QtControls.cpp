@@ -539,7 +539,9 @@ Qt::CursorShape CursorShape(TSystemCursor Cursor)
     case TSystemCursor::SizeAll: return Qt::SizeAllCursor;
     case TSystemCursor::SizeNS: return Qt::SizeVerCursor;
     case TSystemCursor::SizeWE: return Qt::SizeHorCursor;
-    case TSystemCursor::No: return Qt::ForbiddenCursor;
+    case TSystemCursor::No:
+    case TSystemCursor::NoDrop: return Qt::ForbiddenCursor;
+    case TSystemCursor::Drag: return Qt::DragMoveCursor;
     default: return Qt::ArrowCursor;
     }
 }
@@ -871,6 +873,20 @@ TPoint TQtWidgetSet::ClientToScreen(HWND Window, TPoint P)
     return {G.x(), G.y()};
 }
 
+HWND TQtWidgetSet::WindowFromPoint(TPoint ScreenPos)
+{
+    for (QWidget* Widget = QApplication::widgetAt(QPoint(ScreenPos.X, ScreenPos.Y)); Widget != nullptr;
+         Widget = Widget->parentWidget()) {
+        if (GWindows.count(Widget) != 0)
+            return H(Widget);
+        if (auto Part = GClients.find(Widget); Part != GClients.end())
+            return H(Part->second);
+        if (auto View = GViewports.find(Widget); View != GViewports.end())
+            return H(View->second);
+    }
+    return nullptr;
+}
+
 TShiftState TQtWidgetSet::GetShiftState()
 {
     const Qt::KeyboardModifiers M = GEventModifiers.value_or(QApplication::keyboardModifiers());
@@ -1111,12 +1127,25 @@ TPoint TQtWidgetSet::GetCursorPos()
 
 void TQtWidgetSet::SetAppCursor(std::optional<TSystemCursor> Cursor)
 {
-    if (FAppCursorSet) {
+    FAppCursor = Cursor;
+    ShowOverrideCursor();
+}
+
+void TQtWidgetSet::SetDragCursor(std::optional<TSystemCursor> Cursor)
+{
+    FDragCursor = Cursor;
+    ShowOverrideCursor();
+}
+
+void TQtWidgetSet::ShowOverrideCursor()
+{
+    const std::optional<TSystemCursor> Wanted = FDragCursor ? FDragCursor : FAppCursor;
+    if (FOverrideCursorSet) {
         QGuiApplication::restoreOverrideCursor();
-        FAppCursorSet = false;
+        FOverrideCursorSet = false;
     }
-    if (Cursor && *Cursor != TSystemCursor::Default) {
-        QGuiApplication::setOverrideCursor(CursorShape(*Cursor));
-        FAppCursorSet = true;
+    if (Wanted && *Wanted != TSystemCursor::Default) {
+        QGuiApplication::setOverrideCursor(CursorShape(*Wanted));
+        FOverrideCursorSet = true;
     }
 }

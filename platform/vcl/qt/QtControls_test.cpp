@@ -4,6 +4,7 @@
 #include "StdCtrls.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -236,4 +237,21 @@ TEST(QtTimers, ATimerGoesOffOnceAndAKilledOrStaleHandleStopsNothingElse)
     while (Fired.size() < 2 && Clock.elapsed() < 2000)
         Set.ProcessEvents(false);
     EXPECT_EQ(Fired, (std::vector<int>{1, 3}));
+}
+
+TEST(QtCursors, ADragsCursorShowsOverTheApplicationsAndGivesItBack)
+{
+    const auto Shown = [] {
+        return QGuiApplication::overrideCursor() != nullptr ? QGuiApplication::overrideCursor()->shape()
+                                                            : Qt::BitmapCursor;
+    };
+    WidgetSet().SetAppCursor(TSystemCursor::Wait);
+    WidgetSet().SetDragCursor(TSystemCursor::NoDrop);
+    EXPECT_EQ(Shown(), Qt::ForbiddenCursor);
+    WidgetSet().SetDragCursor(TSystemCursor::Drag);
+    EXPECT_EQ(Shown(), Qt::DragMoveCursor);
+    WidgetSet().SetDragCursor(std::nullopt);
+    EXPECT_EQ(Shown(), Qt::WaitCursor);
+    WidgetSet().SetAppCursor(std::nullopt);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "no override cursor is left on Qt's stack";
 }

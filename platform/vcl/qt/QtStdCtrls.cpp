@@ -19,6 +19,7 @@
 //  - An owner-drawn item is drawn by the control (CN_DRAWITEM) on an image
 //    of the item's size, which the list then shows.
 #include "QtWidgetSet.h"
+#include "RichEditPositions.h"
 
 #include "CheckLst.h"
 #include "StdCtrls.h"
@@ -129,13 +130,24 @@ int FindItem(int Count, const std::function<QString(int)>& ItemText, int Start, 
     return -1;
 }
 
-// Where a sorted list takes Text: after every item that does not sort after it.
+// Where a sorted list takes Text: after every item that does not sort after
+// it. The items are in order, so a binary search finds the place: a list of
+// tens of thousands of names fills in n log n comparisons.
 int SortedRow(int Count, const std::function<QString(int)>& ItemText, const QString& Text)
 {
-    int Row = 0;
-    while (Row < Count && QString::compare(ItemText(Row), Text, Qt::CaseInsensitive) <= 0)
-        ++Row;
-    return Row;
+    // Items that arrive in order go to the end at one comparison each.
+    if (Count == 0 || QString::compare(ItemText(Count - 1), Text, Qt::CaseInsensitive) <= 0)
+        return Count;
+    int Low = 0;
+    int High = Count - 1;
+    while (Low < High) {
+        const int Middle = Low + (High - Low) / 2;
+        if (QString::compare(ItemText(Middle), Text, Qt::CaseInsensitive) <= 0)
+            Low = Middle + 1;
+        else
+            High = Middle;
+    }
+    return Low;
 }
 
 LRESULT ItemData(const QVariant& Data)
@@ -468,6 +480,11 @@ bool MemoMessage(QPlainTextEdit* Memo, TMessage& Message)
         Memo->setReadOnly(Message.WParam != 0);
         Message.Result = 1;
         return true;
+    case EM_CHARFROMPOS: {
+        const QPoint P = Memo->viewport()->mapFrom(Memo, QPoint(LParamX(Message.LParam), LParamY(Message.LParam)));
+        Message.Result = FromDocument(Document, Memo->cursorForPosition(P).position());
+        return true;
+    }
     case EM_LIMITTEXT:
     case EM_SETPASSWORDCHAR: return true; // a multi-line edit has neither
     case WM_CHAR: {
@@ -796,9 +813,14 @@ QWidget* CreateListBox(const TCreateParams& Params, QWidget* Parent)
     else
         List->setSelectionMode(QAbstractItemView::SingleSelection);
     List->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // Rows of one height are laid out without measuring each: a list of tens
+    // of thousands of lines fills in a fraction of the time.
+    List->setUniformItemSizes((Params.Style & LBS_OWNERDRAWVARIABLE) == 0);
     if (Params.Style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE))
         List->setItemDelegate(new TOwnerDrawDelegate(List, List));
     QObject::connect(List, &QListWidget::itemSelectionChanged, [List] { Command(List, LBN_SELCHANGE); });
+    // The items' mouse input is the list's own: clicks, double-clicks and drags.
+    QtAddWindowPart(List, List->viewport());
     return List;
 }
 
@@ -944,6 +966,17 @@ bool ListBoxMessage(TQtListBox* List, TMessage& Message)
         Message.Result = FindItem(Count, ItemText, Row, TextArg(Message.LParam), Message.Msg == LB_FINDSTRINGEXACT);
         return true;
     case LB_GETITEMDATA: Message.Result = InRange ? ItemData(List->item(Row)->data(Qt::UserRole)) : LB_ERR; return true;
+    case LB_ITEMFROMPOINT: {
+        const QPoint Point(LParamX(Message.LParam), LParamY(Message.LParam));
+        const QModelIndex At = List->indexAt(List->viewport()->mapFrom(List, Point));
+        if (At.isValid()) {
+            Message.Result = At.row();
+            return true;
+        }
+        // Below the last row (or in an empty list): the last row, outside.
+        Message.Result = static_cast<LRESULT>(MakeLong(static_cast<Word>(Count > 0 ? Count - 1 : 0), 1));
+        return true;
+    }
     case LB_SETITEMDATA:
         if (InRange)
             List->item(Row)->setData(Qt::UserRole, DataOf(Message.LParam));

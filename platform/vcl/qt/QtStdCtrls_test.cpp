@@ -3,12 +3,17 @@
 
 #include "FormTestSupport.h"
 #include "Forms.h"
+#include "RichEditPositions.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -170,4 +175,70 @@ TEST(QtStdCtrls, AGroupBoxKeepsItsFrameAndCaptionUnderTheLabelsItHolds)
     EXPECT_EQ(OutsideDiffering, 0) << "the frame and caption look as without the label";
     EXPECT_GT(InsideDiffering, 20) << "the label's text is drawn";
     SaveTestArtifact(With, "QtStdCtrls_GroupBoxWithLabel");
+}
+
+// The real mouse, through the window system: the press on a list item grabs
+// the mouse, so the moves and the release over the memo reach the list, and
+// the class library's drag finds the memo under them.
+TEST(QtStdCtrls, AListItemDraggedWithTheMouseDropsOnTheCharacterUnderItInAMemo)
+{
+    TForm Form(nullptr);
+    Form.SetBounds(20, 20, 420, 220);
+    auto* List = new TCustomListBox(&Form);
+    List->SetParent(&Form);
+    List->SetBounds(10, 10, 150, 180);
+    List->AddItem(u"Alpha", nullptr);
+    List->AddItem(u"Beta", nullptr);
+    List->SetDragMode(dmAutomatic);
+    auto* Memo = new TCustomMemo(&Form);
+    Memo->SetParent(&Form);
+    Memo->SetBounds(200, 10, 200, 180);
+    Memo->SetText(u"SELECT\r\nFROM x");
+    auto* Refuser = new TCustomMemo(&Form);
+    Refuser->SetParent(&Form);
+    Refuser->SetBounds(200, 195, 200, 20);
+    Refuser->OnDragOver = [](TObject*, TObject*, int, int, TDragState, bool& Accept) { Accept = false; };
+    std::vector<Qt::CursorShape> Cursors;
+    WideString Dropped;
+    LRESULT DropChar = -1;
+    Memo->OnDragOver = [&](TObject*, TObject* Source, int, int, TDragState, bool& Accept) { Accept = Source == List; };
+    Memo->OnDragDrop = [&](TObject*, TObject* Source, int X, int Y) {
+        auto* From = static_cast<TCustomListBox*>(Source);
+        Dropped = From == List && List->ItemIndex() == 1 ? u"Beta" : u"";
+        DropChar = Memo->Perform(EM_CHARFROMPOS, 0, PointToLParam(X, Y));
+    };
+    Form.Show();
+    auto* ListWidget = qobject_cast<QListWidget*>(Widget(List->Handle()));
+    auto* MemoWidget = qobject_cast<QPlainTextEdit*>(Widget(Memo->Handle()));
+    ASSERT_NE(ListWidget, nullptr);
+    ASSERT_NE(MemoWidget, nullptr);
+    QWindow* Window = ListWidget->window()->windowHandle();
+    ASSERT_NE(Window, nullptr);
+    const auto InWindow = [&](QWidget* W, QPoint P) { return W->mapTo(ListWidget->window(), P); };
+    const auto Cursor = [] {
+        return QGuiApplication::overrideCursor() != nullptr ? QGuiApplication::overrideCursor()->shape()
+                                                            : Qt::BitmapCursor;
+    };
+
+    const QRect Beta = ListWidget->visualItemRect(ListWidget->item(1));
+    const QPoint Press = InWindow(ListWidget->viewport(), Beta.center());
+    QTest::mousePress(Window, Qt::LeftButton, Qt::NoModifier, Press);
+    EXPECT_EQ(List->ItemIndex(), 1) << "the press reached the list";
+    QTest::mouseMove(Window, Press + QPoint(2, 2));
+    EXPECT_FALSE(QGuiApplication::overrideCursor() != nullptr) << "below the threshold nothing shows yet";
+    QTest::mouseMove(Window, InWindow(Widget(Refuser->Handle()), QPoint(10, 10)));
+    Cursors.push_back(Cursor());
+    // The character under the mouse: just after "FR" on the second line.
+    QTextCursor AfterFR(MemoWidget->document()->findBlockByNumber(1));
+    AfterFR.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 2);
+    const QRect Second = MemoWidget->cursorRect(AfterFR);
+    const QPoint Target = InWindow(MemoWidget->viewport(), QPoint(Second.left() + 1, Second.center().y()));
+    QTest::mouseMove(Window, Target);
+    Cursors.push_back(Cursor());
+    QTest::mouseRelease(Window, Qt::LeftButton, Qt::NoModifier, Target);
+    EXPECT_EQ(Cursors, (std::vector<Qt::CursorShape>{Qt::ForbiddenCursor, Qt::DragMoveCursor}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the drag's cursor goes with it";
+    EXPECT_EQ(Dropped, u"Beta");
+    EXPECT_EQ(DropChar, 10) << "SELECT, CR LF and FR come before it";
+    EXPECT_FALSE(List->Dragging());
 }

@@ -52,6 +52,7 @@ public:
     void SetFocus(HWND Window) override;
     HWND GetFocus() override;
     TPoint ClientToScreen(HWND Window, TPoint P) override;
+    HWND WindowFromPoint(TPoint ScreenPos) override;
     TShiftState GetShiftState() override;
     bool IsKeyDownNow(Word VirtualKey) override;
     void BringToFront(HWND Window) override;
@@ -122,6 +123,7 @@ public:
     TSize GetScreenSize() override;
     TPoint GetCursorPos() override;
     void SetAppCursor(std::optional<TSystemCursor> Cursor) override;
+    void SetDragCursor(std::optional<TSystemCursor> Cursor) override;
     std::vector<WideString> GetFontFamilies() override;
     WideString GetDefaultFontName() override;
 
@@ -131,7 +133,12 @@ public:
     void ClearClipboard() override;
 
 private:
-    bool FAppCursorSet = false;
+    // The one override cursor shown: the drag's while there is one, else
+    // the application's.
+    void ShowOverrideCursor();
+    std::optional<TSystemCursor> FAppCursor;
+    std::optional<TSystemCursor> FDragCursor;
+    bool FOverrideCursorSet = false;
 };
 
 // The native progress bar (QtComCtrls.cpp): made as a child of Parent, and

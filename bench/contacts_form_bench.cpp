@@ -1,0 +1,86 @@
+// contacts_form_bench [contacts]: the contacts window on a partner database
+// of 50,000 contacts (ten gifts each), from its creation until it shows the
+// whole group in its list and the first contact in its header, against
+// reading the list's columns (key and file-as name, in file-as order) with a
+// plain SELECT on the database engine in the same run.
+//
+// The data module is opened once, outside both timings: the window is what
+// is measured. Prints the seconds of each (best of three) and the ratio
+// (aim: within 2x).
+#include "BenchPartnerDatabase.h"
+#include "Forms.h"
+#include "NewOrvZel.h"
+#include "OrvContactsForm.h"
+#include "OrvFilteredContactTable.h"
+#include "OrvMdiForms.h"
+#include "OrvQVDBUtils.h"
+#include "OrvQVVerUtils.h"
+#include "OrvStdCtrls.h"
+#include "OrvSysUtils.h"
+#include "UnicodeText.h"
+#include "ZelData.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+using namespace bench;
+
+int main(int argc, char** argv)
+{
+    const int contacts = argc > 1 ? std::atoi(argv[1]) : 50000;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    GiveProgramVersion();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("contacts_form_bench." + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "registry");
+    setenv("ORV_REGISTRY_DIR", (folder / "registry").c_str(), 1);
+    const WideString file = Utf8ToUtf16((folder / "Bench.zel").string());
+    {
+        TOrvZelConnection connection(nullptr);
+        BuildDatabase(connection, file, contacts);
+        connection.SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
+        connection.Close();
+    }
+
+    ZelData = new TZelData(nullptr);
+    if (!ZelData->ZelConnection->Connected()) {
+        ZelData->ZelConnection->SetMdbFileName(file);
+        ZelData->ZelConnection->Open();
+    }
+    auto* main = new TOrvMdiMainForm(nullptr);
+    Application()->SetMainForm(main);
+    main->Show();
+
+    int lines = 0;
+    WideString position;
+    const double window = Best([&] {
+        delete ContactsForm;
+        ShowContactsForm();
+        auto* form = static_cast<TOrvContactsForm*>(ContactsForm);
+        lines = form->ContactListBox->Items()->GetCount();
+        position = form->PositionLabel->Caption();
+    });
+
+    int rows = 0;
+    const double engine = Best([&] {
+        TADOConnection raw(nullptr);
+        raw.SetConnectionString(MakeMDBConnectString(file, DefaultZelDatabasePassword(), false));
+        raw.Open();
+        rows = EngineCount(raw, u"SELECT ContactID, FileAs FROM Contact ORDER BY FileAs");
+    });
+
+    std::printf("%-40s %10s %10s %7s\n", "", "window s", "engine s", "ratio");
+    std::printf("contacts window (%d lines, shows %s) %*s %10.3f %10.3f %7.2f\n", lines,
+                Utf16ToUtf8(position).c_str(), 1, "", window, engine, window / engine);
+    std::printf("(engine read %d rows)\n", rows);
+    delete ContactsForm;
+    Application()->SetMainForm(nullptr);
+    delete main;
+    delete ZelData;
+    ZelData = nullptr;
+    std::filesystem::remove_all(folder);
+    return 0;
+}

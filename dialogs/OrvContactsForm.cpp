@@ -1,0 +1,646 @@
+#include "OrvContactsForm.h"
+
+#include "ClassRegistry.h"
+#include "Clock.h"
+#include "IntegerText.h"
+#include "OrvActnList.h"
+#include "OrvButtons.h"
+#include "OrvClasses.h"
+#include "OrvCommonControls.h"
+#include "OrvDBActns.h"
+#include "OrvDataSetUtils.h"
+#include "OrvDateCurrency.h"
+#include "OrvDbGridQV.h"
+#include "OrvExtCtrls.h"
+#include "OrvFilteredContactTable.h"
+#include "OrvGiftTable.h"
+#include "OrvKivEditNameAddressFrm.h"
+#include "OrvKivNameInfo.h"
+#include "OrvMenus.h"
+#include "OrvMiscUtils.h"
+#include "OrvMsgDialogs.h"
+#include "OrvQVRegistry.h"
+#include "OrvQVUtils.h"
+#include "OrvSeededTables.h"
+#include "OrvStdCtrls.h"
+#include "OrvSysUtils.h"
+#include "OrvSystem.h"
+#include "OrvTableFieldChangeForm.h"
+#include "OrvZelImages.h"
+#include "ZelConnection.h"
+#include "ZelData.h"
+
+#include <cstdint>
+
+TCustomForm* ContactsForm = nullptr;
+
+namespace {
+
+ORV_RESOURCESTRING(OrvContactsForm, STotal, "Total");
+ORV_RESOURCESTRING(OrvContactsForm, SPositionOf, "%d of %d");
+ORV_RESOURCESTRING(OrvContactsForm, SMe, "Me");
+ORV_RESOURCESTRING(OrvContactsForm, SSaveChanges, "Would you like to save changes?");
+ORV_RESOURCESTRING(OrvContactsForm, SNoGiftsYet, "No gifts yet");
+ORV_RESOURCESTRING(OrvContactsForm, SCurrent, "Current");
+ORV_RESOURCESTRING(OrvContactsForm, SBehind, "Behind (%d days)");
+ORV_RESOURCESTRING(OrvContactsForm, SLate, "Late (%d days)");
+ORV_RESOURCESTRING(OrvContactsForm, SRecentGift, "Recent gift");
+ORV_RESOURCESTRING(OrvContactsForm, SNoRecentGifts, "No recent gifts");
+ORV_RESOURCESTRING(OrvContactsForm, SAverage, "Ave: $%d/mo");
+ORV_RESOURCESTRING(OrvContactsForm, SNoAccount, "No %s Account");
+ORV_RESOURCESTRING(OrvContactsForm, SViewOrgInfo, "View %s Info");
+ORV_RESOURCESTRING(OrvContactsForm, SHideContactList, "Hide Contact List");
+ORV_RESOURCESTRING(OrvContactsForm, SShowContactList, "Show Contact List");
+ORV_RESOURCESTRING(OrvContactsForm, SDeleteGroupQuestion, "Are you sure you want to delete all %d contacts in this group?");
+ORV_RESOURCESTRING(OrvContactsForm, SDeleteGroupTitle, "Do you want to delete this group?");
+ORV_RESOURCESTRING(OrvContactsForm, SDeleteGroupPrompt, "To confirm, type %s in all caps:");
+ORV_RESOURCESTRING(OrvContactsForm, SDeletingGroup, "Deleting contacts in this group.");
+ORV_RESOURCESTRING(OrvContactsForm, SAddToFavorites, "Add to favorites");
+ORV_RESOURCESTRING(OrvContactsForm, SFavoriteNamePrompt, "Please enter a name for this lookup:");
+ORV_RESOURCESTRING(OrvContactsForm, SFavoriteNameMissing,
+                   "You must enter a name for the lookup if you wish to add it to your favorites.");
+
+constexpr WideStringView PlacementKey = u"\\Software\\Orv\\OrvZel\\OrvContactsForm";
+constexpr WideStringView GroupDeleteWord = u"DELETE";
+constexpr WideStringView FileAsOrder = u"FileAs";
+// The header's colour where the system draws no visual themes.
+constexpr TColor ClassicHeaderColor = 0xDFDFDF;
+constexpr TColor clAqua = 0xFFFF00;
+constexpr TColor clPurple = 0x800080;
+constexpr Integer OwnContactID = 1;
+
+void RegisterContactsFormClasses()
+{
+    static const bool Registered =
+        (RegisterOrvStdControlClasses(), RegisterOrvExtControlClasses(), RegisterOrvCommonControlClasses(),
+         RegisterOrvButtonClasses(), RegisterOrvMenuClasses(), RegisterOrvActionClasses(),
+         RegisterOrvDataSetActionClasses(), RegisterOrvDBGridClasses(),
+         RegisterOrvZelImageListClass(), RegisterClasses({&TOrvDbGridQV::StaticClassInfo()}), true);
+    (void)Registered;
+}
+
+
+TObject* IDAsObject(Integer ID) { return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(ID)); }
+Integer ObjectAsID(TObject* Object) { return static_cast<Integer>(reinterpret_cast<std::intptr_t>(Object)); }
+
+// A whole number of currency units, halves to even.
+Int64 RoundCurrency(Currency Value)
+{
+    const Int64 Raw = Value.Raw();
+    Int64 Whole = Raw / 10000;
+    const Int64 Rest = Raw % 10000;
+    const Int64 Step = Raw < 0 ? -1 : 1;
+    const Int64 Twice = (Rest < 0 ? -Rest : Rest) * 2;
+    if (Twice > 10000 || (Twice == 10000 && Whole % 2 != 0))
+        Whole += Step;
+    return Whole;
+}
+
+// The description of a list row, empty when the key has none.
+WideString ListDescription(TOrvListTable* Table, Integer ID)
+{
+    return Table->Active() && Table->GotoID(ID) ? Table->GetQDesc() : WideString();
+}
+
+WideString DoubleAmpersands(const WideString& Text) { return WideStringReplace(Text, u"&", u"&&", {rfReplaceAll}); }
+
+} // namespace
+
+TPartnerStatus GetPartnerStatus(Currency MonthlyPledge, bool PledgeReceived, TOrvDate GoodUntil,
+                                TOrvDate LastGiftDate, TOrvDate KnownUntil, TOrvDate Today)
+{
+    if (MonthlyPledge > Currency()) {
+        if (!PledgeReceived || GoodUntil == 0)
+            return {WideLoadResString(&SNoGiftsYet), clAqua};
+        // Negative for a gift paid ahead: current all the same.
+        const int DaysBehind = KnownUntil - GoodUntil;
+        if (DaysBehind < 30)
+            return {WideLoadResString(&SCurrent), clLime};
+        if (DaysBehind <= 60)
+            return {WideFormat(WideLoadResString(&SBehind), {DaysBehind}), clYellow};
+        return {WideFormat(WideLoadResString(&SLate), {DaysBehind}), clRed};
+    }
+    if (LastGiftDate > DIncMonth(Today, -6))
+        return {WideLoadResString(&SRecentGift), clPurple};
+    return {WideLoadResString(&SNoRecentGifts), clGray};
+}
+
+// ---- the window ----
+
+TOrvContactsForm::TOrvContactsForm(TComponent* AOwner) : TOrvMdiChildForm(AOwner, TDeferLoad{})
+{
+    RegisterContactsFormClasses();
+    ConstructBaseClassForm(this, TOrvVynForm::StaticClassInfo());
+    for (TDataSetAction* Action : std::initializer_list<TDataSetAction*>{FirstAction, PriorAction, NextAction,
+                                                                         LastAction, CancelChangesAction})
+        Action->SetDataSource(ZelData->Contact_DS);
+    GiftGrid->SetDataSource(ZelData->Gift_DS);
+    ContactPages->SetActivePage(AddressSheet);
+    FZelStripHeight = ScreenPixelsPerInch * 100 / 96;
+    ColorHeader();
+    ZelStripPanel->SetHeight(FZelStripHeight);
+
+    PropChangeNotifier = new TZelDataChangeNotifier(this);
+    PropChangeNotifier->SetZelChannel(scProperty);
+    PropChangeNotifier->OnDataChange = [this](TObject* Sender) { PropChangeNotifierDataChange(Sender); };
+    PropChangeNotifier->OnConnectionChange = [this](TObject* Sender) { PropChangeNotifierDataChange(Sender); };
+    PropChangeNotifier->SetZelConnection(ZelData->ZelConnection);
+
+    FavoriteLink = new TOrvTableLink(this);
+    FavoriteLink->OnDataChange = [this](TObject* Sender) { FavoriteLinkDataChange(Sender); };
+    FavoriteLink->OnActiveChange = [this](TObject* Sender) { FavoriteLinkDataChange(Sender); };
+    FavoriteLink->SetOrvTable(ZelData->LookupFavorite);
+
+    // Attached last: its first active change fills the list and the header.
+    ContactLink = new TOrvFilteredContactLink(this);
+    ContactLink->OnDataChange = [this](TObject* Sender) { ContactLinkScroll(Sender); };
+    ContactLink->OnScroll = [this](TObject* Sender) { ContactLinkScroll(Sender); };
+    ContactLink->OnActiveChange = [this](TObject* Sender) { ContactLinkGroupChange(Sender); };
+    ContactLink->OnGroupChange = [this](TObject* Sender) { ContactLinkGroupChange(Sender); };
+    ContactLink->OnContactFileAsChange = [this](TObject* Sender) { ContactLinkContactFileAsChange(Sender); };
+    ContactLink->SetOrvTable(ZelData->DisplayContact);
+    if (ZelData->ZelConnection->Connected())
+        PropChangeNotifierDataChange(PropChangeNotifier);
+}
+
+TOrvContactsForm::~TOrvContactsForm() = default;
+
+const TClassInfo& TOrvContactsForm::StaticClassInfo()
+{
+    static const TClassInfo Info =
+        TClassInfoBuilder<TOrvContactsForm>(u"TOrvContactsForm", &TOrvMdiChildForm::StaticClassInfo())
+            .Field(u"ListPanel", &TOrvContactsForm::ListPanel)
+            .Field(u"ListCaptionPanel", &TOrvContactsForm::ListCaptionPanel)
+            .Field(u"ListCloseButton", &TOrvContactsForm::ListCloseButton)
+            .Field(u"ContactListBox", &TOrvContactsForm::ContactListBox)
+            .Field(u"ListSplitter", &TOrvContactsForm::ListSplitter)
+            .Field(u"HeaderPanel", &TOrvContactsForm::HeaderPanel)
+            .Field(u"NamePlatePanel", &TOrvContactsForm::NamePlatePanel)
+            .Field(u"FrequencyLabel", &TOrvContactsForm::FrequencyLabel)
+            .Field(u"PartnerStatusLabel", &TOrvContactsForm::PartnerStatusLabel)
+            .Field(u"AverageLabel", &TOrvContactsForm::AverageLabel)
+            .Field(u"AccountLabel", &TOrvContactsForm::AccountLabel)
+            .Field(u"StatusShape", &TOrvContactsForm::StatusShape)
+            .Field(u"PositionLabel", &TOrvContactsForm::PositionLabel)
+            .Field(u"ContactPages", &TOrvContactsForm::ContactPages)
+            .Field(u"AddressSheet", &TOrvContactsForm::AddressSheet)
+            .Field(u"ZelSheet", &TOrvContactsForm::ZelSheet)
+            .Field(u"ZelStripPanel", &TOrvContactsForm::ZelStripPanel)
+            .Field(u"ReferredByLabel", &TOrvContactsForm::ReferredByLabel)
+            .Field(u"GiftGridPanel", &TOrvContactsForm::GiftGridPanel)
+            .Field(u"GiftGrid", &TOrvContactsForm::GiftGrid)
+            .Field(u"ContactActionList", &TOrvContactsForm::ContactActionList)
+            .Field(u"FirstAction", &TOrvContactsForm::FirstAction)
+            .Field(u"PriorAction", &TOrvContactsForm::PriorAction)
+            .Field(u"NextAction", &TOrvContactsForm::NextAction)
+            .Field(u"LastAction", &TOrvContactsForm::LastAction)
+            .Field(u"CancelChangesAction", &TOrvContactsForm::CancelChangesAction)
+            .Field(u"ContactListToggleAction", &TOrvContactsForm::ContactListToggleAction)
+            .Field(u"ContactsMenu", &TOrvContactsForm::ContactsMenu)
+            .Field(u"LookupFavoritesMenu", &TOrvContactsForm::LookupFavoritesMenu)
+            .Field(u"ListPopupMenu", &TOrvContactsForm::ListPopupMenu)
+            .Method(u"ContactListBoxClick", &TOrvContactsForm::ContactListBoxClick)
+            .Method(u"ContactListBoxMouseDown", &TOrvContactsForm::ContactListBoxMouseDown)
+            .Method(u"ListCloseButtonClick", &TOrvContactsForm::ListCloseButtonClick)
+            .Method(u"ContactListToggleActionExecute", &TOrvContactsForm::ContactListToggleActionExecute)
+            .Method(u"ContactListToggleActionUpdate", &TOrvContactsForm::ContactListToggleActionUpdate)
+            .Method(u"PriorActionExecute", &TOrvContactsForm::PriorActionExecute)
+            .Method(u"NextActionExecute", &TOrvContactsForm::NextActionExecute)
+            .Method(u"NewContactActionExecute", &TOrvContactsForm::NewContactActionExecute)
+            .Method(u"SummaryLabelClick", &TOrvContactsForm::SummaryLabelClick)
+            .Method(u"StatusShapeMouseDown", &TOrvContactsForm::StatusShapeMouseDown)
+            .Method(u"GroupFieldChangeItemClick", &TOrvContactsForm::GroupFieldChangeItemClick)
+            .Method(u"GroupDeleteItemClick", &TOrvContactsForm::GroupDeleteItemClick)
+            .Method(u"AddLookupToFavoritesItemClick", &TOrvContactsForm::AddLookupToFavoritesItemClick)
+            .Method(u"LookupMeItemClick", &TOrvContactsForm::LookupMeItemClick)
+            .Method(u"LookupThisContactItemClick", &TOrvContactsForm::LookupThisContactItemClick)
+            .Method(u"LookupEveryoneItemClick", &TOrvContactsForm::LookupEveryoneItemClick)
+            .Method(u"FormCloseQuery", &TOrvContactsForm::FormCloseQuery)
+            .Method(u"FormActivate", &TOrvContactsForm::FormActivate)
+            .Method(u"FormDestroy", &TOrvContactsForm::FormDestroy)
+            .Build();
+    return Info;
+}
+
+// ---- following the current group ----
+
+// The group the window follows; nullptr once the data module has freed it
+// (at the program's end the module may go before the window).
+TOrvFilteredContactTable* TOrvContactsForm::Group() const
+{
+    return ContactLink != nullptr ? static_cast<TOrvFilteredContactTable*>(ContactLink->OrvTable()) : nullptr;
+}
+
+bool TOrvContactsForm::GroupOpen() const { return Group() != nullptr && Group()->Active() && !Group()->IsEmpty(); }
+
+void TOrvContactsForm::SetStatusPanels(const WideString& Description, const WideString& Count)
+{
+    ChildStatusBar->Panels()->Items(0)->SetText(Description);
+    ChildStatusBar->Panels()->Items(1)->SetText(WideLoadResString(&STotal) + u" : " + Count);
+    ListCaptionPanel->SetCaption(DoubleAmpersands(Description));
+}
+
+void TOrvContactsForm::ContactLinkGroupChange(TObject*)
+{
+    if (Group() != nullptr && Group()->Active())
+        SetStatusPanels(Group()->GroupDescription(), IntToStr(Group()->RecordCount()));
+    else
+        SetStatusPanels(u"--", u"--");
+    FillContactList();
+    ContactLinkScroll(ContactLink);
+}
+
+// The group's file-as names, each with its key, in the group's order; a
+// group in FileAs order lets the list sort itself as the table does.
+void TOrvContactsForm::FillContactList()
+{
+    TOrvStrings* Lines = ContactListBox->Items();
+    Lines->BeginUpdate();
+    try {
+        Lines->Clear();
+        const bool Active = Group() != nullptr && Group()->Active();
+        ContactListBox->SetSorted(Active && WideSameText(Group()->GroupOrderBy(), WideString(FileAsOrder)));
+        if (Active) {
+            TOrvStringList Names;
+            Group()->GetLookupStrings(u"FileAs", &Names, false, true);
+            const std::vector<Integer>& Order = Group()->GroupIDs();
+            if (Order.empty() || ContactListBox->Sorted()) {
+                for (int I = 0; I < Names.GetCount(); ++I)
+                    Lines->AddObject(Names.Get(I), Names.GetObject(I));
+            } else {
+                std::unordered_map<Integer, WideString> ByID;
+                ByID.reserve(static_cast<std::size_t>(Names.GetCount()));
+                for (int I = 0; I < Names.GetCount(); ++I)
+                    ByID.emplace(ObjectAsID(Names.GetObject(I)), Names.Get(I));
+                for (Integer ID : Order)
+                    if (const auto Found = ByID.find(ID); Found != ByID.end())
+                        Lines->AddObject(Found->second, IDAsObject(ID));
+            }
+        }
+    } catch (...) {
+        Lines->EndUpdate();
+        throw;
+    }
+    Lines->EndUpdate();
+}
+
+int TOrvContactsForm::LineOfContact(Integer ID)
+{
+    TOrvStrings* Lines = ContactListBox->Items();
+    const int Current = ContactListBox->ItemIndex();
+    if (Current >= 0 && ObjectAsID(Lines->GetObject(Current)) == ID)
+        return Current;
+    return Lines->IndexOfObject(IDAsObject(ID));
+}
+
+void TOrvContactsForm::SelectContactLine(Integer ID)
+{
+    const int Line = LineOfContact(ID);
+    if (Line != ContactListBox->ItemIndex())
+        ContactListBox->SetItemIndex(Line);
+}
+
+void TOrvContactsForm::ClearSummary()
+{
+    PositionLabel->SetCaption(WideFormat(WideLoadResString(&SPositionOf), {0, 0}));
+    ReferredByLabel->Font()->SetStyle(ReferredByLabel->Font()->Style() & ~(1u << fsBold));
+    for (TOrvLabel* Label : {FrequencyLabel, PartnerStatusLabel, AverageLabel, AccountLabel})
+        Label->SetCaption(u"");
+    StatusShape->SetVisible(false);
+}
+
+void TOrvContactsForm::ContactLinkScroll(TObject*)
+{
+    if (!GroupOpen()) {
+        ClearSummary();
+        return;
+    }
+    TOrvFilteredContactTable* Contact = Group();
+    SelectContactLine(Contact->GetQID());
+    PositionLabel->SetCaption(WideFormat(WideLoadResString(&SPositionOf), {Contact->GetRecNo(), Contact->RecordCount()}));
+    PositionLabel->Repaint();
+    ShowSummary();
+}
+
+void TOrvContactsForm::ShowSummary()
+{
+    TOrvFilteredContactTable* Contact = Group();
+    TFontStyles Style = ReferredByLabel->Font()->Style() & ~(1u << fsBold);
+    if (Contact->GetWideStringValue(ctReferredByList) != Contact->GetWideStringValue(ctReferredBy))
+        Style |= 1u << fsBold;
+    ReferredByLabel->Font()->SetStyle(Style);
+    // The gift columns fit what the contact's first gifts show.
+    if (ZelData->ContactGift->Active())
+        PrepareDataSetWideStringFields(ZelData->ContactGift, 30, false, 2, nullptr);
+
+    const Currency MonthlyPledge = Contact->GetQMonthlyPledge();
+    if (MonthlyPledge > Currency())
+        FrequencyLabel->SetCaption(OrvCurrToStr(Contact->GetQPledgeAmount()) + u" " +
+                                   ListDescription(ZelData->TimeFrame, Contact->GetQPledgeFrequency()));
+    else
+        FrequencyLabel->SetCaption(ListDescription(ZelData->ZelPhase, Contact->GetQZelPhaseID()));
+
+    const TOrvDate GoodUntil = Contact->FieldByName(u"GoodUntil")->IsNull() ? 0 : Contact->GetQGoodUntil();
+    const TPartnerStatus Status =
+        GetPartnerStatus(MonthlyPledge, Contact->GetQPledgeReceived(), GoodUntil, Contact->GetQLastGiftDate(),
+                         ZelData->ZelConnection->GetKnownUntilGiftDate(), GetOrvDate(Date()));
+    PartnerStatusLabel->SetCaption(Status.Text);
+    StatusShape->Brush()->SetColor(Status.Color);
+
+    const Currency Average = Contact->GetQAveMonthlyGift();
+    AverageLabel->SetCaption(Average > Currency()
+                                 ? WideFormat(WideLoadResString(&SAverage), {static_cast<int>(RoundCurrency(Average))})
+                                 : WideString());
+
+    const WideString Accounts = Contact->GetWideStringValue(ctOrgAccountIDs);
+    AccountLabel->SetCaption(
+        !Accounts.empty() ? Accounts
+                          : WideFormat(WideLoadResString(&SNoAccount), {ZelData->ZelConnection->GetStrProp(skOrgAbbrev)}));
+
+    StatusShape->SetVisible(true);
+    for (TControl* Control : std::initializer_list<TControl*>{FrequencyLabel, PartnerStatusLabel, AverageLabel,
+                                                              AccountLabel, StatusShape})
+        Control->Repaint();
+}
+
+void TOrvContactsForm::ContactLinkContactFileAsChange(TObject*)
+{
+    if (!GroupOpen())
+        return;
+    const int Line = LineOfContact(Group()->GetQID());
+    if (Line >= 0)
+        ContactListBox->Items()->Put(Line, Group()->GetNameInfo()->GetWideStringValue(niFileAs));
+}
+
+void TOrvContactsForm::PropChangeNotifierDataChange(TObject*)
+{
+    TOrvZelConnection* Connection = PropChangeNotifier->ZelConnection();
+    if (Connection == nullptr || !Connection->Connected())
+        return;
+    ContactLinkScroll(ContactLink);
+    AccountLabel->SetHint(WideFormat(WideLoadResString(&SViewOrgInfo), {Connection->GetStrProp(skOrgAbbrev)}));
+    const bool Pro = Connection->GetBoolProp(skOrvZel_Pro);
+    GiftGrid->Columns()->Items(2)->SetVisible(Pro);
+    GiftGrid->Columns()->Items(3)->SetVisible(Pro);
+    GiftGridPanel->SetWidth(Pro ? 275 : 220);
+}
+
+void TOrvContactsForm::FavoriteLinkDataChange(TObject*)
+{
+    if (FavoriteLink == nullptr || FavoriteLink->OrvTable() == nullptr)
+        return;
+    ListTable_PopulateMenu(ZelData->LookupFavorite, LookupFavoritesMenu, 3, true,
+                           [this](TObject* Sender) { FavoriteItemClick(Sender); });
+}
+
+// ---- the list ----
+
+bool TOrvContactsForm::ContactListShown() const { return ListPanel->Visible(); }
+
+void TOrvContactsForm::ShowContactList(bool Show)
+{
+    ListPanel->SetVisible(Show);
+    ListSplitter->SetVisible(Show);
+    // The splitter belongs to the right of the list it sizes.
+    if (Show)
+        ListSplitter->SetLeft(ListPanel->Left() + ListPanel->Width());
+}
+
+void TOrvContactsForm::ContactListBoxClick(TObject*)
+{
+    const int Line = ContactListBox->ItemIndex();
+    if (Line < 0 || !GroupOpen())
+        return;
+    const Integer ID = ObjectAsID(ContactListBox->Items()->GetObject(Line));
+    if (ID == Group()->GetQID())
+        return;
+    ContactListBox->Items()->BeginUpdate();
+    try {
+        Group()->ForceID(ID);
+    } catch (...) {
+        ContactListBox->Items()->EndUpdate();
+        throw;
+    }
+    ContactListBox->Items()->EndUpdate();
+}
+
+void TOrvContactsForm::ContactListBoxMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y)
+{
+    if (Button != mbRight)
+        return;
+    const int Line = ContactListBox->ItemAtPos({X, Y}, true);
+    if (Line < 0)
+        return;
+    ContactListBox->SetItemIndex(Line);
+    ContactListBoxClick(ContactListBox);
+    const TPoint At = ContactListBox->ClientToScreen({X, Y});
+    ListPopupMenu->SetPopupComponent(ContactListBox);
+    ListPopupMenu->Popup(At.X, At.Y);
+}
+
+void TOrvContactsForm::ListCloseButtonClick(TObject*) { ShowContactList(false); }
+
+void TOrvContactsForm::ContactListToggleActionExecute(TObject*) { ShowContactList(!ContactListShown()); }
+
+void TOrvContactsForm::ContactListToggleActionUpdate(TObject* Sender)
+{
+    auto* Action = static_cast<TOrvAction*>(Sender);
+    Action->SetChecked(ContactListShown());
+    Action->SetHint(WideLoadResString(ContactListShown() ? &SHideContactList : &SShowContactList));
+}
+
+// ---- navigation ----
+
+namespace {
+
+// The list's own page keys: the selection moves by the rows in view less one.
+void PageContactList(TOrvListBox* List, int Direction)
+{
+    const int Count = List->Items()->GetCount();
+    if (Count == 0)
+        return;
+    const int Top = List->ItemAtPos({1, 1}, false);
+    const int Bottom = List->ItemAtPos({1, List->ClientHeight() - 2}, false);
+    const int Page = std::max(1, Bottom - Top);
+    const int From = std::max(0, List->ItemIndex());
+    List->SetItemIndex(std::clamp(From + Direction * Page, 0, Count - 1));
+}
+
+} // namespace
+
+void TOrvContactsForm::PriorActionExecute(TObject*)
+{
+    if (ContactListBox->Focused()) {
+        PageContactList(ContactListBox, -1);
+        ContactListBoxClick(ContactListBox);
+    } else {
+        Group()->Prior();
+    }
+}
+
+void TOrvContactsForm::NextActionExecute(TObject*)
+{
+    if (ContactListBox->Focused()) {
+        PageContactList(ContactListBox, 1);
+        ContactListBoxClick(ContactListBox);
+    } else {
+        Group()->Next();
+    }
+}
+
+void TOrvContactsForm::NewContactActionExecute(TObject*) { AddContactForm(ZelData->DisplayContact, false); }
+
+void TOrvContactsForm::ShowZelPage() { ContactPages->SetActivePage(ZelSheet); }
+
+void TOrvContactsForm::SummaryLabelClick(TObject*) { ShowZelPage(); }
+
+void TOrvContactsForm::StatusShapeMouseDown(TObject*, TMouseButton, TShiftState, int, int) { ShowZelPage(); }
+
+// ---- group menu ----
+
+void TOrvContactsForm::GroupFieldChangeItemClick(TObject*)
+{
+    ZelData->PostContact(Group());
+    PromptForGroupFieldChange(Group());
+}
+
+void TOrvContactsForm::GroupDeleteItemClick(TObject*)
+{
+    if (WideMessageDlg(WideFormat(WideLoadResString(&SDeleteGroupQuestion), {Group()->RecordCount()}),
+                       mtConfirmation, mbYesNoCancel, 0) != mrYes)
+        return;
+    WideString Typed;
+    if (!WideInputQuery(WideLoadResString(&SDeleteGroupTitle),
+                        WideFormat(WideLoadResString(&SDeleteGroupPrompt), {WideString(GroupDeleteWord)}), Typed) ||
+        Typed != GroupDeleteWord)
+        return;
+    ZelData->PostContact(Group());
+    Group()->SetDeleteWithoutAsking(true);
+    try {
+        Group()->ForEachRecord(nullptr, WideLoadResString(&SDeletingGroup), true,
+                               [](void*, TOrvTable* Table, TField*) {
+                                   try {
+                                       Table->Delete();
+                                   } catch (const EAbort&) {
+                                   } catch (const std::exception& E) {
+                                       // One refused contact (the user's own) does not stop the others.
+                                       Application()->ShowException(E);
+                                   }
+                               },
+                               nullptr);
+    } catch (...) {
+        Group()->SetDeleteWithoutAsking(false);
+        throw;
+    }
+    Group()->SetDeleteWithoutAsking(false);
+}
+
+// ---- lookup menu ----
+
+void TOrvContactsForm::ReplaceGroup(const WideString& Description, const WideString& Where, const WideString& OrderBy)
+{
+    Group()->CustomFilterContacts(Description, Where, OrderBy, foReplace);
+}
+
+void TOrvContactsForm::AddLookupToFavoritesItemClick(TObject*)
+{
+    WideString Name;
+    if (!WideInputQuery(WideLoadResString(&SAddToFavorites) + u"...", WideLoadResString(&SFavoriteNamePrompt), Name))
+        return;
+    if (Name.empty())
+        throw EOrvGeneralError(WideLoadResString(&SFavoriteNameMissing));
+    TOrvLookupFavoriteTable* Favorites = ZelData->LookupFavorite;
+    Favorites->Append();
+    Favorites->SetQDesc(Name);
+    Favorites->SetQLookupFilter(Group()->GroupSQL());
+    Favorites->SetQLookupOrder(Group()->GroupOrderBy());
+    Favorites->SafePost();
+}
+
+void TOrvContactsForm::FavoriteItemClick(TObject* Sender)
+{
+    TOrvLookupFavoriteTable* Favorites = ZelData->LookupFavorite;
+    Favorites->ForceID(static_cast<Integer>(static_cast<TMenuItem*>(Sender)->Tag()));
+    ReplaceGroup(Favorites->GetQDesc(), Favorites->GetQLookupFilter(), Favorites->GetQLookupOrder());
+}
+
+void TOrvContactsForm::LookupMeItemClick(TObject*)
+{
+    ReplaceGroup(WideLoadResString(&SMe), u"Contact.ContactID = " + IntToStr(OwnContactID), WideString(FileAsOrder));
+}
+
+void TOrvContactsForm::LookupThisContactItemClick(TObject*)
+{
+    if (!GroupOpen())
+        return;
+    ReplaceGroup(Group()->GetNameInfo()->GetWideStringValue(niShortName),
+                 u"Contact.ContactID = " + IntToStr(Group()->GetQID()), WideString(FileAsOrder));
+}
+
+void TOrvContactsForm::LookupEveryoneItemClick(TObject*) { Group()->UnFilterContact(); }
+
+// ---- the window ----
+
+void TOrvContactsForm::FormCloseQuery(TObject*, bool& CanClose)
+{
+    if (!GroupOpen() || !Group()->InEditMode())
+        return;
+    switch (WideMessageDlg(WideLoadResString(&SSaveChanges), mtConfirmation, mbYesNoCancel, 0)) {
+    case mrYes: Group()->Post(); break;
+    case mrNo: Group()->Cancel(); break;
+    default: CanClose = false;
+    }
+}
+
+void TOrvContactsForm::FormActivate(TObject*) { ColorHeader(); }
+
+// The header and the panels it is made of, whose labels show through.
+void TOrvContactsForm::ColorHeader()
+{
+    HeaderPanel->SetColor(ClassicHeaderColor);
+    for (int I = 0; I < HeaderPanel->ControlCount(); ++I)
+        if (auto* Part = dynamic_cast<TCustomPanel*>(HeaderPanel->Controls(I)))
+            Part->SetColor(ClassicHeaderColor);
+}
+
+void TOrvContactsForm::FormDestroy(TObject*)
+{
+    TOrvRegistryQV Registry;
+    Registry.GotoKey(WideString(PlacementKey), true);
+    Registry.SaveForm(this);
+}
+
+// ---- module routines ----
+
+namespace {
+
+TOrvContactsForm* TheContactsForm() { return static_cast<TOrvContactsForm*>(ContactsForm); }
+
+} // namespace
+
+bool ShowContactsForm() { return ShowOrvMdiChildForm<TOrvContactsForm>(ContactsForm); }
+
+bool ContactsFormIsActive()
+{
+    TCustomForm* Main = Application()->MainForm();
+    return ContactsForm != nullptr && Main != nullptr && Main->ActiveMDIChild() == ContactsForm;
+}
+
+bool ContactListVisible() { return ContactsForm != nullptr && TheContactsForm()->ContactListShown(); }
+
+WideString ContactListToggleHint()
+{
+    return WideLoadResString(ContactListVisible() ? &SHideContactList : &SShowContactList);
+}
+
+void ShowContactList()
+{
+    if (ContactsForm != nullptr)
+        TheContactsForm()->ShowContactList(true);
+}
+
+void HideContactList()
+{
+    if (ContactsForm != nullptr)
+        TheContactsForm()->ShowContactList(false);
+}

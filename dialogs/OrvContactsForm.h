@@ -1,0 +1,174 @@
+// The contacts window: the MDI child in which the user works through the
+// current group one contact at a time. A list of the group on the left, the
+// shown contact's summary (partner status, giving figures, account) on top,
+// the contact's pages below, and the "Contact", "&Group" and "&Lookup" menus,
+// which join the main window's menu bar between View and Tools while the
+// window is active.
+//
+// Invariants:
+//  - There is at most one contacts window; ContactsForm holds it and is
+//    cleared when it is freed.
+//  - The list and the header mirror the data module's current group
+//    (ZelData->DisplayContact) through ContactLink; the window keeps no
+//    contact data besides the list's lines, whose objects are contact keys.
+#pragma once
+
+#include "Currency.h"
+#include "OrvMdiForms.h"
+#include "OrvQVUtils.h"
+
+class TOrvAction;
+class TOrvActionList;
+class TOrvDataSetCancel;
+class TOrvDataSetFirst;
+class TOrvDataSetLast;
+class TOrvDataSetNext;
+class TOrvDataSetPrior;
+class TOrvDbGridQV;
+class TOrvFilteredContactLink;
+class TOrvFilteredContactTable;
+class TOrvLabel;
+class TOrvListBox;
+class TOrvMainMenu;
+class TOrvMenuItem;
+class TOrvPageControl;
+class TOrvPanel;
+class TOrvPopupMenu;
+class TOrvShape;
+class TOrvSpeedButton;
+class TOrvSplitter;
+class TOrvTabSheet;
+class TOrvTableLink;
+class TZelDataChangeNotifier;
+
+// What the header says of a contact's giving, and the colour of its shape.
+struct TPartnerStatus {
+    WideString Text;
+    TColor Color = 0;
+};
+
+// The partner status of a contact: KnownUntil is the day up to which gifts
+// are known, Today the current day; GoodUntil 0 means none.
+TPartnerStatus GetPartnerStatus(Currency MonthlyPledge, bool PledgeReceived, TOrvDate GoodUntil,
+                                TOrvDate LastGiftDate, TOrvDate KnownUntil, TOrvDate Today);
+
+class TOrvContactsForm : public TOrvMdiChildForm {
+public:
+    explicit TOrvContactsForm(TComponent* AOwner);
+    ~TOrvContactsForm() override;
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+    // ---- following the current group ----
+    void ContactLinkGroupChange(TObject* Sender);
+    void ContactLinkScroll(TObject* Sender);
+    void ContactLinkContactFileAsChange(TObject* Sender);
+    void PropChangeNotifierDataChange(TObject* Sender);
+    void FavoriteLinkDataChange(TObject* Sender);
+
+    // ---- the list ----
+    bool ContactListShown() const;
+    void ShowContactList(bool Show);
+    void ContactListBoxClick(TObject* Sender);
+    void ContactListBoxMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ListCloseButtonClick(TObject* Sender);
+    void ContactListToggleActionExecute(TObject* Sender);
+    void ContactListToggleActionUpdate(TObject* Sender);
+
+    // ---- navigation ----
+    void PriorActionExecute(TObject* Sender);
+    void NextActionExecute(TObject* Sender);
+    void NewContactActionExecute(TObject* Sender);
+    void SummaryLabelClick(TObject* Sender);
+    void StatusShapeMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+    // ---- group menu ----
+    void GroupFieldChangeItemClick(TObject* Sender);
+    void GroupDeleteItemClick(TObject* Sender);
+
+    // ---- lookup menu ----
+    void AddLookupToFavoritesItemClick(TObject* Sender);
+    void FavoriteItemClick(TObject* Sender);
+    void LookupMeItemClick(TObject* Sender);
+    void LookupThisContactItemClick(TObject* Sender);
+    void LookupEveryoneItemClick(TObject* Sender);
+
+    // ---- the window ----
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void FormActivate(TObject* Sender);
+    void FormDestroy(TObject* Sender);
+
+    // The height of the partner strip of the Zel page, fixed at creation.
+    int ZelStripHeight() const { return FZelStripHeight; }
+
+    // The components of the form description that code reaches.
+    TOrvPanel* ListPanel = nullptr;
+    TOrvPanel* ListCaptionPanel = nullptr;
+    TOrvSpeedButton* ListCloseButton = nullptr;
+    TOrvListBox* ContactListBox = nullptr;
+    TOrvSplitter* ListSplitter = nullptr;
+    TOrvPanel* HeaderPanel = nullptr;
+    // Where the contact's name plate goes.
+    TOrvPanel* NamePlatePanel = nullptr;
+    TOrvLabel* FrequencyLabel = nullptr;
+    TOrvLabel* PartnerStatusLabel = nullptr;
+    TOrvLabel* AverageLabel = nullptr;
+    TOrvLabel* AccountLabel = nullptr;
+    TOrvShape* StatusShape = nullptr;
+    // A panel: its caption sits in the middle of the tool bar's row.
+    TOrvPanel* PositionLabel = nullptr;
+    TOrvPageControl* ContactPages = nullptr;
+    TOrvTabSheet* AddressSheet = nullptr;
+    TOrvTabSheet* ZelSheet = nullptr;
+    TOrvPanel* ZelStripPanel = nullptr;
+    TOrvLabel* ReferredByLabel = nullptr;
+    TOrvPanel* GiftGridPanel = nullptr;
+    TOrvDbGridQV* GiftGrid = nullptr;
+    TOrvActionList* ContactActionList = nullptr;
+    TOrvDataSetFirst* FirstAction = nullptr;
+    TOrvDataSetPrior* PriorAction = nullptr;
+    TOrvDataSetNext* NextAction = nullptr;
+    TOrvDataSetLast* LastAction = nullptr;
+    TOrvDataSetCancel* CancelChangesAction = nullptr;
+    TOrvAction* ContactListToggleAction = nullptr;
+    TOrvMainMenu* ContactsMenu = nullptr;
+    TOrvMenuItem* LookupFavoritesMenu = nullptr;
+    TOrvPopupMenu* ListPopupMenu = nullptr;
+
+    TOrvFilteredContactLink* ContactLink = nullptr;
+    TZelDataChangeNotifier* PropChangeNotifier = nullptr;
+    TOrvTableLink* FavoriteLink = nullptr;
+
+private:
+    TOrvFilteredContactTable* Group() const;
+    bool GroupOpen() const;
+    void FillContactList();
+    void ClearSummary();
+    void ShowSummary();
+    void SetStatusPanels(const WideString& Description, const WideString& Count);
+    // Replaces the group with Where in FileAs order.
+    void ReplaceGroup(const WideString& Description, const WideString& Where, const WideString& OrderBy);
+    // Selects the line of the contact, or none.
+    void SelectContactLine(Integer ID);
+    int LineOfContact(Integer ID);
+    void ShowZelPage();
+    void ColorHeader();
+
+    int FZelStripHeight = 0;
+    bool FSuspendListClick = false;
+};
+
+// The single contacts window, nullptr while there is none.
+extern TCustomForm* ContactsForm;
+
+// Opens the contacts window or brings it forward; true when it was created now.
+bool ShowContactsForm();
+// Whether the contacts window exists and is the main window's active MDI child.
+bool ContactsFormIsActive();
+// Whether the contacts window exists and shows its list.
+bool ContactListVisible();
+// "Hide Contact List" while the list is visible, else "Show Contact List".
+WideString ContactListToggleHint();
+// Show or hide the list of the contacts window; nothing without one.
+void ShowContactList();
+void HideContactList();

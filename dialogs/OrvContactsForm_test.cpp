@@ -1,0 +1,405 @@
+#include "OrvContactsForm.h"
+
+#include "FormTestSupport.h"
+#include "GiftTestDatabase.h"
+#include "OrvActnList.h"
+#include "OrvCommonControls.h"
+#include "OrvDBActns.h"
+#include "OrvDbGridQV.h"
+#include "OrvExtCtrls.h"
+#include "OrvFilteredContactTable.h"
+#include "OrvKivEditNameAddressFrm.h"
+#include "OrvKivNameInfo.h"
+#include "OrvMenus.h"
+#include "OrvQVDBUtils.h"
+#include "OrvQVInet.h"
+#include "OrvQVRegistry.h"
+#include "OrvQVVerUtils.h"
+#include "OrvSeededTables.h"
+#include "OrvStdCtrls.h"
+#include "OpenForms.h"
+#include "OrvZelMainForm.h"
+#include "QueuedCalls.h"
+#include "TempRegistry.h"
+#include "WidgetSet.h"
+#include "ZelData.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+Integer ObjectAsIDForTest(TObject* Object) { return static_cast<Integer>(reinterpret_cast<std::intptr_t>(Object)); }
+
+// The main window on a database of a few contacts, opened after the first
+// activation as the user would: the contacts window opens with it.
+class OrvContactsFormTest : public GiftDatabaseTest {
+protected:
+    OrvContactsFormTest()
+    {
+        // Names in another order than their keys; cities in a third order.
+        const struct {
+            Integer ID;
+            const char16_t* FileAs;
+            const char16_t* City;
+        } People[] = {{1, u"Miller, Ann", u"Boston"},
+                      {2, u"Adams, Bob", u"Chicago"},
+                      {3, u"Young, Cy", u"Atlanta"},
+                      {4, u"Baker, Di & Ed", u"Denver"}};
+        for (const auto& Person : People)
+            AddContact(Person.ID, u", FileAs, MailingCity",
+                       u", '" + WideString(Person.FileAs) + u"', '" + WideString(Person.City) + u"'");
+        TOrvRegistryQV Registry;
+        Registry.GotoKey(u"\\Software\\Orv\\OrvZel", true);
+        Registry.WriteBool(u"AllowInternet", false);
+        UseWinInet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet");
+        SetPromptHandler([this](const TPromptRequest& Request) -> TPromptAnswer {
+            FPrompts.push_back(Request.Text);
+            if (Request.Kind != TPromptKind::InputQuery)
+                return IDYES;
+            if (FTyped.empty())
+                return IDCANCEL;
+            TPromptAnswer Answer(IDOK);
+            Answer.Value = FTyped.front();
+            FTyped.erase(FTyped.begin());
+            return Answer;
+        });
+    }
+
+    ~OrvContactsFormTest() override
+    {
+        delete ContactsForm;
+        Application()->SetMainForm(nullptr);
+        delete FMain;
+        delete ZelData;
+        ZelData = nullptr;
+    }
+
+    // Opens the database in a shown main window; the contacts window opens.
+    void OpenInMainWindow()
+    {
+        Open().SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
+        FConnection->Close();
+        ZelData = new TZelData(nullptr);
+        FMain = new TOrvZelMainForm(nullptr);
+        Application()->SetMainForm(FMain);
+        FMain->Show();
+        FMain->FormActivate(FMain);
+        ZelData->ZelConnection->SetMdbFileName(FFileName);
+        ZelData->ZelConnection->Open();
+        Application()->ProcessMessages();
+        ASSERT_NE(ContactsForm, nullptr);
+        FForm = static_cast<TOrvContactsForm*>(ContactsForm);
+    }
+
+    TOrvFilteredContactTable* Group() { return ZelData->DisplayContact; }
+
+    std::vector<WideString> ListLines()
+    {
+        std::vector<WideString> Lines;
+        for (int I = 0; I < FForm->ContactListBox->Items()->GetCount(); ++I)
+            Lines.push_back(FForm->ContactListBox->Items()->Get(I));
+        return Lines;
+    }
+
+    std::vector<WideString> MenuCaptions(TMenuItem* Menu)
+    {
+        std::vector<WideString> Captions;
+        for (int I = 0; I < Menu->Count(); ++I)
+            Captions.push_back(Menu->Items(I)->Caption());
+        return Captions;
+    }
+
+    TMenuItem* MenuItem(const WideString& Name)
+    {
+        auto* Item = dynamic_cast<TMenuItem*>(FForm->FindComponent(Name));
+        EXPECT_NE(Item, nullptr) << Utf16ToUtf8(Name);
+        return Item;
+    }
+
+    TTempRegistry FRegistry;
+    TOrvZelMainForm* FMain = nullptr;
+    TOrvContactsForm* FForm = nullptr;
+    std::vector<WideString> FTyped;
+};
+
+TEST_F(OrvContactsFormTest, OpensWithTheDatabaseJoinsTheMenuBarAndClosesWithTheDatabase)
+{
+    OpenInMainWindow();
+    EXPECT_TRUE(ContactsFormIsActive());
+    // Everyone in FileAs order: the list sorts as the table does; the user's
+    // own contact is shown first.
+    EXPECT_TRUE(FForm->ContactListBox->Sorted());
+    EXPECT_EQ(ListLines(), (std::vector<WideString>{u"Adams, Bob", u"Baker, Di & Ed", u"Miller, Ann", u"Young, Cy"}));
+    EXPECT_EQ(FForm->ContactListBox->ItemIndex(), 2);
+    EXPECT_EQ(FForm->PositionLabel->Caption(), u"3 of 4");
+    EXPECT_EQ(FForm->ChildStatusBar->Panels()->Items(0)->Text(), u"Everyone");
+    EXPECT_EQ(FForm->ChildStatusBar->Panels()->Items(1)->Text(), u"Total : 4");
+    EXPECT_EQ(FForm->HeaderPanel->Color(), static_cast<TColor>(0xDFDFDF));
+
+    // The window's menus sit between View and Tools.
+    std::vector<WideString> Bar;
+    for (TMenuItem* Item : FMain->MainMenu->TopItems())
+        Bar.push_back(Item->Caption());
+    EXPECT_EQ(Bar, (std::vector<WideString>{u"&File", u"&Edit", u"&View", u"Contact", u"&Group", u"&Lookup",
+                                            u"&Tools", u"&Help"}));
+
+    // The main window's list toggle shows while the window is active.
+    auto* ListAction = dynamic_cast<TOrvAction*>(FMain->FindComponent(u"ViewContactListAction"));
+    FMain->UpdateActions();
+    EXPECT_TRUE(ListAction->Visible());
+    EXPECT_TRUE(ListAction->Checked());
+    EXPECT_EQ(ListAction->Hint(), u"Hide Contact List");
+    ListAction->Execute();
+    FMain->UpdateActions();
+    EXPECT_FALSE(ContactListVisible());
+    EXPECT_FALSE(ListAction->Checked());
+    EXPECT_EQ(ListAction->Hint(), u"Show Contact List");
+    ShowContactList();
+
+    // Moving in the list moves the shown contact.
+    FForm->ContactListBox->SetItemIndex(0);
+    FForm->ContactListBoxClick(FForm->ContactListBox);
+    EXPECT_EQ(Group()->GetQID(), 2);
+    EXPECT_EQ(FForm->PositionLabel->Caption(), u"1 of 4");
+    FForm->NextAction->Execute();
+    EXPECT_EQ(Group()->GetQID(), 4);
+    EXPECT_EQ(FForm->ContactListBox->ItemIndex(), 1);
+
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(FMain->Handle()));
+    SaveTestArtifact(Image, "OrvContactsForm");
+
+    dynamic_cast<TOrvAction*>(FMain->FindComponent(u"FileCloseAction"))->Execute();
+    EXPECT_EQ(ContactsForm, nullptr);
+    {
+        TOrvRegistryQV Registry;
+        Registry.GotoKey(u"\\Software\\Orv\\OrvZel\\OrvContactsForm", true);
+        EXPECT_TRUE(Registry.ValueExists(u"WindowPlacement")) << "the placement is kept when the window goes";
+    }
+    ZelData->ZelConnection->SetMdbFileName(FFileName);
+    ZelData->ZelConnection->Open();
+    Application()->ProcessMessages();
+    EXPECT_NE(ContactsForm, nullptr) << "every connect reopens the window";
+    FForm = static_cast<TOrvContactsForm*>(ContactsForm);
+}
+
+TEST_F(OrvContactsFormTest, PartnerStatusFollowsThePledgeAndTheLastGift)
+{
+    // Today and the known-until gift date are 15 May 2024.
+    const struct {
+        Integer ID;
+        const char16_t* Values; // MonthlyPledge, PledgeAmount, PledgeReceived, GoodUntil, LastGiftDate
+        const char16_t* Status;
+        TColor Color;
+    } Cases[] = {
+        {11, u"50, 50, -1, #4/16/2024#, Null", u"Current", 0x00FF00},            // 29 days behind
+        {12, u"50, 50, -1, #4/15/2024#, Null", u"Behind (30 days)", 0x00FFFF},   // 30
+        {13, u"50, 50, -1, #3/16/2024#, Null", u"Behind (60 days)", 0x00FFFF},   // 60
+        {14, u"50, 50, -1, #3/15/2024#, Null", u"Late (61 days)", 0x0000FF},     // 61
+        {15, u"50, 50, -1, #6/15/2024#, Null", u"Current", 0x00FF00},            // paid ahead
+        {16, u"50, 50, 0, #5/1/2024#, #5/1/2024#", u"No gifts yet", 0xFFFF00},   // not received
+        {17, u"50, 50, -1, Null, Null", u"No gifts yet", 0xFFFF00},              // never paid up
+        {18, u"0, 0, 0, Null, #11/15/2023#", u"No recent gifts", 0x808080},      // six months exactly
+        {19, u"0, 0, 0, Null, #11/16/2023#", u"Recent gift", 0x800080},
+        {20, u"0, 0, 0, Null, Null", u"No recent gifts", 0x808080},
+    };
+    for (const auto& Case : Cases)
+        AddContact(Case.ID, u", FileAs, PledgeFrequency, MonthlyPledge, PledgeAmount, PledgeReceived, GoodUntil, "
+                            u"LastGiftDate",
+                   u", 'P" + IntToStr(Case.ID) + u"', 1, " + WideString(Case.Values));
+    OpenInMainWindow();
+    for (const auto& Case : Cases) {
+        Group()->ForceID(Case.ID);
+        EXPECT_EQ(FForm->PartnerStatusLabel->Caption(), Case.Status) << Case.ID;
+        EXPECT_EQ(FForm->StatusShape->Brush()->Color(), Case.Color) << Case.ID;
+        EXPECT_TRUE(FForm->StatusShape->Visible());
+    }
+    Group()->ForceID(11);
+    EXPECT_EQ(FForm->FrequencyLabel->Caption(), u"$50.00 monthly");
+    Group()->ForceID(20);
+    EXPECT_EQ(FForm->FrequencyLabel->Caption(), u"n/a") << "the partner phase without a pledge";
+}
+
+TEST_F(OrvContactsFormTest, AverageAndAccountLabelsAndTheProGiftColumns)
+{
+    AddContact(5, u", FileAs, AveMonthlyGift, OrgAccountIDs", u", 'Five', 12.5, '00417'");
+    AddContact(6, u", FileAs, AveMonthlyGift", u", 'Six', 13.5");
+    AddGift(1, 5, u"3/1/2024", u"25", u"25");
+    AddGift(2, 5, u"4/1/2024", u"12.5");
+    OpenInMainWindow();
+    EXPECT_EQ(Group()->State(), dsBrowse);
+    Group()->ForceID(5);
+    EXPECT_EQ(Group()->State(), dsBrowse);
+    EXPECT_EQ(FForm->AverageLabel->Caption(), u"Ave: $12/mo") << "halves go to the even number";
+    EXPECT_EQ(FForm->AccountLabel->Caption(), u"00417");
+    Group()->ForceID(6);
+    EXPECT_EQ(FForm->AverageLabel->Caption(), u"Ave: $14/mo");
+    EXPECT_EQ(FForm->AccountLabel->Caption(), u"No Org Account");
+    ZelData->ZelConnection->SetStrProp(skOrgAbbrev, u"");
+    // No abbreviation: the placeholder is filled with nothing.
+    EXPECT_EQ(FForm->AccountLabel->Caption(), u"No  Account");
+    Group()->ForceID(1);
+    EXPECT_EQ(FForm->AverageLabel->Caption(), u"");
+
+    EXPECT_EQ(FForm->GiftGridPanel->Width(), 220);
+    EXPECT_FALSE(FForm->GiftGrid->Columns()->Items(2)->Visible());
+    ZelData->ZelConnection->SetStrProp(skOrgAbbrev, u"KAL");
+    ZelData->ZelConnection->SetBoolProp(skOrvZel_Pro, true);
+    EXPECT_EQ(FForm->AccountLabel->Caption(), u"No KAL Account");
+    EXPECT_EQ(FForm->AccountLabel->Hint(), u"View KAL Info");
+    EXPECT_EQ(FForm->GiftGridPanel->Width(), 275);
+    EXPECT_TRUE(FForm->GiftGrid->Columns()->Items(2)->Visible());
+    EXPECT_TRUE(FForm->GiftGrid->Columns()->Items(3)->Visible());
+    Group()->ForceID(5);
+    EXPECT_EQ(Group()->State(), dsBrowse);
+    EXPECT_EQ(ZelData->ContactGift->RecordCount(), 2);
+    // The gift fields are as wide as the texts the contact's gifts show.
+    EXPECT_EQ(ZelData->ContactGift->FieldByName(u"Amount")->DisplayWidth(), 6) << "$25.00";
+    EXPECT_TRUE(ZelData->ContactGift->Bof());
+    FForm->SummaryLabelClick(FForm->PartnerStatusLabel);
+    EXPECT_EQ(FForm->ContactPages->ActivePage(), FForm->ZelSheet);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Group()->State(), dsBrowse);
+    EXPECT_EQ(ZelData->ContactGift->State(), dsBrowse);
+    EXPECT_EQ(FForm->GiftGrid->RowCount(), 3) << "the title and both gifts, though the page was hidden";
+    FMain->UpdateActions();
+    FForm->UpdateActions();
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(FMain->Handle()));
+    SaveTestArtifact(Image, "OrvContactsFormZelPage");
+    ZelData->ZelConnection->SetBoolProp(skOrvZel_Pro, false);
+    EXPECT_EQ(FForm->GiftGridPanel->Width(), 220);
+    EXPECT_FALSE(FForm->GiftGrid->Columns()->Items(3)->Visible());
+}
+
+TEST_F(OrvContactsFormTest, AGroupInAnotherOrderIsListedUnsortedInThatOrder)
+{
+    OpenInMainWindow();
+    Group()->CustomFilterContacts(u"By city", u"ContactID > 1", u"MailingCity", foReplace);
+    EXPECT_FALSE(FForm->ContactListBox->Sorted());
+    EXPECT_EQ(ListLines(), (std::vector<WideString>{u"Young, Cy", u"Adams, Bob", u"Baker, Di & Ed"}));
+    EXPECT_EQ(FForm->ChildStatusBar->Panels()->Items(1)->Text(), u"Total : 3");
+    EXPECT_EQ(FForm->ListCaptionPanel->Caption(), u"By city");
+
+    // An ampersand in the group's name shows as one.
+    FForm->LookupThisContactItemClick(nullptr);
+    EXPECT_EQ(FForm->ListCaptionPanel->Caption(), Group()->GetNameInfo()->GetWideStringValue(niShortName));
+    FForm->LookupMeItemClick(nullptr);
+    EXPECT_EQ(Group()->GroupDescription(), u"Me");
+    EXPECT_EQ(ListLines(), (std::vector<WideString>{u"Miller, Ann"}));
+    FForm->LookupEveryoneItemClick(nullptr);
+    EXPECT_TRUE(FForm->ContactListBox->Sorted());
+    EXPECT_EQ(ListLines().size(), 4u);
+    Group()->CustomFilterContacts(u"Di & Ed", u"ContactID = 4", u"FileAs", foReplace);
+    EXPECT_EQ(FForm->ListCaptionPanel->Caption(), u"Di && Ed");
+}
+
+TEST_F(OrvContactsFormTest, FavoritesAreAddedListedAndApplied)
+{
+    OpenInMainWindow();
+    Group()->CustomFilterContacts(u"By city", u"ContactID > 2", u"MailingCity", foReplace);
+    FTyped = {u""};
+    EXPECT_THROW(FForm->AddLookupToFavoritesItemClick(nullptr), EOrvGeneralError);
+    EXPECT_EQ(ZelData->LookupFavorite->RecordCount(), 0);
+    FTyped = {u"Far away"};
+    FForm->AddLookupToFavoritesItemClick(nullptr);
+    EXPECT_EQ(FPrompts.back(), u"Please enter a name for this lookup:");
+    ASSERT_EQ(ZelData->LookupFavorite->RecordCount(), 1);
+    EXPECT_EQ(ZelData->LookupFavorite->GetQLookupFilter(), u"ContactID > 2");
+    EXPECT_EQ(ZelData->LookupFavorite->GetQLookupOrder(), u"MailingCity");
+    // Cancelling the name stores nothing.
+    FForm->AddLookupToFavoritesItemClick(nullptr);
+    EXPECT_EQ(ZelData->LookupFavorite->RecordCount(), 1);
+
+    TMenuItem* Favorites = FForm->LookupFavoritesMenu;
+    EXPECT_EQ(MenuCaptions(Favorites), (std::vector<WideString>{u"Add Current Lookup to Favorites",
+                                                                u"Edit Lookup Favorites...", u"-", u"Far away"}));
+    FForm->LookupEveryoneItemClick(nullptr);
+    Favorites->Items(3)->Click();
+    EXPECT_EQ(Group()->GroupDescription(), u"Far away");
+    EXPECT_EQ(ListLines(), (std::vector<WideString>{u"Young, Cy", u"Baker, Di & Ed"}));
+
+    // Commands whose windows come later stay disabled.
+    for (const char16_t* Name : {u"EditLookupFavoritesItem", u"LookupByFieldItem", u"GroupScheduleTaskItem",
+                                 u"GroupLogHistoryItem", u"GroupSendToOutlookItem"})
+        EXPECT_FALSE(MenuItem(Name)->Enabled()) << Utf16ToUtf8(Name);
+}
+
+TEST_F(OrvContactsFormTest, DeletingTheGroupNeedsTheWordInCapitalsAndKeepsTheOwnContact)
+{
+    OpenInMainWindow();
+    FTyped = {u"delete"};
+    FForm->GroupDeleteItemClick(nullptr);
+    EXPECT_EQ(FPrompts.at(FPrompts.size() - 2), u"Are you sure you want to delete all 4 contacts in this group?");
+    EXPECT_EQ(FPrompts.back(), u"To confirm, type DELETE in all caps:");
+    EXPECT_EQ(Group()->RecordCount(), 4);
+
+    FTyped = {u"DELETE"};
+    FForm->GroupDeleteItemClick(nullptr);
+    EXPECT_EQ(FPrompts.back(), u"You can't delete your own record.");
+    Variant Left;
+    GetSqlResultDef(ZelData->ZelConnection, u"SELECT COUNT(*) FROM Contact", 0, Left);
+    EXPECT_EQ(Left.AsInteger(), 1);
+    EXPECT_EQ(ListLines(), (std::vector<WideString>{u"Miller, Ann"}));
+    EXPECT_FALSE(Group()->DeleteWithoutAsking()) << "the confirmation is back on";
+}
+
+TEST_F(OrvContactsFormTest, ClosingAsksToSaveAPendingEdit)
+{
+    OpenInMainWindow();
+    Group()->Edit();
+    SetPromptHandler([this](const TPromptRequest& Request) -> TPromptAnswer {
+        FPrompts.push_back(Request.Text);
+        return IDCANCEL;
+    });
+    bool CanClose = true;
+    FForm->FormCloseQuery(FForm, CanClose);
+    EXPECT_FALSE(CanClose);
+    EXPECT_EQ(FPrompts.back(), u"Would you like to save changes?");
+    SetPromptHandler([](const TPromptRequest&) -> TPromptAnswer { return IDNO; });
+    FForm->FormCloseQuery(FForm, CanClose = true);
+    EXPECT_TRUE(CanClose);
+    EXPECT_EQ(Group()->State(), dsBrowse);
+}
+
+TEST_F(OrvContactsFormTest, NewContactOpensTheEditorOnTheGroup)
+{
+    OpenInMainWindow();
+    EXPECT_EQ(MenuCaptions(MenuItem(u"ContactMenu")),
+              (std::vector<WideString>{u"Cancel Changes", u"New Contact...", u"Navigation"}));
+    WideString Caption;
+    QueueCall([&] {
+        auto* Editor = FindOpenForm<TOrvEditContactForm>();
+        ASSERT_NE(Editor, nullptr);
+        Caption = Editor->Caption();
+        Editor->SetModalResult(mrCancel);
+    });
+    dynamic_cast<TOrvAction*>(FForm->FindComponent(u"NewContactAction"))->Execute();
+    EXPECT_EQ(Caption, u"New Contact");
+    EXPECT_EQ(Group()->RecordCount(), 4) << "cancelled: nothing added";
+}
+
+// While the list has the focus, Prior and Next page through the list.
+TEST_F(OrvContactsFormTest, PriorAndNextPageThroughTheListWhileItHasTheFocus)
+{
+    for (Integer ID = 10; ID < 70; ++ID)
+        AddContact(ID, u", FileAs", u", 'Z" + IntToStr(ID) + u"'");
+    OpenInMainWindow();
+    Group()->First();
+    EXPECT_EQ(FForm->ContactListBox->ItemIndex(), 0);
+    FForm->NextAction->Execute();
+    EXPECT_EQ(FForm->ContactListBox->ItemIndex(), 1) << "a move of one contact without the focus";
+    FForm->ContactListBox->SetFocus();
+    Application()->ProcessMessages();
+    ASSERT_TRUE(FForm->ContactListBox->Focused());
+    FForm->NextAction->Execute();
+    const int Paged = FForm->ContactListBox->ItemIndex();
+    EXPECT_GT(Paged, 5);
+    EXPECT_EQ(ObjectAsIDForTest(FForm->ContactListBox->Items()->GetObject(Paged)), Group()->GetQID());
+    FForm->PriorAction->Execute();
+    EXPECT_EQ(FForm->ContactListBox->ItemIndex(), 1);
+}
+
+} // namespace
