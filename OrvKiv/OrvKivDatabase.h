@@ -113,3 +113,16 @@ public:
     virtual bool GetCheckForDuplicates() = 0;
     virtual void SetCheckForDuplicates(bool Value) = 0;
 };
+
+// What the contact displays ask of the partner database's contact table
+// beyond IContactTable: the organisation that sends the partner's gifts keeps
+// its own copy of the partner's main address and phone, and the displays show
+// where that copy differs from the contact's. The abbreviation names that
+// organisation to the user.
+class IOrgCopyContactTable {
+public:
+    virtual ~IOrgCopyContactTable() = default;
+    virtual bool GetQOrgAddressOutOfSync() const = 0;
+    virtual bool GetQOrgPhoneOutOfSync() const = 0;
+    virtual WideString GetOrgAbbrev() = 0;
+};

@@ -221,7 +221,7 @@ void TCustomWebLinkRichEdit::SelectLink(int Index)
 void TCustomWebLinkRichEdit::PaintLinks()
 {
     const WideString Content = Text();
-    const TRichCharFormat Plain = FormatOf(-1, Font()->Style());
+    const TRichCharFormat Plain = FormatOf(Font()->Color(), Font()->Style());
     TRichDocument Document;
     Document.Paragraphs.emplace_back();
     std::size_t I = 0;
@@ -336,6 +336,29 @@ void TCustomWebLinkRichEdit::DoPhoneLinkClick(const WideString& Number)
 namespace {
 TOrvSpeedButton* SharedEditButton = nullptr;
 TOrvTableRichEditControl* EditButtonHolder = nullptr;
+
+// A parent frees its child controls, so the form of the control that took
+// the button last frees it too; the next control entered makes a new one.
+class TSharedEditButton : public TOrvSpeedButton {
+public:
+    using TOrvSpeedButton::TOrvSpeedButton;
+    ~TSharedEditButton() override
+    {
+        SharedEditButton = nullptr;
+        EditButtonHolder = nullptr;
+    }
+};
+
+void MakeSharedEditButton()
+{
+    if (SharedEditButton != nullptr)
+        return;
+    // The application frees it when the program ends.
+    SharedEditButton = new TSharedEditButton(Application());
+    SharedEditButton->SetCaption(u"Edit...");
+    SharedEditButton->Font()->SetSize(7);
+    SharedEditButton->SetVisible(false);
+}
 } // namespace
 
 TOrvTableRichEditControl::TOrvTableRichEditControl(TComponent* AOwner)
@@ -346,13 +369,7 @@ TOrvTableRichEditControl::TOrvTableRichEditControl(TComponent* AOwner)
     FLink->OnScroll = Update;
     FLink->OnActiveChange = Update;
     SetReadOnly(true);
-    if (SharedEditButton == nullptr) {
-        // The application frees it when the program ends.
-        SharedEditButton = new TOrvSpeedButton(Application());
-        SharedEditButton->SetCaption(u"Edit...");
-        SharedEditButton->Font()->SetSize(7);
-        SharedEditButton->SetVisible(false);
-    }
+    MakeSharedEditButton();
 }
 
 TOrvTableRichEditControl::~TOrvTableRichEditControl()
@@ -435,6 +452,7 @@ void TOrvTableRichEditControl::DoEnter()
     TCustomWebLinkRichEdit::DoEnter();
     if (!FUseEditButton || !TableHasRows() || Parent() == nullptr)
         return;
+    MakeSharedEditButton();
     EditButtonHolder = this;
     SharedEditButton->SetParent(Parent());
     // Just beyond the right edge: a speed button paints on the parent, under the edit.

@@ -120,7 +120,8 @@ public:
     void SetUseEditButton(bool Value) { FUseEditButton = Value; }
 
     void UpdateInfo();
-    // The shared button; nullptr until the first control was made.
+    // The shared button; nullptr before the first control is made, and from
+    // the freeing of the form it sat on until the next control is entered.
     static TOrvSpeedButton* EditButton();
 
 protected:

@@ -5,6 +5,7 @@
 #include "OrvStdCtrls.h"
 #include "OrvKivDialogTestSupport.h"
 #include "OrvKivEmailWeb.h"
+#include "OrvKivLinkTestSupport.h"
 #include "OrvForms.h"
 #include "RichEditPositions.h"
 #include "StandInOpener.h"
@@ -34,33 +35,9 @@ struct TShownEdit {
         Edit->SetText(Text);
     }
 
-    // The point over the character at text position Position.
-    LPARAM PointOf(int Position)
-    {
-        const LRESULT Corner = SendMessageW(Edit->Handle(), EM_POSFROMCHAR,
-                                            static_cast<WPARAM>(Edit->RawWin32CharPos(Position)), 0);
-        return static_cast<LPARAM>(((Corner & 0xFFFF) + 3) | ((((Corner >> 16) & 0xFFFF) + 5) << 16));
-    }
-
-    // Moves the pointer onto the middle of link Index and presses the left button there.
-    void ClickLink(int Index, WPARAM Keys = 0)
-    {
-        const TLinkPos& L = Edit->Links().at(static_cast<std::size_t>(Index));
-        const LPARAM Point = PointOf(L.Start + L.Length / 2);
-        SendMessageW(Edit->Handle(), WM_MOUSEMOVE, Keys, Point);
-        SendMessageW(Edit->Handle(), WM_LBUTTONDOWN, Keys | MK_LBUTTON, Point);
-        SendMessageW(Edit->Handle(), WM_LBUTTONUP, Keys, Point);
-    }
+    void ClickLink(int Index, WPARAM Keys = 0) { ::ClickLink(*Edit, Index, Keys); }
+    LPARAM PointOf(int Position) { return PointOfTextPosition(*Edit, Position); }
 };
-
-std::string Describe(const std::vector<TLinkPos>& Links, const WideString& Text)
-{
-    std::string Out;
-    for (const TLinkPos& L : Links)
-        Out += "[" + Utf16ToUtf8(Text.substr(static_cast<std::size_t>(L.Start), static_cast<std::size_t>(L.Length)))
-               + "|" + Utf16ToUtf8(L.Link) + "|" + Utf16ToUtf8(L.Hint) + "]";
-    return Out;
-}
 } // namespace
 
 TEST(OrvKivWebLinkRichEdit, PatternsLinkAddressesNumbersAndLinesAsTheyAreAdded)
@@ -93,7 +70,7 @@ TEST(OrvKivWebLinkRichEdit, PatternsLinkAddressesNumbersAndLinesAsTheyAreAdded)
         {u"ann@shop.com", Both, "[ann@shop.com|mailto:ann@shop.com|mailto:ann@shop.com]"},
         {u"Edit phones, edit phones, Edit phones", [](TCustomWebLinkRichEdit& E) {
              E.AddHotSpot(true, u"Edit phones", FontStyle(fsStrikeOut), clRed, u"Open %S", u"edit:phone", u"");
-         }, "[Edit phones|edit:phone|Open Edit phones][Edit phones|edit:phone|Open Edit phones]"},
+         }, "[~!Edit phones|edit:phone|Open Edit phones][~!Edit phones|edit:phone|Open Edit phones]"},
         {u"Work: 555 1234 (office)", [](TCustomWebLinkRichEdit& E) {
              E.AddPhoneHotSpot(u"555 1234", u"+1 212 555 1234", 0, clNavy);
          }, "[555 1234|phone:+1 212 555 1234|Dial +1 212 555 1234]"},
@@ -103,7 +80,7 @@ TEST(OrvKivWebLinkRichEdit, PatternsLinkAddressesNumbersAndLinesAsTheyAreAdded)
     for (const TCase& C : Cases) {
         TShownEdit Shown(C.Text);
         C.Add(*Shown.Edit);
-        EXPECT_EQ(Describe(Shown.Edit->Links(), Shown.Edit->Text()), C.Expected) << Utf16ToUtf8(C.Text);
+        EXPECT_EQ(DescribeLinks(*Shown.Edit), C.Expected) << Utf16ToUtf8(C.Text);
     }
 
     TShownEdit Shown(u"x");
@@ -256,4 +233,35 @@ TEST_F(TableRichEdit, FollowsTheCurrentContactAndSharesTheEditButton)
     // The control that holds the button takes it away with it.
     delete Display;
     EXPECT_EQ(Button->Parent(), nullptr);
+}
+
+TEST_F(TableRichEdit, TheEditButtonOutlivesTheFormItSatOn)
+{
+    AddSmiths();
+    const auto ShowIn = [&](TOrvForm& Form) {
+        Form.SetBounds(0, 0, 360, 90);
+        auto* Display = new TNameMailDisplay(&Form);
+        Display->SetParent(&Form);
+        Display->SetBounds(10, 10, 300, 60);
+        Display->SetOrvTable(FContacts.get());
+        Form.Show();
+        Display->SetFocus();
+        Application()->ProcessMessages();
+        return Display;
+    };
+    TOrvForm Kept(nullptr);
+    TNameMailDisplay* KeptDisplay = ShowIn(Kept);
+    {
+        // Freeing the form frees its child controls, the button among them.
+        TOrvForm Closed(nullptr);
+        ShowIn(Closed);
+        ASSERT_EQ(TOrvTableRichEditControl::EditButton()->Parent(), &Closed);
+    }
+    KeptDisplay->SetFocus();
+    Application()->ProcessMessages();
+    TOrvSpeedButton* Button = TOrvTableRichEditControl::EditButton();
+    ASSERT_NE(Button, nullptr);
+    EXPECT_EQ(Button->Parent(), &Kept);
+    Button->Click();
+    EXPECT_EQ(KeptDisplay->EditorOpenings, 1);
 }

@@ -6,6 +6,7 @@
 #include "OrvActnList.h"
 #include "OrvButtons.h"
 #include "OrvClasses.h"
+#include "OrvContactWebNamePlate.h"
 #include "OrvCommonControls.h"
 #include "OrvDBActns.h"
 #include "OrvDataSetUtils.h"
@@ -139,6 +140,7 @@ TOrvContactsForm::TOrvContactsForm(TComponent* AOwner) : TOrvMdiChildForm(AOwner
     FZelStripHeight = ScreenPixelsPerInch * 100 / 96;
     ColorHeader();
     ZelStripPanel->SetHeight(FZelStripHeight);
+    MakeNamePlate();
 
     PropChangeNotifier = new TZelDataChangeNotifier(this);
     PropChangeNotifier->SetZelChannel(scProperty);
@@ -601,6 +603,24 @@ void TOrvContactsForm::ColorHeader()
     for (int I = 0; I < HeaderPanel->ControlCount(); ++I)
         if (auto* Part = dynamic_cast<TCustomPanel*>(HeaderPanel->Controls(I)))
             Part->SetColor(ClassicHeaderColor);
+}
+
+void TOrvContactsForm::MakeNamePlate()
+{
+    NamePlate = new TOrvContactWebNamePlate(this);
+    NamePlate->SetParent(NamePlatePanel);
+    // Room on the right for the shared Edit button, which sits beside the plate.
+    constexpr int Margin = 4;
+    constexpr int EditButtonRoom = 34;
+    NamePlate->SetBounds(Margin, Margin, NamePlatePanel->Width() - Margin - EditButtonRoom,
+                         NamePlatePanel->Height() - 2 * Margin);
+    NamePlate->SetAnchors(Anchor(akLeft) | Anchor(akTop) | Anchor(akRight) | Anchor(akBottom));
+    NamePlate->OnPhoneLinkClick = [this](TObject*, const WideString& Number) {
+        MakePhoneCall(Number, Group()->GetNameInfo()->GetWideStringValue(niFullName), WideString());
+    };
+    // What the account label offers for the organisation's records.
+    NamePlate->OnRequestOrgWindow = [this](TObject*) { SummaryLabelClick(AccountLabel); };
+    NamePlate->SetOrvTable(ZelData->DisplayContact);
 }
 
 void TOrvContactsForm::FormDestroy(TObject*)

@@ -19,6 +19,7 @@
 
 class TOrvAction;
 class TOrvActionList;
+class TOrvContactWebNamePlate;
 class TOrvDataSetCancel;
 class TOrvDataSetFirst;
 class TOrvDataSetLast;
@@ -108,8 +109,9 @@ public:
     TOrvListBox* ContactListBox = nullptr;
     TOrvSplitter* ListSplitter = nullptr;
     TOrvPanel* HeaderPanel = nullptr;
-    // Where the contact's name plate goes.
+    // Holds the contact's name plate.
     TOrvPanel* NamePlatePanel = nullptr;
+    TOrvContactWebNamePlate* NamePlate = nullptr;
     TOrvLabel* FrequencyLabel = nullptr;
     TOrvLabel* PartnerStatusLabel = nullptr;
     TOrvLabel* AverageLabel = nullptr;
@@ -153,6 +155,7 @@ private:
     int LineOfContact(Integer ID);
     void ShowZelPage();
     void ColorHeader();
+    void MakeNamePlate();
 
     int FZelStripHeight = 0;
     bool FSuspendListClick = false;

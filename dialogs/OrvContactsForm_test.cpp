@@ -6,9 +6,11 @@
 #include "OrvCommonControls.h"
 #include "OrvDBActns.h"
 #include "OrvDbGridQV.h"
+#include "OrvContactWebNamePlate.h"
 #include "OrvExtCtrls.h"
 #include "OrvFilteredContactTable.h"
 #include "OrvKivEditNameAddressFrm.h"
+#include "OrvKivLinkTestSupport.h"
 #include "OrvKivNameInfo.h"
 #include "OrvMenus.h"
 #include "OrvQVDBUtils.h"
@@ -20,6 +22,7 @@
 #include "OpenForms.h"
 #include "OrvZelMainForm.h"
 #include "QueuedCalls.h"
+#include "StandInOpener.h"
 #include "TempRegistry.h"
 #include "WidgetSet.h"
 #include "ZelData.h"
@@ -403,3 +406,46 @@ TEST_F(OrvContactsFormTest, PriorAndNextPageThroughTheListWhileItHasTheFocus)
 }
 
 } // namespace
+
+// The header shows the shown contact's name plate, whose phone dials and
+// whose organisation link shows what the account label shows.
+TEST_F(OrvContactsFormTest, TheNamePlateFollowsTheShownContactDialsAndAsksForTheOrganisationsRecords)
+{
+    const WideString Columns = u", FileAs, FullName, HomeAddressBlock, HomePhone, Email1, OrgPhoneOutOfSync";
+    AddContact(5, Columns,
+               u", 'Carter, Eve', 'Eve Carter', 'Eve Carter\r\n8 Elm Street\r\nBoston, MA  02108', '(617) 555 0100', "
+               u"'eve@example.org', True");
+    AddContact(6, Columns,
+               u", 'Diaz, Flo', 'Flo Diaz', 'Flo Diaz\r\n3 Oak Road\r\nBoston, MA  02110', '(617) 555 0177', '', False");
+    OpenInMainWindow();
+    ASSERT_NE(FForm->NamePlate, nullptr);
+    EXPECT_EQ(FForm->NamePlate->Parent(), FForm->NamePlatePanel);
+    // The first link whose text begins with Start.
+    const auto LinkIndex = [&](const WideString& Start) {
+        const auto& Links = FForm->NamePlate->Links();
+        for (std::size_t I = 0; I < Links.size(); ++I)
+            if (Links[I].Link.compare(0, Start.size(), Start) == 0)
+                return static_cast<int>(I);
+        return -1;
+    };
+
+    ASSERT_TRUE(Group()->GotoID(5));
+    EXPECT_EQ(FForm->NamePlate->Text(),
+              u"Eve Carter\r\n8 Elm Street\r\nBoston, MA  02108\r\nHome: (617) 555 0100\r\neve@example.org");
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(FMain->Handle()));
+    SaveTestArtifact(Image, "OrvContactsForm-NamePlate");
+    // The organisation's copy of the phone differs: its line shows what the
+    // account label shows.
+    ASSERT_GE(LinkIndex(u"view:org"), 0);
+    ClickLink(*FForm->NamePlate, LinkIndex(u"view:org"));
+    EXPECT_EQ(FForm->ContactPages->ActivePage(), FForm->ZelSheet);
+
+    TStandInOpener Desktop;
+    Desktop.SetDefaultProgram("dialer.desktop");
+    FForm->NextAction->Execute();
+    EXPECT_EQ(FForm->NamePlate->Text(), u"Flo Diaz\r\n3 Oak Road\r\nBoston, MA  02110\r\nHome: (617) 555 0177");
+    ASSERT_GE(LinkIndex(u"phone:"), 0);
+    ClickLink(*FForm->NamePlate, LinkIndex(u"phone:"));
+    EXPECT_NE(Desktop.Next().find("555"), std::string::npos);
+}

@@ -181,6 +181,8 @@ TEmailInfo* TOrvContactTable::GetEmailInfo() { return FEmailInfo; }
 TWebInfo* TOrvContactTable::GetWebInfo() { return FWebInfo; }
 IKivDatabase* TOrvContactTable::GetKivDatabase() { return GetConnection(); }
 
+WideString TOrvContactTable::GetOrgAbbrev() { return GetConnection()->GetStrProp(skOrgAbbrev); }
+
 // ---- entering edit and insert ----
 
 void TOrvContactTable::CapturePreEditValues()

@@ -6,7 +6,8 @@
 // names in use to the connection's value lists. It asks before it changes a
 // region association and before a contact is deleted, and it is the
 // IContactTable through which the contact-format engine and the contact
-// displays see a contact.
+// displays see a contact, and the IOrgCopyContactTable through which the
+// displays see the organisation's copy of it.
 //
 // Invariants:
 //  - While open, the five views of the contact-format engine exist and are
@@ -38,7 +39,7 @@ inline constexpr Integer zpPartnerPray = 80;
 inline constexpr Integer zpNeverAsk90 = 90;
 inline constexpr Integer zpNeverAsk = 100;
 
-class TOrvContactTable : public TOrvCoreContactTable, public IContactTable {
+class TOrvContactTable : public TOrvCoreContactTable, public IContactTable, public IOrgCopyContactTable {
 public:
     explicit TOrvContactTable(TComponent* AOwner);
     ~TOrvContactTable() override;
@@ -58,6 +59,12 @@ public:
     IKivDatabase* GetKivDatabase() override;
     bool GetCheckForDuplicates() override { return FCheckForDuplicates; }
     void SetCheckForDuplicates(bool Value) override { FCheckForDuplicates = Value; }
+
+    // ---- IOrgCopyContactTable ----
+    bool GetQOrgAddressOutOfSync() const override { return TOrvCoreContactTable::GetQOrgAddressOutOfSync(); }
+    bool GetQOrgPhoneOutOfSync() const override { return TOrvCoreContactTable::GetQOrgPhoneOutOfSync(); }
+    // The database setting OrgAbbrev.
+    WideString GetOrgAbbrev() override;
 
     // Deletes without the confirmation (the caller has asked already).
     bool DeleteWithoutAsking() const { return FDeleteWithoutAsking; }
