@@ -103,7 +103,7 @@ WideString ListDescription(TOrvListTable* Table, Integer ID)
     return Table->Active() && Table->GotoID(ID) ? Table->GetQDesc() : WideString();
 }
 
-WideString DoubleAmpersands(const WideString& Text) { return WideStringReplace(Text, u"&", u"&&", {rfReplaceAll}); }
+WideString DoubleAmpersands(const WideString& Text) { return WideStringReplace(Text, u"&", u"&&", rfReplaceAll); }
 
 } // namespace
 

@@ -84,10 +84,10 @@ WideString MakeWebPostStr(const WideString& Template, const WideString& Account,
                           TDateTime DateFrom, TDateTime DateTo)
 {
     const auto DateText = [](TDateTime Date) { return Date == 0 ? WideString() : DateToUSDateStr(Date); };
-    WideString Result = WideStringReplace(Template, u"$ACCOUNT$", UrlEncodeFormValue(Account), {rfReplaceAll});
-    Result = WideStringReplace(Result, u"$PASSWORD$", UrlEncodeFormValue(Password), {rfReplaceAll});
-    Result = WideStringReplace(Result, u"$DATEFROM$", UrlEncodeFormValue(DateText(DateFrom)), {rfReplaceAll});
-    return WideStringReplace(Result, u"$DATETO$", UrlEncodeFormValue(DateText(DateTo)), {rfReplaceAll});
+    WideString Result = WideStringReplace(Template, u"$ACCOUNT$", UrlEncodeFormValue(Account), rfReplaceAll);
+    Result = WideStringReplace(Result, u"$PASSWORD$", UrlEncodeFormValue(Password), rfReplaceAll);
+    Result = WideStringReplace(Result, u"$DATEFROM$", UrlEncodeFormValue(DateText(DateFrom)), rfReplaceAll);
+    return WideStringReplace(Result, u"$DATETO$", UrlEncodeFormValue(DateText(DateTo)), rfReplaceAll);
 }
 
 bool IsOrvErrorString(const WideString& Line)
