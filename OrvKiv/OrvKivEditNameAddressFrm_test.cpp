@@ -64,7 +64,7 @@ protected:
 TEST_F(ContactEditor, ANewContactWithACyrillicNameAGermanAddressAndTwoPhonesReopensAsTyped)
 {
     AddSmiths();
-    WhenShown<TOrvEditContactForm>("OrvEditContactForm_New", [this](TOrvEditContactForm* form) {
+    WhenShown<TOrvEditContactForm>("OrvEditContactForm_New", [](TOrvEditContactForm* form) {
         EXPECT_EQ(form->Caption(), u"New Contact");
         EXPECT_TRUE(form->NewContactMode());
         EXPECT_EQ(form->ContactAddressFrame->GetSelectedFrame(), form->ContactAddressFrame->HomeFrame);
@@ -395,7 +395,7 @@ TEST_F(ContactEditor, PageKeysSaveAndMoveAndInsertStartsANewContact)
     AddPerson(u"Cy", u"Clark");
     FContacts->First();
     FContacts->Next();
-    WhenShown<TOrvEditContactForm>("", [this](TOrvEditContactForm* form) {
+    WhenShown<TOrvEditContactForm>("", [](TOrvEditContactForm* form) {
         EXPECT_EQ(form->LastNameEdit->Text(), u"Baker");
         TypeInto(form->MiddleNameEdit, u"Q");
         PressKey(form->MiddleNameEdit, VK_NEXT);
