@@ -103,8 +103,6 @@ WideString ListDescription(TOrvListTable* Table, Integer ID)
     return Table->Active() && Table->GotoID(ID) ? Table->GetQDesc() : WideString();
 }
 
-WideString DoubleAmpersands(const WideString& Text) { return WideStringReplace(Text, u"&", u"&&", rfReplaceAll); }
-
 } // namespace
 
 TPartnerStatus GetPartnerStatus(Currency MonthlyPledge, bool PledgeReceived, TOrvDate GoodUntil,
@@ -239,7 +237,7 @@ void TOrvContactsForm::SetStatusPanels(const WideString& Description, const Wide
 {
     ChildStatusBar->Panels()->Items(0)->SetText(Description);
     ChildStatusBar->Panels()->Items(1)->SetText(WideLoadResString(&STotal) + u" : " + Count);
-    ListCaptionPanel->SetCaption(DoubleAmpersands(Description));
+    ListCaptionPanel->SetCaption(CleanCaption(Description));
 }
 
 void TOrvContactsForm::ContactLinkGroupChange(TObject*)
