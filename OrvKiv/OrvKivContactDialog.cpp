@@ -2,9 +2,11 @@
 
 #include "DB.h"
 #include "Forms.h"
+#include "Graphics.h"
 #include "OrvKivDatabase.h"
 #include "OrvKivNameInfo.h"
 #include "OrvQVUtils.h"
+#include "OrvStdCtrls.h"
 #include "OrvTable.h"
 
 IOrvTable* ContactRows(IContactTable* ContactTable)
@@ -58,4 +60,13 @@ bool ShowContactDialog(TCustomForm& Form, IContactTable* ContactTable, const std
         if (SaveContactDialog(&Form, ContactTable, Write))
             return true;
     return false;
+}
+
+void FollowOperationalMark(TOrvEdit* Edit, TOrvCheckBox* Box, TObject* Sender)
+{
+    if (Edit->Text().empty())
+        Box->SetChecked(false);
+    else if (Sender == Edit)
+        Box->SetChecked(true);
+    Edit->Font()->SetStyle(Box->Checked() ? 0 : FontStyle(fsStrikeOut));
 }

@@ -15,6 +15,9 @@
 class IContactTable;
 class IOrvTable;
 class TCustomForm;
+class TObject;
+class TOrvCheckBox;
+class TOrvEdit;
 
 // The table's rows; EOrvInternalError when the table gives no IOrvTable.
 IOrvTable* ContactRows(IContactTable* ContactTable);
@@ -34,3 +37,8 @@ bool AppendContactDialog(TCustomForm* Form, IContactTable* ContactTable, const s
 // after OK the table is put into edit state, Write sets the values and the
 // table posts. True when posted.
 bool ShowContactDialog(TCustomForm& Form, IContactTable* ContactTable, const std::function<void()>& Write);
+
+// An entry and the check box that says it is in use (a phone number, an
+// e-mail address): an empty entry is not in use, typing into one (Sender the
+// entry) marks it in use, and it is struck out while it is not.
+void FollowOperationalMark(TOrvEdit* Edit, TOrvCheckBox* Box, TObject* Sender);

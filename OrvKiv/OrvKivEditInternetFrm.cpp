@@ -139,15 +139,8 @@ void TOrvEditContactInternetForm::ContentChange(TObject* Sender)
         OKBtn->SetEnabled(true);
         if (Sender != PreferedEmailBox)
             RebuildMainEmailBox();
-        for (int index = 1; index <= EmailCount; ++index) {
-            TOrvEdit* edit = EmailEdit(index);
-            TOrvCheckBox* box = EmailBox(index);
-            if (edit->Text().empty())
-                box->SetChecked(false);
-            else if (Sender == edit)
-                box->SetChecked(true);
-            edit->Font()->SetStyle(box->Checked() ? 0 : FontStyle(fsStrikeOut));
-        }
+        for (int index = 1; index <= EmailCount; ++index)
+            FollowOperationalMark(EmailEdit(index), EmailBox(index), Sender);
     } catch (...) {
         FUpdating = false;
         throw;

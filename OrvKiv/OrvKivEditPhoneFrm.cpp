@@ -169,15 +169,8 @@ void TOrvEditContactPhoneForm::PhoneChange(TObject* Sender)
         OKBtn->SetEnabled(true);
         if (Sender != PreferedPhoneBox)
             RebuildMainPhoneBox();
-        for (int type = 0; type < PhoneTypeCount; ++type) {
-            TOrvKivSinglePhoneEdit* edit = PhoneEdit(type);
-            TOrvCheckBox* box = PhoneBox(type);
-            if (edit->Text().empty())
-                box->SetChecked(false);
-            else if (Sender == edit)
-                box->SetChecked(true);
-            edit->Font()->SetStyle(box->Checked() ? 0 : FontStyle(fsStrikeOut));
-        }
+        for (int type = 0; type < PhoneTypeCount; ++type)
+            FollowOperationalMark(PhoneEdit(type), PhoneBox(type), Sender);
     } catch (...) {
         FUpdating = false;
         throw;
