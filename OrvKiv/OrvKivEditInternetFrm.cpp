@@ -1,6 +1,5 @@
 #include "OrvKivEditInternetFrm.h"
 
-#include "Graphics.h"
 #include "OrvKivContactDialog.h"
 #include "OrvKivDatabase.h"
 #include "OrvKivEmailWeb.h"

@@ -2,7 +2,6 @@
 
 #include "ClassRegistry.h"
 #include "Forms.h"
-#include "Graphics.h"
 #include "WidgetSet.h"
 #include "OrvKivContactDialog.h"
 #include "OrvKivDatabase.h"
