@@ -11,6 +11,7 @@
 #include "OrvCountryTable.h"
 #include "OrvDB.h"
 #include "OrvGiftTable.h"
+#include "OrvQVDBUtils.h"
 #include "OrvKivCountryUpdate.h"
 #include "Resources.h"
 #include "VersionResource.h"
@@ -148,6 +149,28 @@ inline int EngineCount(TADOConnection& Connection, const WideString& SQL)
         ++rows;
     }
     return rows;
+}
+
+// File opened straight on the engine: the reference the suite's code is
+// measured against.
+inline void OpenOnEngine(TADOConnection& Raw, const WideString& File)
+{
+    Raw.SetConnectionString(MakeMDBConnectString(File, DefaultZelDatabasePassword(), false));
+    Raw.Open();
+}
+
+// Reads on the engine every table the data module opens, in its order (the
+// contacts twice: all of them and the current group).
+inline void EngineReadModuleTables(TADOConnection& Raw)
+{
+    static const char16_t* const Tables[] = {
+        u"Contact", u"Contact", u"Gift", u"Task", u"History", u"Picture", u"TimeFrame", u"MergeFavorite",
+        u"LookupFavorite", u"FamilyLevel", u"FamilySide", u"TaskType", u"TaskReason", u"HistoryResult",
+        u"HistoryType", u"ZelPhase", u"LikelyToGive", u"Country", u"Appeal", u"LoginProfile", u"Organization",
+        u"DonorAccount", u"LoginProfileDesignation", u"Designation", u"Region", u"RegionLocation",
+    };
+    for (const char16_t* table : Tables)
+        EngineCount(Raw, u"SELECT * FROM " + WideString(table));
 }
 
 } // namespace bench

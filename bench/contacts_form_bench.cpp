@@ -13,7 +13,6 @@
 #include "OrvContactsForm.h"
 #include "OrvFilteredContactTable.h"
 #include "OrvMdiForms.h"
-#include "OrvQVDBUtils.h"
 #include "OrvQVVerUtils.h"
 #include "OrvStdCtrls.h"
 #include "OrvSysUtils.h"
@@ -67,8 +66,7 @@ int main(int argc, char** argv)
     int rows = 0;
     const double engine = Best([&] {
         TADOConnection raw(nullptr);
-        raw.SetConnectionString(MakeMDBConnectString(file, DefaultZelDatabasePassword(), false));
-        raw.Open();
+        OpenOnEngine(raw, file);
         rows = EngineCount(raw, u"SELECT ContactID, FileAs FROM Contact ORDER BY FileAs");
     });
 

@@ -11,7 +11,6 @@
 // reading, the start without a database and the engine reading every table
 // the data module opens (the contacts twice, all gifts).
 #include "BenchPartnerDatabase.h"
-#include "OrvQVDBUtils.h"
 #include "OrvQVRegistry.h"
 #include "OrvQVVerUtils.h"
 #include "UnicodeText.h"
@@ -80,23 +79,13 @@ int main(int argc, char** argv)
     int rows = 0;
     const double engine = Best([&] {
         TADOConnection raw(nullptr);
-        raw.SetConnectionString(MakeMDBConnectString(file, DefaultZelDatabasePassword(), false));
-        raw.Open();
+        OpenOnEngine(raw, file);
         rows = EngineCount(raw, u"SELECT * FROM Contact");
     });
-
-    const WideString tables[] = {
-        u"Contact", u"Contact", u"Gift", u"Task", u"History", u"Picture", u"TimeFrame", u"MergeFavorite",
-        u"LookupFavorite", u"FamilyLevel", u"FamilySide", u"TaskType", u"TaskReason", u"HistoryResult",
-        u"HistoryType", u"ZelPhase", u"LikelyToGive", u"Country", u"Appeal", u"LoginProfile", u"Organization",
-        u"DonorAccount", u"LoginProfileDesignation", u"Designation", u"Region", u"RegionLocation",
-    };
     const double everyTable = Best([&] {
         TADOConnection raw(nullptr);
-        raw.SetConnectionString(MakeMDBConnectString(file, DefaultZelDatabasePassword(), false));
-        raw.Open();
-        for (const WideString& table : tables)
-            EngineCount(raw, u"SELECT * FROM " + table);
+        OpenOnEngine(raw, file);
+        EngineReadModuleTables(raw);
     });
     // The database is forgotten: the program starts without one.
     std::filesystem::rename(fileName, fileName + ".away");

@@ -12,7 +12,6 @@
 #include "BenchPartnerDatabase.h"
 #include "NewOrvZel.h"
 #include "OrvContactTable.h"
-#include "OrvQVDBUtils.h"
 #include "OrvQVVerUtils.h"
 #include "OrvSysUtils.h"
 #include "UnicodeText.h"
@@ -59,18 +58,10 @@ int main(int argc, char** argv)
         giftRows = data.Gift->RecordCount();
     });
 
-    const WideString tables[] = {
-        u"Contact", u"Contact", u"Gift", u"Task", u"History", u"Picture", u"TimeFrame", u"MergeFavorite",
-        u"LookupFavorite", u"FamilyLevel", u"FamilySide", u"TaskType", u"TaskReason", u"HistoryResult",
-        u"HistoryType", u"ZelPhase", u"LikelyToGive", u"Country", u"Appeal", u"LoginProfile", u"Organization",
-        u"DonorAccount", u"LoginProfileDesignation", u"Designation", u"Region", u"RegionLocation",
-    };
     const double engine = Best([&] {
         TADOConnection raw(nullptr);
-        raw.SetConnectionString(MakeMDBConnectString(file, DefaultZelDatabasePassword(), false));
-        raw.Open();
-        for (const WideString& table : tables)
-            EngineCount(raw, u"SELECT * FROM " + table);
+        OpenOnEngine(raw, file);
+        EngineReadModuleTables(raw);
     });
 
     std::printf("%-34s %10s %10s %7s\n", "", "module s", "engine s", "ratio");
