@@ -28,6 +28,8 @@ using namespace bench;
 int main(int argc, char** argv)
 {
     const int contacts = argc > 1 ? std::atoi(argv[1]) : 50000;
+    // The data module needs the toolkit, not a display.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     GiveProgramVersion();
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("zel_data_bench." + std::to_string(getpid()));
