@@ -131,16 +131,18 @@ void TOrvZelConnection::LoadFromReg(TOrvRegistryQV* Registry, const WideString& 
         FLastCustomFilter = Registry->ReadStringDef(u"LastCustomFilter", u"");
         FLastCallForApptRegion = Registry->ReadStringDef(u"LastCallForApptRegion", u"");
         FZelFolder = Registry->ValueExists(u"ZelFolder") ? Registry->ReadString(u"ZelFolder") : DefaultZelFolder();
-        const WideString file = givenFileCounts ? FileName : Registry->ReadStringDef(u"MdbFileName", MdbFileName());
+        const WideString remembered = Registry->ReadStringDef(u"MdbFileName", MdbFileName());
+        const bool wasConnected = Registry->ReadBoolDef(u"Connected", Connected());
+        const WideString file = givenFileCounts ? FileName : remembered;
         if (file != MdbFileName()) {
             Close();
             SetMdbFileName(file);
         }
         if (WideFileExists(MdbFileName())) {
             if (givenFileCounts)
-                Open();
+                OpenGivenFile(remembered, wasConnected);
             else
-                SetConnected(Registry->ReadBoolDef(u"Connected", Connected()));
+                SetConnected(wasConnected);
         }
     } catch (...) {
         Registry->Ascend();
@@ -149,12 +151,27 @@ void TOrvZelConnection::LoadFromReg(TOrvRegistryQV* Registry, const WideString& 
     Registry->Ascend();
 }
 
+// Only a database that opened is remembered: a file named on the command line
+// that does not open leaves the remembered one, and whether it was open, for
+// the next start.
+void TOrvZelConnection::OpenGivenFile(const WideString& Remembered, bool RememberedWasConnected)
+{
+    try {
+        Open();
+    } catch (...) {
+        Close();
+        SetMdbFileName(Remembered);
+        FReopenAtNextStart = RememberedWasConnected;
+        throw;
+    }
+}
+
 void TOrvZelConnection::SaveToReg(TOrvRegistryQV* Registry)
 {
     Registry->Descend(WideString(ZelRegistrySubKey), true);
     try {
         Registry->WriteString(u"MdbFileName", MdbFileName());
-        Registry->WriteBool(u"Connected", Connected());
+        Registry->WriteBool(u"Connected", Connected() || FReopenAtNextStart);
         Registry->WriteString(u"LastCustomFilter", FLastCustomFilter);
         Registry->WriteString(u"LastCallForApptRegion", FLastCallForApptRegion);
         Registry->WriteString(u"ZelFolder", FZelFolder);
@@ -357,6 +374,8 @@ void TOrvZelConnection::DoBeforeDisconnect()
 
 void TOrvZelConnection::DoAfterDisconnect()
 {
+    // A database opened and closed since has taken the remembered one's place.
+    FReopenAtNextStart = false;
     TOrvMdbConnection::DoAfterDisconnect();
     FPropLink->ResetCachedValues(ConnectedCachePeriod);
 }

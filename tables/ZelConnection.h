@@ -173,6 +173,7 @@ private:
     [[noreturn]] void BadVersionStop(Integer Version);
     [[noreturn]] void NotADatabaseStop();
     void RunUpgrade();
+    void OpenGivenFile(const WideString& Remembered, bool RememberedWasConnected);
     void FillValueLists();
     void ClearValueLists();
 
@@ -190,6 +191,9 @@ private:
     TOrvDate FKnownUntilFrozenDate = 0;
     bool FUpgrading = false;
     bool FBulkGiftLoad = false;
+    // The remembered database was open at the last end and was kept when a
+    // file given on the command line failed to open.
+    bool FReopenAtNextStart = false;
     WideString FLastCustomFilter;
     WideString FLastCallForApptRegion;
     WideString FZelFolder;

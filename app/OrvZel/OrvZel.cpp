@@ -44,12 +44,29 @@ ORV_RESOURCESTRING(OrvZel, SUsage4,
 ORV_RESOURCESTRING(OrvZel, SUsage5,
                    "     /linkdb:update=filename\t: Update a linked database (*.mdb) using current (*.zel) database.");
 ORV_RESOURCESTRING(OrvZel, SProgress, "Progress: ");
+ORV_RESOURCESTRING(OrvZel, SNoDisplay, "OrvZel's windows need a display, and none is set (DISPLAY or WAYLAND_DISPLAY).");
 
 constexpr int ExitDone = 0;
 constexpr int ExitNoCurrentDatabase = 99;
 constexpr int ExitLinkedDatabaseFailed = 1;
 
 WideString StartupProgress;
+
+bool EnvironmentSet(const char* Name)
+{
+    const char* Value = std::getenv(Name);
+    return Value != nullptr && *Value != 0;
+}
+
+// No display and no platform chosen: the toolkit would abort at its first
+// window. The switches that end the program need none, so they run on the
+// offscreen platform; a start that needs windows ends with an error.
+bool DisplayMissing()
+{
+    return !EnvironmentSet("QT_QPA_PLATFORM") && !EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY");
+}
+
+bool GDisplayMissing = false;
 
 // Without a display nobody can answer a message box: its text goes to
 // standard output and it takes the answer that changes least (Cancel, No,
@@ -133,6 +150,8 @@ int RunOrvZel()
     SupportEmailAddress = SupportEmailSetting(WideString(ZelDataRegistryKey));
     UseWinInet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet");
     StartupProgress += u"F";
+    if (GDisplayMissing)
+        throw Exception(WideLoadResString(&SNoDisplay));
     Application()->SetTitle(u"OrvZel");
     // A new database begins with the owner's own contact, typed into the
     // contact editor; File New and the first-start question depend on it.
@@ -157,6 +176,9 @@ int RunOrvZel()
 int main(int argc, char** argv)
 {
     SetProgramArguments(argc, argv);
+    GDisplayMissing = DisplayMissing();
+    if (GDisplayMissing)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (RunsWithoutDisplay())
         SetPromptHandler(AnswerWithoutDisplay);
     InstallExceptionDialog();

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <iterator>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -45,12 +47,18 @@ protected:
     }
 
     // Starts OrvZel with Args, standard output into the file Output; with
-    // Hook, ORV_ZEL_AT_FIRST_IDLE is set to it.
-    pid_t Start(const std::vector<std::string>& Args, const std::string& Output, const char* Hook = nullptr)
+    // Hook, ORV_ZEL_AT_FIRST_IDLE is set to it. Without Display it starts as
+    // on a machine that has none: no display, no platform chosen.
+    pid_t Start(const std::vector<std::string>& Args, const std::string& Output, const char* Hook = nullptr,
+                bool Display = true)
     {
+        std::vector<std::string_view> Dropped{"ORV_ZEL_AT_FIRST_IDLE="};
+        if (!Display)
+            Dropped.insert(Dropped.end(), {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="});
         std::vector<std::string> Env;
         for (char** E = environ; *E != nullptr; ++E)
-            if (std::string_view(*E).rfind("ORV_ZEL_AT_FIRST_IDLE=", 0) != 0)
+            if (std::none_of(Dropped.begin(), Dropped.end(),
+                             [E](std::string_view Name) { return std::string_view(*E).rfind(Name, 0) == 0; }))
                 Env.emplace_back(*E);
         if (Hook != nullptr)
             Env.push_back(std::string("ORV_ZEL_AT_FIRST_IDLE=") + Hook);
@@ -79,9 +87,9 @@ protected:
     }
 
     // Runs OrvZel to its end: its exit code.
-    int Run(const std::vector<std::string>& Args, const char* Hook = nullptr)
+    int Run(const std::vector<std::string>& Args, const char* Hook = nullptr, bool Display = true)
     {
-        return ExitCode(Start(Args, "stdout", Hook));
+        return ExitCode(Start(Args, "stdout", Hook, Display));
     }
 
     std::string Output(const std::string& Name = "stdout") const
@@ -128,15 +136,27 @@ TEST_F(OrvZelProgram, SwitchesThatEndTheProgramAnswerWithTheirExitCodesAndCreate
         // An empty value is still the switch.
         {{"/linkdb:update="}, 99, NoDatabase},
     };
-    for (const TCase& C : Cases) {
-        SCOPED_TRACE(C.Args.back());
-        EXPECT_EQ(Run(C.Args), C.ExitCode);
-        EXPECT_EQ(Output().rfind(C.Shown, 0), 0u) << Output();
-        EXPECT_FALSE(fs::exists(Query));
-        if (C.ExitCode == 0) {
-            EXPECT_NE(Output().find("/linkdb:update=filename\t: Update a linked database"), std::string::npos);
+    // They need no display: on a machine without one they answer the same.
+    for (const bool Display : {true, false})
+        for (const TCase& C : Cases) {
+            SCOPED_TRACE(C.Args.back() + (Display ? "" : " without a display"));
+            EXPECT_EQ(Run(C.Args, nullptr, Display), C.ExitCode);
+            EXPECT_EQ(Output().rfind(C.Shown, 0), 0u) << Output();
+            EXPECT_FALSE(fs::exists(Query));
+            if (C.ExitCode == 0) {
+                EXPECT_NE(Output().find("/linkdb:update=filename\t: Update a linked database"), std::string::npos);
+            }
         }
-    }
+}
+
+TEST_F(OrvZelProgram, WithoutADisplayAStartSaysWhatIsMissingAndForgetsNothing)
+{
+    ASSERT_EQ(Run({FDatabase}, "close"), 0);
+    EXPECT_EQ(Run({}, "close", false), 0);
+    EXPECT_EQ(Output(), "Progress: ABCDEF\r\nOrvZel's windows need a display, and none is set (DISPLAY or "
+                        "WAYLAND_DISPLAY).\n");
+    EXPECT_EQ(Run({}, "close"), 0);
+    EXPECT_EQ(Output(), "Caption: OrvZel - Partners\nContacts: open\n");
 }
 
 TEST_F(OrvZelProgram, MakesAndUpdatesTheQueryDatabaseOfTheCurrentDatabase)
@@ -166,6 +186,19 @@ TEST_F(OrvZelProgram, OpensTheNamedDatabaseAndTheSameOneAtTheNextStart)
     fs::remove(FDatabase);
     EXPECT_EQ(Run({}, "close"), 0);
     EXPECT_EQ(Output(), "Caption: OrvZel\nContacts: closed\n");
+}
+
+TEST_F(OrvZelProgram, AFileThatDoesNotOpenIsNotRememberedForTheNextStart)
+{
+    ASSERT_EQ(Run({FDatabase}, "close"), 0);
+    const std::string Bad = FFolder.File("Notes.zel");
+    std::ofstream(Bad) << "These are notes, not a database.\n";
+    EXPECT_EQ(Run({Bad}, "close"), 0);
+    EXPECT_NE(Output().find("Unrecognized database format"), std::string::npos) << Output();
+    EXPECT_NE(Output().find("Caption: OrvZel\nContacts: closed\n"), std::string::npos) << Output();
+    // The database that opened last is opened again.
+    EXPECT_EQ(Run({}, "close"), 0);
+    EXPECT_EQ(Output(), "Caption: OrvZel - Partners\nContacts: open\n");
 }
 
 TEST_F(OrvZelProgram, AFirstStartAsksToCreateADatabaseUntilOneHasBeenOpen)
