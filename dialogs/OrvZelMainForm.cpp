@@ -448,7 +448,9 @@ void TOrvZelMainForm::SavedQueryClick(TObject* Sender)
 
 void TOrvZelMainForm::StartProgramBeside(const WideString& Path)
 {
-    ShellOpenFile(Path, u"", WideExtractFilePath(GetExeFileName()), SW_SHOWNORMAL);
+    // The program itself, not the desktop's opener, which takes a program
+    // for a document it has no viewer for.
+    StartProgram(Path, WideExtractFilePath(GetExeFileName()));
 }
 
 void TOrvZelMainForm::ToolsOrvSyncActionExecute(TObject*) { StartProgramBeside(FOrvSyncPath); }

@@ -27,12 +27,14 @@
 #include <limits>
 #include <mutex>
 #include <random>
+#include <thread>
 
 namespace {
 // The texts this module shows the user, translated with the program.
 ORV_RESOURCESTRING(OrvQVUtils, SCouldNotCreate, "Could not create %s");
 ORV_RESOURCESTRING(OrvQVUtils, SDirectoryMissing, "Directory \"%s\" doesn't exist.");
 ORV_RESOURCESTRING(OrvQVUtils, SNotPrintable, "The specified file is not printable.");
+ORV_RESOURCESTRING(OrvQVUtils, SCannotStartProgram, "\"%s\" could not be started.\r\n%s");
 } // namespace
 
 namespace {
@@ -797,6 +799,26 @@ void StartProcess(const WideString& CommandLine, DWORD StartFlags, Word ShowWind
     if (!Orv_CreateProcessW(nullptr, line.data(), nullptr, nullptr, false, CreationFlags, nullptr, nullptr, &startup,
                             &ProcessInfo))
         RaiseLastError();
+}
+
+void StartProgram(const WideString& Program, const WideString& Folder)
+{
+    STARTUPINFOW startup;
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info;
+    // Quoted, so a program path with blanks stays one argument.
+    WideString line = u"\"" + Program + u"\"";
+    if (!Orv_CreateProcessW(Program.c_str(), line.data(), nullptr, nullptr, false, NORMAL_PRIORITY_CLASS, nullptr,
+                            Folder.empty() ? nullptr : Folder.c_str(), &startup, &info)) {
+        const DWORD error = GetLastError();
+        throw EOrvGeneralError(
+            Format(WideLoadResString(&SCannotStartProgram), {Program, SysErrorMessage(static_cast<int>(error))}));
+    }
+    const HANDLE process = info.hProcess;
+    std::thread([process] {
+        WaitForSingleObject(process, INFINITE);
+        CloseHandle(process);
+    }).detach();
 }
 
 WideString GetWindowsDir()

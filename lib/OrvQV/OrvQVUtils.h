@@ -237,6 +237,11 @@ void CheckShellExecute(std::intptr_t Code, const WideString& Operation, const Wi
 // owns the handles.
 void StartProcess(const WideString& CommandLine, DWORD StartFlags, Word ShowWindow,
                   PROCESS_INFORMATION& ProcessInfo, DWORD CreationFlags);
+// Starts the program file directly (never through a shell or the desktop's
+// opener), without arguments, in Folder, and does not wait for it; its end is
+// collected in the background. A program that cannot start raises
+// EOrvGeneralError naming it and the system's reason.
+void StartProgram(const WideString& Program, const WideString& Folder);
 
 // ---- locale, disks and Office -----------------------------------------------------------
 

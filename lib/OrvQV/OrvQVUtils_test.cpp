@@ -443,6 +443,32 @@ TEST(OrvQVUtilsShellTest, StartProcessRunsTheCommandLineOrRaises)
     EXPECT_THROW(StartProcess(u"/no/such/program", 0, 0, info, 0), EOSError);
 }
 
+TEST(OrvQVUtilsShellTest, StartProgramRunsTheFileItselfInItsFolderOrSaysWhyNot)
+{
+    TTempFolder folder;
+    // Blanks in the path: the program must not be split into arguments.
+    const std::string program = folder.File("Orv Sync");
+    const std::string report = folder.File("report");
+    std::ofstream(program) << "#!/bin/sh\n{ pwd; echo \"$#\"; } > report.tmp && mv report.tmp report\n";
+    chmod(program.c_str(), 0700);
+    StartProgram(Utf8ToUtf16(program), folder.WidePath());
+    std::string text;
+    for (int i = 0; i < 500 && text.empty(); ++i) {
+        usleep(10000);
+        std::ifstream in(report);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(text, folder.Path() + "\n0\n");
+
+    const std::string missing = folder.File("OrvCrypt");
+    EXPECT_EQ(Raised<EOrvGeneralError>([&] { StartProgram(Utf8ToUtf16(missing), folder.WidePath()); }),
+              u"\"" + Utf8ToUtf16(missing) + u"\" could not be started.\r\nThe system cannot find the file specified.");
+    const std::string notRunnable = folder.File("notes.txt");
+    std::ofstream(notRunnable) << "text\n";
+    EXPECT_EQ(Raised<EOrvGeneralError>([&] { StartProgram(Utf8ToUtf16(notRunnable), folder.WidePath()); }),
+              u"\"" + Utf8ToUtf16(notRunnable) + u"\" could not be started.\r\nAccess is denied.");
+}
+
 TEST(OrvQVUtilsLocaleTest, LocaleNamesCodePagesAndSizes)
 {
     EXPECT_EQ(GetEngLocaleName(0x0409), u"English (United States)");
