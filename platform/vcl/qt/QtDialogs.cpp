@@ -192,6 +192,8 @@ TPromptAnswer BrowseForFolder(const TPromptRequest& R)
 }
 
 // "Description|*.a;*.b|..." as Qt's name filters: "Description (*.a *.b)".
+// A description that already ends with its masks in brackets, as most do
+// ("Databases (*.zel)"), does not get them a second time.
 QStringList NameFilters(const WideString& Filter)
 {
     const QStringList Parts = Q(Filter).split(u'|');
@@ -199,7 +201,17 @@ QStringList NameFilters(const WideString& Filter)
     for (qsizetype I = 0; I + 1 < Parts.size(); I += 2) {
         QString Masks = Parts[I + 1];
         Masks.replace(u';', u' ');
-        Filters.append(Parts[I] + QStringLiteral(" (") + Masks.simplified() + QLatin1Char(')'));
+        const QString Shown = QStringLiteral("(") + Masks.simplified() + QLatin1Char(')');
+        const QString Description = Parts[I].trimmed();
+        const qsizetype Open = Description.lastIndexOf(u'(');
+        QString ShownInDescription = Description.mid(Open);
+        ShownInDescription.replace(u';', u' ');
+        ShownInDescription.replace(u',', u' ');
+        // Qt reads the masks from the brackets, separated by blanks only.
+        if (Open >= 0 && Description.endsWith(u')') && ShownInDescription.simplified() == Shown)
+            Filters.append(Description.left(Open) + Shown);
+        else
+            Filters.append(Parts[I] + QLatin1Char(' ') + Shown);
     }
     return Filters;
 }

@@ -50,7 +50,7 @@ TEST(QtDialogs, TheFileDialogShowsTheRequestAndAnswersTheChosenFileAndFilter)
     TPromptRequest Request;
     Request.Kind = TPromptKind::OpenFile;
     Request.Caption = u"\u00D6ffnen";
-    Request.Filter = u"Partner databases|*.zel|Old databases|*.mdb;*.MDB";
+    Request.Filter = u"Partner databases|*.zel|Old databases (*.mdb;*.MDB)|*.mdb;*.MDB|Pictures (*.png)|*.jpg";
     Request.FilterIndex = 2;
     Request.InitialDir = W(Folder.path());
     Request.FileMustExist = true;
@@ -73,8 +73,11 @@ TEST(QtDialogs, TheFileDialogShowsTheRequestAndAnswersTheChosenFileAndFilter)
     SetPromptHandler(Previous);
 
     EXPECT_EQ(W(Title), u"\u00D6ffnen");
+    // Masks already shown in the description are not shown twice; masks
+    // that differ from those shown are.
     EXPECT_EQ(Filters, (QStringList{QStringLiteral("Partner databases (*.zel)"),
-                                    QStringLiteral("Old databases (*.mdb *.MDB)")}));
+                                    QStringLiteral("Old databases (*.mdb *.MDB)"),
+                                    QStringLiteral("Pictures (*.png) (*.jpg)")}));
     EXPECT_EQ(SelectedFilter, Filters.value(1));
     EXPECT_EQ(Directory, QDir(Folder.path()).absolutePath());
     EXPECT_EQ(Answer.Button, IDOK);
