@@ -74,6 +74,10 @@ struct TWindowData {
     // size, so the flag itself would tell that window it is no longer
     // maximised.
     bool SubMaximized = false;
+    // Bounds the program gave a maximised MDI child: its size once restored.
+    // Qt would resize the maximised sub-window past its area and restore it
+    // to the size it had before it was maximised.
+    std::optional<QRect> SubNormal;
     std::vector<TPending> Pending;
 };
 
@@ -337,8 +341,22 @@ bool TEventFilter::eventFilter(QObject* Watched, QEvent* Event)
         if (Event->type() == QEvent::WindowStateChange) {
             // Only real changes: Qt's own overriding of the flag is not one.
             if (!static_cast<QWindowStateChangeEvent*>(Event)->isOverride())
-                if (auto Child = GWindows.find(Sub->second); Child != GWindows.end())
-                    Child->second.SubMaximized = Widget->windowState().testFlag(Qt::WindowMaximized);
+                if (auto Child = GWindows.find(Sub->second); Child != GWindows.end()) {
+                    TWindowData& D = Child->second;
+                    D.SubMaximized = Widget->windowState().testFlag(Qt::WindowMaximized);
+                    if (!D.SubMaximized && !Widget->isMinimized() && D.SubNormal) {
+                        // Once Qt has put back the size it kept.
+                        const QRect Normal = *std::exchange(D.SubNormal, std::nullopt);
+                        QPointer<QWidget> Restored = Widget;
+                        QMetaObject::invokeMethod(
+                            Widget,
+                            [Restored, Normal] {
+                                if (Restored && Restored->windowState() == Qt::WindowNoState)
+                                    Restored->setGeometry(Normal);
+                            },
+                            Qt::QueuedConnection);
+                    }
+                }
             return false;
         }
         // Closing an MDI child's frame asks the form, as closing a window does.
@@ -787,7 +805,14 @@ void TQtWidgetSet::SetBounds(HWND Window, int X, int Y, int Width, int Height)
 {
     TWindowData& D = Need(Window);
     if (D.Sub != nullptr) {
-        D.Sub->setGeometry(X, Y, Width, Height);
+        if (D.Sub->windowState().testFlag(Qt::WindowMaximized) && !D.Sub->isMinimized()) {
+            D.SubNormal = QRect(X, Y, Width, Height);
+            // The window keeps filling the area: it hears its size again.
+            const QSize S = D.Client->size();
+            Send(W(Window), WM_SIZE, 0,
+                 static_cast<LPARAM>(MakeLong(static_cast<Word>(S.width()), static_cast<Word>(S.height()))));
+        } else
+            D.Sub->setGeometry(X, Y, Width, Height);
         return;
     }
     if (D.FixedSize)
@@ -958,6 +983,25 @@ void TQtWidgetSet::SetWindowState(HWND Window, int State)
     QWidget* Target = D.Sub != nullptr ? static_cast<QWidget*>(D.Sub) : W(Window);
     if (!D.TopLevel && D.Sub == nullptr)
         return;
+    if (D.Sub != nullptr && State == 2) {
+        // Maximised once the events of the moment are done: a form shown
+        // while it is still being made gets its designed size first, which
+        // Qt then keeps as the size to restore to. Until then the window
+        // counts as maximised.
+        D.SubMaximized = true;
+        QPointer<QMdiSubWindow> Sub = D.Sub;
+        QMetaObject::invokeMethod(
+            Sub,
+            [Sub, Window] {
+                const TWindowData* Now = Data(Window);
+                if (Sub && Now != nullptr && Now->Sub == Sub && Now->SubMaximized && !Sub->isMaximized())
+                    Sub->showMaximized();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (D.Sub != nullptr)
+        D.SubMaximized = false;
     switch (State) {
     case 1: Target->showMinimized(); break;
     case 2: Target->showMaximized(); break;
