@@ -9,6 +9,7 @@
 #include "OrvSysUtils.h"
 #include "RichEditPositions.h"
 #include "UnicodeText.h"
+#include "WidgetSet.h"
 
 #include <cstdlib>
 #include <string>
@@ -466,7 +467,11 @@ void TOrvTableRichEditControl::DoEnter()
 void TOrvTableRichEditControl::DoExit()
 {
     TCustomWebLinkRichEdit::DoExit();
-    if (EditButtonHolder == this)
+    // A press on the button gives the focus to the panel it is painted on:
+    // the button stays for its click.
+    const bool ToButtonsPanel = Parent() != nullptr && Parent()->HandleAllocated() &&
+                                WidgetSet().GetFocus() == Parent()->Handle();
+    if (EditButtonHolder == this && !ToButtonsPanel)
         SharedEditButton->SetVisible(false);
 }
 

@@ -3,6 +3,7 @@
 #include "FormTestSupport.h"
 #include "GiftTestDatabase.h"
 #include "OrvActnList.h"
+#include "OrvButtons.h"
 #include "OrvCommonControls.h"
 #include "OrvDBActns.h"
 #include "OrvDbGridQV.h"
@@ -27,6 +28,7 @@
 #include "WidgetSet.h"
 #include "ZelData.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -384,6 +386,41 @@ TEST_F(OrvContactsFormTest, NewContactOpensTheEditorOnTheGroup)
     EXPECT_EQ(Group()->RecordCount(), 4) << "cancelled: nothing added";
 }
 
+// Maximised, the window's bars join the frame's, also while the frame is
+// resized; restored, it has its designed size and its bars again.
+TEST_F(OrvContactsFormTest, RestoredFromMaximisedTheWindowHasItsDesignedSizeAndItsBars)
+{
+    OpenInMainWindow();
+    const auto Docked = [&] { return FForm->ChildToolBar->Parent() == FMain->ControlBar; };
+    ASSERT_EQ(WidgetSet().GetWindowState(FForm->Handle()), static_cast<int>(wsMaximized));
+    EXPECT_TRUE(Docked());
+    for (const TSize Frame : {TSize{1000, 700}, TSize{700, 500}, TSize{1300, 900}}) {
+        FMain->SetBounds(FMain->Left(), FMain->Top(), Frame.cx, Frame.cy);
+        Application()->ProcessMessages();
+        EXPECT_EQ(WidgetSet().GetWindowState(FForm->Handle()), static_cast<int>(wsMaximized)) << Frame.cx;
+        EXPECT_TRUE(Docked()) << Frame.cx;
+        EXPECT_EQ(FForm->ChildStatusBar->Parent(), FMain->StatusBar) << Frame.cx;
+    }
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(FMain->Handle()));
+    SaveTestArtifact(Image, "OrvContactsForm-Maximised");
+
+    // As the restore button of its frame does.
+    WidgetSet().SetWindowState(FForm->Handle(), static_cast<int>(wsNormal));
+    Application()->ProcessMessages();
+    EXPECT_FALSE(Docked());
+    EXPECT_EQ(FForm->ChildStatusBar->Parent(), FForm);
+    EXPECT_EQ(FForm->ClientWidth(), 800);
+    EXPECT_EQ(FForm->ClientHeight(), 520);
+    EXPECT_GT(FForm->NamePlate->Width(), 250);
+    Image.SetHandle(WidgetSet().GrabWindow(FMain->Handle()));
+    SaveTestArtifact(Image, "OrvContactsForm-Restored");
+
+    WidgetSet().SetWindowState(FForm->Handle(), static_cast<int>(wsMaximized));
+    Application()->ProcessMessages();
+    EXPECT_TRUE(Docked());
+}
+
 // While the list has the focus, Prior and Next page through the list.
 TEST_F(OrvContactsFormTest, PriorAndNextPageThroughTheListWhileItHasTheFocus)
 {
@@ -448,4 +485,55 @@ TEST_F(OrvContactsFormTest, TheNamePlateFollowsTheShownContactDialsAndAsksForThe
     ASSERT_GE(LinkIndex(u"phone:"), 0);
     ClickLink(*FForm->NamePlate, LinkIndex(u"phone:"));
     EXPECT_NE(Desktop.Next().find("555"), std::string::npos);
+}
+
+// The contact editor opens from the plate's Edit... button, its name and a
+// double click on it.
+TEST_F(OrvContactsFormTest, TheNamePlateOpensTheContactEditorFromItsButtonItsNameAndADoubleClick)
+{
+    AddContact(5, u", FileAs, FullName, HomeAddressBlock",
+               u", 'Carter, Eve', 'Eve Carter', 'Eve Carter\r\n8 Elm Street\r\nBoston, MA  02108'");
+    OpenInMainWindow();
+    ASSERT_TRUE(Group()->GotoID(5));
+    int Opened = 0;
+    const auto CloseTheEditorOnceItShows = [&] {
+        QueueCall([&] {
+            if (auto* Editor = FindOpenForm<TOrvEditContactForm>()) {
+                ++Opened;
+                Editor->SetModalResult(mrCancel);
+            }
+        });
+    };
+
+    FForm->NamePlate->SetFocus();
+    Application()->ProcessMessages();
+    TOrvSpeedButton* Button = TOrvTableRichEditControl::EditButton();
+    ASSERT_NE(Button, nullptr);
+    ASSERT_TRUE(Button->Visible());
+    EXPECT_EQ(Button->Parent(), FForm->NamePlatePanel);
+    // A press on the button gives the focus to the panel it is painted on;
+    // the button stays there for the click.
+    FForm->NamePlatePanel->SetFocus();
+    Application()->ProcessMessages();
+    ASSERT_TRUE(Button->Visible());
+    CloseTheEditorOnceItShows();
+    const LPARAM OnButton = static_cast<LPARAM>((Button->Left() + Button->Width() / 2) |
+                                                ((Button->Top() + Button->Height() / 2) << 16));
+    SendMessageW(FForm->NamePlatePanel->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, OnButton);
+    SendMessageW(FForm->NamePlatePanel->Handle(), WM_LBUTTONUP, 0, OnButton);
+    EXPECT_EQ(Opened, 1) << "the Edit... button";
+
+    const auto& Links = FForm->NamePlate->Links();
+    const auto Name = std::find_if(Links.begin(), Links.end(), [](const TLinkPos& L) { return L.Link == u"edit:name"; });
+    ASSERT_NE(Name, Links.end());
+    CloseTheEditorOnceItShows();
+    ClickLink(*FForm->NamePlate, static_cast<int>(Name - Links.begin()));
+    EXPECT_EQ(Opened, 2) << "the name";
+
+    CloseTheEditorOnceItShows();
+    const LPARAM OnText = PointOfTextPosition(*FForm->NamePlate, Name->Start + Name->Length + 4);
+    SendMessageW(FForm->NamePlate->Handle(), WM_MOUSEMOVE, 0, OnText);
+    SendMessageW(FForm->NamePlate->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, OnText);
+    SendMessageW(FForm->NamePlate->Handle(), WM_LBUTTONUP, 0, OnText);
+    EXPECT_EQ(Opened, 3) << "a double click";
 }

@@ -560,6 +560,10 @@ QWidget* QtCreateRichEdit(const TCreateParams& Params, QWidget* Parent)
         Edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     } else
         Edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The pointer moves and clicks over the text, where links are, reach the
+    // window in the coordinates its position messages use.
+    Edit->viewport()->setMouseTracking(true);
+    QtAddWindowPart(Edit, Edit->viewport());
     return Edit;
 }
 
