@@ -456,12 +456,24 @@ void TOrvTableRichEditControl::DoEnter()
     MakeSharedEditButton();
     EditButtonHolder = this;
     SharedEditButton->SetParent(Parent());
-    // Just beyond the right edge: a speed button paints on the parent, under the edit.
-    SharedEditButton->SetBounds(Left() + Width(), Top(), 30, 18);
+    PlaceEditButton();
     SharedEditButton->OnClick = [this](TObject*) { DoEditBtnClick(); };
     SharedEditButton->SetEnabled(TableIsOpen());
     SharedEditButton->SetVisible(true);
     SharedEditButton->BringToFront();
+}
+
+void TOrvTableRichEditControl::PlaceEditButton()
+{
+    // Just beyond the right edge: a speed button paints on the parent, under the edit.
+    SharedEditButton->SetBounds(Left() + Width(), Top(), 30, 18);
+}
+
+void TOrvTableRichEditControl::Resize()
+{
+    TCustomWebLinkRichEdit::Resize();
+    if (EditButtonHolder == this)
+        PlaceEditButton();
 }
 
 void TOrvTableRichEditControl::DoExit()

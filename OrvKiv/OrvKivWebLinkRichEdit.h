@@ -133,8 +133,11 @@ protected:
     void DoEnter() override;
     void DoExit() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // The button follows the control it sits beside.
+    void Resize() override;
 
 private:
+    void PlaceEditButton();
     bool TableIsOpen() const;
     bool TableHasRows() const;
 

@@ -511,6 +511,10 @@ TEST_F(OrvContactsFormTest, TheNamePlateOpensTheContactEditorFromItsButtonItsNam
     ASSERT_NE(Button, nullptr);
     ASSERT_TRUE(Button->Visible());
     EXPECT_EQ(Button->Parent(), FForm->NamePlatePanel);
+    // It follows the plate when the window is resized.
+    FMain->SetBounds(FMain->Left(), FMain->Top(), FMain->Width() + 120, FMain->Height());
+    Application()->ProcessMessages();
+    EXPECT_EQ(Button->Left(), FForm->NamePlate->Left() + FForm->NamePlate->Width());
     // A press on the button gives the focus to the panel it is painted on;
     // the button stays there for the click.
     FForm->NamePlatePanel->SetFocus();

@@ -4,6 +4,7 @@
 #include "FormTestSupport.h"
 #include "Forms.h"
 #include "RichEdit.h"
+#include "RichEditPositions.h"
 #include "WinUser.h"
 
 #include <QApplication>
