@@ -14,6 +14,8 @@
 #include "ZelTestConnection.h"
 #include "ZelUpgradeHooks.h"
 
+#include <fstream>
+
 namespace {
 
 class ZelConnectionTest : public ZelDatabaseTest {
@@ -414,6 +416,27 @@ TEST_F(ZelConnectionTest, TheRegistryKeepsTheFileAndTheTexts)
     closed.LoadFromReg(&reg, FFolder.WideFile("missing.zel"));
     EXPECT_FALSE(closed.Connected());
     EXPECT_EQ(closed.MdbFileName(), FFolder.WideFile("gone.zel"));
+}
+
+TEST_F(ZelConnectionTest, AGivenFileThatDoesNotOpenLeavesTheRememberedDatabaseForTheNextStart)
+{
+    TTempRegistry registry;
+    TOrvRegistryQV reg;
+    reg.GotoKey(u"\\Software\\Orv\\OrvZel", true);
+    Open().SaveToReg(&reg);
+    FConnection.reset();
+
+    std::ofstream(FFolder.File("Notes.zel")) << "These are notes, not a database.\n";
+    {
+        TTestZelConnection given(nullptr);
+        EXPECT_ANY_THROW(given.LoadFromReg(&reg, FFolder.WideFile("Notes.zel")));
+        EXPECT_FALSE(given.Connected());
+        given.SaveToReg(&reg);
+    }
+    TTestZelConnection next(nullptr);
+    next.LoadFromReg(&reg, u"");
+    EXPECT_TRUE(next.Connected());
+    EXPECT_EQ(next.MdbFileName(), FFileName);
 }
 
 } // namespace

@@ -188,19 +188,6 @@ TEST_F(OrvZelProgram, OpensTheNamedDatabaseAndTheSameOneAtTheNextStart)
     EXPECT_EQ(Output(), "Caption: OrvZel\nContacts: closed\n");
 }
 
-TEST_F(OrvZelProgram, AFileThatDoesNotOpenIsNotRememberedForTheNextStart)
-{
-    ASSERT_EQ(Run({FDatabase}, "close"), 0);
-    const std::string Bad = FFolder.File("Notes.zel");
-    std::ofstream(Bad) << "These are notes, not a database.\n";
-    EXPECT_EQ(Run({Bad}, "close"), 0);
-    EXPECT_NE(Output().find("Unrecognized database format"), std::string::npos) << Output();
-    EXPECT_NE(Output().find("Caption: OrvZel\nContacts: closed\n"), std::string::npos) << Output();
-    // The database that opened last is opened again.
-    EXPECT_EQ(Run({}, "close"), 0);
-    EXPECT_EQ(Output(), "Caption: OrvZel - Partners\nContacts: open\n");
-}
-
 TEST_F(OrvZelProgram, AFirstStartAsksToCreateADatabaseUntilOneHasBeenOpen)
 {
     // Without a display the question is printed and answered Cancel.
