@@ -6,12 +6,22 @@
 # registered with CTest test by test; TEST_ENVIRONMENT adds to their
 # environment and TEST_FIXTURES names the CTest fixtures they require.
 
+include(${CMAKE_CURRENT_LIST_DIR}/OrvPrecompiledHeaders.cmake)
+
 # The environment every test runs in.
 set(ORV_TEST_ENVIRONMENT QT_QPA_PLATFORM=offscreen ORV_ACP=1252 LANG=en_US.UTF-8)
 
 function(orv_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_ENVIRONMENT;TEST_FIXTURES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # What stands on the class library shares its core headers (the class
+  # library itself and its tests keep to their own includes).
+  set(class_library "")
+  set(lower_layers ${ARG_DEPS})
+  list(REMOVE_ITEM lower_layers rtl win)
+  if(lower_layers)
+    set(class_library CLASS_LIBRARY)
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(tests)
     list(REMOVE_ITEM sources ${tests})
@@ -20,6 +30,7 @@ function(orv_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+    orv_precompile_headers(${name} ${class_library})
     # The suite's libraries declare translatable texts; the platform's do not.
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     if(NOT folder MATCHES "^(platform|tests|bench)(/|$)")
@@ -35,6 +46,7 @@ function(orv_library name)
   if(ORV_TESTS AND tests)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest_main GTest::gmock)
+    orv_precompile_headers(${name}_tests TESTS ${class_library})
     gtest_discover_tests(${name}_tests
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
       DISCOVERY_TIMEOUT 60)
