@@ -2,6 +2,7 @@
 // offscreen, each test with its own home, registry and runtime folder, so that
 // instances of parallel tests never meet.
 #include "OrvQVRegistry.h"
+#include "OrvVynTable.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 #include "TempRegistry.h"
@@ -27,6 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The program's own words for a request while internet use is off.
+const std::string InternetOff =
+    "Internet off: OrvZel's connection to Internet is currently disabled.\r\nYou may change this under Tools | Options...\n";
+
 class OrvZelProgram : public ::testing::Test {
 protected:
     OrvZelProgram()
@@ -46,7 +51,8 @@ protected:
 
     // Starts OrvZel with Args, standard output into the file Output; with
     // Hook, ORV_ZEL_AT_FIRST_IDLE is set to it.
-    pid_t Start(const std::vector<std::string>& Args, const std::string& Output, const char* Hook = nullptr)
+    pid_t Start(const std::vector<std::string>& Args, const std::string& Output, const char* Hook = nullptr,
+                const std::string& Folder = "")
     {
         std::vector<std::string> Env;
         for (char** E = environ; *E != nullptr; ++E)
@@ -65,6 +71,8 @@ protected:
         posix_spawn_file_actions_t Actions;
         posix_spawn_file_actions_init(&Actions);
         posix_spawn_file_actions_addopen(&Actions, 1, FFolder.File(Output).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (!Folder.empty())
+            posix_spawn_file_actions_addchdir_np(&Actions, Folder.c_str());
         pid_t Pid = 0;
         EXPECT_EQ(posix_spawn(&Pid, ORV_ZEL_PROGRAM, &Actions, nullptr, Argv.data(), Envp.data()), 0);
         posix_spawn_file_actions_destroy(&Actions);
@@ -153,7 +161,7 @@ TEST_F(OrvZelProgram, MakesAndUpdatesTheQueryDatabaseOfTheCurrentDatabase)
 TEST_F(OrvZelProgram, OpensTheNamedDatabaseAndTheSameOneAtTheNextStart)
 {
     EXPECT_EQ(Run({FDatabase}, "close"), 0);
-    EXPECT_EQ(Output(), "Caption: OrvZel - Partners\nContacts: open\n");
+    EXPECT_EQ(Output(), "Caption: OrvZel - Partners\nContacts: open\n" + InternetOff);
     {
         TOrvRegistryQV Registry;
         Registry.GotoKey(u"\\Software\\Orv\\OrvZel", false);
@@ -161,11 +169,11 @@ TEST_F(OrvZelProgram, OpensTheNamedDatabaseAndTheSameOneAtTheNextStart)
         EXPECT_TRUE(Registry.KeyExists(u"OrvZelMainForm")) << "the placement is kept";
     }
     EXPECT_EQ(Run({}, "close"), 0);
-    EXPECT_EQ(Output(), "Caption: OrvZel - Partners\nContacts: open\n");
+    EXPECT_EQ(Output(), "Caption: OrvZel - Partners\nContacts: open\n" + InternetOff);
     // With the database gone the program starts without one.
     fs::remove(FDatabase);
     EXPECT_EQ(Run({}, "close"), 0);
-    EXPECT_EQ(Output(), "Caption: OrvZel\nContacts: closed\n");
+    EXPECT_EQ(Output(), "Caption: OrvZel\nContacts: closed\n" + InternetOff);
 }
 
 TEST_F(OrvZelProgram, AFirstStartAsksToCreateADatabaseUntilOneHasBeenOpen)
@@ -175,12 +183,12 @@ TEST_F(OrvZelProgram, AFirstStartAsksToCreateADatabaseUntilOneHasBeenOpen)
         "To get started you need to create a database.\r\n\r\nWould you like to create a new database now?\n";
     for (int Start = 0; Start < 2; ++Start) {
         EXPECT_EQ(Run({}, "close"), 0);
-        EXPECT_EQ(Output(), Question + "Caption: OrvZel\nContacts: closed\n");
+        EXPECT_EQ(Output(), Question + "Caption: OrvZel\nContacts: closed\n" + InternetOff);
     }
     EXPECT_EQ(Run({FDatabase}, "close"), 0);
     fs::remove(FDatabase);
     EXPECT_EQ(Run({}, "close"), 0);
-    EXPECT_EQ(Output(), "Caption: OrvZel\nContacts: closed\n");
+    EXPECT_EQ(Output(), "Caption: OrvZel\nContacts: closed\n" + InternetOff);
 }
 
 TEST_F(OrvZelProgram, AnErrorThatEndsTheStartSaysHowFarItCame)
@@ -199,8 +207,9 @@ TEST_F(OrvZelProgram, ASecondInstanceHandsItsDataFileToTheRunningOne)
     ASSERT_TRUE(WaitForOutput("first", "Contacts: open")) << Output("first");
 
     // Had the file not been taken, the second instance would have started
-    // and reported its caption.
-    EXPECT_EQ(Run({"/sync:edata=" + DataFile}, "close"), 0);
+    // and reported its caption. The name as typed in another folder arrives
+    // whole.
+    EXPECT_EQ(ExitCode(Start({"/sync:edata=Gifts.orvzel"}, "stdout", "close", FFolder.Path())), 0);
     EXPECT_EQ(Output(), "");
     EXPECT_TRUE(WaitForOutput("first", Refusal)) << Output("first");
 
@@ -210,6 +219,33 @@ TEST_F(OrvZelProgram, ASecondInstanceHandsItsDataFileToTheRunningOne)
     EXPECT_EQ(Run({"/sync:edata=" + DataFile}, "close"), 0);
     EXPECT_NE(Output().find(Refusal), std::string::npos) << Output();
     EXPECT_NE(Output().find("Caption: OrvZel"), std::string::npos) << Output();
+}
+
+// A translator sees each message whole, with its place holders, so that
+// the words can go in the order the language needs.
+TEST(OrvZelTranslation, MessagesBuiltFromPiecesAreWholeResourceStrings)
+{
+    TOrvTransTable Table(nullptr);
+    Table.Init(Utf8ToUtf16(ORV_ZEL_PROGRAM), Utf8ToUtf16(ORV_ZEL_PROGRAM));
+    const struct {
+        const char16_t* ID;
+        const char16_t* Text;
+    } Strings[] = {
+        {u"OrvQVInet_SReceivedKB", u"Received %d KB"},
+        {u"UpgradeHelperMainForm_SEstimatedTimeRemaining", u"Estimated time remaining"},
+        {u"UpgradeHelperMainForm_STimeRemainingFormat", u"%s: %d:%.2d"},
+        {u"OrvQVFetchUrl_SDownloadFailed",
+         u"Unable to download information from server. You may try again later.\r\n\r\nFor details see this file: %s"},
+        {u"OrvQVNeededComps_SProgramRequires", u"This program requires %s.\r\nYou can download it from %s"},
+        {u"OrvQVNeededComps_SInternetLibraryName", u"libcurl 7.85 or newer (libcurl4)"},
+        {u"OrvQVNeededComps_SMailHandOffName", u"Desktop mail hand-off (xdg-email)"},
+        {u"OrvQVNeededComps_SCertificateLibraryName", u"OpenSSL 3.0 or newer"},
+        {u"OrvQVNeededComps_SDatabaseEngineName", u"SQLite 3.31 or newer"},
+    };
+    for (const auto& String : Strings) {
+        ASSERT_TRUE(Table.FindTranID(String.ID)) << Utf16ToUtf8(String.ID);
+        EXPECT_EQ(Table.GetQTranValue(), String.Text) << Utf16ToUtf8(String.ID);
+    }
 }
 
 } // namespace
