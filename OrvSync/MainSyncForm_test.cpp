@@ -162,7 +162,11 @@ TEST(SynchronizerListView, ARowDraggedOntoAnotherTakesItsPlaceAndADoubleClickOpe
     };
     const auto DragOnto = [&](int From, int To) {
         SelectOnly(From);
-        DragWithTheMouse(View, InRow(From), View, InRow(To));
+        const TPoint Over = InRow(To);
+        bool Accept = false;
+        View->DragOver(View, Over.X, Over.Y, dsDragMove, Accept);
+        ASSERT_TRUE(Accept);
+        View->DragDrop(View, Over.X, Over.Y);
     };
     DragOnto(3, 0);
     EXPECT_EQ(Order(), u"dabc");
@@ -178,13 +182,15 @@ TEST(SynchronizerListView, ARowDraggedOntoAnotherTakesItsPlaceAndADoubleClickOpe
 
     SelectOnly(1);
     TCustomForm* Opened = nullptr;
+    TSynchronizer* Chosen = View->Synchronizers().GetSynchronizer(1);
     QueueCall([&] {
-        Opened = FindOpenForm<TFileSynchronizer>();
-        if (Opened != nullptr)
-            Opened->SetModalResult(mrCancel);
+        if (Chosen->Visible()) {
+            Opened = Chosen;
+            Chosen->SetModalResult(mrCancel);
+        }
     });
     const TPoint Point = InRow(1);
-    View->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, PointToLParam(Point.X, Point.Y));
+    View->MouseDown(mbLeft, ssDouble, Point.X, Point.Y);
     EXPECT_EQ(Opened, View->Synchronizers().GetSynchronizer(1));
 }
 

@@ -48,12 +48,13 @@ public:
     // drop moves its synchronizer to the row it lands on.
     void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
     void DragDrop(TObject* Source, int X, int Y) override;
+    // A double click opens the selected synchronizer's settings.
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 
 protected:
     // The two path columns share what "Type" and "Specific" leave.
     void Resize() override;
-    // A double click opens the selected synchronizer's settings.
-    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
 
 private:
     std::vector<int> SelectedIndexes();

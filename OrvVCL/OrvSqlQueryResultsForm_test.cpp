@@ -53,7 +53,9 @@ TEST_F(QueryResults, ManyRowsShowAnEstimatedCountAtOnceAndTheExactOneWhenAllHave
     Connection.Execute(u"CREATE TABLE Digit (D LONG)");
     for (int D = 0; D < 10; ++D)
         Connection.Execute(u"INSERT INTO Digit VALUES (" + IntToStr(D) + u")");
-    const WideString Thousand = u"SELECT A.D * 100 + B.D * 10 + C.D AS N FROM Digit AS A, Digit AS B, Digit AS C";
+    Connection.Execute(u"CREATE TABLE Number (N LONG)");
+    Connection.Execute(u"INSERT INTO Number (N) SELECT A.D * 100 + B.D * 10 + C.D FROM Digit AS A, Digit AS B, Digit AS C");
+    const WideString Thousand = u"SELECT N FROM Number";
 
     TOrvSqlQueryResultsForm* Form = RunQueryResults(u"Numbers", &Connection, Thousand, true, nullptr);
     TOrvClientTable* Query = Form->Query1();

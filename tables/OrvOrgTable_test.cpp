@@ -173,8 +173,8 @@ TEST_F(DonorAccountTest, IndexFindsAnAccountWhateverItsLeadingZeros)
 
 TEST_F(DonorAccountTest, TheRecordsFlagAndTenNamePartsGoIntoTheContact)
 {
-    TOrgAddress record = Record(20, 2);
-    record.IsOrganization = true;
+    // Contact 4 was taken for an organisation; the record is a person's.
+    TOrgAddress record = Record(40, 4);
     const std::pair<WideString TOrgAddress::*, const char16_t*> parts[] = {
         {&TOrgAddress::OrganizationName, u"CompanyName"}, {&TOrgAddress::PrimaryTitle, u"Title"},
         {&TOrgAddress::PrimaryGivenName, u"FirstName"},   {&TOrgAddress::PrimaryMiddleName, u"MiddleName"},
@@ -185,14 +185,14 @@ TEST_F(DonorAccountTest, TheRecordsFlagAndTenNamePartsGoIntoTheContact)
     WideChar mark = u'a';
     for (const auto& [part, column] : parts)
         record.*part = WideString(1, mark++) + u"2";
-    ASSERT_TRUE(FContacts.GotoID(2));
+    ASSERT_TRUE(FContacts.GotoID(4));
     FContacts.Edit();
     CopyAddrRecNameFieldsToContactTable(&FContacts, record);
     FContacts.Post();
-    EXPECT_EQ(ContactText(2, u"IsOrganization"), u"True");
+    EXPECT_EQ(ContactText(4, u"IsOrganization"), u"False");
     mark = u'a';
     for (const auto& [part, column] : parts)
-        EXPECT_EQ(ContactText(2, column), WideString(1, mark++) + u"2") << Utf16ToUtf8(column);
+        EXPECT_EQ(ContactText(4, column), WideString(1, mark++) + u"2") << Utf16ToUtf8(column);
 }
 
 TEST_F(DonorAccountTest, TheStoredLogoIsShownAsAJpegAndNoLogoAsAnEmptyPicture)

@@ -92,9 +92,8 @@ TEST(OrvTableSyncUtil, EveryRowStampsItsSideAndARowWithoutStampGetsNow)
     EXPECT_EQ(Bars, (std::vector<WideString>{u"Analyzing [Gift] Here 2", u"end"}));
     EXPECT_EQ(Steps, 2);
     ASSERT_EQ(List.Count(), 2);
-    List.SortByNumberID();
-    const TSyncItem* Ann = List.GetSyncItem(0);
-    const TSyncItem* Bob = List.GetSyncItem(1);
+    const TSyncItem* Ann = List.GetSyncItem(0)->NumberID() == 7 ? List.GetSyncItem(0) : List.GetSyncItem(1);
+    const TSyncItem* Bob = List.GetSyncItem(0)->NumberID() == 9 ? List.GetSyncItem(0) : List.GetSyncItem(1);
     EXPECT_EQ(Ann->NumberID(), 7);
     EXPECT_EQ(Ann->GetTimeStamp(sdRemote), EncodeDate(2005, 1, 1));
     EXPECT_EQ(Ann->GetTimeStamp(sdLocal), 0);

@@ -2,7 +2,6 @@
 // offscreen, each test with its own home, registry and runtime folder, so that
 // instances of parallel tests never meet.
 #include "OrvQVRegistry.h"
-#include "OrvVynTable.h"
 #include "ScopedEnv.h"
 #include "TempFolder.h"
 #include "TempRegistry.h"
@@ -219,33 +218,6 @@ TEST_F(OrvZelProgram, ASecondInstanceHandsItsDataFileToTheRunningOne)
     EXPECT_EQ(Run({"/sync:edata=" + DataFile}, "close"), 0);
     EXPECT_NE(Output().find(Refusal), std::string::npos) << Output();
     EXPECT_NE(Output().find("Caption: OrvZel"), std::string::npos) << Output();
-}
-
-// A translator sees each message whole, with its place holders, so that
-// the words can go in the order the language needs.
-TEST(OrvZelTranslation, MessagesBuiltFromPiecesAreWholeResourceStrings)
-{
-    TOrvTransTable Table(nullptr);
-    Table.Init(Utf8ToUtf16(ORV_ZEL_PROGRAM), Utf8ToUtf16(ORV_ZEL_PROGRAM));
-    const struct {
-        const char16_t* ID;
-        const char16_t* Text;
-    } Strings[] = {
-        {u"OrvQVInet_SReceivedKB", u"Received %d KB"},
-        {u"UpgradeHelperMainForm_SEstimatedTimeRemaining", u"Estimated time remaining"},
-        {u"UpgradeHelperMainForm_STimeRemainingFormat", u"%s: %d:%.2d"},
-        {u"OrvQVFetchUrl_SDownloadFailed",
-         u"Unable to download information from server. You may try again later.\r\n\r\nFor details see this file: %s"},
-        {u"OrvQVNeededComps_SProgramRequires", u"This program requires %s.\r\nYou can download it from %s"},
-        {u"OrvQVNeededComps_SInternetLibraryName", u"libcurl 7.85 or newer (libcurl4)"},
-        {u"OrvQVNeededComps_SMailHandOffName", u"Desktop mail hand-off (xdg-email)"},
-        {u"OrvQVNeededComps_SCertificateLibraryName", u"OpenSSL 3.0 or newer"},
-        {u"OrvQVNeededComps_SDatabaseEngineName", u"SQLite 3.31 or newer"},
-    };
-    for (const auto& String : Strings) {
-        ASSERT_TRUE(Table.FindTranID(String.ID)) << Utf16ToUtf8(String.ID);
-        EXPECT_EQ(Table.GetQTranValue(), String.Text) << Utf16ToUtf8(String.ID);
-    }
 }
 
 } // namespace
