@@ -1,6 +1,7 @@
 #include "OrvKivWebLinkRichEdit.h"
 
 #include "ClassRegistry.h"
+#include "Grids.h"
 #include "IntegerText.h"
 #include "Forms.h"
 #include "OrvButtons.h"
@@ -70,9 +71,15 @@ const TClassInfo& TCustomWebLinkRichEdit::StaticClassInfo()
             .Property(u"HyperLinkColor", TypeInfoColor(), &TCustomWebLinkRichEdit::HyperLinkColor,
                       &TCustomWebLinkRichEdit::SetHyperLinkColor)
             .Default(clNavy)
+            .Property(u"HyperLinkStyle", TypeInfoFontStyles(), &TCustomWebLinkRichEdit::HyperLinkStyle,
+                      &TCustomWebLinkRichEdit::SetHyperLinkStyle)
+            .Default(0)
             .Property(u"ActiveLinkColor", TypeInfoColor(), &TCustomWebLinkRichEdit::ActiveLinkColor,
                       &TCustomWebLinkRichEdit::SetActiveLinkColor)
             .Default(clBlue)
+            .Property(u"ActiveLinkStyle", TypeInfoFontStyles(), &TCustomWebLinkRichEdit::ActiveLinkStyle,
+                      &TCustomWebLinkRichEdit::SetActiveLinkStyle)
+            .Default(FontStyle(fsUnderline))
             .Build();
     return Info;
 }
@@ -244,12 +251,15 @@ void TCustomWebLinkRichEdit::PaintLinks()
         Document.Paragraphs.back().Append(WideStringView(Content).substr(I, 1), Format);
         ++I;
     }
-    // The user's selection survives restyling.
+    // The user's selection survives restyling, hidden meanwhile.
     const int SavedStart = SelStart();
     const int SavedLength = SelLength();
+    const bool SavedHideSelection = HideSelection();
+    SetHideSelection(true);
     SetDocument(Document);
     SetSelStart(SavedStart);
     SetSelLength(SavedLength);
+    SetHideSelection(SavedHideSelection);
 }
 
 void TCustomWebLinkRichEdit::SetActiveLinkIndex(int Index)
@@ -394,6 +404,9 @@ const TClassInfo& TOrvTableRichEditControl::StaticClassInfo()
             .Property(u"UseEditButton", TypeInfoBoolean(), &TOrvTableRichEditControl::UseEditButton,
                       &TOrvTableRichEditControl::SetUseEditButton)
             .Default(true)
+            .Property(u"MinScrollBarLines", TypeInfoInteger(), &TOrvTableRichEditControl::MinScrollBarLines,
+                      &TOrvTableRichEditControl::SetMinScrollBarLines)
+            .Default(0)
             .Build();
     return Info;
 }
@@ -439,6 +452,8 @@ void TOrvTableRichEditControl::UpdateInfo()
         SharedEditButton->SetEnabled(TableIsOpen());
     if (ComponentState() & csDestroying)
         return;
+    const bool SavedHideSelection = HideSelection();
+    SetHideSelection(true);
     SetText(WideString());
     DeleteLinks();
     if (TableHasRows())
@@ -446,6 +461,9 @@ void TOrvTableRichEditControl::UpdateInfo()
     ApplyStyleToAllLinks();
     SetSelStart(0);
     SetSelLength(0);
+    if (FMinScrollBarLines > 0)
+        Perform(EM_SHOWSCROLLBAR, SB_VERT, Perform(EM_GETLINECOUNT, 0, 0) > FMinScrollBarLines ? 1 : 0);
+    SetHideSelection(SavedHideSelection);
 }
 
 void TOrvTableRichEditControl::DoEnter()

@@ -118,6 +118,10 @@ public:
     void SetOrvTable(TOrvLinkedTable* Value);
     bool UseEditButton() const { return FUseEditButton; }
     void SetUseEditButton(bool Value) { FUseEditButton = Value; }
+    // Above 0: a vertical scroll bar is shown exactly when the text has more
+    // lines; 0 leaves the scroll bars to the control.
+    int MinScrollBarLines() const { return FMinScrollBarLines; }
+    void SetMinScrollBarLines(int Value) { FMinScrollBarLines = Value; }
 
     void UpdateInfo();
     // The shared button; nullptr before the first control is made, and from
@@ -143,4 +147,5 @@ private:
 
     std::unique_ptr<TOrvTableLink> FLink;
     bool FUseEditButton = true;
+    int FMinScrollBarLines = 0;
 };

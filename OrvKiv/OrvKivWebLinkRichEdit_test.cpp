@@ -1,6 +1,8 @@
 #include "OrvKivWebLinkRichEdit.h"
 
 #include "FormTestSupport.h"
+#include "Grids.h"
+#include "OrvQVUtils.h"
 #include "OrvButtons.h"
 #include "OrvStdCtrls.h"
 #include "OrvKivDialogTestSupport.h"
@@ -10,6 +12,7 @@
 #include "RichEditPositions.h"
 #include "StandInOpener.h"
 #include "UnicodeText.h"
+#include "WidgetSet.h"
 #include "WinUser.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +149,58 @@ TEST(OrvKivWebLinkRichEdit, ClicksDialCommandOrOpenOnlyTheSafeSchemes)
 }
 
 namespace {
+// The edit as the screen shows it, one colour per pixel.
+std::vector<TColor> Look(TWinControl* Control)
+{
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(Control->Handle()));
+    std::vector<TColor> Pixels;
+    for (int Y = 0; Y < Image.Height(); ++Y)
+        for (int X = 0; X < Image.Width(); ++X)
+            Pixels.push_back(Image.Pixel(X, Y));
+    return Pixels;
+}
+} // namespace
+
+TEST(OrvKivWebLinkRichEdit, TheLinkStylesArePublishedWithTheirDefaults)
+{
+    TShownEdit Shown(u"");
+    TCustomWebLinkRichEdit& Edit = *Shown.Edit;
+    for (const char16_t* Name : {u"HyperLinkStyle", u"ActiveLinkStyle"})
+        EXPECT_NE(Edit.ClassInfo().FindProperty(Name), nullptr) << Utf16ToUtf8(Name);
+    EXPECT_EQ(ComponentToText(&Edit).find(u"LinkStyle"), WideString::npos) << "defaults are not written";
+    Edit.SetHyperLinkStyle(FontStyle(fsBold));
+    Edit.SetActiveLinkStyle(0);
+    const WideString Text = ComponentToText(&Edit);
+    EXPECT_NE(Text.find(u"HyperLinkStyle = [fsBold]"), WideString::npos) << Utf16ToUtf8(Text);
+    EXPECT_NE(Text.find(u"ActiveLinkStyle = []"), WideString::npos) << Utf16ToUtf8(Text);
+}
+
+TEST(OrvKivWebLinkRichEdit, RestylingKeepsTheSelectionAndWhetherItShowsWithoutTheFocus)
+{
+    TShownEdit Shown(u"see http://example.org now");
+    auto* Other = new TOrvEdit(&Shown.Form);
+    Other->SetParent(&Shown.Form);
+    Other->SetBounds(0, 142, 50, 16);
+    Other->SetFocus();
+    Application()->ProcessMessages();
+    Shown.Edit->SetSelStart(0);
+    Shown.Edit->SetSelLength(3);
+    const std::vector<TColor> Hidden = Look(Shown.Edit);
+    Shown.Edit->SetHideSelection(false);
+    EXPECT_NE(Look(Shown.Edit), Hidden) << "the selection shows without the focus";
+
+    Shown.Edit->AddHttpHotSpots();
+    Shown.Edit->ApplyStyleToAllLinks();
+    EXPECT_FALSE(Shown.Edit->HideSelection());
+    EXPECT_EQ(Shown.Edit->SelStart(), 0);
+    EXPECT_EQ(Shown.Edit->SelLength(), 3);
+    const std::vector<TColor> Restyled = Look(Shown.Edit);
+    Shown.Edit->SetHideSelection(true);
+    EXPECT_NE(Look(Shown.Edit), Restyled) << "the selection still shows after restyling";
+}
+
+namespace {
 // Shows the contact's name and e-mail, and counts the editor's openings.
 class TNameMailDisplay : public TOrvTableRichEditControl {
 public:
@@ -233,6 +288,26 @@ TEST_F(TableRichEdit, FollowsTheCurrentContactAndSharesTheEditButton)
     // The control that holds the button takes it away with it.
     delete Display;
     EXPECT_EQ(Button->Parent(), nullptr);
+}
+
+TEST_F(TableRichEdit, AVerticalBarShowsExactlyWhenTheLinesPassTheMinimum)
+{
+    AddSmiths();
+    TOrvForm Form(nullptr);
+    Form.SetBounds(0, 0, 360, 110);
+    auto* Display = new TNameMailDisplay(&Form);
+    Display->SetParent(&Form);
+    Display->SetBounds(10, 10, 300, 60);
+    Form.Show();
+    const auto Bar = [&] { return Display->Perform(SBM_GETSCROLLBARSIZE, SB_VERT); };
+    for (const auto& [Minimum, Shown] : {std::pair{1, true}, std::pair{2, false}}) {
+        Display->SetMinScrollBarLines(Minimum);
+        Display->SetOrvTable(nullptr);
+        Display->SetOrvTable(FContacts.get());
+        Application()->ProcessMessages();
+        ASSERT_EQ(Display->Perform(EM_GETLINECOUNT), 2) << Utf16ToUtf8(Display->Text());
+        EXPECT_EQ(Bar() > 0, Shown) << "minimum " << Minimum;
+    }
 }
 
 TEST_F(TableRichEdit, TheEditButtonOutlivesTheFormItSatOn)

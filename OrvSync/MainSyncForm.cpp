@@ -84,13 +84,13 @@ void TMainSyncForm::InitAddMenu()
     const std::vector<WideString> Names = TSynchronizerList::GetSynchronizerNames();
     for (TMenuItem* Parent : {static_cast<TMenuItem*>(AddPopupMenu->Items()), static_cast<TMenuItem*>(Add1)})
         for (std::size_t I = 0; I < Names.size(); ++I) {
-            auto* Item = new TOrvMenuItem(this);
-            Item->SetCaption(Names[I]);
+            TOrvMenuItem* Item = WideNewItem(Names[I], scNone, false, true,
+                                             [this, Index = static_cast<int>(I)](TObject*) {
+                                                 FSyncroListView->AddBySynchronizerNameIndex(Index);
+                                             },
+                                             u"");
             Item->SetTag(static_cast<Integer>(I));
             Item->SetDefault(I == 0);
-            Item->OnClick = [this, Index = static_cast<int>(I)](TObject*) {
-                FSyncroListView->AddBySynchronizerNameIndex(Index);
-            };
             Parent->Add(Item);
         }
 }

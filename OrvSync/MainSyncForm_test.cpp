@@ -4,6 +4,8 @@
 #include "OrvQVRegistry.h"
 #include "FormTestSupport.h"
 #include "Forms.h"
+#include "OpenForms.h"
+#include "QueuedCalls.h"
 #include "SynchronizerListView.h"
 #include "TempFolder.h"
 #include "TempRegistry.h"
@@ -124,6 +126,72 @@ TEST(FileSynchronizerDialog, EditsThePairAndRefusesFoldersThatDoNotExist)
     dynamic_cast<TOrvCheckBox*>(Sync.FindComponent(u"SingleFileCheck"))->SetChecked(false);
     Sync.ApplyValues();
     EXPECT_EQ(Sync.SingleFileName, u"");
+}
+
+} // namespace
+
+namespace {
+
+TEST(SynchronizerListView, ARowDraggedOntoAnotherTakesItsPlaceAndADoubleClickOpensItsSettings)
+{
+    TTempRegistry Registry;
+    RegisterFileSynchronizer();
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 500, 300);
+    auto* View = new TSynchronizerListView(&Form);
+    View->SetParent(&Form);
+    View->SetAlign(alClient);
+    for (const char16_t* Name : {u"/a", u"/b", u"/c", u"/d"})
+        View->Synchronizers().Add(Pair(Name, u"/remote"));
+    View->UpdateView();
+    Form.Show();
+    Application()->ProcessMessages();
+    const auto Order = [&] {
+        WideString Text;
+        for (int I = 0; I < View->Synchronizers().Count(); ++I)
+            Text += View->Synchronizers().GetSynchronizer(I)->GetDisplayText(1).substr(1, 1);
+        return Text;
+    };
+    const auto SelectOnly = [&](int Row) {
+        for (int I = 0; I < View->Items()->Count(); ++I)
+            View->Items()->Item(I)->SetSelected(I == Row);
+    };
+    const auto InRow = [&](int Row) {
+        const TRect Bounds = View->Items()->Item(Row)->DisplayRect();
+        return TPoint{Bounds.Left + 4, Bounds.Top + 2};
+    };
+    const auto DragOnto = [&](int From, int To) {
+        SelectOnly(From);
+        const TPoint Over = InRow(To);
+        bool Accept = false;
+        View->DragOver(View, Over.X, Over.Y, dsDragMove, Accept);
+        ASSERT_TRUE(Accept);
+        View->DragDrop(View, Over.X, Over.Y);
+    };
+    DragOnto(3, 0);
+    EXPECT_EQ(Order(), u"dabc");
+    EXPECT_EQ(View->Selected()->Index(), 0);
+    DragOnto(1, 2);
+    EXPECT_EQ(Order(), u"dbac");
+
+    // Two rows selected: no drag is taken.
+    View->Items()->Item(3)->SetSelected(true);
+    bool Accept = true;
+    View->DragOver(View, 4, 4, dsDragMove, Accept);
+    EXPECT_FALSE(Accept);
+
+    SelectOnly(1);
+    TCustomForm* Opened = nullptr;
+    TSynchronizer* Chosen = View->Synchronizers().GetSynchronizer(1);
+    QueueCall([&] {
+        if (Chosen->Visible()) {
+            Opened = Chosen;
+            Chosen->SetModalResult(mrCancel);
+        }
+    });
+    const TPoint Point = InRow(1);
+    View->MouseDown(mbLeft, ssDouble, Point.X, Point.Y);
+    EXPECT_EQ(Opened, View->Synchronizers().GetSynchronizer(1));
 }
 
 } // namespace

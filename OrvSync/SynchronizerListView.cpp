@@ -13,6 +13,7 @@ TSynchronizerListView::TSynchronizerListView(TComponent* AOwner) : TOrvCustomLis
     SetReadOnly(true);
     SetRowSelect(true);
     SetViewStyle(vsReport);
+    SetDragMode(dmAutomatic);
     for (auto [Caption, Width] : {std::pair{u"Type", 50}, {u"Local Path", 50}, {u"Remote Path", 50}, {u"Specific", 75}}) {
         TListColumn* Column = Columns()->Add();
         Column->SetCaption(Caption);
@@ -183,4 +184,29 @@ void TSynchronizerListView::ExchangeItems(int I, int J)
     FList.Exchange(I, J);
     UpdateView();
     Items()->Item(J)->SetSelected(true);
+}
+
+void TSynchronizerListView::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    TOrvCustomListView::MouseDown(Button, Shift, X, Y);
+    if (Button == mbLeft && (Shift & ssDouble) != 0 && ShowPropertiesSelectedValid())
+        ShowPropertiesSelected();
+}
+
+void TSynchronizerListView::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept)
+{
+    TOrvCustomListView::DragOver(Source, X, Y, State, Accept);
+    Accept = Source == this && SelCount() == 1;
+}
+
+void TSynchronizerListView::DragDrop(TObject* Source, int X, int Y)
+{
+    // The row the drag was last over.
+    const int To = GetDropTarget() != nullptr ? GetDropTarget()->Index() : -1;
+    TOrvCustomListView::DragDrop(Source, X, Y);
+    if (Source != this || To < 0 || SelCount() != 1)
+        return;
+    // One place at a time, as Move Up and Move Down do.
+    for (int From = Selected()->Index(); From != To; From = Selected()->Index())
+        ExchangeItems(From, From < To ? From + 1 : From - 1);
 }

@@ -44,9 +44,17 @@ public:
     void ExchangeItems(int I, int J);
     void SetupSynchronizer(TSynchronizer* Synchronizer);
 
+    // A row dragged over the view is taken when it is the one selected; the
+    // drop moves its synchronizer to the row it lands on.
+    void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+    void DragDrop(TObject* Source, int X, int Y) override;
+    // A double click opens the selected synchronizer's settings.
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
 protected:
     // The two path columns share what "Type" and "Specific" leave.
     void Resize() override;
+
 
 private:
     std::vector<int> SelectedIndexes();

@@ -66,6 +66,9 @@ void ShowExistingOrvMdiChildForm(TCustomForm* Form)
 {
     if (Form->WindowState() == wsMinimized)
         Form->SetWindowState(wsNormal);
+    // Without border icons the user could not enlarge it again.
+    if (Form->BorderIcons() == 0)
+        Form->SetWindowState(wsMaximized);
     Form->Show();
 }
 

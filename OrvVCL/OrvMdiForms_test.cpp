@@ -106,4 +106,21 @@ TEST_F(OrvMdiForms, ShowingAChildTwiceCreatesOneWindowAndThenOnlyShowsIt)
     delete other;
 }
 
+TEST_F(OrvMdiForms, AChildWithoutBorderIconsIsShownMaximised)
+{
+    TCustomForm* bare = nullptr;
+    ShowOrvMdiChildForm<TOrvMdiChildForm>(bare);
+    bare->SetWindowState(wsNormal);
+    bare->SetBorderIcons(0);
+    TCustomForm* other = nullptr;
+    ShowOrvMdiChildForm<TOrvMdiChildForm>(other);
+    other->SetWindowState(wsNormal);
+    ShowExistingOrvMdiChildForm(other);
+    EXPECT_EQ(other->WindowState(), wsNormal) << "a child with its border icons keeps its state";
+    ShowExistingOrvMdiChildForm(bare);
+    EXPECT_EQ(bare->WindowState(), wsMaximized);
+    delete bare;
+    delete other;
+}
+
 } // namespace

@@ -3,7 +3,10 @@
 #include "ClassRegistry.h"
 #include "DBLinks.h"
 #include "IntegerText.h"
+#include "AdoRecordset.h"
 #include "OrvCSVDialogs.h"
+#include "OrvClientTable.h"
+#include "OrvDataSetUtils.h"
 #include "OrvDB.h"
 #include "OrvExcelExport.h"
 #include "OrvQVFlashMsg.h"
@@ -18,32 +21,17 @@ ORV_RESOURCESTRING(OrvSqlQueryResultsForm, SExecuting, "Executing Query...");
 
 // Widest a text column starts out, in characters.
 constexpr int MaxShownWidth = 60;
-// How many rows the column widths are measured on.
-constexpr int MeasuredRows = 50;
 
-WideString OneLine(const WideString& Text)
-{
-    WideString Plain = RTFToPlainText(Text);
-    WideString Result;
-    for (std::size_t I = 0; I < Plain.size(); ++I) {
-        if (Plain[I] == u'\r' || Plain[I] == u'\n') {
-            Result += u" \u00B6 ";
-            if (Plain[I] == u'\r' && I + 1 < Plain.size() && Plain[I + 1] == u'\n')
-                ++I;
-        } else {
-            Result += Plain[I];
-        }
-    }
-    return Result;
-}
 } // namespace
 
 TOrvSqlQueryResultsForm::TOrvSqlQueryResultsForm(TComponent* AOwner)
-    : TOrvVynForm(AOwner), FQuery(std::make_unique<TOrvTable>(nullptr)), FSource(std::make_unique<TDataSource>(nullptr))
+    : TOrvVynForm(AOwner), FQuery(std::make_unique<TOrvClientTable>(nullptr)), FSource(std::make_unique<TDataSource>(nullptr))
 {
     static const bool Registered = (RegisterOrvStdControlClasses(), RegisterOrvClientAdoGridClasses(), true);
     (void)Registered;
     ConstructBaseClassForm(this, TOrvVynForm::StaticClassInfo());
+    FQuery->SetCursorType(ctStatic);
+    FQuery->OnRecordCountChange = [this](TObject*) { ShowCount(); };
     FSource->SetDataSet(FQuery.get());
     Grid->SetDataSource(FSource.get());
 }
@@ -68,12 +56,14 @@ const TClassInfo& TOrvSqlQueryResultsForm::StaticClassInfo()
     return Info;
 }
 
-void TOrvSqlQueryResultsForm::RunQuery(TADOConnection* Connection, const WideString& SQL, TDataSet* ReferenceDataSet)
+void TOrvSqlQueryResultsForm::RunQuery(TADOConnection* Connection, const WideString& SQL, bool AsyncFetch,
+                                       TDataSet* ReferenceDataSet)
 {
     FQuery->DisableControls();
     try {
         FQuery->Close();
         FQuery->SetConnection(Connection);
+        FQuery->SetAsyncFetch(AsyncFetch);
         FQuery->SetCommandText(SQL);
         FQuery->Open();
         if (ReferenceDataSet)
@@ -81,17 +71,20 @@ void TOrvSqlQueryResultsForm::RunQuery(TADOConnection* Connection, const WideStr
                 if (TField* Same = ReferenceDataSet->FindField(FQuery->Fields()[I]->FieldName()))
                     FQuery->Fields()[I]->SetDisplayLabel(Same->DisplayName());
         std::vector<int> Widths(static_cast<std::size_t>(FQuery->FieldCount()), 0);
+        // Only rows of the first chunk: measuring must not wait for the rest.
+        const int MeasuredRows = std::max(FQuery->Recordset()->InitialFetchSize / 2, 1);
         int Row = 0;
         for (FQuery->First(); !FQuery->Eof() && Row < MeasuredRows; FQuery->Next(), ++Row)
             for (int I = 0; I < FQuery->FieldCount(); ++I)
                 Widths[static_cast<std::size_t>(I)] = std::max(
-                    Widths[static_cast<std::size_t>(I)], static_cast<int>(OneLine(GetWideDisplayText(FQuery->Fields()[I])).size()));
+                    Widths[static_cast<std::size_t>(I)], static_cast<int>(GetWideStringFieldPrettyText(FQuery->Fields()[I]).size()));
         for (int I = 0; I < FQuery->FieldCount(); ++I) {
             TField* Field = FQuery->Fields()[I];
             if (Field->DataType() == ftWideString || Field->DataType() == ftString || Field->DataType() == ftMemo)
                 Field->SetDisplayWidth(std::clamp(
                     std::max(Widths[static_cast<std::size_t>(I)], static_cast<int>(Field->DisplayName().size()) + 5), 1, MaxShownWidth));
         }
+        PrepDataSetNumericFields(FQuery.get());
         FQuery->First();
         SetOneLineTexts(true);
     } catch (...) {
@@ -99,6 +92,11 @@ void TOrvSqlQueryResultsForm::RunQuery(TADOConnection* Connection, const WideStr
         throw;
     }
     FQuery->EnableControls();
+    ShowCount();
+}
+
+void TOrvSqlQueryResultsForm::ShowCount()
+{
     CountLabel->SetCaption(IntToStr(FQuery->RecordCount()));
 }
 
@@ -109,7 +107,7 @@ void TOrvSqlQueryResultsForm::SetOneLineTexts(bool OneLineTexts)
         if (Field->DataType() != ftWideString && Field->DataType() != ftString && Field->DataType() != ftMemo)
             continue;
         if (OneLineTexts)
-            Field->OnGetText = [](TField* Sender, WideString& Text, bool) { Text = OneLine(GetAsWideString(Sender)); };
+            Field->OnGetText = [](TField* Sender, WideString& Text, bool) { Text = GetWideStringFieldPrettyText(Sender); };
         else
             Field->OnGetText = nullptr;
     }
@@ -151,14 +149,14 @@ void TOrvSqlQueryResultsForm::DoClose(TCloseAction& Action)
 }
 
 TOrvSqlQueryResultsForm* RunQueryResults(const WideString& Caption, TADOConnection* Connection, const WideString& SQL,
-                                         bool, TDataSet* ReferenceDataSet)
+                                         bool AsyncFetch, TDataSet* ReferenceDataSet)
 {
     std::unique_ptr<TOrvFlashForm> Flash(FlashMessage(WideLoadResString(&SExecuting)));
     BeginCursor(crHourGlass);
     auto Form = std::make_unique<TOrvSqlQueryResultsForm>(Application());
     try {
         Form->SetCaption(Caption);
-        Form->RunQuery(Connection, SQL, ReferenceDataSet);
+        Form->RunQuery(Connection, SQL, AsyncFetch, ReferenceDataSet);
     } catch (...) {
         EndCursor();
         throw;

@@ -3,10 +3,12 @@
 // It belongs to the application and frees itself when closed.
 //
 // While shown, every text shows on one line (line breaks as " ¶ ", rich text
-// as plain text); the exports take the full texts.
+// as plain text) and numbers with the currency's decimals; the exports take
+// the full texts. Rows fetched in the background are counted as they come.
 #pragma once
 
 #include "OrvClientAdoGrid.h"
+#include "OrvClientTable.h"
 #include "OrvStdCtrls.h"
 #include "OrvVynForms.h"
 
@@ -14,7 +16,6 @@
 
 class TADOConnection;
 class TDataSource;
-class TOrvTable;
 
 class TOrvSqlQueryResultsForm : public TOrvVynForm {
 public:
@@ -23,10 +24,11 @@ public:
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();
 
-    // Runs SQL on Connection; ReferenceDataSet, when given, lends its fields'
-    // display names to the result fields of the same names.
-    void RunQuery(TADOConnection* Connection, const WideString& SQL, TDataSet* ReferenceDataSet);
-    TOrvTable* Query1() const { return FQuery.get(); }
+    // Runs SQL on Connection, its rows fetched in the background with
+    // AsyncFetch; ReferenceDataSet, when given, lends its fields' display
+    // names to the result fields of the same names.
+    void RunQuery(TADOConnection* Connection, const WideString& SQL, bool AsyncFetch, TDataSet* ReferenceDataSet);
+    TOrvClientTable* Query1() const { return FQuery.get(); }
 
     void CloseButtonClick(TObject* Sender);
     void ExportButtonClick(TObject* Sender);
@@ -45,12 +47,14 @@ protected:
 private:
     void SetOneLineTexts(bool OneLine);
 
-    std::unique_ptr<TOrvTable> FQuery;
+    void ShowCount();
+
+    std::unique_ptr<TOrvClientTable> FQuery;
     std::unique_ptr<TDataSource> FSource;
 };
 
-// Shows the rows of SQL in a new results window captioned Caption. When the
-// query fails the window is freed and the failure passes on. The engine reads
-// the rows at once, so AsyncFetch changes nothing here.
+// Shows the rows of SQL in a new results window captioned Caption, fetching
+// them in the background with AsyncFetch. When the query fails the window is
+// freed and the failure passes on.
 TOrvSqlQueryResultsForm* RunQueryResults(const WideString& Caption, TADOConnection* Connection, const WideString& SQL,
                                          bool AsyncFetch, TDataSet* ReferenceDataSet);

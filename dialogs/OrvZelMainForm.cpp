@@ -265,9 +265,9 @@ void TOrvZelMainForm::FormClose(TObject*, TCloseAction&)
 }
 
 // With ORV_ZEL_AT_FIRST_IDLE set (the program's tests and the start-up bench)
-// the window writes its caption and whether the contacts are open to
-// standard output once everything pending is done; with the value "close" it
-// then closes.
+// the window writes its caption, whether the contacts are open and what a
+// request is answered while internet use is off to standard output once
+// everything pending is done; with the value "close" it then closes.
 void TOrvZelMainForm::ReportAtFirstIdleForTests()
 {
     const char* Hook = std::getenv("ORV_ZEL_AT_FIRST_IDLE");
@@ -277,7 +277,8 @@ void TOrvZelMainForm::ReportAtFirstIdleForTests()
     Application()->OnIdle = [this, CloseThen](TObject*, bool&) {
         Application()->OnIdle = nullptr;
         const bool ContactsOpen = DatabaseConnected() && ZelData->DisplayContact->Active();
-        std::printf("Caption: %s\nContacts: %s\n", Utf16ToUtf8(Caption()).c_str(), ContactsOpen ? "open" : "closed");
+        std::printf("Caption: %s\nContacts: %s\nInternet off: %s\n", Utf16ToUtf8(Caption()).c_str(),
+                    ContactsOpen ? "open" : "closed", Utf16ToUtf8(InternetDisabledMessage()).c_str());
         std::fflush(stdout);
         if (CloseThen)
             Close();

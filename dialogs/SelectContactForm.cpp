@@ -121,6 +121,10 @@ void TSelectContactForm::FormShow(TObject*)
 
 void TSelectContactForm::SearchEditChange(TObject*)
 {
+    // The text came from the chosen line, which stays chosen: a search would
+    // take the first of several contacts with the same name.
+    if (FInListClick)
+        return;
     const WideString text = SearchEdit->Text();
     int position = 0;
     FSearchList.Find(text, position);
@@ -133,8 +137,7 @@ void TSelectContactForm::SearchEditChange(TObject*)
     ContactList->SetItemIndex(position);
     if (!BeginsWithText(ContactList->Items()->Get(position), text))
         ContactList->SetItemIndex(-1);
-    if (!FInListClick)
-        ContactList->SetTopIndex(std::max(position - 2, 0));
+    ContactList->SetTopIndex(std::max(position - 2, 0));
 }
 
 void TSelectContactForm::SearchEditKeyDown(TObject*, Word& Key, TShiftState)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 
 namespace {
@@ -143,6 +145,41 @@ TEST_F(SelectContactFormTest, SelectContactIDGivesTheChosenContactOrTheSilentAbo
     EXPECT_THROW(SelectContactID(FContacts.get()), EAbort);
     WhenShown([](TSelectContactForm* form) { form->Close(); });
     EXPECT_THROW(SelectContactID(FContacts.get()), EAbort);
+}
+
+TEST_F(SelectContactFormTest, OfTwoContactsWithOneNameTheChosenLineStaysChosen)
+{
+    AddContact(8, u", FileAs, FileAsIsCustom", u", 'Smith, John', -1");
+    AddContact(9, u", FileAs, FileAsIsCustom", u", 'Smith, John', -1");
+    FContacts->ProcessExternalDataChange(nullptr);
+    std::unique_ptr<TSelectContactForm> form(CreateContactSelectForm(FContacts.get(), nullptr));
+    const std::vector<WideString> lines = Lines(*form);
+    const int first = static_cast<int>(std::find(lines.begin(), lines.end(), u"Smith, John") - lines.begin());
+    ASSERT_EQ(lines.at(first + 1), u"Smith, John");
+    const auto idOfLine = [&](int Line) {
+        return static_cast<Integer>(reinterpret_cast<std::intptr_t>(form->ContactList->Items()->GetObject(Line)));
+    };
+    const auto chosen = [&] {
+        form->OkAction->Execute();
+        return form->ContactID();
+    };
+
+    // A click on the second line.
+    form->ContactList->SetItemIndex(first + 1);
+    form->ContactList->Perform(CN_COMMAND, MakeLong(0, LBN_SELCHANGE), 0);
+    EXPECT_EQ(form->ContactList->ItemIndex(), first + 1);
+    EXPECT_EQ(chosen(), idOfLine(first + 1));
+
+    // The down arrow from the first to the second, and back up.
+    form->SearchEdit->SetText(u"smith");
+    EXPECT_EQ(form->ContactList->ItemIndex(), first);
+    Word key = VK_DOWN;
+    form->SearchEditKeyDown(form->SearchEdit, key, 0);
+    EXPECT_EQ(form->ContactList->ItemIndex(), first + 1);
+    EXPECT_EQ(chosen(), idOfLine(first + 1));
+    key = VK_UP;
+    form->SearchEditKeyDown(form->SearchEdit, key, 0);
+    EXPECT_EQ(chosen(), idOfLine(first));
 }
 
 TEST_F(SelectContactFormTest, AnInitialTextIsSearchedWhenTheDialogShows)

@@ -2,6 +2,7 @@
 
 #include "AdoRecordset.h"
 #include "DBFields.h"
+#include "ExtCtrls.h"
 #include "Format.h"
 #include "IntegerText.h"
 #include "OrvClasses.h"
@@ -9,6 +10,8 @@
 #include "OrvDB.h"
 #include "OrvKivAddress.h"
 #include "OrvKivPhone.h"
+#include "OrvMiscUtils.h"
+#include "Pictures.h"
 #include "OrvQVDBUtils.h"
 #include "OrvSysUtils.h"
 #include "OrvZelUtils.h"
@@ -17,6 +20,7 @@
 #include "ZelConnection.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace {
@@ -40,6 +44,15 @@ const struct {
     {u"SpouseTitle", u"SpouseTitle"},      {u"SpouseGivenName", u"Spouse"},
     {u"SpouseMiddleName", u"SpouseMiddleName"}, {u"SpouseFamilyName", u"SpouseLastName"},
 };
+
+// The record's ten name parts in the order of NameParts.
+std::array<const WideString*, 10> RecordNames(const TOrgAddress& Record)
+{
+    return {&Record.OrganizationName,  &Record.PrimaryTitle,      &Record.PrimaryGivenName,
+            &Record.PrimaryMiddleName, &Record.PrimaryFamilyName, &Record.PrimarySuffix,
+            &Record.SpouseTitle,       &Record.SpouseGivenName,   &Record.SpouseMiddleName,
+            &Record.SpouseFamilyName};
+}
 
 WideString DigitsOf(const WideString& Text)
 {
@@ -167,6 +180,13 @@ void TOrvOrgTable::SaveImageToTable(const WideString& LogoURL, TStream* Logo)
         logo->Clear();
     }
     SafePost();
+}
+
+void TOrvOrgTable::SaveLogoToImage(TImage* Image)
+{
+    TMemoryStream Logo;
+    static_cast<TBlobField*>(FieldByName(u"JPEGLogo"))->SaveToStream(&Logo);
+    Image->Picture()->SetGraphic(CreateJPEGImageFromStream(&Logo));
 }
 
 // ---- donor accounts ----
@@ -374,10 +394,7 @@ void TOrvDonorAccountTable::ApplyRecord(const TOrgAddress& Record, TOrvContactTa
         SetStringFieldTo(FieldByName(u"OrgAccountID"), Record.OrgAccountID);
         SetStringFieldTo(FieldByName(u"OrgAccountName"), Record.OrgAccountName);
         SetBooleanFieldTo(FieldByName(u"IsOrganization"), Record.IsOrganization);
-        const WideString* names[] = {&Record.OrganizationName,  &Record.PrimaryTitle,     &Record.PrimaryGivenName,
-                                     &Record.PrimaryMiddleName, &Record.PrimaryFamilyName, &Record.PrimarySuffix,
-                                     &Record.SpouseTitle,       &Record.SpouseGivenName,  &Record.SpouseMiddleName,
-                                     &Record.SpouseFamilyName};
+        const auto names = RecordNames(Record);
         for (std::size_t i = 0; i < std::size(NameParts); ++i)
             SetStringFieldTo(FieldByName(NameParts[i].Account), *names[i]);
         SetStringFieldTo(FieldByName(u"StreetAddress"), Record.StreetAddress);
@@ -406,9 +423,7 @@ void TOrvDonorAccountTable::ApplyRecord(const TOrgAddress& Record, TOrvContactTa
     if (!Record.IsOrganization && ContactTable->FieldByName(u"IsOrganization")->GetAsBoolean() &&
         GetAsWideString(ContactTable->FieldByName(u"CompanyName")) == Record.OrgAccountName) {
         ContactTable->Edit();
-        ContactTable->FieldByName(u"IsOrganization")->SetAsBoolean(Record.IsOrganization);
-        for (std::size_t i = 0; i < std::size(NameParts); ++i)
-            SetAsWideString(ContactTable->FieldByName(NameParts[i].Contact), GetText(NameParts[i].Account));
+        CopyAddrRecNameFieldsToContactTable(ContactTable, Record);
         ContactTable->SafePost();
     }
     MarkAddressInSyncWhenKnown(ContactTable);
@@ -562,4 +577,12 @@ Integer TDonorAccountIndex::FindDonorAccountID(const WideString& OrgAccountID, c
     if (FTable->InEditMode())
         FTable->SafePost();
     return FTable->GetQID();
+}
+
+void CopyAddrRecNameFieldsToContactTable(TOrvContactTable* ContactTable, const TOrgAddress& Record)
+{
+    ContactTable->FieldByName(u"IsOrganization")->SetAsBoolean(Record.IsOrganization);
+    const auto names = RecordNames(Record);
+    for (std::size_t i = 0; i < std::size(NameParts); ++i)
+        SetAsWideString(ContactTable->FieldByName(NameParts[i].Contact), *names[i]);
 }

@@ -22,6 +22,7 @@
 class TOrvContactTable;
 class TOrvStringList;
 class TOrvStrings;
+class TImage;
 class TStream;
 
 // Trimmed; a text of digits only loses its leading zeros while more than one
@@ -61,6 +62,8 @@ public:
                                  const WideString& Description, const WideString& QueryIniName);
     // Stores the logo (from the stream's start) when the URL is a new one.
     void SaveImageToTable(const WideString& LogoURL, TStream* Logo);
+    // Shows the current row's stored logo in Image (an empty picture without one).
+    void SaveLogoToImage(TImage* Image);
 };
 
 // One donor as the organisation sent it.
@@ -156,6 +159,10 @@ private:
     Integer FDeletedContactID = 0;
     bool FBulk = false;
 };
+
+// The contact's organisation flag and its ten name parts become the record's;
+// the contact must be in edit or insert mode.
+void CopyAddrRecNameFieldsToContactTable(TOrvContactTable* ContactTable, const TOrgAddress& Record);
 
 // The accounts of one organisation (then those of none) by their number, as
 // a download looks them up.

@@ -3,7 +3,9 @@
 #include "GiftTestDatabase.h"
 #include "OrvClasses.h"
 #include "OrvContactTable.h"
+#include "ExtCtrls.h"
 #include "OrvDB.h"
+#include "Pictures.h"
 #include "UnicodeText.h"
 
 namespace {
@@ -167,6 +169,50 @@ TEST_F(DonorAccountTest, IndexFindsAnAccountWhateverItsLeadingZeros)
     EXPECT_EQ(index.FindDonorAccountID(u"999", u""), -1);
     index.SaveAccount(u"999", 20);
     EXPECT_EQ(index.FindDonorAccountID(u"0999", u""), 20);
+}
+
+TEST_F(DonorAccountTest, TheRecordsFlagAndTenNamePartsGoIntoTheContact)
+{
+    // Contact 4 was taken for an organisation; the record is a person's.
+    TOrgAddress record = Record(40, 4);
+    const std::pair<WideString TOrgAddress::*, const char16_t*> parts[] = {
+        {&TOrgAddress::OrganizationName, u"CompanyName"}, {&TOrgAddress::PrimaryTitle, u"Title"},
+        {&TOrgAddress::PrimaryGivenName, u"FirstName"},   {&TOrgAddress::PrimaryMiddleName, u"MiddleName"},
+        {&TOrgAddress::PrimaryFamilyName, u"LastName"},   {&TOrgAddress::PrimarySuffix, u"Suffix"},
+        {&TOrgAddress::SpouseTitle, u"SpouseTitle"},      {&TOrgAddress::SpouseGivenName, u"Spouse"},
+        {&TOrgAddress::SpouseMiddleName, u"SpouseMiddleName"}, {&TOrgAddress::SpouseFamilyName, u"SpouseLastName"},
+    };
+    WideChar mark = u'a';
+    for (const auto& [part, column] : parts)
+        record.*part = WideString(1, mark++) + u"2";
+    ASSERT_TRUE(FContacts.GotoID(4));
+    FContacts.Edit();
+    CopyAddrRecNameFieldsToContactTable(&FContacts, record);
+    FContacts.Post();
+    EXPECT_EQ(ContactText(4, u"IsOrganization"), u"False");
+    mark = u'a';
+    for (const auto& [part, column] : parts)
+        EXPECT_EQ(ContactText(4, column), WideString(1, mark++) + u"2") << Utf16ToUtf8(column);
+}
+
+TEST_F(DonorAccountTest, TheStoredLogoIsShownAsAJpegAndNoLogoAsAnEmptyPicture)
+{
+    TOrvOrgTable orgs(nullptr);
+    orgs.SetConnection(&Connection());
+    orgs.Open();
+    TOrvMemoryStream logo;
+    logo.LoadFromFile(u"../testdata/pictures/orange-5x3.jpg");
+    orgs.DeriveOrganizationID(u"ACME", u"https://acme.example/acme.ini", false, &logo, u"https://acme.example/logo.jpg",
+                              u"AC", u"Acme", u"acme.ini");
+    TImage image(nullptr);
+    orgs.SaveLogoToImage(&image);
+    ASSERT_NE(image.Picture()->Graphic(), nullptr);
+    EXPECT_NE(dynamic_cast<TJPEGImage*>(image.Picture()->Graphic()), nullptr);
+    EXPECT_EQ(image.Picture()->Width(), 5);
+    orgs.DeriveOrganizationID_NoJPEG(u"NEW", u"https://n/n.ini", false, u"", u"", u"n.ini");
+    orgs.SaveLogoToImage(&image);
+    EXPECT_EQ(image.Picture()->Graphic(), nullptr);
+    orgs.Close();
 }
 
 TEST_F(DonorAccountTest, DerivingAnOrganisationUpdatesItAndKeepsItsSettingsUnlessAsked)

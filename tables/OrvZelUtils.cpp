@@ -243,9 +243,11 @@ void GetWeekRange(TDateTime& Start, TDateTime& Stop, bool Previous, int FirstDay
 
 bool TellOtherOrvZelAppToSyncFile(const WideString& FileName)
 {
-    // The name travels as UTF-16 with its terminating zero.
-    std::string Data((FileName.size() + 1) * 2, '\0');
-    std::memcpy(Data.data(), FileName.data(), FileName.size() * 2);
+    // The running program works in a folder of its own: it gets the full
+    // name. The name travels as UTF-16 with its terminating zero.
+    const WideString FullName = WideExpandFileName(FileName);
+    std::string Data((FullName.size() + 1) * 2, '\0');
+    std::memcpy(Data.data(), FullName.data(), FullName.size() * 2);
     return SendToFirstAnswering(WideString(SyncDataHandlerMessage), SyncDataHandlerAnswer, SyncDataHandlerAnswer,
                                 Data);
 }

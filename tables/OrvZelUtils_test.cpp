@@ -328,6 +328,16 @@ TEST(OrvZelHandOff, ASecondProgramsFileReachesTheRunningOne)
     EXPECT_TRUE(ExitedWell(Child));
     ASSERT_TRUE(PumpMessagesUntil([&] { return !Received.empty(); }));
     EXPECT_EQ(std::vector<WideString>{Utf8ToUtf16(Name)}, Received);
+
+    // A name as typed, relative to the second program's folder, arrives whole.
+    Received.clear();
+    const pid_t Relative = SpawnThisTestProgram("OrvZelHandOffChild.HandsItsFileToTheRunningProgram",
+                                                "ORV_HANDOFF_FILE=Gifts.orvzel");
+    ASSERT_GT(Relative, 0);
+    EXPECT_TRUE(ExitedWell(Relative));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !Received.empty(); }));
+    EXPECT_EQ(std::vector<WideString>{Utf8ToUtf16((std::filesystem::current_path() / "Gifts.orvzel").string())},
+              Received);
 }
 
 TEST(OrvZelHandOff, OfTwoRunningProgramsOnlyTheFirstToAnswerTakesTheFile)

@@ -1,5 +1,6 @@
 #include "UpgradeHelperMainForm.h"
 
+#include "Format.h"
 #include "OrvComCtrls.h"
 #include "OrvQVFetchUrl.h"
 #include "OrvQVRegistry.h"
@@ -22,7 +23,8 @@ namespace {
 ORV_RESOURCESTRING(UpgradeHelperMainForm, SCouldNotStart, "Could not start ");
 ORV_RESOURCESTRING(UpgradeHelperMainForm, SPleaseWait, "Please wait...");
 ORV_RESOURCESTRING(UpgradeHelperMainForm, SHttpsOnly, "The upgrade can only be downloaded over a secure connection (https): ");
-ORV_RESOURCESTRING(UpgradeHelperMainForm, SEstimatedTimeRemaining, "Estimated time remaining: ");
+ORV_RESOURCESTRING(UpgradeHelperMainForm, SEstimatedTimeRemaining, "Estimated time remaining");
+ORV_RESOURCESTRING(UpgradeHelperMainForm, STimeRemainingFormat, "%s: %d:%.2d");
 ORV_RESOURCESTRING(UpgradeHelperMainForm, SAutoUpgrade, "Auto Upgrade");
 } // namespace
 
@@ -33,11 +35,6 @@ constexpr Int64 SmallestSetupProgram = 50000;
 double SteadySeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-WideString TwoDigits(int Value)
-{
-    return Value < 10 ? u"0" + Utf8ToUtf16(std::to_string(Value)) : Utf8ToUtf16(std::to_string(Value));
 }
 
 void StartSetupProgram(const WideString& FileName)
@@ -131,8 +128,8 @@ void TUpgradeHelperMainForm::UpdateEstimate(double Now)
         if (Left >= 5)
             FEstimateShown = true;
         if (FEstimateShown)
-            FEstTimeLbl->SetCaption(WideLoadResString(&SEstimatedTimeRemaining) + Utf8ToUtf16(std::to_string(Left / 60)) + u":" +
-                                    TwoDigits(Left % 60));
+            FEstTimeLbl->SetCaption(Format(WideLoadResString(&STimeRemainingFormat),
+                                           {WideLoadResString(&SEstimatedTimeRemaining), Left / 60, Left % 60}));
     }
     FLastTickTime = Now;
     FLastTickPosition = Position;

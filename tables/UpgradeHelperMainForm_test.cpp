@@ -114,6 +114,33 @@ TEST_F(AutoUpgrade, TheSetupProgramIsSavedPrivatelyAndStartedWithoutAShell)
     EXPECT_TRUE(PumpMessagesUntil([&] { return access(Marker.c_str(), F_OK) == 0; }));
 }
 
+TEST_F(AutoUpgrade, ARedirectToAnOpenServerIsRefusedAndNothingIsWrittenOrStarted)
+{
+    const std::string Marker = FInstall.File("started");
+    TLoopbackHttpServer Plain([&](const TLoopbackRequest&) {
+        TLoopbackResponse R;
+        R.Body = "#!/bin/sh\ntouch '" + Marker + "'\n#" + std::string(60000, 'x') + "\n";
+        return R;
+    });
+    TLoopbackHttpServer Server([&](const TLoopbackRequest&) {
+        TLoopbackResponse R;
+        R.Status = 302;
+        R.Reason = "Found";
+        R.Headers = {{"Location", Plain.Url("/SetupOrvZel.exe")}};
+        return R;
+    }, FCerts.File("server.pem"), FCerts.File("server.key"));
+    chmod(FInstall.Path().c_str(), 0700);
+    SetInstallPath(FInstall.Path());
+    DoAutoUpgrade(Utf8ToUtf16(Server.Url("/SetupOrvZel.exe")), u"SetupOrvZel.exe", u"Software\\Orv\\OrvZel");
+    ASSERT_TRUE(PumpMessagesUntil([] { return Application()->Terminated(); }));
+    ASSERT_EQ(1u, Shown.size());
+    EXPECT_NE(WideString::npos, Shown[0].find(u"The server redirected a secure request to an address that is not secure."))
+        << Utf16ToUtf8(Shown[0]);
+    EXPECT_TRUE(Plain.Requests().empty());
+    EXPECT_FALSE(WideFileExists(Utf8ToUtf16(FInstall.File("SetupOrvZel.exe"))));
+    EXPECT_NE(0, access(Marker.c_str(), F_OK));
+}
+
 TEST_F(AutoUpgrade, ItStandsAloneOnTheTaskBarAndCancelFreesItWithItsDownload)
 {
     TOrvFormQV Other(nullptr);

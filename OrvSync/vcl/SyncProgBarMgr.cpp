@@ -2,6 +2,7 @@
 #include "SyncProgBarMgr.h"
 
 #include "OrvComCtrls.h"
+#include "OrvQVUtils.h"
 #include "OrvStdCtrls.h"
 #include "OrvSysUtils.h"
 
@@ -64,6 +65,7 @@ void TSyncProgressBarManager::EndBar()
 
 void TSyncProgressBarManager::CheckCancel()
 {
-    if (OnCheckCancel)
-        OnCheckCancel(this);
+    // A run that nobody can cancel must not start unnoticed.
+    ForceAssigned(OnCheckCancel ? &OnCheckCancel : nullptr, u"OnCheckCancel");
+    OnCheckCancel(this);
 }

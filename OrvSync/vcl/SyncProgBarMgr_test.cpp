@@ -52,4 +52,16 @@ TEST(SyncProgressBarManager, NestedPhasesRestoreTheOuterBarAndPollForCancel)
     EXPECT_THROW(Bare.EndBar(), EAbort);
 }
 
+TEST(SyncProgressBarManager, CheckingForCancelWithoutAHandlerIsAnInternalError)
+{
+    TSyncProgressBarManager Manager(nullptr);
+    try {
+        Manager.CheckCancel();
+        FAIL();
+    } catch (const EOrvInternalError& E) {
+        EXPECT_EQ(E.Message(), u"Internal Error: OnCheckCancel not assigned.");
+    }
+    EXPECT_THROW(Manager.BeginBar(u"Alone", 10), EOrvInternalError);
+}
+
 } // namespace

@@ -131,8 +131,10 @@ void HandleLinkedDatabaseSwitches()
 int RunOrvZel()
 {
     StartupProgress = u"A";
-    // The translation is settled before the first text is shown.
-    CheckResourceDllVersion();
+    // The Unicode layer starts and the translation is settled before the
+    // first text is shown; the library's own texts and download site follow.
+    InitOrvVynSysInit();
+    InitOrvZelUtils();
     if (!NeededComponentsExist(63))
         return 0;
     StartupProgress += u"B";

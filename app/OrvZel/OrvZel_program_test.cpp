@@ -29,6 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The program's own words for a request while internet use is off.
+const std::string InternetOff =
+    "Internet off: OrvZel's connection to Internet is currently disabled.\r\nYou may change this under Tools | Options...\n";
+
 class OrvZelProgram : public ::testing::Test {
 protected:
     OrvZelProgram()
@@ -47,10 +51,11 @@ protected:
     }
 
     // Starts OrvZel with Args, standard output into the file Output; with
-    // Hook, ORV_ZEL_AT_FIRST_IDLE is set to it. Without Display it starts as
-    // on a machine that has none: no display, no platform chosen.
+    // Hook, ORV_ZEL_AT_FIRST_IDLE is set to it; with Folder, it starts in that
+    // folder. Without Display it starts as on a machine that has none: no
+    // display, no platform chosen.
     pid_t Start(const std::vector<std::string>& Args, const std::string& Output, const char* Hook = nullptr,
-                bool Display = true)
+                bool Display = true, const std::string& Folder = "")
     {
         std::vector<std::string_view> Dropped{"ORV_ZEL_AT_FIRST_IDLE="};
         if (!Display)
@@ -73,6 +78,8 @@ protected:
         posix_spawn_file_actions_t Actions;
         posix_spawn_file_actions_init(&Actions);
         posix_spawn_file_actions_addopen(&Actions, 1, FFolder.File(Output).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (!Folder.empty())
+            posix_spawn_file_actions_addchdir_np(&Actions, Folder.c_str());
         pid_t Pid = 0;
         EXPECT_EQ(posix_spawn(&Pid, ORV_ZEL_PROGRAM, &Actions, nullptr, Argv.data(), Envp.data()), 0);
         posix_spawn_file_actions_destroy(&Actions);
@@ -173,7 +180,7 @@ TEST_F(OrvZelProgram, MakesAndUpdatesTheQueryDatabaseOfTheCurrentDatabase)
 TEST_F(OrvZelProgram, OpensTheNamedDatabaseAndTheSameOneAtTheNextStart)
 {
     EXPECT_EQ(Run({FDatabase}, "close"), 0);
-    EXPECT_EQ(Output(), "Caption: OrvZel - Partners\nContacts: open\n");
+    EXPECT_EQ(Output(), "Caption: OrvZel - Partners\nContacts: open\n" + InternetOff);
     {
         TOrvRegistryQV Registry;
         Registry.GotoKey(u"\\Software\\Orv\\OrvZel", false);
@@ -181,11 +188,11 @@ TEST_F(OrvZelProgram, OpensTheNamedDatabaseAndTheSameOneAtTheNextStart)
         EXPECT_TRUE(Registry.KeyExists(u"OrvZelMainForm")) << "the placement is kept";
     }
     EXPECT_EQ(Run({}, "close"), 0);
-    EXPECT_EQ(Output(), "Caption: OrvZel - Partners\nContacts: open\n");
+    EXPECT_EQ(Output(), "Caption: OrvZel - Partners\nContacts: open\n" + InternetOff);
     // With the database gone the program starts without one.
     fs::remove(FDatabase);
     EXPECT_EQ(Run({}, "close"), 0);
-    EXPECT_EQ(Output(), "Caption: OrvZel\nContacts: closed\n");
+    EXPECT_EQ(Output(), "Caption: OrvZel\nContacts: closed\n" + InternetOff);
 }
 
 TEST_F(OrvZelProgram, AFirstStartAsksToCreateADatabaseUntilOneHasBeenOpen)
@@ -195,12 +202,12 @@ TEST_F(OrvZelProgram, AFirstStartAsksToCreateADatabaseUntilOneHasBeenOpen)
         "To get started you need to create a database.\r\n\r\nWould you like to create a new database now?\n";
     for (int Start = 0; Start < 2; ++Start) {
         EXPECT_EQ(Run({}, "close"), 0);
-        EXPECT_EQ(Output(), Question + "Caption: OrvZel\nContacts: closed\n");
+        EXPECT_EQ(Output(), Question + "Caption: OrvZel\nContacts: closed\n" + InternetOff);
     }
     EXPECT_EQ(Run({FDatabase}, "close"), 0);
     fs::remove(FDatabase);
     EXPECT_EQ(Run({}, "close"), 0);
-    EXPECT_EQ(Output(), "Caption: OrvZel\nContacts: closed\n");
+    EXPECT_EQ(Output(), "Caption: OrvZel\nContacts: closed\n" + InternetOff);
 }
 
 TEST_F(OrvZelProgram, AnErrorThatEndsTheStartSaysHowFarItCame)
@@ -219,8 +226,9 @@ TEST_F(OrvZelProgram, ASecondInstanceHandsItsDataFileToTheRunningOne)
     ASSERT_TRUE(WaitForOutput("first", "Contacts: open")) << Output("first");
 
     // Had the file not been taken, the second instance would have started
-    // and reported its caption.
-    EXPECT_EQ(Run({"/sync:edata=" + DataFile}, "close"), 0);
+    // and reported its caption. The name as typed in another folder arrives
+    // whole.
+    EXPECT_EQ(ExitCode(Start({"/sync:edata=Gifts.orvzel"}, "stdout", "close", true, FFolder.Path())), 0);
     EXPECT_EQ(Output(), "");
     EXPECT_TRUE(WaitForOutput("first", Refusal)) << Output("first");
 

@@ -1,5 +1,7 @@
 #include "OrvDataSetUtils.h"
 
+#include "DBFields.h"
+#include "FormatSettings.h"
 #include "OrvDataSet.h"
 #include "UnicodeText.h"
 
@@ -78,4 +80,103 @@ TEST_F(PrepareFieldsTest, WidthsComeFromTheFirstRowsTrimmedTexts)
     EXPECT_EQ(Width(u"Amount"), 6) << "at least the field's name";
     EXPECT_EQ(Gifts.FieldByName(u"Appeal")->DisplayText(), u"[  Spring  ]");
     EXPECT_FALSE(Gifts.FieldByName(u"Amount")->OnGetText);
+}
+
+namespace {
+
+class TNotes : public TOrvVarArrayDataSet {
+public:
+    TNotes() : TOrvVarArrayDataSet(nullptr) {}
+
+protected:
+    void InternalInitFieldDefs() override
+    {
+        FieldDefs().Clear();
+        FieldDefs().Add(u"Note", ftWideString, 200);
+        FieldDefs().Add(u"Amount", ftFloat);
+        FieldDefs().Add(u"Total", ftBCD);
+        FieldDefs().Add(u"Count", ftInteger);
+    }
+};
+
+struct OneLineFieldsTest : ::testing::Test {
+    TNotes Notes;
+    OneLineFieldsTest()
+    {
+        Notes.Open();
+        Notes.Append();
+        Notes.FieldByName(u"Amount")->SetAsFloat(2.5);
+        Notes.FieldByName(u"Total")->SetAsFloat(1234.5);
+        Notes.FieldByName(u"Count")->SetAsInteger(3);
+        Notes.Post();
+    }
+    WideString Pretty(const WideString& Text)
+    {
+        Notes.Edit();
+        Notes.FieldByName(u"Note")->SetAsString(Text);
+        Notes.Post();
+        return GetWideStringFieldPrettyText(Notes.FieldByName(u"Note"));
+    }
+};
+
+} // namespace
+
+TEST_F(OneLineFieldsTest, LineBreaksOfEveryKindAndRichTextShowOnOneLine)
+{
+    const struct {
+        const char16_t* Text;
+        const char16_t* Shown;
+    } Cases[] = {
+        {u"a\r\nb\rc\nd", u"a \u00B6 b \u00B6 c \u00B6 d"},
+        {u"\n\r", u" \u00B6  \u00B6 "},
+        {u"plain", u"plain"},
+        {u"{\\rtf1\\ansi Dear\\par Friend}", u"Dear \u00B6 Friend"},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(Pretty(Case.Text), Case.Shown) << Utf16ToUtf8(Case.Text);
+}
+
+TEST_F(OneLineFieldsTest, TextHandlersGoToWideStringFieldsOnly)
+{
+    SetAllWideStringFields_OnGetText(&Notes, [](TField*, WideString& Text, bool) { Text = u"shown"; });
+    EXPECT_EQ(Notes.FieldByName(u"Note")->DisplayText(), u"shown");
+    EXPECT_EQ(Notes.FieldByName(u"Count")->DisplayText(), u"3");
+}
+
+TEST_F(OneLineFieldsTest, NumbersShowTheCurrencyDecimalsOfTheLocale)
+{
+    const Byte Saved = FormatSettings.CurrencyDecimals;
+    FormatSettings.CurrencyDecimals = 3;
+    PrepDataSetNumericFields(&Notes);
+    FormatSettings.CurrencyDecimals = Saved;
+    EXPECT_EQ(static_cast<TFloatField*>(Notes.FieldByName(u"Amount"))->DisplayFormat(), u"#.000");
+    EXPECT_EQ(Notes.FieldByName(u"Amount")->DisplayText(), u"2.500");
+    EXPECT_EQ(static_cast<TBCDField*>(Notes.FieldByName(u"Total"))->DisplayFormat(), u"#.000");
+    EXPECT_EQ(Notes.FieldByName(u"Count")->DisplayText(), u"3");
+}
+
+TEST_F(OneLineFieldsTest, CopyFieldsGivesTheTargetOnlyTheValuesThatDiffer)
+{
+    TNotes Target;
+    Target.Open();
+    Target.Append();
+    Target.FieldByName(u"Amount")->SetAsFloat(2.5);
+    Target.FieldByName(u"Total")->SetAsFloat(1234.5);
+    Target.FieldByName(u"Count")->SetAsInteger(3);
+    Target.Post();
+
+    Target.Edit();
+    CopyFields(&Notes, &Target);
+    EXPECT_FALSE(Target.Modified()) << "equal records change nothing";
+
+    Notes.Edit();
+    Notes.FieldByName(u"Note")->SetAsString(u"thanks");
+    Notes.FieldByName(u"Count")->Clear();
+    Notes.Post();
+    CopyFields(&Notes, &Target);
+    EXPECT_TRUE(Target.Modified());
+    Target.Post();
+    EXPECT_EQ(Target.FieldByName(u"Note")->GetAsString(), u"thanks");
+    EXPECT_TRUE(Target.FieldByName(u"Count")->IsNull());
+    EXPECT_EQ(Target.FieldByName(u"Amount")->GetAsFloat(), 2.5);
 }

@@ -12,7 +12,11 @@
 #include "OrvMsgDialogs.h"
 #include "OrvStdCtrls.h"
 #include "OrvSystem.h"
+#include "OrvQVUtils.h"
 #include "OrvSysUtils.h"
+#include "OrvWindows.h"
+#include "Pictures.h"
+#include "Streams.h"
 #include "Tapi.h"
 
 #include <algorithm>
@@ -31,6 +35,46 @@ Integer ObjectInt(TObject* Object)
 
 const WideString NotApplicable = u"-N/A-";
 } // namespace
+
+bool DeleteStringFromList(TOrvStrings* List, const WideString& Text)
+{
+    const int Index = List->IndexOf(Text);
+    if (Index < 0)
+        return false;
+    List->Delete(Index);
+    return true;
+}
+
+int OrvMessageDlg(const WideString& Text, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpContext)
+{
+    return WideMessageDlg(CleanCaption(Text), DlgType, Buttons, HelpContext);
+}
+
+std::unique_ptr<TJPEGImage> CreateJPEGImageFromStream(TStream* Stream)
+{
+    if (Stream->Size() == 0)
+        return nullptr;
+    auto Image = std::make_unique<TJPEGImage>();
+    Stream->SetPosition(0);
+    Image->LoadFromStream(*Stream);
+    return Image;
+}
+
+int WideDrawText(HDC DC, const WideString& Text, TRect& Rect, Cardinal Flags)
+{
+    return Orv_DrawTextW(DC, Text.c_str(), static_cast<int>(Text.size()), &Rect, Flags);
+}
+
+bool GetBit(Cardinal Value, int Bit)
+{
+    return (Value >> (static_cast<unsigned>(Bit) % 32)) & 1u;
+}
+
+Cardinal SetBit(Cardinal Value, int Bit, bool On)
+{
+    const Cardinal Mask = Cardinal(1) << (static_cast<unsigned>(Bit) % 32);
+    return On ? Value | Mask : Value & ~Mask;
+}
 
 void PopupMenuForButton(TPopupMenu* PopupMenu, TSpeedButton* Button)
 {

@@ -3,9 +3,13 @@
 // command-line switches, and a phone call handed to the user's dialler.
 #pragma once
 
+#include "OrvMsgDialogs.h"
 #include "SysTypes.h"
+#include "Geometry.h"
+#include "WidgetSet.h"
 
 #include <functional>
+#include <memory>
 
 class TOrvCheckListBox;
 class TOrvCustomComboBox;
@@ -15,6 +19,8 @@ class TCustomListView;
 class TMenuItem;
 class TObject;
 class TOrvStrings;
+class TJPEGImage;
+class TStream;
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // Removes sub-items of MenuItem until Keep remain (with Append the first
@@ -22,6 +28,10 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 // caption and hint the string, tag its object, OnClick the handler;
 // appended at the end, or else put before the Keep fixed items at the end.
 void AddStringsToMenu(TMenuItem* MenuItem, int Keep, TOrvStrings* Strings, bool Append, const TNotifyEvent& OnClick);
+
+// Deletes the first item equal to Text by List's own comparison; true when
+// one was deleted.
+bool DeleteStringFromList(TOrvStrings* List, const WideString& Text);
 
 // Pops PopupMenu up just below Button's bottom-left corner.
 void PopupMenuForButton(TPopupMenu* PopupMenu, TSpeedButton* Button);
@@ -44,6 +54,19 @@ void AutoSizeAllColumns(TCustomListView* ListView);
 // list view's font, plus 8 for the first column or 12 for another, at least
 // its caption's width; the last column also fills the rest of the client width.
 int CalculateColumnWidth(TCustomListView* ListView, int Column, int MaxItems);
+
+// WideMessageDlg of Text with every "&" shown as it stands.
+int OrvMessageDlg(const WideString& Text, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpContext);
+
+// Nothing for an empty stream; else the JPEG image read from the stream's
+// start (a failure to read it passes on).
+std::unique_ptr<TJPEGImage> CreateJPEGImageFromStream(TStream* Stream);
+// Draws the whole of Text into Rect as the wide DrawText does.
+int WideDrawText(HDC DC, const WideString& Text, TRect& Rect, Cardinal Flags);
+
+// Bit (Bit mod 32) of a 32-bit value.
+bool GetBit(Cardinal Value, int Bit);
+Cardinal SetBit(Cardinal Value, int Bit, bool On);
 
 // Looks for a program parameter that is Switch (exact case), alone or
 // followed by "=" and the value.

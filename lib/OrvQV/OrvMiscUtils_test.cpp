@@ -7,6 +7,8 @@
 #include "OrvListViews.h"
 #include "OrvMenus.h"
 #include "OrvStdCtrls.h"
+#include "OrvWindows.h"
+#include "Pictures.h"
 #include "StandInOpener.h"
 #include "WinUser.h"
 
@@ -164,6 +166,76 @@ TEST(OrvMiscUtils, GetCheckedStringsReplacesTheListWithTheCheckedTexts)
     ASSERT_EQ(List.Count(), 2);
     EXPECT_EQ(List.Strings(0), u"Ann");
     EXPECT_EQ(List.Strings(1), u"Cy");
+}
+
+} // namespace
+
+namespace {
+
+TEST(OrvMiscUtils, DeleteStringFromListTakesTheFirstEqualItemByTheListsComparison)
+{
+    TOrvStringList List;
+    List.SetCommaText(u"Anna,Bob,anna");
+    EXPECT_TRUE(DeleteStringFromList(&List, u"ANNA"));
+    EXPECT_EQ(List.CommaText(), u"Bob,anna");
+    EXPECT_FALSE(DeleteStringFromList(&List, u"Carl"));
+    EXPECT_EQ(List.GetCount(), 2);
+}
+
+TEST(OrvMiscUtils, OrvMessageDlgShowsAmpersandsAsTheyStand)
+{
+    WideString Shown;
+    const TPromptHandler Saved = SetPromptHandler([&](const TPromptRequest& Request) {
+        Shown = Request.Text;
+        return TPromptAnswer(IDYES);
+    });
+    const int Answer = OrvMessageDlg(u"Delete Smith & Jones?", mtConfirmation, mbYesNo, 0);
+    SetPromptHandler(Saved);
+    EXPECT_EQ(Answer, mrYes);
+    EXPECT_EQ(Shown, u"Delete Smith && Jones?");
+}
+
+TEST(OrvMiscUtils, AJpegImageComesFromTheStreamsStartAndAnEmptyStreamGivesNone)
+{
+    TOrvMemoryStream Stream;
+    EXPECT_EQ(CreateJPEGImageFromStream(&Stream), nullptr);
+    Stream.LoadFromFile(u"../../testdata/pictures/orange-5x3.jpg");
+    Stream.SetPosition(Stream.Size());
+    const std::unique_ptr<TJPEGImage> Image = CreateJPEGImageFromStream(&Stream);
+    ASSERT_NE(Image, nullptr);
+    EXPECT_EQ(Image->Width(), 5);
+    EXPECT_EQ(Image->Height(), 3);
+    TOrvMemoryStream NotAnImage;
+    NotAnImage.Write("not a picture", 13);
+    EXPECT_THROW(CreateJPEGImageFromStream(&NotAnImage), EInvalidGraphic);
+}
+
+TEST(OrvMiscUtils, WideDrawTextDrawsTheWholeTextPastAZeroCharacter)
+{
+    HDC DC = WidgetSet().CreateMeasureDC();
+    const WideString Text(u"ab\0cdef", 7);
+    TRect Whole{0, 0, 1000, 100};
+    TRect UpToZero{0, 0, 1000, 100};
+    EXPECT_GT(WideDrawText(DC, Text, Whole, DT_CALCRECT | DT_SINGLELINE), 0);
+    Orv_DrawTextW(DC, Text.c_str(), -1, &UpToZero, DT_CALCRECT | DT_SINGLELINE);
+    WidgetSet().DeleteDC(DC);
+    EXPECT_GT(Whole.Right, UpToZero.Right);
+}
+
+TEST(OrvMiscUtils, BitsAreCountedModuloThirtyTwo)
+{
+    const struct {
+        Cardinal Value;
+        int Bit;
+        bool Set;
+    } Cases[] = {{0x1, 0, true}, {0x1, 32, true}, {0x80000000u, 31, true}, {0x80000000u, 63, true}, {0x2, 0, false}};
+    for (const auto& Case : Cases) {
+        EXPECT_EQ(GetBit(Case.Value, Case.Bit), Case.Set) << Case.Value << " bit " << Case.Bit;
+        EXPECT_FALSE(GetBit(SetBit(Case.Value, Case.Bit, false), Case.Bit));
+        EXPECT_TRUE(GetBit(SetBit(Case.Value, Case.Bit, true), Case.Bit));
+    }
+    EXPECT_EQ(SetBit(0, 33, true), 2u);
+    EXPECT_EQ(SetBit(0xFFFFFFFFu, 4, false), 0xFFFFFFEFu);
 }
 
 } // namespace

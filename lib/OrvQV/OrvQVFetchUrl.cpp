@@ -1,6 +1,7 @@
 #include "OrvQVFetchUrl.h"
 
 #include "Clock.h"
+#include "Format.h"
 #include "IntegerText.h"
 #include "OrvComCtrls.h"
 #include "OrvQVUtils.h"
@@ -17,7 +18,7 @@ namespace {
 // The texts this module shows the user, translated with the program.
 ORV_RESOURCESTRING(OrvQVFetchUrl, SConnecting, "Connecting...");
 ORV_RESOURCESTRING(OrvQVFetchUrl, SRequestTimedOut, "Request timed out.");
-ORV_RESOURCESTRING(OrvQVFetchUrl, SDownloadFailed, "Unable to download information from server. You may try again later.\r\n\r\n" "For details see this file: ");
+ORV_RESOURCESTRING(OrvQVFetchUrl, SDownloadFailed, "Unable to download information from server. You may try again later.\r\n\r\n" "For details see this file: %s");
 } // namespace
 
 namespace {
@@ -158,6 +159,11 @@ WideString FileUrl(const WideString& Url)
     return StartsWithText(Url, FileScheme) ? Url.substr(FileScheme.size()) : WideString();
 }
 
+bool TimeOutExpired(std::uint64_t StartTicks, int TimeOutSeconds)
+{
+    return TimeOutSeconds > 0 && GetTickCount64() - StartTicks > static_cast<std::uint64_t>(TimeOutSeconds) * 1000;
+}
+
 void TOrvFetchUrl::FetchHttpUrl(const WideString& Url, const WideString& UserName, const WideString& Password,
                                 const WideString& PostBody)
 {
@@ -244,7 +250,7 @@ void FetchUrl(TOrvStrings* Strings, const WideString& Url, const WideString& Use
         Fetcher.Fetch()->FetchHttpUrl(Url, UserName, Password, PostBody);
         const std::uint64_t Start = GetTickCount64();
         while (!Fetcher.Done()) {
-            if (TimeOutSeconds > 0 && (GetTickCount64() - Start) / 1000 > static_cast<std::uint64_t>(TimeOutSeconds)) {
+            if (TimeOutExpired(Start, TimeOutSeconds)) {
                 Fetcher.Fetch()->StopRequest();
                 throw EOrvGeneralError(WideLoadResString(&SRequestTimedOut));
             }
@@ -313,5 +319,5 @@ void ShowErrorForDownload(TOrvStrings* Lines)
     if (WideFileExists(FileName))
         ForceDeleteFile(FileName);
     Lines->SaveToFile(FileName);
-    throw EOrvGeneralError(WideLoadResString(&SDownloadFailed) + FileName);
+    throw EOrvGeneralError(Format(WideLoadResString(&SDownloadFailed), {FileName}));
 }

@@ -6,6 +6,8 @@
 // while internet use is off, so every fetch can be pointed at a file.
 #pragma once
 
+#include <cstdint>
+
 #include "OrvQVForms.h"
 #include "OrvQVInet.h"
 
@@ -21,6 +23,9 @@ class TOrvButton;
 void GetHttpUrlParts(const WideString& Url, WideString& Scheme, WideString& Host, int& Port, WideString& ObjectName);
 // The local path of a "file://" URL, else "".
 WideString FileUrl(const WideString& Url);
+// True when TimeOutSeconds (0: none) have passed since the tick count
+// StartTicks (GetTickCount64) at which the fetch started.
+bool TimeOutExpired(std::uint64_t StartTicks, int TimeOutSeconds);
 
 class TOrvFetchUrl : public TOrvMultiPostRequestor {
 public:

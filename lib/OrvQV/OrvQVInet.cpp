@@ -1,5 +1,7 @@
 #include "OrvQVInet.h"
 
+#include "Format.h"
+
 #include "Forms.h"
 #include "Inet.h"
 #include "OrvMsgDialogs.h"
@@ -16,7 +18,7 @@ namespace {
 // The texts this module shows the user, translated with the program.
 ORV_RESOURCESTRING(OrvQVInet, SInternetDisabled, "Connection to Internet is currently disabled.");
 ORV_RESOURCESTRING(OrvQVInet, SRequestCancelled, "Request cancelled.");
-ORV_RESOURCESTRING(OrvQVInet, SReceivedKB, "Received ");
+ORV_RESOURCESTRING(OrvQVInet, SReceivedKB, "Received %d KB");
 ORV_RESOURCESTRING(OrvQVInet, SBrowserWillConnect, "This action will cause your Web browser to connect to the Internet.\r\n" "Do you want to proceed?");
 } // namespace
 
@@ -403,7 +405,7 @@ void TOrvMultiPostRequestor::StepFailed(const Exception& E)
 void TOrvMultiPostRequestor::StepProgress(Int64 Bytes, Int64 Total)
 {
     if (OnMessage && DownloadOption == doStream && Bytes > 0)
-        OnMessage(this, WideLoadResString(&SReceivedKB) + NumberText(Bytes / 1024) + u" KB");
+        OnMessage(this, Format(WideLoadResString(&SReceivedKB), {static_cast<int>(Bytes / 1024)}));
     if (OnProgress)
         OnProgress(this, Bytes, Total);
 }

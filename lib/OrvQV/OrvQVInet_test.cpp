@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "OrvComCtrls.h"
 #include "OrvStdCtrls.h"
+#include "Clock.h"
 #include "Inet.h"
 #include "OrvSysUtils.h"
 #include "UnicodeText.h"
@@ -395,6 +396,19 @@ TEST(FetchUrlParts, SplitsSchemeHostPortAndObject)
     }
     EXPECT_EQ(u"/tmp/x.csv", FileUrl(u"FILE:///tmp/x.csv"));
     EXPECT_EQ(u"", FileUrl(u"http://x/"));
+}
+
+TEST(FetchUrlTimeOut, ExpiresOnlyOnceTheWholeTimeHasPassedAndNeverWithoutOne)
+{
+    TFixedClock Clock(45000, 1000000);
+    const std::uint64_t Start = GetTickCount64();
+    Clock.AdvanceTicks(2000);
+    EXPECT_FALSE(TimeOutExpired(Start, 2));
+    EXPECT_FALSE(TimeOutExpired(Start, 0));
+    Clock.AdvanceTicks(1);
+    EXPECT_TRUE(TimeOutExpired(Start, 2));
+    Clock.AdvanceTicks(1000000);
+    EXPECT_FALSE(TimeOutExpired(Start, 0));
 }
 
 TEST(FetchUrlFiles, FileAddressesAreReadWithInternetOff)

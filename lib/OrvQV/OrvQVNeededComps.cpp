@@ -4,11 +4,13 @@
 #include "CodePageApi.h"
 #include "DateTimeText.h"
 #include "EngineVersion.h"
+#include "Format.h"
 #include "Forms.h"
 #include "Inet.h"
 #include "Locales.h"
 #include "OrvQVUtils.h"
 #include "OrvQVVerUtils.h"
+#include "OrvSystem.h"
 #include "OrvSysUtils.h"
 #include "SystemInfo.h"
 #include "UnicodeText.h"
@@ -22,6 +24,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+namespace {
+// The texts this module shows the user, translated with the program.
+ORV_RESOURCESTRING(OrvQVNeededComps, SProgramRequires, "This program requires %s.\r\nYou can download it from %s");
+ORV_RESOURCESTRING(OrvQVNeededComps, SInternetLibraryName, "libcurl 7.85 or newer (libcurl4)");
+ORV_RESOURCESTRING(OrvQVNeededComps, SMailHandOffName, "Desktop mail hand-off (xdg-email)");
+ORV_RESOURCESTRING(OrvQVNeededComps, SCertificateLibraryName, "OpenSSL 3.0 or newer");
+ORV_RESOURCESTRING(OrvQVNeededComps, SDatabaseEngineName, "SQLite 3.31 or newer");
+} // namespace
 
 namespace {
 
@@ -59,26 +70,26 @@ std::vector<TNeededComp> MakeTable()
 {
     struct TRowSource {
         const char16_t* Code;
-        const char16_t* DisplayName;
+        PResStringRec DisplayName;
         Int64 FullVersion;
         Cardinal MinVersion;
         const char16_t* DownloadBase;
     };
     const TRowSource Sources[] = {
-        {u"INET", u"libcurl 7.85 or newer (libcurl4)", InternetLibraryFullVersion(), MajorMinor(7, 85),
+        {u"INET", &SInternetLibraryName, InternetLibraryFullVersion(), MajorMinor(7, 85),
          u"https://curl.se/download.html"},
-        {u"MAIL", u"Desktop mail hand-off (xdg-email)", MailHandOffVersion(), MajorMinor(1, 0),
+        {u"MAIL", &SMailHandOffName, MailHandOffVersion(), MajorMinor(1, 0),
          u"your distribution's packages (xdg-utils)."},
-        {u"CRYPT", u"OpenSSL 3.0 or newer", TlsLibraryFullVersion(), MajorMinor(3, 0),
+        {u"CRYPT", &SCertificateLibraryName, TlsLibraryFullVersion(), MajorMinor(3, 0),
          u"your distribution's packages (libssl3)."},
-        {u"DB", u"SQLite 3.31 or newer", DatabaseEngineFullVersion(), MajorMinor(3, 31),
+        {u"DB", &SDatabaseEngineName, DatabaseEngineFullVersion(), MajorMinor(3, 31),
          u"your distribution's packages (libsqlite3-0)."},
     };
     std::vector<TNeededComp> Rows;
     for (const TRowSource& Source : Sources) {
         TNeededComp Row;
         Row.Code = Source.Code;
-        Row.DisplayName = Source.DisplayName;
+        Row.DisplayName = WideLoadResString(Source.DisplayName);
         Row.FullVersion = Source.FullVersion;
         Row.MinVersion = Source.MinVersion;
         Row.DownloadBase = Source.DownloadBase;
@@ -188,8 +199,8 @@ bool NeededComponentsExist(Word Mask)
         if ((Mask & (1u << Row)) == 0 || Rows[Row].CurrentVersion >= Rows[Row].MinVersion)
             continue;
         MessageBoxW(nullptr,
-                    u"This program requires " + Rows[Row].DisplayName + u".\r\nYou can download it from " +
-                        Rows[Row].DownloadBase + Rows[Row].InstallerFile,
+                    Format(WideLoadResString(&SProgramRequires),
+                           {Rows[Row].DisplayName, Rows[Row].DownloadBase + Rows[Row].InstallerFile}),
                     Application()->Title(), MB_OK | MB_ICONERROR);
         return false;
     }

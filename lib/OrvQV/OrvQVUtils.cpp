@@ -20,11 +20,16 @@
 #include "SysUtils.h"
 #include "UnicodeText.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -758,6 +763,28 @@ void DeleteGarbageCollectedFolder(const WideString& Folder)
 {
     TGarbageCollector::DeleteFolder(Folder);
     Garbage().RemoveFolder(Folder);
+}
+
+WideString UserTempFolder(const WideString& Name)
+{
+    static std::mutex Lock;
+    static std::map<WideString, WideString> Replacements;
+    std::lock_guard Guard(Lock);
+    const WideString Folder = WideGetTempPath() + Name;
+    const std::string Path = Utf16ToUtf8(Folder);
+    mkdir(Path.c_str(), 0700);
+    struct stat Info{};
+    if (lstat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode) && Info.st_uid == getuid() &&
+        (Info.st_mode & 07777) == 0700)
+        return Folder + u"/";
+    WideString& Replacement = Replacements[Folder];
+    if (Replacement.empty()) {
+        std::string Template = Path + "-XXXXXX";
+        if (mkdtemp(Template.data()) == nullptr)
+            RaiseLastOSError(static_cast<int>(WinErrorFromErrno(errno)));
+        Replacement = Utf8ToUtf16(Template) + u"/";
+    }
+    return Replacement;
 }
 
 // ---- shell and processes -------------------------------------------------------------

@@ -221,6 +221,11 @@ WideString GetGarbageCollectedTempFile(const WideString& Ext);
 WideString CreateGarbageCollectedTempPath();
 // Deletes the folder with its contents now and forgets it; never raises.
 void DeleteGarbageCollectedFolder(const WideString& Folder);
+// The folder Name + "/" in the temporary folder, made when missing, when it is
+// a folder (not a link) of the user's own with mode 0700; otherwise, as the
+// shared temporary folder lets anyone plant that name, a new private folder
+// Name + "-" + random characters + "/", the same one for the rest of the run.
+WideString UserTempFolder(const WideString& Name);
 
 // ---- shell and processes -------------------------------------------------------------
 

@@ -69,6 +69,7 @@ void TOrvDBEdit::DataChange(TObject* Sender)
     if (MaxLength() == 0 && (F->DataType() == ftString || F->DataType() == ftWideString) && !FieldIsBlobLike(F))
         SetMaxLength(F->Size());
     OrvControl_SetText(this, ShownText(F, Focused() && FDataLink.CanModify()));
+    SetModified(FDataLink.Editing() && FDataLink.IsModified());
 }
 
 void TOrvDBEdit::UpdateData(TObject*)
@@ -385,7 +386,10 @@ void TOrvDBTextControl<TBase>::KeyPress(WideChar& Key)
         Key = 0;
         return;
     }
-    if (Key == VK_ESCAPE) {
+    if (Key >= u' ' && this->Field() != nullptr && !this->Field()->IsValidChar(Key)) {
+        MessageBeep(MB_OK);
+        Key = 0;
+    } else if (Key == VK_ESCAPE) {
         this->FDataLink.Reset();
         Key = 0;
     } else if (Key == 8 || Key == 9 || Key == 10 || Key == 13 || Key == 22 || Key == 24 || Key >= u' ') {

@@ -110,6 +110,38 @@ TEST_F(OrvDbCtrls, EditAndMemoFollowTheirFieldsThroughEditPostAndCancel)
     EXPECT_EQ(Edit->Text(), u"False");
 }
 
+TEST_F(OrvDbCtrls, AMemoOrRichEditDropsACharacterItsFieldRejects)
+{
+    Data.Columns.push_back({u"Count", ftInteger});
+    for (auto& Row : Data.Rows)
+        Row.push_back(Variant(12));
+    auto* Memo = Make<TOrvDBMemo>(u"Count");
+    auto* Rich = Make<TOrvDBRichEdit>(u"Count");
+    Data.Open();
+    ASSERT_TRUE(Memo->MemoLoaded());
+    TypeAtEnd(Memo, u"3x4");
+    EXPECT_EQ(Memo->Text(), u"1234");
+    TypeAtEnd(Rich, u"a5");
+    EXPECT_EQ(Rich->Text(), u"125");
+    Data.Cancel();
+    Memo->SetDataField(u"Name");
+    TypeAtEnd(Memo, u"x");
+    EXPECT_EQ(Memo->Text(), u"Иванx") << "a text field takes every character";
+}
+
+TEST_F(OrvDbCtrls, AnEditShowsItselfModifiedWhileItsChangeIsPending)
+{
+    auto* Edit = Make<TOrvDBEdit>(u"Name");
+    Data.Open();
+    EXPECT_FALSE(Edit->Modified());
+    TypeAtEnd(Edit, u"a");
+    Data.FieldByName(u"Name")->SetAsString(u"Anna");
+    EXPECT_EQ(Edit->Text(), u"Anna");
+    EXPECT_TRUE(Edit->Modified());
+    Data.Cancel();
+    EXPECT_FALSE(Edit->Modified());
+}
+
 TEST_F(OrvDbCtrls, AMemoShowsItsLabelUntilLoadedAndNeverWritesAnUnreadableField)
 {
     auto* Memo = Make<TOrvDBMemo>(u"Notes");

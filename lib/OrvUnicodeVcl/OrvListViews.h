@@ -131,6 +131,8 @@ public:
     TOrvListColumns* Columns() const { return static_cast<TOrvListColumns*>(TCustomListView::Columns()); }
     TOrvListItems* Items() const { return static_cast<TOrvListItems*>(TCustomListView::Items()); }
     TOrvListItem* Selected() { return static_cast<TOrvListItem*>(TCustomListView::Selected()); }
+    // The item under a drag that runs over the view, or nullptr.
+    TOrvListItem* GetDropTarget() { return static_cast<TOrvListItem*>(DropTarget()); }
 
     // Changes of wide sub-items happen between the two; the count never goes below 0.
     void BeginChangingWideItem() { ++FChangingWideItem; }

@@ -330,3 +330,34 @@ TEST(OrvListViewWindows, CommonControlsNeedTheirNativeClass)
         EXPECT_EQ(E.Message(), u"ORV Internal Error: Only call CreateUnicodeHandle_ComCtl for Common Controls.");
     }
 }
+
+TEST_F(OrvListViews, TheDropTargetIsTheItemUnderARunningDrag)
+{
+    View->Columns()->Add()->SetWidth(100);
+    Form->SetBounds(0, 0, 200, 200);
+    View->SetBounds(0, 0, 180, 180);
+    Add(u"first", u"");
+    TOrvListItem* Second = Add(u"second", u"");
+    Form->Show();
+    Application()->ProcessMessages();
+    const TRect Row = Second->DisplayRect();
+    ASSERT_GT(Row.Bottom, Row.Top);
+    EXPECT_EQ(View->GetItemAt(Row.Left + 5, Row.Top + 1), Second);
+    EXPECT_EQ(View->GetItemAt(5, 170), nullptr);
+    EXPECT_EQ(View->GetDropTarget(), nullptr);
+
+    bool Accept = true;
+    TOrvListItem* DroppedOn = nullptr;
+    View->OnDragDrop = [&](TObject*, TObject*, int, int) { DroppedOn = View->GetDropTarget(); };
+    View->DragOver(View, Row.Left + 5, Row.Top + 1, dsDragMove, Accept);
+    EXPECT_EQ(View->GetDropTarget(), Second);
+    View->DragOver(View, Row.Left + 5, Row.Top + 1, dsDragLeave, Accept);
+    EXPECT_EQ(View->GetDropTarget(), nullptr);
+    View->DragOver(View, Row.Left + 5, Row.Top + 1, dsDragMove, Accept);
+    View->Items()->Clear();
+    EXPECT_EQ(View->GetDropTarget(), nullptr) << "a deleted item is never the target";
+    TOrvListItem* Again = Add(u"again", u"");
+    View->DragDrop(View, Row.Left + 5, View->Items()->Item(0)->DisplayRect().Top + 1);
+    EXPECT_EQ(DroppedOn, Again);
+    EXPECT_EQ(View->GetDropTarget(), nullptr);
+}

@@ -278,3 +278,16 @@ void RegisterOrvMenuClasses()
     RegisterClasses({&TOrvMainMenu::StaticClassInfo(), &TOrvPopupMenu::StaticClassInfo(),
                      &TOrvMenuItem::StaticClassInfo()});
 }
+
+TOrvMenuItem* WideNewItem(const WideString& Caption, TShortCut ShortCut, bool Checked, bool Enabled,
+                          const TNotifyEvent& OnClick, const WideString& Name)
+{
+    auto* Item = new TOrvMenuItem(nullptr);
+    Item->SetCaption(Caption);
+    Item->SetShortCut(ShortCut);
+    Item->SetChecked(Checked);
+    Item->SetEnabled(Enabled);
+    Item->OnClick = OnClick;
+    Item->SetName(Name);
+    return Item;
+}

@@ -70,6 +70,11 @@ public:
 // native text is its caption, without shortcut, whatever was written there.
 void NoOwnerDrawTopLevelItems(TMainMenu* MainMenu);
 
+// An ownerless menu item with the wide Caption, its shortcut, states, click
+// handler and component name.
+TOrvMenuItem* WideNewItem(const WideString& Caption, TShortCut ShortCut, bool Checked, bool Enabled,
+                          const TNotifyEvent& OnClick, const WideString& Name);
+
 class TOrvPopupList : public TPopupList {
 public:
     void WndProc(TMessage& Message) override;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 TEST(OrvMenuHotKeys, PositionsStrippingAndComparison)
 {
     EXPECT_EQ(WideGetHotkeyPos(u"&Файл"), 2);
@@ -137,4 +139,19 @@ TEST(OrvMenuItems, MenuBarItemsCarryTheirWideCaptionAsPlainText)
     EXPECT_EQ(WidgetSet().GetMenuItemText(Bar, 0), u"&Файл") << "a bar item shows no shortcut";
     EXPECT_EQ(WidgetSet().GetMenuItemText(Bar, 1), u"&Ἀθῆναι");
     NoOwnerDrawTopLevelItems(nullptr);
+}
+
+TEST(OrvMenuItems, WideNewItemMakesAnOwnerlessItemWithEveryGivenValue)
+{
+    int Clicks = 0;
+    std::unique_ptr<TOrvMenuItem> Item(WideNewItem(u"Dateien && Ordner \u0416", ShortCut(u'N', ssCtrl), true, false,
+                                                   [&](TObject*) { ++Clicks; }, u"FilesItem"));
+    EXPECT_EQ(Item->Owner(), nullptr);
+    EXPECT_EQ(Item->Caption(), u"Dateien && Ordner \u0416");
+    EXPECT_EQ(Item->ShortCut(), ShortCut(u'N', ssCtrl));
+    EXPECT_TRUE(Item->Checked());
+    EXPECT_FALSE(Item->Enabled());
+    EXPECT_EQ(Item->Name(), u"FilesItem");
+    Item->OnClick(Item.get());
+    EXPECT_EQ(Clicks, 1);
 }

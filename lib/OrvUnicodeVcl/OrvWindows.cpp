@@ -4,6 +4,13 @@
 
 #include <algorithm>
 
+HANDLE WinCheckFileH(HANDLE Handle)
+{
+    if (Handle == INVALID_HANDLE_VALUE)
+        RaiseLastOSError(static_cast<int>(GetLastError()));
+    return Handle;
+}
+
 HANDLE Orv_CreateFileW(const WideChar* FileName, DWORD DesiredAccess, DWORD ShareMode, void* SecurityAttributes,
                        DWORD CreationDisposition, DWORD FlagsAndAttributes, HANDLE TemplateFile)
 {

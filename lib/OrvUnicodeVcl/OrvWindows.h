@@ -29,6 +29,9 @@
 
 HANDLE Orv_CreateFileW(const WideChar* FileName, DWORD DesiredAccess, DWORD ShareMode, void* SecurityAttributes,
                        DWORD CreationDisposition, DWORD FlagsAndAttributes, HANDLE TemplateFile);
+// Handle as it is, unless it is INVALID_HANDLE_VALUE: then the last
+// operating-system error is raised.
+HANDLE WinCheckFileH(HANDLE Handle);
 DWORD Orv_GetFileAttributesW(const WideChar* FileName);
 bool Orv_SetFileAttributesW(const WideChar* FileName, DWORD FileAttributes);
 bool Orv_CreateDirectoryW(const WideChar* PathName, void* SecurityAttributes);

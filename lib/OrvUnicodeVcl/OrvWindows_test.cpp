@@ -140,3 +140,23 @@ TEST(OrvShellBrowseTest, TheWrappersGiveTheScriptedFolder)
     EXPECT_EQ(WideString(Path), u"/srv/\u0416");
     EXPECT_EQ(WideString(DisplayName), u"\u0416");
 }
+
+namespace {
+
+TEST(OrvWindowsTest, WinCheckFileHPassesAHandleAndRaisesTheSystemsErrorForAnInvalidOne)
+{
+    TTempFolder Folder;
+    const WideString Missing = Folder.WideFile("missing.txt");
+    try {
+        WinCheckFileH(Orv_CreateFileW(Missing.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, 0));
+        FAIL();
+    } catch (const EOSError& E) {
+        EXPECT_EQ(E.ErrorCode(), static_cast<int>(ERROR_FILE_NOT_FOUND));
+    }
+    const WideString Name = Folder.WideFile("file.txt");
+    const HANDLE File = Orv_CreateFileW(Name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, 0);
+    EXPECT_EQ(WinCheckFileH(File), File);
+    CloseHandle(File);
+}
+
+} // namespace

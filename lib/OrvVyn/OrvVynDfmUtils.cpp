@@ -1,6 +1,7 @@
 #include "OrvVynDfmUtils.h"
 
 #include "Filer.h"
+#include "Files.h"
 #include "FormText.h"
 #include "IntegerText.h"
 #include "OrvMenus.h"
@@ -9,6 +10,7 @@
 #include "OrvSysUtils.h"
 #include "OrvVynResourceUtils.h"
 #include "OrvWideFormat.h"
+#include "Streams.h"
 #include "SysUtils.h"
 #include "UnicodeText.h"
 
@@ -262,16 +264,26 @@ void TDfmForm::InitializeToText(const WideString& Text, std::vector<TDfmProperty
     const WideString rendered = this->Text();
     if (rendered == Text)
         return;
-    const WideString original = WideGetTempPath() + u"Orv_Original_Dfm.txt";
-    const WideString renderedName = WideGetTempPath() + u"Orv_Rendered_Dfm.txt";
-    const auto write = [](const WideString& Name, const WideString& Content) {
-        ForceDeleteFileIfExists(Name);
-        TOrvStringList lines;
-        lines.SetText(Content);
-        lines.SaveToFile(Name);
+    // Both texts go into new files of the user's own temporary folder, so that
+    // neither another user nor a second run can plant or overwrite them.
+    const WideString folder = UserTempFolder(ExtractFileRoot(GetExeFileName()));
+    const auto write = [&folder](const WideString& Prefix, const WideString& Content) {
+        WideString name;
+        const HANDLE file = CreateTempFileWithExt(u".txt", folder, Prefix, name);
+        try {
+            THandleStream stream(file);
+            TOrvStringList lines;
+            lines.SetText(Content);
+            lines.SaveToStream(&stream);
+        } catch (...) {
+            CloseHandle(file);
+            throw;
+        }
+        CloseHandle(file);
+        return name;
     };
-    write(original, Text);
-    write(renderedName, rendered);
+    const WideString original = write(u"Orv_Original_Dfm", Text);
+    const WideString renderedName = write(u"Orv_Rendered_Dfm", rendered);
     throw EOrvInternalError(u"Internal Error: DFM did not render correctly.  See the files: \r\n  " + original +
                             u"\r\n  " + renderedName);
 }

@@ -2,7 +2,10 @@
 
 #include "FormText.h"
 #include "OrvSysUtils.h"
+#include "OrvClasses.h"
 #include "OrvQVUtils.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
 #include "UnicodeText.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -165,21 +169,36 @@ TEST(OrvVynDfmUtils, MalformedFormTextsAreRefusedWithTheirReason)
     }
 }
 
-TEST(OrvVynDfmUtils, AFormThatDoesNotRenderBackIsRefusedAndBothTextsLandInTheTemporaryFolder)
+TEST(OrvVynDfmUtils, AFormThatDoesNotRenderBackIsRefusedAndBothTextsLandInNewPrivateFiles)
 {
+    TTempFolder temp;
+    TScopedEnv tmp("TMPDIR", temp.Path());
     TDfmForm form;
     const WideString odd = u"object F: TF\r\n   Left = 1\r\nend\r\n"; // three blanks: not the text form's layout
-    try {
-        form.InitializeToText(odd, nullptr);
-        FAIL();
-    } catch (const EOrvInternalError& error) {
-        const WideString original = WideGetTempPath() + u"Orv_Original_Dfm.txt";
-        const WideString rendered = WideGetTempPath() + u"Orv_Rendered_Dfm.txt";
-        EXPECT_EQ(error.Message(), u"Internal Error: DFM did not render correctly.  See the files: \r\n  " + original +
-                                       u"\r\n  " + rendered);
-        EXPECT_TRUE(WideFileExists(original));
-        EXPECT_TRUE(WideFileExists(rendered));
+    std::vector<WideString> shown;
+    for (int run = 0; run < 2; ++run)
+        try {
+            form.InitializeToText(odd, nullptr);
+            FAIL();
+        } catch (const EOrvInternalError& error) {
+            shown.push_back(error.Message());
+        }
+    const WideString folder = UserTempFolder(ExtractFileRoot(GetExeFileName()));
+    ASSERT_EQ(folder, temp.WidePath() + u"/" + ExtractFileRoot(GetExeFileName()) + u"/");
+    for (const WideString& message : shown) {
+        const WideString head = u"Internal Error: DFM did not render correctly.  See the files: \r\n  ";
+        ASSERT_TRUE(message.starts_with(head + folder + u"Orv_Original_Dfm-")) << Utf16ToUtf8(message);
+        const auto split = message.find(u"\r\n  ", head.size());
+        const WideString original = message.substr(head.size(), split - head.size());
+        const WideString rendered = message.substr(split + 4);
+        EXPECT_TRUE(rendered.starts_with(folder + u"Orv_Rendered_Dfm-")) << Utf16ToUtf8(rendered);
+        TOrvStringList lines;
+        lines.LoadFromFile(original);
+        EXPECT_EQ(u"   Left = 1", lines.Strings(1));
+        lines.LoadFromFile(rendered);
+        EXPECT_EQ(u"  Left = 1", lines.Strings(1));
     }
+    EXPECT_NE(shown[0], shown[1]);
 }
 
 } // namespace

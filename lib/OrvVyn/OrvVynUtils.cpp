@@ -158,9 +158,12 @@ bool IsGuidMissing(const WideString& Guid)
 
 WideString ExtractOrvGuid(const WideString& FileName)
 {
-    // A program keeps its identifier in a section, readable without loading it.
+    // A program keeps its identifier in a section, readable without loading
+    // it; a placeholder there leaves the older one to count.
     if (PE_SectionExists(FileName, WideString(OrvVynGuidResName))) {
-        const WideString guid = PE_GetSectionText(FileName, WideString(OrvVynGuidResName));
+        WideString guid = PE_GetSectionText(FileName, WideString(OrvVynGuidResName));
+        if (IsGuidMissing(guid))
+            guid = PE_GetSectionText(FileName, WideString(OrvVynOldGuidResName));
         return IsGuidMissing(guid) ? WideString() : guid;
     }
     const TDataModuleFile module(FileName);

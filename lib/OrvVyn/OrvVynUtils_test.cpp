@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 namespace {
 
 TEST(OrvVynLangs, ExtensionsAndLanguagesOfTheShippedLocales)
@@ -68,6 +71,28 @@ TEST(OrvVynModules, TheProgramCarriesItsNameTableAndAStampedBuildIdentifier)
     EXPECT_NE(PE_GetSectionText(exe, u"ORV.DRC").find(u"=OrvQVConsts_SNoneLookup\r\n"), WideString::npos);
     EXPECT_TRUE(PE_GetSectionText(exe, u"NO.SUCH").empty());
     EXPECT_EQ(PE_CreateStreamFromSection(exe, u"NO.SUCH"), nullptr);
+}
+
+TEST(OrvVynModules, AProgramWhoseIdentifierIsThePlaceholderHasItsOlderOne)
+{
+    TTempFolder folder;
+    const auto writeText = [&](const std::string& name, const WideString& text) {
+        std::ofstream(folder.File(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(text.data()), static_cast<std::streamsize>(text.size() * 2));
+        return folder.File(name);
+    };
+    const std::string placeholder = writeText("placeholder", WideString(OrvVynNoGuid));
+    const WideString older = u"{01234567-89AB-CDEF-0123-456789ABCDEF}";
+    const std::string olderFile = writeText("older", older);
+    // A small program file with the two sections.
+    const std::string program = folder.File("Older");
+    const auto addSections = [&](const std::string& sections) {
+        return std::system(("objcopy " + sections + " /bin/true '" + program + "'").c_str());
+    };
+    ASSERT_EQ(addSections("--add-section ORV_VYN_GUID='" + placeholder + "'"), 0);
+    EXPECT_EQ(ExtractOrvGuid(Utf8ToUtf16(program)), u"");
+    ASSERT_EQ(addSections("--add-section ORV_VYN_GUID='" + placeholder + "' --add-section ORV.GUID='" + olderFile + "'"), 0);
+    EXPECT_EQ(ExtractOrvGuid(Utf8ToUtf16(program)), older);
 }
 
 TEST(OrvVynModules, AModuleWithoutIdentifierOrNameTableHasNoMetadata)

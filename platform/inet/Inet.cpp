@@ -164,6 +164,7 @@ WideString InternetErrorText(Cardinal Code)
     case ERROR_INTERNET_CONNECTION_ABORTED: return u"The connection with the server has been terminated.";
     case ERROR_INTERNET_CONNECTION_RESET: return u"The connection with the server has been reset.";
     case ERROR_INTERNET_SEC_CERT_DATE_INVALID: return u"The server's security certificate has expired or is not yet valid.";
+    case ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR: return u"The server redirected a secure request to an address that is not secure.";
     case ERROR_INTERNET_SEC_CERT_CN_INVALID: return u"The server's security certificate was issued to a different name.";
     case ERROR_INTERNET_INVALID_CA: return u"The server's security certificate was not issued by a trusted authority.";
     case ERROR_HTTP_INVALID_SERVER_RESPONSE: return u"The server response could not be parsed.";
@@ -205,7 +206,10 @@ THttpResult THttpTransfer::Perform(const THttpRequest& Request)
 
     curl_easy_setopt(Handle, CURLOPT_URL, Request.Url.c_str());
     curl_easy_setopt(Handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(Handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // What was asked for over a protected connection must not arrive over an
+    // open one.
+    const bool Secure = Request.Url.size() >= 8 && curl_strnequal(Request.Url.c_str(), "https://", 8);
+    curl_easy_setopt(Handle, CURLOPT_REDIR_PROTOCOLS_STR, Secure ? "https" : "http,https");
     curl_easy_setopt(Handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(Handle, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(Handle, CURLOPT_NOSIGNAL, 1L);
@@ -241,7 +245,9 @@ THttpResult THttpTransfer::Perform(const THttpRequest& Request)
     long Status = 0;
     curl_easy_getinfo(Handle, CURLINFO_RESPONSE_CODE, &Status);
     Result.Status = static_cast<int>(Status);
-    Result.Error = Aborted() ? ERROR_INTERNET_OPERATION_CANCELLED : ErrorOf(Code, Handle);
+    Result.Error = Aborted() ? ERROR_INTERNET_OPERATION_CANCELLED
+                   : Secure && Code == CURLE_UNSUPPORTED_PROTOCOL ? ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR
+                                                                   : ErrorOf(Code, Handle);
     if (Code != CURLE_OK)
         Result.Detail = ErrorText[0] != 0 ? ErrorText : curl_easy_strerror(Code);
     curl_slist_free_all(Headers);

@@ -4,8 +4,9 @@
 // requestors give each one a worker thread of its own. The library is started
 // (curl_global_init) only when the program allows internet use, so nothing of
 // it runs while the switch is off. Certificates are always verified, against
-// the system's authorities or the file set with SetInternetCAFile. Proxies come
-// from the environment (http_proxy, https_proxy, no_proxy).
+// the system's authorities or the file set with SetInternetCAFile. A request
+// that starts on https follows redirects to https only. Proxies come from the
+// environment (http_proxy, https_proxy, no_proxy).
 //
 // Failures are numbered in the internet library's range (12001 and up) and
 // have texts of their own; an answer's status code is not judged: a 404 or
@@ -31,6 +32,7 @@ inline constexpr Cardinal ERROR_INTERNET_CANNOT_CONNECT = 12029;
 inline constexpr Cardinal ERROR_INTERNET_CONNECTION_ABORTED = 12030;
 inline constexpr Cardinal ERROR_INTERNET_CONNECTION_RESET = 12031;
 inline constexpr Cardinal ERROR_INTERNET_SEC_CERT_DATE_INVALID = 12037;
+inline constexpr Cardinal ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR = 12040;
 inline constexpr Cardinal ERROR_INTERNET_SEC_CERT_CN_INVALID = 12038;
 inline constexpr Cardinal ERROR_INTERNET_INVALID_CA = 12045;
 inline constexpr Cardinal ERROR_HTTP_INVALID_SERVER_RESPONSE = 12152;

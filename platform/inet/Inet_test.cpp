@@ -222,4 +222,47 @@ TEST_F(InetTest, HttpsIsVerifiedAgainstTheTrustedAuthorities)
     SetInternetCAFile("");
 }
 
+TEST_F(InetTest, ASecureRequestFollowsRedirectsOnlyToSecureAddresses)
+{
+    TTempFolder Folder;
+    MakeTestCertificates(Folder.Path());
+    TLoopbackHttpServer Plain([](const TLoopbackRequest&) {
+        TLoopbackResponse R;
+        R.Body = "open";
+        return R;
+    });
+    TLoopbackHttpServer Secure([&](const TLoopbackRequest& Request) {
+        TLoopbackResponse R;
+        if (Request.Target == "/final") {
+            R.Body = "secure";
+            return R;
+        }
+        R.Status = 302;
+        R.Reason = "Found";
+        R.Headers = {{"Location", Request.Target == "/down" ? Plain.Url("/setup") : "/final"}};
+        return R;
+    }, Folder.File("server.pem"), Folder.File("server.key"));
+    SetInternetCAFile(Folder.File("ca.pem"));
+    THttpRequest Request;
+    Request.Url = Secure.Url("/up");
+    EXPECT_EQ("secure", Fetch(Request).Body);
+
+    Request.Url = Secure.Url("/down");
+    const TFetched Refused = Fetch(Request);
+    SetInternetCAFile("");
+    EXPECT_EQ(ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR, Refused.Result.Error) << Refused.Result.Detail;
+    EXPECT_EQ("", Refused.Body);
+    EXPECT_TRUE(Plain.Requests().empty());
+
+    // One that starts open follows redirects to open addresses as before.
+    TLoopbackHttpServer Forward([&](const TLoopbackRequest&) {
+        TLoopbackResponse R;
+        R.Status = 302;
+        R.Headers = {{"Location", Plain.Url("/page")}};
+        return R;
+    });
+    Request.Url = Forward.Url("/");
+    EXPECT_EQ("open", Fetch(Request).Body);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "DateTimeText.h"
 #include "DateUtils.h"
 #include "FloatFormat.h"
+#include "FormatSettings.h"
 #include "IntegerText.h"
 #include "OleAuto.h"
 #include "Streams.h"
@@ -171,6 +172,11 @@ const TClassInfo& TNumericField::StaticClassInfo()
             .Property(u"EditFormat", TypeInfoWideString(), &TNumericField::EditFormat, &TNumericField::SetEditFormat)
             .Build();
     return Info;
+}
+
+bool TNumericField::IsValidChar(WideChar Character) const
+{
+    return (Character >= u'0' && Character <= u'9') || Character == u'+' || Character == u'-';
 }
 
 void TNumericField::SetDisplayFormat(const WideString& Value)
@@ -421,6 +427,12 @@ void TLargeintField::SetVarValue(const Variant& Value)
     SetAsLargeInt(Value.AsInt64());
 }
 
+bool TFloatField::IsValidChar(WideChar Character) const
+{
+    return TNumericField::IsValidChar(Character) || Character == FormatSettings.DecimalSeparator || Character == u'E' ||
+           Character == u'e';
+}
+
 TFloatField::TFloatField(TComponent* AOwner) : TFloatField(AOwner, ftFloat, false)
 {
 }
@@ -534,6 +546,11 @@ const TClassInfo& TCurrencyField::StaticClassInfo()
             .Default(1)
             .Build();
     return Info;
+}
+
+bool TBCDField::IsValidChar(WideChar Character) const
+{
+    return TNumericField::IsValidChar(Character) || Character == FormatSettings.DecimalSeparator;
 }
 
 TBCDField::TBCDField(TComponent* AOwner) : TNumericField(AOwner)

@@ -371,6 +371,11 @@ void TField::Notification(TComponent* AComponent, TOperation Operation)
         FLookupDataSet = nullptr;
 }
 
+bool TField::IsValidChar(WideChar) const
+{
+    return true;
+}
+
 bool TField::CanModify() const
 {
     if (FReadOnly || !FDataSet || !FDataSet->CanModify())

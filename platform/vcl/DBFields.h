@@ -159,6 +159,9 @@ public:
     int Index() const { return FIndex; }
     void SetIndex(int Value);
     virtual bool IsBlob() const { return false; }
+    // Whether a character typed into a control bound to the field can be
+    // part of its text; every character for text fields.
+    virtual bool IsValidChar(WideChar Character) const;
 
     WideString DisplayLabel() const { return FDisplayLabel.empty() ? FFieldName : FDisplayLabel; }
     void SetDisplayLabel(const WideString& Value);
@@ -358,6 +361,9 @@ public:
     const WideString& EditFormat() const { return FEditFormat; }
     void SetEditFormat(const WideString& Value);
 
+    // Digits and signs.
+    bool IsValidChar(WideChar Character) const override;
+
 protected:
     // The picture for this kind of text, empty when there is none.
     const WideString& PictureFor(bool DisplayText) const { return DisplayText ? FDisplayFormat : FEditFormat; }
@@ -472,6 +478,9 @@ public:
     // "'%s' is not a valid floating point value for field '%s'" for other text.
     void SetAsString(const WideString& Value) override;
 
+    // Also the decimal separator and an exponent's "E".
+    bool IsValidChar(WideChar Character) const override;
+
 protected:
     TFloatField(TComponent* AOwner, TFieldType Type, bool IsCurrency);
     void GetFieldText(WideString& Text, bool DisplayText) const override;
@@ -509,6 +518,9 @@ public:
     void SetAsInteger(Integer Value) override { SetAsCurrency(Currency(Value)); }
     WideString GetAsString() const override;
     void SetAsString(const WideString& Value) override;
+
+    // Also the decimal separator.
+    bool IsValidChar(WideChar Character) const override;
 
 protected:
     void GetFieldText(WideString& Text, bool DisplayText) const override;

@@ -51,6 +51,28 @@ TEST_F(FieldsFixture, DefaultFieldsHaveTheClassAndLayoutOfTheirType)
     EXPECT_EQ(F(u"S")->DisplayName(), u"S");
 }
 
+TEST_F(FieldsFixture, NumberFieldsTakeOnlyTheCharactersOfTheirNumbers)
+{
+    const struct {
+        const char16_t* Field;
+        const char16_t* Valid;
+        const char16_t* Invalid;
+    } Cases[] = {
+        {u"I", u"0123456789+-", u".Eea \u00E9"},
+        {u"F", u"09+-.Ee", u",x "},
+        {u"C", u"09-.E", u"$x"},
+        {u"Bcd", u"09+-.", u"Eex"},
+        {u"W", u"a.\u0416 ", u""},
+        {u"Memo", u"x\u4E2D", u""},
+    };
+    for (const auto& Case : Cases) {
+        for (const char16_t* C = Case.Valid; *C != 0; ++C)
+            EXPECT_TRUE(F(Case.Field)->IsValidChar(*C)) << Utf16ToUtf8(Case.Field) << " " << Utf16ToUtf8(WideString(1, *C));
+        for (const char16_t* C = Case.Invalid; *C != 0; ++C)
+            EXPECT_FALSE(F(Case.Field)->IsValidChar(*C)) << Utf16ToUtf8(Case.Field) << " " << Utf16ToUtf8(WideString(1, *C));
+    }
+}
+
 TEST_F(FieldsFixture, ValuesSurviveTheirBuffers)
 {
     F(u"S")->SetAsString(u"caf\u00E9");

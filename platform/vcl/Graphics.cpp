@@ -69,13 +69,14 @@ void TGraphicsObject::Changed()
 
 // ---- TFont ---------------------------------------------------------------------------
 
-namespace {
 const TTypeInfo& TypeInfoFontStyles()
 {
     static const TTypeInfo Style = EnumTypeInfo(u"TFontStyle", {u"fsBold", u"fsItalic", u"fsUnderline", u"fsStrikeOut"});
     static const TTypeInfo Info = SetTypeInfo(u"TFontStyles", Style);
     return Info;
 }
+
+namespace {
 
 const TTypeInfo& TypeInfoFontCharset()
 {

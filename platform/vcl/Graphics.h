@@ -59,6 +59,8 @@ protected:
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = unsigned;
 inline constexpr TFontStyles FontStyle(TFontStyle S) { return 1u << S; }
+// The published type of font-style sets.
+const TTypeInfo& TypeInfoFontStyles();
 
 // New fonts take this name; the program's start sets it (GetDefaultFont).
 extern WideString DefFontName;

@@ -1190,3 +1190,38 @@ const TClassInfo& TListView::StaticClassInfo()
     static const TClassInfo Info = TClassInfoBuilder<TListView>(u"TListView", &TCustomListView::StaticClassInfo()).Build();
     return Info;
 }
+
+TListItem* TCustomListView::GetItemAt(int X, int Y)
+{
+    for (int I = 0; I < FItems->Count(); ++I) {
+        const TRect Bounds = FItems->Item(I)->DisplayRect();
+        if (X >= Bounds.Left && X < Bounds.Right && Y >= Bounds.Top && Y < Bounds.Bottom)
+            return FItems->Item(I);
+    }
+    return nullptr;
+}
+
+TListItem* TCustomListView::DropTarget()
+{
+    return FDropTargetIndex >= 0 && FDropTargetIndex < FItems->Count() ? FItems->Item(FDropTargetIndex) : nullptr;
+}
+
+void TCustomListView::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept)
+{
+    TListItem* Under = State == dsDragLeave ? nullptr : GetItemAt(X, Y);
+    FDropTargetIndex = Under != nullptr ? Under->Index() : -1;
+    TCustomListControl::DragOver(Source, X, Y, State, Accept);
+}
+
+void TCustomListView::DragDrop(TObject* Source, int X, int Y)
+{
+    TListItem* Under = GetItemAt(X, Y);
+    FDropTargetIndex = Under != nullptr ? Under->Index() : -1;
+    try {
+        TCustomListControl::DragDrop(Source, X, Y);
+    } catch (...) {
+        FDropTargetIndex = -1;
+        throw;
+    }
+    FDropTargetIndex = -1;
+}

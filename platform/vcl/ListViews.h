@@ -498,6 +498,13 @@ public:
     // Orders the items by SortProc (given the items as lParam values), or as
     // AlphaSort when it is null. False in owner-data mode.
     bool CustomSort(PFNLVCOMPARE SortProc, LPARAM SortData);
+    // The item whose row holds the client point (X, Y); nullptr for none.
+    TListItem* GetItemAt(int X, int Y);
+    // While a drag runs over the view, the item under it; else nullptr.
+    TListItem* DropTarget();
+    // Both follow the item under the drag before the handlers run.
+    void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
+    void DragDrop(TObject* Source, int X, int Y) override;
     // Shows the rows' texts anew.
     void UpdateItems(int FirstIndex, int LastIndex);
 
@@ -591,6 +598,9 @@ private:
     TListItems* FItems;
     TViewStyle FViewStyle = vsIcon;
     bool FMultiSelect = false;
+    // The row under a running drag, -1 outside one: a row, not an item, so
+    // that a deleted item is never reached.
+    int FDropTargetIndex = -1;
     bool FReadOnly = false;
     bool FHideSelection = true;
     bool FColumnClick = true;

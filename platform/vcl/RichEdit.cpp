@@ -18,6 +18,9 @@ const TClassInfo& TCustomRichEdit::StaticClassInfo()
         TClassInfoBuilder<TCustomRichEdit>(u"TCustomRichEdit", &TCustomMemo::StaticClassInfo())
             .Property(u"PlainText", TypeInfoBoolean(), &TCustomRichEdit::PlainText, &TCustomRichEdit::SetPlainText)
             .Default(false)
+            .Property(u"HideSelection", TypeInfoBoolean(), &TCustomRichEdit::HideSelection,
+                      &TCustomRichEdit::SetHideSelection)
+            .Default(true)
             .Build();
     return Info;
 }
@@ -27,6 +30,22 @@ const TClassInfo& TRichEdit::StaticClassInfo()
     static const TClassInfo Info =
         TClassInfoBuilder<TRichEdit>(u"TRichEdit", &TCustomRichEdit::StaticClassInfo()).Build();
     return Info;
+}
+
+void TCustomRichEdit::SetHideSelection(bool Value)
+{
+    if (Value == FHideSelection)
+        return;
+    FHideSelection = Value;
+    if (HandleAllocated())
+        Send(this, EM_HIDESELECTION, Value ? 1 : 0, 1);
+}
+
+void TCustomRichEdit::CreateParams(TCreateParams& Params)
+{
+    TCustomMemo::CreateParams(Params);
+    if (!FHideSelection)
+        Params.Style |= ES_NOHIDESEL;
 }
 
 void TCustomRichEdit::CreateWindowHandle(const TCreateParams& Params)

@@ -46,9 +46,14 @@ inline constexpr Cardinal EM_EXLINEFROMCHAR = WM_USER + 54;
 inline constexpr Cardinal EM_EXSETSEL = WM_USER + 55;
 inline constexpr Cardinal EM_GETEVENTMASK = WM_USER + 59;
 inline constexpr Cardinal EM_GETSELTEXT = WM_USER + 62;
+// WParam: hide (1) or show (0) the selection now; LParam 1: also while the
+// window has not the focus from now on (the ES_NOHIDESEL style).
+inline constexpr Cardinal EM_HIDESELECTION = WM_USER + 63;
 inline constexpr Cardinal EM_SETEVENTMASK = WM_USER + 69;
 inline constexpr Cardinal EM_STREAMIN = WM_USER + 73;
 inline constexpr Cardinal EM_STREAMOUT = WM_USER + 74;
+// WParam: SB_HORZ or SB_VERT; LParam: show the bar always (1) or never (0).
+inline constexpr Cardinal EM_SHOWSCROLLBAR = WM_USER + 96;
 inline constexpr Cardinal EM_FINDTEXTEXW = WM_USER + 124;
 
 inline constexpr WPARAM SF_RTF = 0x0002;
@@ -77,6 +82,10 @@ public:
     // Loading and saving as plain text rather than rich text.
     bool PlainText() const { return FPlainText; }
     void SetPlainText(bool Value) { FPlainText = Value; }
+    // The selection is hidden while the control has not the focus; setting
+    // it hides or shows the selection at once.
+    bool HideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool Value);
 
     // The content with its formatting; setting it replaces the content.
     TRichDocument Document();
@@ -91,6 +100,7 @@ public:
     TNotifyEvent OnSelectionChange;
 
 protected:
+    void CreateParams(TCreateParams& Params) override;
     void CreateWindowHandle(const TCreateParams& Params) override;
     void CreateWnd() override;
     void DestroyWnd() override;
@@ -99,6 +109,7 @@ protected:
 
 private:
     bool FPlainText = false;
+    bool FHideSelection = true;
     std::optional<TRichDocument> FSavedDocument;
 };
 

@@ -639,6 +639,16 @@ void TCustomEdit::Undo()
     Send(this, WM_UNDO);
 }
 
+bool TCustomEdit::Modified()
+{
+    return Send(this, EM_GETMODIFY) != 0;
+}
+
+void TCustomEdit::SetModified(bool Value)
+{
+    Send(this, EM_SETMODIFY, Value ? 1 : 0);
+}
+
 void TCustomEdit::CutToClipboard()
 {
     Send(this, WM_CUT);

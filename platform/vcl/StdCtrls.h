@@ -36,6 +36,8 @@ inline constexpr DWORD ES_RIGHT = 0x0002;
 inline constexpr DWORD ES_MULTILINE = 0x0004;
 inline constexpr DWORD ES_PASSWORD = 0x0020;
 inline constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+// The selection stays visible while the window has not the focus.
+inline constexpr DWORD ES_NOHIDESEL = 0x0100;
 inline constexpr DWORD ES_READONLY = 0x0800;
 // Combo box styles (the low two bits: simple, drop-down, drop-down list).
 inline constexpr DWORD CBS_SIMPLE = 0x0001;
@@ -75,6 +77,8 @@ inline constexpr Cardinal WM_UNDO = 0x0304;
 // its size; the line is copied without a terminator and its length answered.
 inline constexpr Cardinal EM_GETSEL = 0x00B0;
 inline constexpr Cardinal EM_SETSEL = 0x00B1;
+inline constexpr Cardinal EM_GETMODIFY = 0x00B8;
+inline constexpr Cardinal EM_SETMODIFY = 0x00B9;
 inline constexpr Cardinal EM_GETLINECOUNT = 0x00BA;
 inline constexpr Cardinal EM_LINEINDEX = 0x00BB; // -1 when the line does not exist
 inline constexpr Cardinal EM_LINELENGTH = 0x00C1; // WParam: a character index of the line
@@ -402,6 +406,10 @@ public:
     void SelectAll();
     bool CanUndo();
     void Undo();
+    // Changed by the user since the text was last set; setting the text
+    // clears the mark.
+    bool Modified();
+    void SetModified(bool Value);
     void CutToClipboard();
     void CopyToClipboard();
     void PasteFromClipboard();

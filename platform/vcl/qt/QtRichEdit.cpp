@@ -14,10 +14,15 @@
 #include "QtWidgetSet.h"
 
 #include "CodePages.h"
+#include "Grids.h"
 #include "RichEdit.h"
 #include "RichEditPositions.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QMimeData>
+#include <QPalette>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -229,7 +234,36 @@ public:
 
     LPARAM EventMask = 0;
 
+    // The selection shows while the window has the focus; while it has not,
+    // only without ES_NOHIDESEL. EM_HIDESELECTION hides or shows it now.
+    void HideSelection(bool Hide, bool ChangeStyle)
+    {
+        if (ChangeStyle)
+            HideWhenUnfocused = Hide;
+        SelectionHidden = Hide;
+        ShowSelectionState();
+    }
+    void SetHideWhenUnfocused(bool Hide)
+    {
+        HideWhenUnfocused = Hide;
+        SelectionHidden = Hide && !hasFocus();
+        ShowSelectionState();
+    }
+
 protected:
+    void focusInEvent(QFocusEvent* Event) override
+    {
+        SelectionHidden = false;
+        ShowSelectionState();
+        QTextEdit::focusInEvent(Event);
+    }
+    void focusOutEvent(QFocusEvent* Event) override
+    {
+        SelectionHidden = HideWhenUnfocused;
+        ShowSelectionState();
+        QTextEdit::focusOutEvent(Event);
+    }
+
     bool canInsertFromMimeData(const QMimeData* Source) const override
     {
         return Source->hasFormat(kRtfMime) || Source->hasText();
@@ -268,6 +302,25 @@ protected:
     }
 
 private:
+    // A hidden selection is drawn in the colours of the text around it.
+    void ShowSelectionState()
+    {
+        QPalette Colours = palette();
+        const QPalette Standard = QApplication::palette(this);
+        for (const QPalette::ColorGroup Group : {QPalette::Active, QPalette::Inactive}) {
+            Colours.setColor(Group, QPalette::Highlight,
+                             SelectionHidden ? Colours.color(Group, QPalette::Base)
+                                             : Standard.color(Group, QPalette::Highlight));
+            Colours.setColor(Group, QPalette::HighlightedText,
+                             SelectionHidden ? Colours.color(Group, QPalette::Text)
+                                             : Standard.color(Group, QPalette::HighlightedText));
+        }
+        setPalette(Colours);
+    }
+
+    bool HideWhenUnfocused = true;
+    bool SelectionHidden = true;
+
     void Notify(Cardinal Msg, WPARAM WParam)
     {
         TWindowProcedure Proc = WidgetSet().GetWindowProc(H(this));
@@ -515,6 +568,22 @@ bool RichEditMessage(TQtRichEdit* Edit, TMessage& Message)
             *Target = ReadDocument(Document, 0, LastPosition(Document));
         return true;
     case EM_FINDTEXTEXW: Message.Result = Find(Edit, Message.WParam, reinterpret_cast<FINDTEXTEXW*>(Message.LParam)); return true;
+    case EM_HIDESELECTION: Edit->HideSelection(Message.WParam != 0, Message.LParam != 0); return true;
+    case EM_SHOWSCROLLBAR:
+        if (Message.WParam == SB_VERT)
+            Edit->setVerticalScrollBarPolicy(Message.LParam != 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        else
+            Edit->setHorizontalScrollBarPolicy(Message.LParam != 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        return true;
+    case SBM_GETSCROLLBARSIZE: {
+        const Qt::ScrollBarPolicy Policy = Message.WParam == SB_VERT ? Edit->verticalScrollBarPolicy()
+                                                                      : Edit->horizontalScrollBarPolicy();
+        const QScrollBar* Bar = Message.WParam == SB_VERT ? Edit->verticalScrollBar() : Edit->horizontalScrollBar();
+        const bool Shown = Policy == Qt::ScrollBarAlwaysOn || (Policy == Qt::ScrollBarAsNeeded && Bar->isVisible());
+        const QSize Size = Bar->sizeHint();
+        Message.Result = Shown ? (Message.WParam == SB_VERT ? Size.width() : Size.height()) : 0;
+        return true;
+    }
     case EM_SETREADONLY:
         Edit->setReadOnly(Message.WParam != 0);
         Message.Result = 1;
@@ -555,6 +624,7 @@ QWidget* QtCreateRichEdit(const TCreateParams& Params, QWidget* Parent)
     Edit->setAcceptRichText(false);
     SetPlainText(Edit, DocumentText(Params.Caption.c_str()));
     Edit->setReadOnly((Params.Style & ES_READONLY) != 0);
+    Edit->SetHideWhenUnfocused((Params.Style & ES_NOHIDESEL) == 0);
     if (Params.Style & ES_AUTOHSCROLL) {
         Edit->setLineWrapMode(QTextEdit::NoWrap);
         Edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -334,6 +334,8 @@ bool LineEditMessage(QLineEdit* Edit, TMessage& Message)
         Message.Result = 1;
         return true;
     case EM_SETPASSWORDCHAR: SetPasswordChar(Edit, static_cast<WideChar>(Message.WParam)); return true;
+    case EM_GETMODIFY: Message.Result = Edit->isModified() ? 1 : 0; return true;
+    case EM_SETMODIFY: Edit->setModified(Message.WParam != 0); return true;
     case EM_CANUNDO: Message.Result = Edit->isUndoAvailable() ? 1 : 0; return true;
     case EM_UNDO:
     case WM_UNDO:
@@ -421,6 +423,7 @@ bool MemoMessage(QPlainTextEdit* Memo, TMessage& Message)
     switch (Message.Msg) {
     case WM_SETTEXT:
         SetMemoText(Memo, TextArg(Message.LParam));
+        Document->setModified(false);
         Message.Result = 1;
         return true;
     case WM_GETTEXT:
@@ -501,6 +504,8 @@ bool MemoMessage(QPlainTextEdit* Memo, TMessage& Message)
         Memo->setTextCursor(Cursor);
         return true;
     }
+    case EM_GETMODIFY: Message.Result = Document->isModified() ? 1 : 0; return true;
+    case EM_SETMODIFY: Document->setModified(Message.WParam != 0); return true;
     case EM_CANUNDO: Message.Result = Document->isUndoAvailable() ? 1 : 0; return true;
     case EM_UNDO:
     case WM_UNDO:
