@@ -96,6 +96,7 @@ TOrvCryptMainForm::TOrvCryptMainForm(TComponent* AOwner) : TOrvFormQV(AOwner)
     DigitalIDListView->SetHideSelection(false);
     DigitalIDListView->SetSmallImages(IDImages);
     DigitalIDListView->SetPopupMenu(ListPopupMenu);
+    DigitalIDListView->OnSelectItem = [this](TObject*, TListItem*, bool) { UpdateSelectionActions(); };
     DigitalIDListView->OnMouseDown = [this](TObject*, TMouseButton Button, TShiftState Shift, int, int) {
         if (Button == mbLeft && (Shift & ssDouble) != 0)
             EditPropertiesActionExecute(nullptr);
@@ -108,8 +109,11 @@ TOrvCryptMainForm::TOrvCryptMainForm(TComponent* AOwner) : TOrvFormQV(AOwner)
     }
 
     FIDs = std::make_unique<TDigitalIDList>();
-    SetLeft(0);
-    SetTop(0);
+    // A first start centres the window: a window's position here is that of
+    // its client area, so the top left corner would put its title bar above
+    // the screen. Later starts restore where the user left it.
+    const TSize Screen = WidgetSet().GetScreenSize();
+    SetBounds((Screen.cx - Width()) / 2, (Screen.cy - Height()) / 2, Width(), Height());
     Options()->LoadForm(WideString(PlacementKey), this);
     FRefreshTimer = WidgetSet().SetTimer(100, [this] { RefreshTick(); });
 }
@@ -133,6 +137,8 @@ const TClassInfo& TOrvCryptMainForm::StaticClassInfo()
             .Field(u"PageControl1", &TOrvCryptMainForm::PageControl1)
             .Field(u"AddressBookTab", &TOrvCryptMainForm::AddressBookTab)
             .Field(u"OpenDialog", &TOrvCryptMainForm::OpenDialog)
+            .Field(u"EditDeleteAction", &TOrvCryptMainForm::EditDeleteAction)
+            .Field(u"EditPropertiesAction", &TOrvCryptMainForm::EditPropertiesAction)
             .Field(u"ToolsUnsentCachedFilesAction", &TOrvCryptMainForm::ToolsUnsentCachedFilesAction)
             .Field(u"MainMenu1", &TOrvCryptMainForm::MainMenu1)
             .Field(u"ListPopupMenu", &TOrvCryptMainForm::ListPopupMenu)
@@ -191,6 +197,13 @@ void TOrvCryptMainForm::UpdateAddressList()
     AutoSizeAllColumns(DigitalIDListView);
     if (Items->Count() > 0)
         DigitalIDListView->SetItemIndex(Remembered < Items->Count() ? Remembered : Items->Count() - 1);
+    UpdateSelectionActions();
+}
+
+void TOrvCryptMainForm::UpdateSelectionActions()
+{
+    for (TOrvAction* Action : {EditDeleteAction, EditPropertiesAction, ToolsUnsentCachedFilesAction})
+        Action->Update();
 }
 
 TDigitalID* TOrvCryptMainForm::SelectedID() const

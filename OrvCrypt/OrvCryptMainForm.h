@@ -63,12 +63,17 @@ protected:
 
 private:
     void RefreshTick();
+    // The commands that act on the selected ID, as the selection changes:
+    // the menu bar's lists show them without asking them first.
+    void UpdateSelectionActions();
 
     TOrvPanel* TopPanel = nullptr;
     TOrvLabel* MyCertLbl = nullptr;
     TOrvPageControl* PageControl1 = nullptr;
     TOrvTabSheet* AddressBookTab = nullptr;
     TOrvOpenDialog* OpenDialog = nullptr;
+    TOrvAction* EditDeleteAction = nullptr;
+    TOrvAction* EditPropertiesAction = nullptr;
     TOrvAction* ToolsUnsentCachedFilesAction = nullptr;
     TOrvMainMenu* MainMenu1 = nullptr;
     TOrvPopupMenu* ListPopupMenu = nullptr;
