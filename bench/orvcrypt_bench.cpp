@@ -4,12 +4,16 @@
 // RSA-2048 signer and recipient). Prints the median of five runs of each and
 // the ratios.
 //
-// Then 1,000 files of 2 KB, each signed and enveloped and then opened and
+// Then one automation call as OrvZel makes it (start the server, extract a
+// 100 KB signed file beside its container, end) against openssl cms -verify
+// of the same container, the median of five; and 1,000 files of 2 KB, each signed and enveloped and then opened and
 // verified, against a shell loop of the openssl tool (two processes per file
 // and step) and against the OpenSSL library called in this process with its
 // key, certificate and trusted store loaded once.
 #include "CertStores.h"
+#include "OrvCryptAutomation.h"
 #include "OrvCryptContainer.h"
+#include "OrvCrypt_TLB.h"
 #include "Resources.h"
 #include "UnicodeText.h"
 #include "VersionResource.h"
@@ -305,6 +309,28 @@ int main()
                 "OpenSSL library in-process %.3f s (%.2fx)\n",
                 SmallOursRead, SmallShellRead, SmallOursRead / SmallShellRead, SmallLibRead,
                 SmallOursRead / SmallLibRead);
+
+    // ---- one automation call ----
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    RegisterOrvCryptServer(Utf8ToUtf16(ORV_CRYPT_PROGRAM));
+    const fs::path Auto = Folder / "auto";
+    fs::create_directories(Auto);
+    const WideString Settings = Utf8ToUtf16((Auto / "settings.ini").string());
+    WriteFile(Auto / "settings.ini", reinterpret_cast<const unsigned char*>(Data.data()), 100 * 1024);
+    SignAndEncryptFile(Settings, Settings + u".orvcrypt", BuildManifestBinaryString(u"File", Settings, u""), &Own,
+                       nullptr);
+    const double OursCall = MedianSeconds([&] {
+        fs::remove(Auto / "settings.ini");
+        std::unique_ptr<IOrvCryptApp> App = CoOrvCryptApp::Create();
+        App->ExtractFileFromOrvCryptFile(Settings + u".orvcrypt", u"", false);
+        App.reset();
+    });
+    const double RefVerify = MedianSeconds([&] {
+        Run({"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in", Utf16ToUtf8(Settings + u".orvcrypt"),
+             "-CAfile", Cert, "-purpose", "any", "-out", (Auto / "verified.bin").string()});
+    });
+    std::printf("One automation call (start the server, extract a 100 KB signed file, end; median of 5)\n");
+    std::printf("  ours %.3f s, openssl cms -verify %.3f s, ratio %.2f\n", OursCall, RefVerify, OursCall / RefVerify);
     fs::remove_all(Folder);
     return 0;
 }

@@ -321,7 +321,17 @@ std::shared_ptr<X509_STORE> TrustedRoots()
         Cached.SystemFolder == SystemFolder && !SystemFile.Recent && !SystemFolder.Recent)
         return Cached.Store;
     std::shared_ptr<X509_STORE> Trusted(X509_STORE_new(), X509_STORE_free);
-    X509_STORE_set_default_paths(Trusted.get());
+    // The system's roots: a named bundle as it is; else the hashed folder,
+    // whose certificates are read one by one as a chain asks for them (the
+    // bundle holds the same, but reading all of it costs a program that
+    // checks one signature most of its time).
+    const char* NamedBundle = std::getenv(X509_get_default_cert_file_env());
+    const std::string Folder = SystemTrustPath(X509_get_default_cert_dir_env(), X509_get_default_cert_dir());
+    if ((NamedBundle && *NamedBundle) || !SystemFolder.Exists)
+        X509_STORE_load_file(Trusted.get(),
+                             SystemTrustPath(X509_get_default_cert_file_env(), X509_get_default_cert_file()).c_str());
+    else
+        X509_STORE_load_path(Trusted.get(), Folder.c_str());
     for (const TCertificate& Root : Roots->Certificates)
         X509_STORE_add_cert(Trusted.get(), ToX509(Root).get());
     ERR_clear_error();
