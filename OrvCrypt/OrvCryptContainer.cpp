@@ -14,6 +14,7 @@
 #include "OrvCryptWarnings.h"
 #include "OrvMsgDialogs.h"
 #include "OrvQVFlashMsg.h"
+#include "OrvQVInet.h"
 #include "OrvQVUtils.h"
 #include "OrvQVVerUtils.h"
 #include "OrvQVWebSite.h"
@@ -72,15 +73,48 @@ WideString ProductPage(const WideString& Page)
     return Site + Page;
 }
 
-// Writes a new file: an existing name (even a link) is never written through.
-void WriteNewFile(const TByteArray& Bytes, const WideString& FileName)
+// Writes Bytes under a temporary name in the target's folder through one
+// descriptor and gives it the target's name only when every byte is written:
+// a failure (a full disk) leaves no partial file and, with Replace, the old
+// file as it was. Without Replace an existing name (even a link) is never
+// replaced.
+void WriteFileWhole(const TByteArray& Bytes, const WideString& FileName, bool Replace)
 {
-    const int Handle =
-        ::open(Utf16ToUtf8(FileName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const std::string Target = Utf16ToUtf8(FileName);
+    const std::size_t Slash = Target.find_last_of('/');
+    std::string Temporary = (Slash == std::string::npos ? std::string() : Target.substr(0, Slash + 1)) +
+                            ".orvcrypt-partial-XXXXXX";
+    const int Handle = ::mkostemp(Temporary.data(), O_CLOEXEC);
     if (Handle < 0)
         RaiseLastOSError(static_cast<int>(WinErrorFromErrno(errno)));
-    ::close(Handle);
-    ByteArrayToFile(Bytes, FileName);
+    int Error = 0;
+    for (std::size_t Done = 0; Error == 0 && Done < Bytes.size();) {
+        const ssize_t Count = ::write(Handle, Bytes.data() + Done, Bytes.size() - Done);
+        if (Count < 0 && errno == EINTR)
+            continue;
+        if (Count <= 0)
+            Error = Count < 0 ? errno : ENOSPC;
+        else
+            Done += std::size_t(Count);
+    }
+    if (::close(Handle) != 0 && Error == 0)
+        Error = errno;
+    if (Error == 0) {
+        if (Replace) {
+            if (::rename(Temporary.c_str(), Target.c_str()) != 0)
+                Error = errno;
+        } else if (::renameat2(AT_FDCWD, Temporary.c_str(), AT_FDCWD, Target.c_str(), RENAME_NOREPLACE) != 0) {
+            // File systems without the flag: a hard link refuses an existing name too.
+            Error = errno;
+            if (Error == EINVAL && ::link(Temporary.c_str(), Target.c_str()) == 0)
+                Error = 0;
+            else if (Error == EINVAL)
+                Error = errno;
+        }
+    }
+    ::unlink(Temporary.c_str());
+    if (Error != 0)
+        RaiseLastOSError(static_cast<int>(WinErrorFromErrno(Error)));
 }
 
 void ForceRename(const WideString& OldName, const WideString& NewName)
@@ -235,7 +269,7 @@ void SignAndEncryptFile(const WideString& SourceFile, const WideString& DestFile
         Content.shrink_to_fit();
         Message = CmsEnvelope(Message, RecipientCertificate);
     }
-    ByteArrayToFile(Message, DestFile);
+    WriteFileWhole(Message, DestFile, true);
 }
 
 void EncryptFileForEmailRecipient(const WideString& FileName, const WideString& Email, const TDigitalID* MyID,
@@ -313,10 +347,38 @@ void PromptTo_Create_SignedFile(const WideString& FileName)
     const WideString Target = FileName + WideString(OrvCryptExtension);
     if (!ConfirmTarget(Target))
         return;
-    ForceDeleteFileIfExists(Target);
     SignAndEncryptFile(FileName, Target, BuildManifestBinaryString(WideString(ActionFile), FileName, u""), nullptr,
                        nullptr);
 }
+
+namespace {
+
+// Why the address book has no Digital ID to encrypt for: the address's IDs
+// have expired, are distrusted, or there is none.
+[[noreturn]] void RaiseNoRecipient(const WideString& Email)
+{
+    TDigitalIDList Known;
+    Known.BuildList(WideString(StoreAddressBook), false);
+    const TDigitalID* Latest = nullptr;
+    for (int Index = 0; Index < Known.Count(); ++Index)
+        if (SameText(Known.GetItem(Index)->SubjectEmail, Email) &&
+            (!Latest || Known.GetItem(Index)->ValidTo > Latest->ValidTo))
+            Latest = Known.GetItem(Index);
+    if (!Latest)
+        throw EOrvUserError(u"No valid DigitalID for: " + Email +
+                            u"\r\n\r\nThe address book holds no Digital ID for this address.");
+    if (Latest->GetTrustMode() == tmNeverTrust)
+        throw EOrvUserError(u"No valid DigitalID for: " + Email + u"\r\n\r\nThe Digital ID of this address is set "
+                            u"to \"Never trust\".");
+    if (Latest->ValidTo < Now())
+        throw EOrvUserError(Format(u"No valid DigitalID for: %s\r\n\r\nThe Digital ID of this address expired on "
+                                   u"%s.  Ask its owner for a new one.",
+                                   {Email, DateToStr(Latest->ValidTo)}));
+    throw EOrvUserError(u"No valid DigitalID for: " + Email +
+                        u"\r\n\r\nThe Digital ID of this address is not valid.");
+}
+
+} // namespace
 
 void Internal_Create_EncryptedFileForRecipient(const WideString& FileName, const WideString& Email, bool Prompt)
 {
@@ -325,11 +387,10 @@ void Internal_Create_EncryptedFileForRecipient(const WideString& FileName, const
     Options()->ValidateMyCertificateThumbprint();
     std::unique_ptr<TDigitalID> Recipient = GetPreferredDigitalIDByEmailAddress(Email, WideString(StoreAddressBook));
     if (!Recipient)
-        throw EOrvInternalError(u"No valid DigitalID for: " + Email);
+        RaiseNoRecipient(Email);
     const WideString Target = FileName + WideString(OrvCryptExtension);
     if (Prompt && !ConfirmTarget(Target))
         return;
-    ForceDeleteFileIfExists(Target);
     std::unique_ptr<TDigitalID> MyID =
         GetDigitalIDByThumbprint(Options()->GetMyCertificateThumbprint(), WideString(StoreMy), true);
     ForceAssigned(MyID.get(), u"MyID");
@@ -370,8 +431,14 @@ WideString PlainFileName(const WideString& Name)
 {
     const std::size_t Slash = Name.find_last_of(u"/\\");
     WideString Plain;
+    // Control characters, and the marks that reorder text, which can make a
+    // name read as another one ("report\u202Efdp.exe").
+    const auto Hidden = [](WideChar C) {
+        return C < 0x20 || (C >= 0x7F && C <= 0x9F) || C == 0x061C || C == 0x200E || C == 0x200F ||
+               (C >= 0x202A && C <= 0x202E) || (C >= 0x2066 && C <= 0x2069);
+    };
     for (WideChar C : Slash == WideString::npos ? Name : Name.substr(Slash + 1))
-        if (C >= 0x20 && C != 0x7F)
+        if (!Hidden(C))
             Plain.push_back(C);
     if (Plain == u"." || Plain == u"..")
         Plain.clear();
@@ -381,8 +448,9 @@ WideString PlainFileName(const WideString& Name)
 namespace {
 
 // Where an extracted file goes: Folder + Name, or, when that exists and the
-// user does not want it replaced, a free name beside it.
-WideString ExtractionTarget(const WideString& Folder, const WideString& Name)
+// user does not want it replaced, a free name beside it (when another name
+// is allowed).
+WideString ExtractionTarget(const WideString& Folder, const WideString& Name, bool AllowOtherName)
 {
     WideString Target = Folder + Name;
     if (!WideFileExists(Target) && !WideDirectoryExists(Target))
@@ -397,6 +465,8 @@ WideString ExtractionTarget(const WideString& Folder, const WideString& Name)
         ForceDeleteFile(Target);
         return Target;
     case mrNo: {
+        if (!AllowOtherName)
+            Abort();
         WideString Free = Folder + ExtractFileRoot(Name);
         MakeUniqueFileName(Free, WideExtractFileExt(Name));
         return Free;
@@ -408,9 +478,64 @@ WideString ExtractionTarget(const WideString& Folder, const WideString& Name)
 
 } // namespace
 
-void InternalOpenOrvCryptFile(const WideString& FileName, bool Extract, WideString& ExtractedFile,
-                              bool ExpectEncryption, const WideString& FileSignaturePrompt, bool AlwaysAskAboutSigner,
-                              WideString OutputFolder)
+namespace {
+
+// Refuses a signer whose Digital ID cannot prove who signed: a key of 512
+// bits or fewer can be forged.
+void CheckSignerKey(const TCertificate& Certificate)
+{
+    if (Certificate.PublicKeyBits() <= 512)
+        throw EOrvUserError(Format(u"The Digital ID that signed this file (%s) has a key of only %d bits, which is "
+                                   u"too short to prove who signed it.  The file is not opened.",
+                                   {CertSubjectEmailName(Certificate, true), Certificate.PublicKeyBits()}));
+}
+
+// For a program that extracts a file through automation, the signer must be
+// valid and not explicitly distrusted: no question can let it through.
+void CheckSignerForAutomation(const TOrvCryptSigner& Signer)
+{
+    WideString Issues;
+    if (!IsCertificateValid(Signer.Certificate, Signer.Carried))
+        ListAddItem(Issues, u"The sender's Digital ID is not valid.", u"\r\n\r\n");
+    if (FindCertificate(WideString(StoreDisallowed), Signer.Certificate.Thumbprint()))
+        ListAddItem(Issues, u"The sender's Digital ID is explicitly not trusted.", u"\r\n\r\n");
+    if (!Issues.empty())
+        throw EOrvUserError(Format(u"The file was not extracted: it is signed by %s.\r\n\r\n%s",
+                                   {CertSubjectEmailName(Signer.Certificate, true), Issues}));
+}
+
+// The name a container must carry to be extracted beside itself: its own
+// name without ".orvcrypt".
+void CheckNameForBeside(const WideString& ContainerFile, const WideString& CarriedName)
+{
+    const WideString Own = WideExtractFileName(ContainerFile);
+    const bool Named = SameText(WideExtractFileExt(Own), WideString(OrvCryptExtension));
+    const WideString Expected = Named ? WideChangeFileExt(Own, u"") : WideString();
+    if (!Named || Expected.empty() || PlainFileName(CarriedName) != CarriedName || !SameText(CarriedName, Expected))
+        throw EOrvGeneralError(Format(u"The file inside \"%s\" is named \"%s\", not \"%s\": it was not "
+                                      u"extracted.\r\n\r\nThis is a security concern.",
+                                      {Own, CarriedName, Expected}));
+}
+
+// The message the cryptographic provider calls bad data: the container is
+// meant for the user but does not decrypt.
+[[noreturn]] void ReportBadData(const WideString& PlatformMessage)
+{
+    const WideString Page = ProductPage(u"/orvcrypt/how_to_support_high_encryption.htm");
+    if (WideMessageDlg(PlatformMessage + u"\r\n\r\n" +
+                           u"This error is usually caused by having a version of Internet Explorer that doesn't "
+                           u"support 128-bit encryption." +
+                           u"\r\n\r\n" +
+                           u"Would you like to learn how to upgrade Internet Explorer by visiting this link:" +
+                           u"\r\n" + u"  " + Page,
+                       mtError, mbYesNoCancel, 0) == mrYes)
+        OpenUserURL(Page);
+    Abort();
+}
+
+void OpenContainer(const WideString& FileName, bool Extract, WideString& ExtractedFile, bool ExpectEncryption,
+                   const WideString& FileSignaturePrompt, bool AlwaysAskAboutSigner, WideString OutputFolder,
+                   bool Beside)
 {
     ExtractedFile.clear();
     if (!FileSignaturePrompt.empty() && !Extract)
@@ -419,7 +544,8 @@ void InternalOpenOrvCryptFile(const WideString& FileName, bool Extract, WideStri
     TByteArray Message = FileToByteArray(FileName);
     bool Enveloped = false;
     TByteArray Decrypted;
-    switch (CmsDecrypt(Message, Decrypted)) {
+    WideString BadData;
+    switch (CmsDecrypt(Message, Decrypted, &BadData)) {
     case TDecryptOutcome::Decrypted:
         Enveloped = true;
         Message.swap(Decrypted);
@@ -429,16 +555,29 @@ void InternalOpenOrvCryptFile(const WideString& FileName, bool Extract, WideStri
         break;
     case TDecryptOutcome::NoRecipientKey:
         throw EOrvUserError(u"You do not have the appropriate Digital ID to open this file installed on your computer.");
+    case TDecryptOutcome::BadData:
+        ReportBadData(BadData);
     }
 
     TSignedMessage Signed = CmsVerifySignatures(Message);
     if (Signed.SignerCount != 1 || Signed.Signers.size() != 1)
-        throw EOrvInternalError(Format(u"Internal Error: Expected exactly one signature, but found %d",
-                                       {Signed.SignerCount}));
+        throw EOrvGeneralError(Format(u"This file carries %d signatures, but an OrvCrypt file carries exactly one: "
+                                      u"it is not opened.",
+                                      {Signed.SignerCount}));
     const TOrvCryptSigner Signer{Signed.Signers.front(), Signed.Certificates};
     const WideString SignerEmail = Signer.Certificate.SubjectEmail();
+    CheckSignerKey(Signer.Certificate);
 
-    const TOrvCryptContent Content = ParseSignedContent(Signed.Content.data(), Signed.Content.size());
+    TOrvCryptContent Content;
+    try {
+        Content = ParseSignedContent(Signed.Content.data(), Signed.Content.size());
+    } catch (const ERangeError&) {
+        throw EOrvGeneralError(u"The signed content of this file is not an OrvCrypt manifest: the file was not made "
+                               u"by OrvCrypt.");
+    } catch (const EOrvInternalError&) {
+        throw EOrvGeneralError(u"The signed content of this file is not an OrvCrypt manifest: the file was not made "
+                               u"by OrvCrypt.");
+    }
     const TOrvCryptManifest& Manifest = Content.Manifest;
     if (StrToFullVer(Manifest.MinVersion) > GetFullVer(GetExeFileName()))
         throw EOrvGeneralError(Format(u"A newer version of OrvCrypt (%s) is required to open this file.",
@@ -446,6 +585,10 @@ void InternalOpenOrvCryptFile(const WideString& FileName, bool Extract, WideStri
     if (Extract && Manifest.Action != ActionFile)
         throw EOrvGeneralError(Format(u"This OrvCrypt file unexpectedly referred to special action \"%s\", not \"File\".",
                                       {Manifest.Action}));
+    if (Beside) {
+        CheckNameForBeside(FileName, Manifest.FileName);
+        CheckSignerForAutomation(Signer);
+    }
 
     if (Manifest.Action == ActionFile) {
         Assert(!Manifest.FileName.empty(), u"FileName not assigned.");
@@ -474,9 +617,9 @@ void InternalOpenOrvCryptFile(const WideString& FileName, bool Extract, WideStri
         Assert(Content.HasFile, u"Malformed binary string.");
         if (OutputFolder.empty())
             OutputFolder = CreateGarbageCollectedTempPath();
-        ExtractedFile = ExtractionTarget(MakePath(OutputFolder), Name);
+        ExtractedFile = ExtractionTarget(MakePath(OutputFolder), Name, !Beside);
         const Byte* File = Signed.Content.data() + Content.FileOffset;
-        WriteNewFile(TByteArray(File, File + Content.FileSize), ExtractedFile);
+        WriteFileWhole(TByteArray(File, File + Content.FileSize), ExtractedFile, false);
         if (!Extract && OpenOrSaveDialog())
             OpenOrSaveDialog()(ExtractedFile);
         return;
@@ -518,6 +661,25 @@ void InternalOpenOrvCryptFile(const WideString& FileName, bool Extract, WideStri
     } else {
         throw EOrvGeneralError(Format(u"Internal Error: Unexpected manifest action: %s", {Manifest.Action}));
     }
+}
+
+} // namespace
+
+void InternalOpenOrvCryptFile(const WideString& FileName, bool Extract, WideString& ExtractedFile,
+                              bool ExpectEncryption, const WideString& FileSignaturePrompt, bool AlwaysAskAboutSigner,
+                              WideString OutputFolder)
+{
+    OpenContainer(FileName, Extract, ExtractedFile, ExpectEncryption, FileSignaturePrompt, AlwaysAskAboutSigner,
+                  OutputFolder, false);
+}
+
+WideString ExtractFileBesideOrvCryptFile(const WideString& FileName, const WideString& FileSignaturePrompt,
+                                         bool ExpectEncryption)
+{
+    WideString ExtractedFile;
+    OpenContainer(FileName, true, ExtractedFile, ExpectEncryption, FileSignaturePrompt, false,
+                  WideExtractFilePath(FileName), true);
+    return ExtractedFile;
 }
 
 void OpenOrvCryptFile(const WideString& FileName)

@@ -17,8 +17,13 @@
 //  - content is encrypted with AES-256-CBC and signed with SHA-256; a
 //    recipient whose key has 512 bits or fewer is refused;
 //  - an extracted file's name is the sender's name reduced to a plain file
-//    name (no folders, no control characters, never "." or ".."), and an
-//    existing file is replaced only when the user says so;
+//    name (no folders, no control characters or marks that reorder text,
+//    never "." or ".."), and an existing file is replaced only when the user
+//    says so;
+//  - a file is written under a temporary name and renamed into place only
+//    when it is whole, so a failure leaves no partial file and keeps an old
+//    container as it was;
+//  - a signer whose key has 512 bits or fewer is refused;
 //  - a refusal of the user is the silent abort.
 #pragma once
 
@@ -89,6 +94,12 @@ void OpenOrvCryptFile(const WideString& FileName);
 WideString ExtractFileFromOrvCryptFile(const WideString& FileName, const WideString& FileSignaturePrompt,
                                        bool ExpectEncryption, const WideString& OutputFolder);
 void TestFileSignature(const WideString& FileName);
+// The extraction a program asks for through automation: the file goes beside
+// the container, and only when the container carries exactly the
+// container's own name without ".orvcrypt" and its signer's Digital ID is
+// valid and not explicitly distrusted; otherwise nothing is written.
+WideString ExtractFileBesideOrvCryptFile(const WideString& FileName, const WideString& FileSignaturePrompt,
+                                         bool ExpectEncryption);
 
 // ---- the cache -------------------------------------------------------------------------------
 

@@ -6,6 +6,11 @@
 #include "OrvCryptTestFixture.h"
 #include "OrvQVRegistry.h"
 #include "OrvQVUtils.h"
+#include "StandInOpener.h"
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
 
 namespace {
 
@@ -232,6 +237,9 @@ TEST_F(OrvCryptContainerTest, ExtractedNamesAreReducedToPlainFileNames)
     EXPECT_EQ(PlainFileName(u"a\r\nb\u0007.txt"), u"ab.txt");
     EXPECT_EQ(PlainFileName(u"/etc/.."), u"");
     EXPECT_EQ(PlainFileName(u"x/"), u"");
+    EXPECT_EQ(PlainFileName(u"a\u0085b\u009B.txt"), u"ab.txt") << "C1 controls";
+    EXPECT_EQ(PlainFileName(u"report\u202Efdp.exe"), u"reportfdp.exe") << "a name that reads reversed";
+    EXPECT_EQ(PlainFileName(u"\u200Fa\u2066b\u2069\u061C.txt"), u"ab.txt");
 
     const WideString Evil = u"..\\../evil.txt";
     const WideString Manifest = ManifestOf(u"MinVersion=1.0.0\r\nAction=File\r\nFileName=" + Evil + u"\r\n");
@@ -279,6 +287,99 @@ TEST_F(OrvCryptContainerTest, TheBase64TextFormRoundTrips)
                  EOrvGeneralError);
     const WideString Update = MakeCertUpdate_Base64String(u"bob@example.org", u"");
     EXPECT_GT(Update.size(), 1000u);
+}
+
+// Writes fail once a file reaches Bytes bytes (as on a full disk) while it lives.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t Bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &FPrevious);
+        FHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit Limit{Bytes, FPrevious.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &Limit);
+    }
+    ~TFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &FPrevious);
+        std::signal(SIGXFSZ, FHandler);
+    }
+
+private:
+    rlimit FPrevious{};
+    void (*FHandler)(int);
+};
+
+TEST_F(OrvCryptContainerTest, AFailedWriteLeavesNoPartialFileAndKeepsTheOldContainer)
+{
+    const WideString Source = MakeFile("big.txt", std::string(40000, 'b'));
+    PromptTo_Create_SignedFile(Source);
+    const TByteArray Old = FileToByteArray(Source + u".orvcrypt");
+    TTempFolder Out;
+    Warnings.Answer({true, true});
+    {
+        TFileSizeLimit Full(16 * 1024);
+        EXPECT_THROW(ExtractFileFromOrvCryptFile(Source + u".orvcrypt", u"", false, Out.WidePath()), Exception);
+        MakeFile("big.txt", std::string(30000, 'c'));
+        EXPECT_THROW(PromptTo_Create_SignedFile(Source), Exception);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(Out.Path()));
+    EXPECT_EQ(FileToByteArray(Source + u".orvcrypt"), Old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Work.Path()), std::filesystem::directory_iterator()),
+              2)
+        << "no temporary file is left beside the container";
+}
+
+TEST_F(OrvCryptContainerTest, AContainerThatDoesNotDecryptOffersTheHelpPage)
+{
+    BecomeUser(&People().Bob);
+    CertStoreAdd(u"AddressBook", People().Bob.Certificate);
+    const WideString Source = MakeFile("d.txt", std::string(5000, 'd'));
+    Create_EncryptedFileForRecipient(Source, u"bob@example.org");
+    TByteArray Bytes = FileToByteArray(Source + u".orvcrypt");
+    for (std::size_t Index = Bytes.size() - 16; Index < Bytes.size(); ++Index)
+        Bytes[Index] ^= 0x5A;
+    ByteArrayToFile(Bytes, Source + u".orvcrypt");
+    TStandInOpener Browser;
+    TPromptScript Prompts;
+    EXPECT_THROW(OpenOrvCryptFile(Source + u".orvcrypt"), EAbort);
+    ASSERT_GE(Prompts.Texts.size(), 1u) << "Yes to the question, and to going on line for the page";
+    const WideString& Text = Prompts.Texts[0];
+    EXPECT_TRUE(Text.starts_with(u"The file could not be decrypted")) << Utf16ToUtf8(Text);
+    EXPECT_NE(Text.find(u"\r\n\r\nThis error is usually caused by having a version of Internet Explorer that "
+                        u"doesn't support 128-bit encryption.\r\n\r\nWould you like to learn how to upgrade Internet "
+                        u"Explorer by visiting this link:\r\n  https://www.orvzel.org/orvcrypt/"
+                        u"how_to_support_high_encryption.htm"),
+              WideString::npos)
+        << Utf16ToUtf8(Text);
+    EXPECT_EQ(Browser.Next(), "https://www.orvzel.org/orvcrypt/how_to_support_high_encryption.htm");
+}
+
+TEST_F(OrvCryptContainerTest, EncryptingForAnAddressWithoutAUsableIDSaysWhy)
+{
+    const TTestIdentity Old = MakeTestIdentity({"Old Friend", "old@example.org", 1024, -400, -35}, &People().Ca);
+    CertStoreAdd(u"AddressBook", Old.Certificate);
+    CertStoreAdd(u"AddressBook", People().Eve.Certificate);
+    CertStoreAdd(u"Disallowed", People().Eve.Certificate);
+    const WideString Source = MakeFile("e.txt", "e");
+    const struct {
+        const char16_t* Email;
+        const char16_t* Cause;
+    } Cases[] = {
+        {u"old@example.org", u"expired on"},
+        {u"eve@example.org", u"\"Never trust\""},
+        {u"nobody@example.org", u"holds no Digital ID for this address"},
+    };
+    for (const auto& Case : Cases) {
+        try {
+            Create_EncryptedFileForRecipient(Source, Case.Email);
+            ADD_FAILURE() << Utf16ToUtf8(Case.Email);
+        } catch (const EOrvUserError& E) {
+            EXPECT_TRUE(E.Message().starts_with(u"No valid DigitalID for: " + WideString(Case.Email)));
+            EXPECT_NE(E.Message().find(Case.Cause), WideString::npos) << E.what();
+        }
+    }
+    EXPECT_FALSE(WideFileExists(Source + u".orvcrypt"));
 }
 
 } // namespace

@@ -4,34 +4,9 @@
 
 #include "OrvCryptTestFixture.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
+#include <filesystem>
 
 namespace {
-
-// Runs the openssl tool with Arguments; its exit status.
-int OpenSsl(std::vector<std::string> Arguments)
-{
-    Arguments.insert(Arguments.begin(), "openssl");
-    std::vector<char*> Argv;
-    for (std::string& Argument : Arguments)
-        Argv.push_back(Argument.data());
-    Argv.push_back(nullptr);
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t Pid = 0;
-    const int Error = posix_spawnp(&Pid, "openssl", &Actions, nullptr, Argv.data(), environ);
-    posix_spawn_file_actions_destroy(&Actions);
-    if (Error != 0)
-        return -1;
-    int Status = 0;
-    waitpid(Pid, &Status, 0);
-    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
-}
 
 // The signed content of a file: the manifest, then the file's bytes.
 TByteArray ContentLayout(const std::string& Name, const std::string& Bytes)
@@ -129,6 +104,66 @@ TEST_F(OrvCryptInteropTest, ContainersMadeByOpenSslOpenWithUs)
     EXPECT_THROW(ExtractFileFromOrvCryptFile(Work.WideFile("changed big.txt.orvcrypt"), u"", false, Out.WidePath()),
                  ECryptError);
     EXPECT_EQ(Warnings.Seen.size(), 2u);
+}
+
+TEST_F(OrvCryptInteropTest, RefusedContainersNameTheirCauseAndWriteNothing)
+{
+    const TTestIdentity Weak = MakeTestIdentity({"Weak Signer", "weak@example.org", 512, -1, 365}, &People().Ca);
+    WriteTestFile(Pem.File("weak.pem"), Weak.CertificatePem);
+    WriteTestFile(Pem.File("weakkey.pem"), Weak.KeyPem);
+    WriteTestFile(Work.File("content.bin"), ContentLayout("n.txt", "note"));
+    WriteTestFile(Work.File("junk.bin"), std::string("\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F not a manifest"));
+    const auto Sign = [&](const std::string& Content, const std::string& Out, std::vector<std::string> Signers) {
+        std::vector<std::string> Arguments = {"cms", "-sign", "-in", Work.File(Content), "-binary", "-nodetach",
+                                              "-outform", "DER", "-out", Work.File(Out)};
+        Arguments.insert(Arguments.end(), Signers.begin(), Signers.end());
+        return OpenSsl(Arguments);
+    };
+    const std::vector<std::string> Ann = {"-signer", Pem.File("ann.pem"), "-inkey", Pem.File("annkey.pem")};
+    const std::vector<std::string> Bob = {"-signer", Pem.File("bob.pem"), "-inkey", Pem.File("bobkey.pem")};
+    std::vector<std::string> Both = Ann;
+    Both.insert(Both.end(), Bob.begin(), Bob.end());
+    std::vector<std::string> NoCertificate = Ann;
+    NoCertificate.push_back("-nocerts");
+    ASSERT_EQ(Sign("content.bin", "nocert n.txt.orvcrypt", NoCertificate), 0);
+    ASSERT_EQ(Sign("content.bin", "two n.txt.orvcrypt", Both), 0);
+    ASSERT_EQ(Sign("content.bin", "weak n.txt.orvcrypt", {"-signer", Pem.File("weak.pem"), "-inkey",
+                                                          Pem.File("weakkey.pem")}),
+              0);
+    ASSERT_EQ(Sign("junk.bin", "junk n.txt.orvcrypt", Ann), 0);
+    ASSERT_EQ(Sign("content.bin", "good.der", Ann), 0);
+    ASSERT_EQ(OpenSsl({"cms", "-encrypt", "-in", Work.File("good.der"), "-binary", "-aes-256-gcm", "-outform", "DER",
+                       "-out", Work.File("gcm n.txt.orvcrypt"), Pem.File("ann.pem")}),
+              0);
+    ASSERT_EQ(OpenSsl({"cms", "-encrypt", "-in", Work.File("good.der"), "-binary", "-aes256", "-outform", "DER",
+                       "-out", Work.File("cbc.der"), Pem.File("ann.pem")}),
+              0);
+    TByteArray Cut = ReadTestFile(Work.File("cbc.der"));
+    Cut.resize(Cut.size() / 2);
+    WriteTestFile(Work.File("cut n.txt.orvcrypt"), Cut);
+
+    const struct {
+        const char* Container;
+        const char16_t* Cause;
+    } Cases[] = {
+        {"nocert n.txt.orvcrypt", u"does not carry the signer's Digital ID"},
+        {"two n.txt.orvcrypt", u"This file carries 2 signatures"},
+        {"weak n.txt.orvcrypt", u"has a key of only 512 bits"},
+        {"junk n.txt.orvcrypt", u"is not an OrvCrypt manifest"},
+        {"gcm n.txt.orvcrypt", u"authenticated encryption"},
+        {"cut n.txt.orvcrypt", u"not a whole message"},
+    };
+    TTempFolder Out;
+    for (const auto& Case : Cases) {
+        try {
+            ExtractFileFromOrvCryptFile(Work.WideFile(Case.Container), u"", false, Out.WidePath());
+            ADD_FAILURE() << Case.Container << " was opened";
+        } catch (const Exception& E) {
+            EXPECT_NE(E.Message().find(Case.Cause), WideString::npos) << Case.Container << ": " << E.what();
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(Out.Path()));
+    EXPECT_TRUE(Warnings.Seen.empty()) << "nobody is asked about a container that is refused";
 }
 
 } // namespace

@@ -63,6 +63,24 @@ WideString CacheFolderNameOfEmail(const WideString& Email)
     return Name;
 }
 
+WideString EmailOfCacheFolderName(const WideString& FolderName)
+{
+    std::string Bytes;
+    for (std::size_t Index = 0; Index < FolderName.size(); ++Index) {
+        const auto HexValue = [](WideChar C) {
+            return C >= u'0' && C <= u'9' ? int(C - u'0') : C >= u'A' && C <= u'F' ? int(C - u'A' + 10) : -1;
+        };
+        if (FolderName[Index] == u'%' && Index + 2 < FolderName.size() && HexValue(FolderName[Index + 1]) >= 0 &&
+            HexValue(FolderName[Index + 2]) >= 0) {
+            Bytes.push_back(char(HexValue(FolderName[Index + 1]) * 16 + HexValue(FolderName[Index + 2])));
+            Index += 2;
+        } else {
+            Bytes += Utf16ToUtf8(WideStringView(FolderName).substr(Index, 1));
+        }
+    }
+    return Utf8ToUtf16(Bytes);
+}
+
 TOrvCryptOptions::TOrvCryptOptions(TComponent* AOwner) : TComponent(AOwner), FRegistry(new TOrvRegistryQV())
 {
     GotoOrvCryptKey();

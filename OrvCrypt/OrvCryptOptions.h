@@ -48,8 +48,10 @@ private:
 // The process's options, made on first use.
 TOrvCryptOptions* Options();
 
-// The folder name of an address (see above).
+// The folder name of an address (see above), and the address (in lower case)
+// of a folder name.
 WideString CacheFolderNameOfEmail(const WideString& Email);
+WideString EmailOfCacheFolderName(const WideString& FolderName);
 
 // The own-digital-ID dialog (obtain or choose an own ID; with an invited
 // address, in invitation-response mode), installed by the dialog's module.

@@ -19,8 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fcntl.h>
 #include <fstream>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 struct TCryptPeople {
     TTestIdentity Ca = MakeTestIdentity({"Orv Test CA", "", 1024, -10, 3650, true});
@@ -174,6 +179,27 @@ private:
     TTestUserData FUserData;
     TTempRegistry FRegistry;
 };
+
+// Runs the openssl tool with Arguments; its exit status.
+inline int OpenSsl(std::vector<std::string> Arguments)
+{
+    Arguments.insert(Arguments.begin(), "openssl");
+    std::vector<char*> Argv;
+    for (std::string& Argument : Arguments)
+        Argv.push_back(Argument.data());
+    Argv.push_back(nullptr);
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t Pid = 0;
+    const int Error = posix_spawnp(&Pid, "openssl", &Actions, nullptr, Argv.data(), environ);
+    posix_spawn_file_actions_destroy(&Actions);
+    if (Error != 0)
+        return -1;
+    int Status = 0;
+    waitpid(Pid, &Status, 0);
+    return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
 
 inline std::string FileText(const WideString& FileName)
 {

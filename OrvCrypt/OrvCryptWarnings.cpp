@@ -198,12 +198,13 @@ void GiveTaskBarButtonWhenAlone(TOrvFormQV& Form)
 void VerifySendersCert(const TCertificate* Certificate, const std::vector<TCertificate>& Carried)
 {
     ForceAssigned(Certificate, u"Certificate");
-    if (InStore(StoreTrustedPeople, *Certificate))
-        return;
+    // "Always trust" spares the question, not the check: an invalid Digital
+    // ID always warns, and "never trust" wins over "always trust".
     WideString Issues;
     if (!IsCertificateValid(*Certificate, Carried))
         ListAddItem(Issues, u"The sender's Digital ID is not valid.", u"\r\n\r\n");
-    if (InStore(StoreDisallowed, *Certificate))
+    const bool Distrusted = InStore(StoreDisallowed, *Certificate);
+    if (Distrusted)
         ListAddItem(Issues, u"The sender's Digital ID is explicitly not trusted.", u"\r\n\r\n");
     if (Issues.empty())
         return;
@@ -211,8 +212,10 @@ void VerifySendersCert(const TCertificate* Certificate, const std::vector<TCerti
     Form.Certificate = *Certificate;
     Form.IssuedToEdit->SetText(EmailOrSimpleName(*Certificate));
     Form.IssuesBox->SetText(Issues);
+    // The user's own "never trust" is not an issue to ignore for now.
+    Form.IgnoreIssueBox->SetVisible(!Distrusted);
     GiveTaskBarButtonWhenAlone(Form);
-    if (Form.ShowModal() != mrOk || !Form.IgnoreIssueBox->Checked())
+    if (Form.ShowModal() != mrOk || Distrusted || !Form.IgnoreIssueBox->Checked())
         Abort();
 }
 
@@ -232,7 +235,7 @@ void ShowSignerWarning(const WideString& Prompt, const TOrvCryptSigner* Signer, 
                 Intermediates.push_back(Chain[Index]);
     }
     VerifySendersCert(&Certificate, Signer->Carried);
-    const bool Trusted = InStore(StoreTrustedPeople, Certificate);
+    const bool Trusted = InStore(StoreTrustedPeople, Certificate) && !InStore(StoreDisallowed, Certificate);
     if (!AlwaysAsk && Trusted)
         return;
 

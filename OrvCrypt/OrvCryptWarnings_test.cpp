@@ -51,13 +51,28 @@ TEST_F(OrvCryptWarningsTest, InvalidOrDistrustedSendersAreWarnedAbout)
     EXPECT_EQ(Warnings.Seen[0].Issues, u"The sender's Digital ID is not valid.");
     EXPECT_TRUE(Warnings.Seen[0].OwnTaskBarButton);
 
-    CertStoreAdd(u"Disallowed", Expired.Certificate);
+    // Ignoring the issue lets an invalid ID through to the question...
     Warnings.Answer({true, true});
     Warnings.Answer({true, false});
     ShowSignerWarning(u"p", &Old, u"", false);
-    EXPECT_EQ(Warnings.Seen.at(1).Issues,
-              u"The sender's Digital ID is not valid.\r\n\r\nThe sender's Digital ID is explicitly not trusted.");
     EXPECT_TRUE(Warnings.Seen.at(2).SignerQuestion);
+
+    // ...but never one the user distrusts, even when it is also "always trusted".
+    CertStoreAdd(u"Disallowed", Expired.Certificate);
+    CertStoreAdd(u"TrustedPeople", Expired.Certificate);
+    Warnings.Answer({true, true});
+    EXPECT_THROW(ShowSignerWarning(u"p", &Old, u"", false), EAbort);
+    ASSERT_EQ(Warnings.Seen.size(), 4u);
+    EXPECT_EQ(Warnings.Seen.at(3).Issues,
+              u"The sender's Digital ID is not valid.\r\n\r\nThe sender's Digital ID is explicitly not trusted.");
+    CertStoreRemove(u"Disallowed", Expired.Certificate.Thumbprint());
+
+    // Always trusted but invalid: the warning still comes; the question does not.
+    Warnings.Answer({true, true});
+    ShowSignerWarning(u"p", &Old, u"", false);
+    ASSERT_EQ(Warnings.Seen.size(), 5u);
+    EXPECT_FALSE(Warnings.Seen.at(4).SignerQuestion);
+    CertStoreRemove(u"TrustedPeople", Expired.Certificate.Thumbprint());
 
     // Under the program's main window the questions go without a button of their own.
     TOrvFormQV Main(nullptr);
@@ -67,13 +82,8 @@ TEST_F(OrvCryptWarningsTest, InvalidOrDistrustedSendersAreWarnedAbout)
     Warnings.Answer({true, false});
     ShowSignerWarning(u"p", &Old, u"", false);
     Application()->SetMainForm(Previous);
-    EXPECT_FALSE(Warnings.Seen.at(3).OwnTaskBarButton);
-    EXPECT_FALSE(Warnings.Seen.at(4).OwnTaskBarButton);
-
-    // Always trusted: neither window, though the ID is invalid.
-    CertStoreAdd(u"TrustedPeople", Expired.Certificate);
-    ShowSignerWarning(u"p", &Old, u"", false);
-    EXPECT_EQ(Warnings.Seen.size(), 5u);
+    EXPECT_FALSE(Warnings.Seen.at(5).OwnTaskBarButton);
+    EXPECT_FALSE(Warnings.Seen.at(6).OwnTaskBarButton);
 }
 
 TEST_F(OrvCryptWarningsTest, IntermediatesEnterTheCAStoreOnlyWhenTheUserSaysYes)

@@ -1,1 +1,1 @@
-orv_fuzz_target(fuzz_orvcrypt_container ${CMAKE_CURRENT_SOURCE_DIR}/orvcrypt_container.cpp OrvCrypt)
+orv_fuzz_target(fuzz_orvcrypt_container ${CMAKE_CURRENT_SOURCE_DIR}/orvcrypt_container.cpp OrvCryptLib)

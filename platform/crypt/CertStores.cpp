@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -139,6 +140,104 @@ const TStoreEntry* FindEntry(const std::vector<TStoreEntry>& List, const WideStr
     return nullptr;
 }
 
+// ---- what this process has read of the stores ---------------------------------------------
+//
+// Reading a store means reading and parsing every certificate file, and
+// judging a certificate means loading the system's trusted roots from their
+// text bundle: both are kept per process. A file or folder is taken as
+// unchanged while its identity, size and modification time (to the
+// nanosecond) stay the same; our own writers also forget what they changed.
+// A stamp younger than the file system's clock granularity may hide a second
+// change in the same tick, so such a reading is used once and not kept.
+
+struct TFileStamp {
+    bool Exists = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    struct timespec Modified {};
+    struct timespec Changed {};
+    bool Recent = false;
+
+    bool operator==(const TFileStamp& Other) const
+    {
+        return Exists == Other.Exists && Device == Other.Device && Inode == Other.Inode && Size == Other.Size &&
+               Modified.tv_sec == Other.Modified.tv_sec && Modified.tv_nsec == Other.Modified.tv_nsec &&
+               Changed.tv_sec == Other.Changed.tv_sec && Changed.tv_nsec == Other.Changed.tv_nsec;
+    }
+};
+
+TFileStamp StampOf(const std::string& Path)
+{
+    TFileStamp Stamp;
+    struct stat Info {};
+    if (Path.empty() || ::stat(Path.c_str(), &Info) != 0)
+        return Stamp;
+    Stamp.Exists = true;
+    Stamp.Device = Info.st_dev;
+    Stamp.Inode = Info.st_ino;
+    Stamp.Size = Info.st_size;
+    Stamp.Modified = Info.st_mtim;
+    Stamp.Changed = Info.st_ctim;
+    struct timespec Current {};
+    ::clock_gettime(CLOCK_REALTIME, &Current);
+    const double Age = double(Current.tv_sec - Info.st_ctim.tv_sec) + (Current.tv_nsec - Info.st_ctim.tv_nsec) / 1e9;
+    Stamp.Recent = Age < 0.05;
+    return Stamp;
+}
+
+struct TStoreSnapshot {
+    TFileStamp Stamp;
+    std::vector<TStoreEntry> Entries;
+    std::vector<bool> HasKey;
+    std::vector<TCertificate> Certificates; // store order; files that are no certificate left out
+    unsigned long Generation = 0;
+};
+
+std::mutex GSnapshotsMutex;
+std::map<std::string, std::shared_ptr<const TStoreSnapshot>> GSnapshots;
+unsigned long GNextGeneration = 1;
+
+std::shared_ptr<const TStoreSnapshot> ReadSnapshot(const fs::path& Folder, const TFileStamp& Stamp)
+{
+    auto Snapshot = std::make_shared<TStoreSnapshot>();
+    Snapshot->Stamp = Stamp;
+    Snapshot->Entries = Entries(Folder);
+    for (std::size_t Index = 0; Index < Snapshot->Entries.size(); ++Index) {
+        const TStoreEntry& Entry = Snapshot->Entries[Index];
+        Snapshot->HasKey.push_back(fs::exists(Folder / (Entry.Stem + ".p12")));
+        try {
+            Snapshot->Certificates.push_back(TCertificate::FromDer(ReadWholeFile(Folder / (Entry.Stem + ".cer"))));
+        } catch (const ECryptError&) {
+            // Not a certificate (or damaged): it is not part of the store.
+        }
+    }
+    return Snapshot;
+}
+
+// The store as it is now on disk.
+std::shared_ptr<const TStoreSnapshot> Snapshot(const fs::path& Folder)
+{
+    const TFileStamp Stamp = StampOf(Folder.string());
+    {
+        std::lock_guard Guard(GSnapshotsMutex);
+        if (auto Found = GSnapshots.find(Folder.string());
+            Found != GSnapshots.end() && Found->second->Stamp == Stamp && !Found->second->Stamp.Recent)
+            return Found->second;
+    }
+    std::shared_ptr<const TStoreSnapshot> Fresh = ReadSnapshot(Folder, Stamp);
+    std::lock_guard Guard(GSnapshotsMutex);
+    const_cast<TStoreSnapshot&>(*Fresh).Generation = GNextGeneration++;
+    GSnapshots[Folder.string()] = Fresh;
+    return Fresh;
+}
+
+void ForgetSnapshot(const fs::path& Folder)
+{
+    std::lock_guard Guard(GSnapshotsMutex);
+    GSnapshots.erase(Folder.string());
+}
+
 std::mutex GKeysMutex;
 TPassphraseProvider GPassphraseProvider;
 std::map<WideString, TPKeyPtr> GUnlockedKeys;
@@ -193,19 +292,63 @@ struct TVerification {
     std::vector<TCertificate> Chain;
 };
 
+struct TTrustedRoots {
+    std::shared_ptr<X509_STORE> Store;
+    unsigned long RootGeneration = 0;
+    TFileStamp SystemFile;
+    TFileStamp SystemFolder;
+};
+
+std::string SystemTrustPath(const char* Variable, const char* Default)
+{
+    const char* Given = std::getenv(Variable);
+    return Given && *Given ? std::string(Given) : std::string(Default);
+}
+
+// The system's trusted roots and the "Root" store in one library store,
+// rebuilt when either changes.
+std::shared_ptr<X509_STORE> TrustedRoots()
+{
+    static std::mutex Mutex;
+    static TTrustedRoots Cached;
+    const std::shared_ptr<const TStoreSnapshot> Roots = Snapshot(StorePath(u"Root"));
+    const TFileStamp SystemFile =
+        StampOf(SystemTrustPath(X509_get_default_cert_file_env(), X509_get_default_cert_file()));
+    const TFileStamp SystemFolder =
+        StampOf(SystemTrustPath(X509_get_default_cert_dir_env(), X509_get_default_cert_dir()));
+    std::lock_guard Guard(Mutex);
+    if (Cached.Store && Cached.RootGeneration == Roots->Generation && Cached.SystemFile == SystemFile &&
+        Cached.SystemFolder == SystemFolder && !SystemFile.Recent && !SystemFolder.Recent)
+        return Cached.Store;
+    std::shared_ptr<X509_STORE> Trusted(X509_STORE_new(), X509_STORE_free);
+    // The system's roots: a named bundle as it is; else the hashed folder,
+    // whose certificates are read one by one as a chain asks for them (the
+    // bundle holds the same, but reading all of it costs a program that
+    // checks one signature most of its time).
+    const char* NamedBundle = std::getenv(X509_get_default_cert_file_env());
+    const std::string Folder = SystemTrustPath(X509_get_default_cert_dir_env(), X509_get_default_cert_dir());
+    if ((NamedBundle && *NamedBundle) || !SystemFolder.Exists)
+        X509_STORE_load_file(Trusted.get(),
+                             SystemTrustPath(X509_get_default_cert_file_env(), X509_get_default_cert_file()).c_str());
+    else
+        X509_STORE_load_path(Trusted.get(), Folder.c_str());
+    for (const TCertificate& Root : Roots->Certificates)
+        X509_STORE_add_cert(Trusted.get(), ToX509(Root).get());
+    ERR_clear_error();
+    Cached = {Trusted, Roots->Generation, SystemFile, SystemFolder};
+    return Trusted;
+}
+
 TVerification Verify(const TCertificate& Certificate, const std::vector<TCertificate>& Extra)
 {
     TVerification Result;
-    X509_STORE* Trusted = X509_STORE_new();
-    X509_STORE_set_default_paths(Trusted);
-    for (const TCertificate& Root : CertStoreList(u"Root"))
-        X509_STORE_add_cert(Trusted, ToX509(Root).get());
-    std::vector<TCertificate> Untrusted = CertStoreList(u"CA");
+    const std::shared_ptr<X509_STORE> Trusted = TrustedRoots();
+    std::vector<TCertificate> Untrusted = Snapshot(StorePath(u"CA"))->Certificates;
     Untrusted.insert(Untrusted.end(), Extra.begin(), Extra.end());
     TX509StackPtr UntrustedStack = NewX509Stack(Untrusted);
     TX509Ptr Target = ToX509(Certificate);
     X509_STORE_CTX* Context = X509_STORE_CTX_new();
-    if (X509_STORE_CTX_init(Context, Trusted, Target.get(), UntrustedStack.get()) == 1) {
+    if (X509_STORE_CTX_init(Context, Trusted.get(), Target.get(), UntrustedStack.get()) == 1) {
         X509_STORE_CTX_set_time(Context, 0, VerificationTime());
         Result.Valid = X509_verify_cert(Context) == 1;
         if (STACK_OF(X509)* Chain = X509_STORE_CTX_get0_chain(Context))
@@ -213,7 +356,6 @@ TVerification Verify(const TCertificate& Certificate, const std::vector<TCertifi
                 Result.Chain.push_back(FromX509(sk_X509_value(Chain, Index)));
     }
     X509_STORE_CTX_free(Context);
-    X509_STORE_free(Trusted);
     ERR_clear_error();
     if (Result.Chain.empty())
         Result.Chain.push_back(Certificate);
@@ -229,25 +371,16 @@ WideString CertStoreFolder(const WideString& StoreName)
 
 std::vector<TCertificate> CertStoreList(const WideString& StoreName)
 {
-    const fs::path Folder = StorePath(StoreName);
-    std::vector<TCertificate> Result;
-    for (const TStoreEntry& Entry : Entries(Folder)) {
-        try {
-            Result.push_back(TCertificate::FromDer(ReadWholeFile(Folder / (Entry.Stem + ".cer"))));
-        } catch (const ECryptError&) {
-            // Not a certificate (or damaged): it is not part of the store.
-        }
-    }
-    return Result;
+    return Snapshot(StorePath(StoreName))->Certificates;
 }
 
 std::vector<TCertificate> CertStoreFind(const WideString& StoreName, const WideString& Thumbprint)
 {
     std::vector<TCertificate> Result;
     const WideString Wanted = UpperAscii(Thumbprint);
-    for (TCertificate& Certificate : CertStoreList(StoreName))
+    for (const TCertificate& Certificate : Snapshot(StorePath(StoreName))->Certificates)
         if (Certificate.Thumbprint() == Wanted)
-            Result.push_back(std::move(Certificate));
+            Result.push_back(Certificate);
     return Result;
 }
 
@@ -257,6 +390,7 @@ void CertStoreAdd(const WideString& StoreName, const TCertificate& Certificate)
     CreatePrivateFolder(Folder);
     if (FindEntry(Entries(Folder), Certificate.Thumbprint()))
         return;
+    ForgetSnapshot(Folder);
     WritePrivateFile(Folder / (NextStem(Folder, Certificate.Thumbprint()) + ".cer"), Certificate.Der());
 }
 
@@ -265,6 +399,7 @@ void CertStoreRemove(const WideString& StoreName, const WideString& Thumbprint)
     const fs::path Folder = StorePath(StoreName);
     const std::vector<TStoreEntry> List = Entries(Folder);
     if (const TStoreEntry* Entry = FindEntry(List, Thumbprint)) {
+        ForgetSnapshot(Folder);
         ::unlink((Folder / (Entry->Stem + ".p12")).c_str());
         if (::unlink((Folder / (Entry->Stem + ".cer")).c_str()) != 0 && errno != ENOENT)
             throw ECryptError(u"The certificate could not be removed from the store \"" + StoreName + u"\".");
@@ -287,6 +422,7 @@ TCertificate CertStoreImportPfx(const WideString& StoreName, const TCryptBytes& 
     const std::vector<TStoreEntry> List = Entries(Folder);
     const TStoreEntry* Entry = FindEntry(List, Certificate.Thumbprint());
     const std::string Stem = Entry ? Entry->Stem : NextStem(Folder, Certificate.Thumbprint());
+    ForgetSnapshot(Folder);
     // The key first: a certificate in the store without its key would look like a foreign one.
     WritePrivateFile(Folder / (Stem + ".p12"), Pfx);
     if (!Entry)
@@ -296,10 +432,9 @@ TCertificate CertStoreImportPfx(const WideString& StoreName, const TCryptBytes& 
 
 bool CertStoreHasPrivateKey(const WideString& StoreName, const WideString& Thumbprint)
 {
-    const fs::path Folder = StorePath(StoreName);
-    const std::vector<TStoreEntry> List = Entries(Folder);
-    const TStoreEntry* Entry = FindEntry(List, Thumbprint);
-    return Entry && fs::exists(Folder / (Entry->Stem + ".p12"));
+    const std::shared_ptr<const TStoreSnapshot> Store = Snapshot(StorePath(StoreName));
+    const TStoreEntry* Entry = FindEntry(Store->Entries, Thumbprint);
+    return Entry && Store->HasKey[std::size_t(Entry - Store->Entries.data())];
 }
 
 TPKeyPtr LoadPrivateKey(const TCertificate& Certificate)

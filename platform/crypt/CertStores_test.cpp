@@ -2,11 +2,15 @@
 
 #include "Clock.h"
 #include "TestCertificates.h"
+#include "ScopedEnv.h"
+#include "TempFolder.h"
 #include "UnicodeText.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -114,6 +118,36 @@ TEST(CertStoresTest, ValidityNeedsATrustedRootAndTheValidityPeriod)
         TFixedClock Later(Now() + 31);
         EXPECT_FALSE(IsCertificateValid(Carl.Certificate));
     }
+}
+
+// Stores and the system's roots are read once per process; what another
+// program changes is seen at the next look.
+TEST(CertStoresTest, ChangesMadeByOtherProgramsAreSeen)
+{
+    TTestUserData UserData;
+    CertStoreAdd(u"AddressBook", People().Ann.Certificate);
+    ASSERT_EQ(CertStoreList(u"AddressBook").size(), 1u);
+    const std::string Folder = Utf16ToUtf8(CertStoreFolder(u"AddressBook"));
+    WriteTestFile(Folder + "00000007-" + Utf16ToUtf8(People().Expired.Certificate.Thumbprint()) + ".cer",
+                  People().Expired.Certificate.Der());
+    EXPECT_EQ(CertStoreList(u"AddressBook").size(), 2u);
+    ::unlink((Folder + "00000001-" + Utf16ToUtf8(People().Ann.Certificate.Thumbprint()) + ".cer").c_str());
+    const std::vector<TCertificate> Left = CertStoreList(u"AddressBook");
+    ASSERT_EQ(Left.size(), 1u);
+    EXPECT_EQ(Left[0].Thumbprint(), People().Expired.Certificate.Thumbprint());
+
+    EXPECT_FALSE(IsCertificateValid(People().Ann.Certificate));
+    TTempFolder System;
+    TScopedEnv Bundle("SSL_CERT_FILE", System.File("roots.pem"));
+    WriteTestFile(System.File("roots.pem"), People().Ca.CertificatePem);
+    EXPECT_TRUE(IsCertificateValid(People().Ann.Certificate)) << "a root the system trusts";
+    WriteTestFile(System.File("roots.pem"), std::string());
+    EXPECT_FALSE(IsCertificateValid(People().Ann.Certificate)) << "the system no longer trusts it";
+    const std::string Roots = Utf16ToUtf8(CertStoreFolder(u"Root"));
+    std::filesystem::create_directories(Roots);
+    WriteTestFile(Roots + "00000001-" + Utf16ToUtf8(People().Ca.Certificate.Thumbprint()) + ".cer",
+                  People().Ca.Certificate.Der());
+    EXPECT_TRUE(IsCertificateValid(People().Ann.Certificate)) << "a root the user's store trusts";
 }
 
 } // namespace

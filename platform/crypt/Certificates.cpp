@@ -32,7 +32,7 @@ void ClearCryptErrors()
     ERR_clear_error();
 }
 
-void RaiseCryptError(const WideString& Message)
+WideString TakeCryptErrorText(const WideString& Message)
 {
     unsigned long Code = ERR_peek_last_error();
     WideString Text = Message;
@@ -41,7 +41,12 @@ void RaiseCryptError(const WideString& Message)
             Text += u" (" + Utf8ToUtf16(Reason) + u")";
     }
     ERR_clear_error();
-    throw ECryptError(Text);
+    return Text;
+}
+
+void RaiseCryptError(const WideString& Message)
+{
+    throw ECryptError(TakeCryptErrorText(Message));
 }
 
 namespace {
@@ -113,13 +118,19 @@ WideString HexOf(const unsigned char* Bytes, std::size_t Count)
 
 } // namespace
 
+struct TCertificateHandle {
+    explicit TCertificateHandle(X509* Parsed) : X(Parsed) {}
+    ~TCertificateHandle() { X509_free(X); }
+    TCertificateHandle(const TCertificateHandle&) = delete;
+    TCertificateHandle& operator=(const TCertificateHandle&) = delete;
+    X509* X;
+};
+
 TX509Ptr ToX509(const TCertificate& Certificate)
 {
-    const unsigned char* Cursor = Certificate.Der().data();
-    TX509Ptr Result(d2i_X509(nullptr, &Cursor, long(Certificate.Der().size())));
-    if (!Result)
-        RaiseCryptError(u"The certificate could not be read.");
-    return Result;
+    X509* Parsed = Certificate.Handle()->X;
+    X509_up_ref(Parsed);
+    return TX509Ptr(Parsed);
 }
 
 TCertificate FromX509(X509* Certificate)
@@ -130,7 +141,8 @@ TCertificate FromX509(X509* Certificate)
         RaiseCryptError(u"The certificate could not be encoded.");
     TCryptBytes Bytes(Der, Der + Length);
     OPENSSL_free(Der);
-    return TCertificate::FromDer(Bytes);
+    X509_up_ref(Certificate);
+    return TCertificate::FromHandle(std::make_shared<const TCertificateHandle>(Certificate), std::move(Bytes));
 }
 
 TX509StackPtr NewX509Stack(const std::vector<TCertificate>& Certificates)
@@ -147,12 +159,17 @@ TCertificate TCertificate::FromDer(const TCryptBytes& Der)
     TX509Ptr Parsed(d2i_X509(nullptr, &Cursor, long(Der.size())));
     if (!Parsed || Cursor != Der.data() + Der.size())
         RaiseCryptError(u"The data is not a certificate.");
-    X509* X = Parsed.get();
+    return FromHandle(std::make_shared<const TCertificateHandle>(Parsed.release()), Der);
+}
 
+TCertificate TCertificate::FromHandle(std::shared_ptr<const TCertificateHandle> Handle, TCryptBytes Der)
+{
+    X509* X = Handle->X;
     TCertificate Result;
-    Result.FDer = Der;
+    Result.FHandle = std::move(Handle);
+    Result.FDer = std::move(Der);
     unsigned char Hash[SHA_DIGEST_LENGTH];
-    SHA1(Der.data(), Der.size(), Hash);
+    SHA1(Result.FDer.data(), Result.FDer.size(), Hash);
     Result.FThumbprint = HexOf(Hash, sizeof Hash);
     const X509_NAME* Subject = X509_get_subject_name(X);
     const X509_NAME* Issuer = X509_get_issuer_name(X);

@@ -2,13 +2,18 @@
 // from them once, when the certificate is made.
 //
 // Invariant: a TCertificate always holds a DER encoding that parsed as a
-// certificate; its facts are those of that encoding. Dates are local
+// certificate, the parsed form of that encoding, and the facts read from it. Dates are local
 // date-times (days since 30 December 1899).
 #pragma once
 
 #include "SysUtils.h"
 
+#include <memory>
 #include <vector>
+
+// The library's parsed form of a certificate, kept with it so that it is
+// decoded once (decoding the public key is the costly part of reading one).
+struct TCertificateHandle;
 
 using TCryptBytes = std::vector<Byte>;
 
@@ -41,7 +46,12 @@ public:
     // Subject and issuer are the same name.
     bool SelfIssued() const { return FSelfIssued; }
 
+    // The parsed form (this layer's use).
+    const std::shared_ptr<const TCertificateHandle>& Handle() const { return FHandle; }
+    static TCertificate FromHandle(std::shared_ptr<const TCertificateHandle> Handle, TCryptBytes Der);
+
 private:
+    std::shared_ptr<const TCertificateHandle> FHandle;
     TCryptBytes FDer;
     WideString FThumbprint;
     WideString FSubjectEmail;

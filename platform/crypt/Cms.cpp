@@ -110,7 +110,7 @@ TCryptBytes CmsEnvelope(const TCryptBytes& Content, const TCertificate& Recipien
     return EncodeCms(Message.get());
 }
 
-TDecryptOutcome CmsDecrypt(const TCryptBytes& Message, TCryptBytes& Content)
+TDecryptOutcome CmsDecrypt(const TCryptBytes& Message, TCryptBytes& Content, WideString* Problem)
 {
     TCmsPtr Parsed = ParseCms(Message);
     if (!Parsed || OBJ_obj2nid(CMS_get0_type(Parsed.get())) != NID_pkcs7_enveloped)
@@ -132,8 +132,13 @@ TDecryptOutcome CmsDecrypt(const TCryptBytes& Message, TCryptBytes& Content)
             continue;
         TPKeyPtr Key = LoadPrivateKey(Certificate);
         TBioPtr Output(BIO_new(BIO_s_mem()));
-        if (CMS_decrypt(Parsed.get(), Key.get(), X509.get(), nullptr, Output.get(), CMS_BINARY) != 1)
-            RaiseCryptError(u"The file could not be decrypted: its data is damaged.");
+        if (CMS_decrypt(Parsed.get(), Key.get(), X509.get(), nullptr, Output.get(), CMS_BINARY) != 1) {
+            const WideString Text = TakeCryptErrorText(u"The file could not be decrypted: its data is damaged.");
+            if (!Problem)
+                throw ECryptError(Text);
+            *Problem = Text;
+            return TDecryptOutcome::BadData;
+        }
         Content = BioBytes(Output.get());
         return TDecryptOutcome::Decrypted;
     }
@@ -144,7 +149,13 @@ TDecryptOutcome CmsDecrypt(const TCryptBytes& Message, TCryptBytes& Content)
 TSignedMessage CmsVerifySignatures(const TCryptBytes& Message)
 {
     TCmsPtr Parsed = ParseCms(Message);
-    if (!Parsed || OBJ_obj2nid(CMS_get0_type(Parsed.get())) != NID_pkcs7_signed)
+    if (!Parsed)
+        throw ECryptError(u"The file is not a whole message: it is damaged, cut short or not an OrvCrypt file.");
+    const int Type = OBJ_obj2nid(CMS_get0_type(Parsed.get()));
+    if (Type == NID_id_smime_ct_authEnvelopedData)
+        throw ECryptError(u"The file is encrypted with authenticated encryption (such as AES-GCM), which this "
+                          u"program does not read.");
+    if (Type != NID_pkcs7_signed)
         throw ECryptError(u"The file is not a signed message.");
     TSignedMessage Result;
     Result.SignerCount = sk_CMS_SignerInfo_num(CMS_get0_SignerInfos(Parsed.get()));
@@ -158,6 +169,20 @@ TSignedMessage CmsVerifySignatures(const TCryptBytes& Message)
     const ASN1_OCTET_STRING* const* Attached = CMS_get0_content(Parsed.get());
     if (!Attached || !*Attached)
         throw ECryptError(u"The signed message carries no content.");
+    // A signature whose certificate the message does not carry cannot be
+    // checked at all: that is not a change of the file.
+    CMS_set1_signers_certs(Parsed.get(), nullptr, 0);
+    STACK_OF(CMS_SignerInfo)* Infos = CMS_get0_SignerInfos(Parsed.get());
+    for (int Index = 0; Index < sk_CMS_SignerInfo_num(Infos); ++Index) {
+        X509* Certificate = nullptr;
+        CMS_SignerInfo_get0_algs(sk_CMS_SignerInfo_value(Infos, Index), nullptr, &Certificate, nullptr, nullptr);
+        if (!Certificate) {
+            ClearCryptErrors();
+            throw ECryptError(u"The signature of the file cannot be checked: the file does not carry the signer's "
+                              u"Digital ID.");
+        }
+    }
+    ClearCryptErrors();
     TBioPtr Output(BIO_new(BIO_s_mem()));
     if (CMS_verify(Parsed.get(), nullptr, nullptr, nullptr, Output.get(), CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1)
         RaiseCryptError(u"The signature of the file is not valid: the file was changed after it was signed.");

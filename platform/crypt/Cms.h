@@ -22,11 +22,12 @@ enum class TDecryptOutcome {
     Decrypted,      // Content holds the enveloped content
     NotEnveloped,   // the bytes are no EnvelopedData message
     NoRecipientKey, // none of the user's own certificates is a recipient
+    BadData,        // enveloped for the user, but it does not decrypt (damaged data, a wrong key)
 };
 // Decrypts with the private key of the user's own recipient certificate.
-// ECryptError when the message is enveloped for the user but does not
-// decrypt (damaged data, a wrong key).
-TDecryptOutcome CmsDecrypt(const TCryptBytes& Message, TCryptBytes& Content);
+// BadData gives the library's message in Problem when one is given, else
+// raises ECryptError with it.
+TDecryptOutcome CmsDecrypt(const TCryptBytes& Message, TCryptBytes& Content, WideString* Problem = nullptr);
 
 struct TSignedMessage {
     TCryptBytes Content;
@@ -38,8 +39,9 @@ struct TSignedMessage {
     std::vector<TCertificate> Certificates;
 };
 // Checks every signature over the attached content; the signers'
-// certificates are taken from the message and not judged here. ECryptError
-// when the bytes are no SignedData message, carry no content or a signature
-// does not hold. A message without signatures gives SignerCount 0 and no
-// content.
+// certificates are taken from the message and not judged here. ECryptError,
+// with a message naming the cause, when the bytes are no whole message, an
+// enveloped form this layer does not read, no SignedData message, carry no
+// content or no signer's certificate, or a signature does not hold. A
+// message without signatures gives SignerCount 0 and no content.
 TSignedMessage CmsVerifySignatures(const TCryptBytes& Message);

@@ -34,6 +34,8 @@ TX509StackPtr NewX509Stack(const std::vector<TCertificate>& Certificates = {});
 // Raises ECryptError with Message, followed by the library's reason for the
 // last failure when it has one; the library's error queue is emptied.
 [[noreturn]] void RaiseCryptError(const WideString& Message);
+// The same text, returned instead of raised.
+WideString TakeCryptErrorText(const WideString& Message);
 // Empties the library's error queue.
 void ClearCryptErrors();
 

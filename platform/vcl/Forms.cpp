@@ -639,6 +639,9 @@ int TCustomForm::ShowModal()
         App->ModalFinished();
     };
     try {
+        // Placed here, as making the window modal makes its handle first and
+        // Show would then take the form as placed already.
+        PlaceOnScreen();
         WidgetSet().SetWindowModal(Handle(), true);
         Show();
         FModalResult = mrNone;

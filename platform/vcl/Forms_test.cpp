@@ -555,6 +555,25 @@ TEST_F(Forms, PositionCentresTheFormOnTheScreen)
     EXPECT_EQ(Form.Top(), (Screen()->Height() - 100) / 2);
 }
 
+TEST_F(Forms, AModalFormIsCentredToo)
+{
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 200, 100);
+    Form.SetPosition(poScreenCenter);
+    Form.HandleNeeded();
+    TPoint Shown{-1, -1};
+    const TIdleEvent Previous = Application()->OnIdle;
+    Application()->OnIdle = [&](TObject*, bool& Done) {
+        Done = false;
+        Shown = {Form.Left(), Form.Top()};
+        Form.SetModalResult(mrOk);
+    };
+    Form.ShowModal();
+    Application()->OnIdle = Previous;
+    EXPECT_EQ(Shown.X, (Screen()->Width() - 200) / 2);
+    EXPECT_EQ(Shown.Y, (Screen()->Height() - 100) / 2);
+}
+
 TEST_F(Forms, AScrollBoxScrollsOverAllItsChildren)
 {
     TForm Form(nullptr);
