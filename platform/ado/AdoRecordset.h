@@ -167,6 +167,8 @@ private:
     TJetStatement* CachedChange(char Kind, const std::vector<bool>& Fields);
     void StoreChange(char Kind, const std::vector<bool>& Fields, TJetStatement& Statement);
     int ViewIndexOf(TAdoBookmark Bookmark) const;
+    // Forgets the places of the rows in the view, after the view changed.
+    void ViewChanged() { FPlaces.clear(); }
     void FinishFetch();
     // Queues the fetch of the next chunk on the application's message queue.
     void ScheduleBackgroundFetch();
@@ -180,6 +182,7 @@ private:
     bool FActive = false;
     bool FReadOnlyClone = false;
     std::vector<int> FView;
+    mutable std::vector<int> FPlaces; // per row, its index in the view or -1; made when first needed
     int FPos = -1;
     WideString FSort;
     WideString FFilterText;
