@@ -42,7 +42,7 @@ public:
         builder.FPlaces.clear();
         builder.FKinds.reserve(static_cast<std::size_t>(Count));
         builder.FPlaces.reserve(static_cast<std::size_t>(Count) + 1);
-        builder.FData.clear();
+        builder.FSize = 0;
         return builder;
     }
 
@@ -75,15 +75,15 @@ public:
     void AddUtf8(std::string_view Text)
     {
         Begin(kOleStr);
-        const std::size_t start = FData.size();
-        FData.resize(start + Text.size() * sizeof(WideChar));
+        const std::size_t start = FSize;
+        char* out = Grow(Text.size() * sizeof(WideChar));
         std::size_t k = 0;
         for (; k < Text.size() && static_cast<unsigned char>(Text[k]) < 0x80; ++k) {
             const auto unit = static_cast<WideChar>(Text[k]);
-            std::memcpy(FData.data() + start + k * sizeof(WideChar), &unit, sizeof unit);
+            std::memcpy(out + k * sizeof(WideChar), &unit, sizeof unit);
         }
         if (k < Text.size()) {
-            FData.resize(start);
+            FSize = start;
             const WideString wide = Utf8ToUtf16(Text);
             Append(wide.data(), wide.size() * sizeof(WideChar));
         }
@@ -97,7 +97,7 @@ public:
         Append(&length, sizeof length);
         Append(Bytes.data(), Bytes.size());
         if (Bytes.size() % 2)
-            FData.push_back(0);
+            *Grow(1) = 0;
     }
 
     void AddOther(const Variant& Value)
@@ -109,12 +109,12 @@ public:
 
     TAdoRowRef Make()
     {
-        FPlaces.push_back(static_cast<std::uint32_t>(FData.size()));
-        const bool wide = FData.size() > 0xFFFF;
+        FPlaces.push_back(static_cast<std::uint32_t>(FSize));
+        const bool wide = FSize > 0xFFFF;
         const std::size_t count = FKinds.size();
         const std::size_t kinds = (count + 3) & ~std::size_t{3};
         const std::size_t places = (count + 1) * (wide ? 4 : 2);
-        void* memory = ::operator new(sizeof(TAdoRow) + kinds + places + FData.size());
+        void* memory = ::operator new(sizeof(TAdoRow) + kinds + places + FSize);
         auto* row = new (memory) TAdoRow;
         row->FCount = static_cast<int>(count);
         row->FWidePlaces = wide;
@@ -132,8 +132,8 @@ public:
                 out += 2;
             }
         }
-        if (!FData.empty())
-            std::memcpy(out, FData.data(), FData.size());
+        if (FSize)
+            std::memcpy(out, FData.get(), FSize);
         return TAdoRowRef(row);
     }
 
@@ -142,18 +142,35 @@ private:
     TKind Begin(TKind Kind)
     {
         FKinds.push_back(Kind);
-        FPlaces.push_back(static_cast<std::uint32_t>(FData.size()));
+        FPlaces.push_back(static_cast<std::uint32_t>(FSize));
         return Kind;
     }
     void Append(const void* Bytes, std::size_t Size)
     {
-        const auto* bytes = static_cast<const char*>(Bytes);
-        FData.insert(FData.end(), bytes, bytes + Size);
+        if (Size)
+            std::memcpy(Grow(Size), Bytes, Size);
+    }
+    // Room for Size more bytes at the end of the data.
+    char* Grow(std::size_t Size)
+    {
+        if (FSize + Size > FCapacity) {
+            const std::size_t capacity = std::max(2 * FCapacity, FSize + Size);
+            auto data = std::make_unique<char[]>(capacity);
+            if (FSize)
+                std::memcpy(data.get(), FData.get(), FSize);
+            FData = std::move(data);
+            FCapacity = capacity;
+        }
+        char* out = FData.get() + FSize;
+        FSize += Size;
+        return out;
     }
 
     std::vector<std::uint8_t> FKinds;
     std::vector<std::uint32_t> FPlaces;
-    std::vector<char> FData;
+    std::unique_ptr<char[]> FData;
+    std::size_t FSize = 0;
+    std::size_t FCapacity = 0;
 };
 
 TAdoRowRef::TAdoRowRef(const TAdoRowRef& Other) : FRow(Other.FRow)
