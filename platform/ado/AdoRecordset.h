@@ -12,11 +12,15 @@
 // back at once, by the base table's primary key.
 //
 // Rows are kept as shared blocks (AdoRecordsetRow.h): a change replaces the
-// row's block, so a reader holding the old one keeps what it read.
+// row's block, so a reader holding the old one keeps what it read. The store
+// keeps the few orders its views were last sorted in (AdoRowOrder.h), so a
+// clone or a new filter on the same order sorts nothing again.
 //
 // Invariants: a bookmark names one row of the shared row store for the
 // store's life (Requery makes a new store); the view holds the visible rows in
-// order; the position is -1 (BOF), a view index, or the view's size (EOF);
+// order; an order kept in the store holds every row of the store, and is
+// dropped when a row is added or changed; the position is -1 (BOF), a view
+// index, or the view's size (EOF);
 // while editing, the edit buffer holds the row's new values.
 #pragma once
 
