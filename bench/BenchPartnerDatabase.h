@@ -14,6 +14,7 @@
 #include "OrvQVDBUtils.h"
 #include "OrvKivCountryUpdate.h"
 #include "Resources.h"
+#include "UnicodeText.h"
 #include "VersionResource.h"
 #include "WinUser.h"
 #include "ZelConnection.h"
@@ -21,8 +22,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -43,6 +48,26 @@ inline double Best(const std::function<void()>& Run)
         best = std::min(best, Since(start));
     }
     return best;
+}
+
+// The process's resident memory now, in megabytes (from /proc/self/status).
+inline double ResidentMegabytes()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    double kilobytes = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmRSS:", 6) == 0)
+            kilobytes = std::atof(line + 6);
+    std::fclose(status);
+    return kilobytes / 1024;
+}
+
+inline double FileMegabytes(const WideString& File)
+{
+    return static_cast<double>(std::filesystem::file_size(Utf16ToUtf8(File))) / (1024 * 1024);
 }
 
 // The program must say which version of the database it writes.
@@ -123,9 +148,21 @@ inline void Seed(TOrvZelConnection& Connection, int Contacts)
 }
 
 // Creates the database File and fills it through Connection, which stays
-// open on it; prints how long that took.
+// open on it; prints how long that took. When the environment names a
+// finished database of the same size in ORV_BENCH_DATABASE, File is a copy of
+// it, so that several benchmarks and runs measure one database; a database
+// built here is kept there for them.
 inline void BuildDatabase(TOrvZelConnection& Connection, const WideString& File, int Contacts)
 {
+    const char* kept = std::getenv("ORV_BENCH_DATABASE");
+    const std::string keptFile = kept && *kept ? std::string(kept) + "." + std::to_string(Contacts) : std::string();
+    if (!keptFile.empty() && std::filesystem::exists(keptFile)) {
+        std::filesystem::copy_file(keptFile, Utf16ToUtf8(File), std::filesystem::copy_options::overwrite_existing);
+        Connection.SetMdbFileName(File);
+        Connection.Open();
+        std::printf("copied %d contacts and %d gifts from %s\n", Contacts, Contacts * 10, keptFile.c_str());
+        return;
+    }
     const auto start = std::chrono::steady_clock::now();
     CreateOrvZelSchema(File, DefaultZelDatabasePassword());
     Connection.SetMdbFileName(File);
@@ -135,6 +172,8 @@ inline void BuildDatabase(TOrvZelConnection& Connection, const WideString& File,
     Seed(Connection, Contacts);
     std::printf("built %d contacts and %d gifts through the tables in %.1f s\n", Contacts, Contacts * 10,
                 Since(start));
+    if (!keptFile.empty())
+        std::filesystem::copy_file(Utf16ToUtf8(File), keptFile);
 }
 
 // The rows of the SELECT, stepped through on the engine with every column

@@ -1,12 +1,13 @@
 // contacts_form_bench [contacts]: the contacts window on a partner database
 // of 50,000 contacts (ten gifts each), from its creation until it shows the
-// whole group in its list and the first contact in its header, against
+// whole group in its list and the first contact in its header, and the
+// select-contact dialog until it lists every contact, each against
 // reading the list's columns (key and file-as name, in file-as order) with a
 // plain SELECT on the database engine in the same run.
 //
 // The data module is opened once, outside both timings: the window is what
 // is measured. Prints the seconds of each (best of three) and the ratio
-// (aim: within 2x).
+// (aim for the window: within 2x).
 #include "BenchPartnerDatabase.h"
 #include "Forms.h"
 #include "NewOrvZel.h"
@@ -16,12 +17,14 @@
 #include "OrvQVVerUtils.h"
 #include "OrvStdCtrls.h"
 #include "OrvSysUtils.h"
+#include "SelectContactForm.h"
 #include "UnicodeText.h"
 #include "ZelData.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -63,6 +66,13 @@ int main(int argc, char** argv)
         position = form->PositionLabel->Caption();
     });
 
+    int choices = 0;
+    const double dialog = Best([&] {
+        std::unique_ptr<TSelectContactForm> form(CreateContactSelectForm(ZelData->Contact, nullptr));
+        form->Show();
+        choices = form->ContactList->Items()->GetCount();
+    });
+
     int rows = 0;
     const double engine = Best([&] {
         TADOConnection raw(nullptr);
@@ -73,6 +83,8 @@ int main(int argc, char** argv)
     std::printf("%-40s %10s %10s %7s\n", "", "window s", "engine s", "ratio");
     std::printf("contacts window (%d lines, shows %s) %*s %10.3f %10.3f %7.2f\n", lines,
                 Utf16ToUtf8(position).c_str(), 1, "", window, engine, window / engine);
+    std::printf("select-contact dialog (%d lines) %*s %10.3f %10.3f %7.2f\n", choices, 7, "", dialog, engine,
+                dialog / engine);
     std::printf("(engine read %d rows)\n", rows);
     delete ContactsForm;
     Application()->SetMainForm(nullptr);

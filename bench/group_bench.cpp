@@ -27,6 +27,8 @@ using namespace bench;
 int main(int argc, char** argv)
 {
     const int contacts = argc > 1 ? std::atoi(argv[1]) : 50000;
+    // The tables need the toolkit, not a display.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     GiveProgramVersion();
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("group_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);

@@ -9,7 +9,8 @@
 // after which it closes, untimed. Prints the seconds of each (best of three)
 // and the ratio; and, to tell the program's own cost from the data module's
 // reading, the start without a database and the engine reading every table
-// the data module opens (the contacts twice, all gifts).
+// the data module opens (the contacts twice, all gifts); and the program's
+// peak resident memory on the database against the file's size.
 #include "BenchPartnerDatabase.h"
 #include "OrvQVRegistry.h"
 #include "OrvQVVerUtils.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace bench;
@@ -71,6 +73,10 @@ int main(int argc, char** argv)
         return best;
     };
     const double program = startToFirstIdle(command);
+    // The largest resident set of the runs so far: the program's on the database.
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const double resident = static_cast<double>(children.ru_maxrss) / 1024;
     if (report.find("Caption: OrvZel - Bench") != 0) {
         std::fprintf(stderr, "OrvZel did not start on the database: %s\n", report.c_str());
         return 1;
@@ -87,6 +93,7 @@ int main(int argc, char** argv)
         OpenOnEngine(raw, file);
         EngineReadModuleTables(raw);
     });
+    const double fileSize = FileMegabytes(file);
     // The database is forgotten: the program starts without one.
     std::filesystem::rename(fileName, fileName + ".away");
     const double empty = startToFirstIdle(std::string("'") + ORV_ZEL_PROGRAM + "' 2>/dev/null");
@@ -96,6 +103,7 @@ int main(int argc, char** argv)
     std::printf("start to first idle / read every table %1s %10.3f %10.3f %7.2f\n", "", program, everyTable,
                 program / everyTable);
     std::printf("start without a database %15s %10.3f\n", "", empty);
+    std::printf("peak resident MB / file MB %13s %10.1f %10.1f %7.2f\n", "", resident, fileSize, resident / fileSize);
     std::printf("(%d contacts)\n", rows);
     std::filesystem::remove_all(folder);
     return 0;

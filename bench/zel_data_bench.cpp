@@ -8,7 +8,8 @@
 // contact value lists and the shown contact's gifts and pictures. The
 // reference opens the file and steps through SELECT * of each of those
 // tables, every column read, the contacts twice. Prints the seconds of each
-// (best of three) and the ratio (aim: within 3x).
+// (best of three) and the ratio (aim: within 3x); and the growth of the
+// resident memory while the module is open against the file's size.
 #include "BenchPartnerDatabase.h"
 #include "NewOrvZel.h"
 #include "OrvContactTable.h"
@@ -48,6 +49,8 @@ int main(int argc, char** argv)
 
     int contactRows = 0;
     int giftRows = 0;
+    const double residentBefore = ResidentMegabytes();
+    double resident = 0;
     const double module = Best([&] {
         // From the second run on the module opens the database itself, as
         // the one open at the last end.
@@ -58,6 +61,7 @@ int main(int argc, char** argv)
         }
         contactRows = data.Contact->RecordCount();
         giftRows = data.Gift->RecordCount();
+        resident = std::max(resident, ResidentMegabytes() - residentBefore);
     });
 
     const double engine = Best([&] {
@@ -69,6 +73,8 @@ int main(int argc, char** argv)
     std::printf("%-34s %10s %10s %7s\n", "", "module s", "engine s", "ratio");
     std::printf("open (%d contacts, %d gifts) %*s %10.3f %10.3f %7.2f\n", contactRows, giftRows, 1, "", module, engine,
                 module / engine);
+    const double fileSize = FileMegabytes(file);
+    std::printf("resident while open, MB / file MB %10.1f %10.1f %7.2f\n", resident, fileSize, resident / fileSize);
     std::filesystem::remove_all(folder);
     return 0;
 }

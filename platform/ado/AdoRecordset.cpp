@@ -1,6 +1,7 @@
 #include "AdoRecordset.h"
 
 #include "AdoCriteria.h"
+#include "AdoRowOrder.h"
 #include "JetText.h"
 #include "JetTokens.h"
 #include "QueuedCalls.h"
@@ -15,6 +16,26 @@ struct TAdoRowStore {
     std::vector<int> KeyFields; // fields holding its primary key
     std::unique_ptr<TJetStatement> Pending; // rows not yet fetched
     int FetchEvents = 0;
+    // Every row (deleted ones too) in the order of a set of sort keys, kept
+    // for the views and clones that ask for it again; forgotten when a row is
+    // added or changed.
+    std::vector<std::pair<std::vector<TAdoSortKey>, std::vector<int>>> Orders;
+
+    const std::vector<int>& SortedRows(const std::vector<TAdoSortKey>& Keys)
+    {
+        for (const auto& [keys, rows] : Orders)
+            if (keys == Keys)
+                return rows;
+        // A few orders are in use at a time: the group's, a lookup's, a grid's.
+        if (Orders.size() >= 4)
+            Orders.erase(Orders.begin());
+        std::vector<int> rows(Rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i] = static_cast<int>(i);
+        AdoSortRows(rows, Rows, Keys);
+        return Orders.emplace_back(Keys, std::move(rows)).second;
+    }
+    void RowsChanged() { Orders.clear(); }
 };
 
 namespace {
@@ -92,14 +113,9 @@ TAdoCriteria::TValueOf RowValues(const TAdoRow& row)
     return [&row](int field) { return row.Value(field); };
 }
 
-struct TSortKey {
-    int Field;
-    bool Descending;
-};
-
-std::vector<TSortKey> ParseSort(const WideString& sort, const TAdoRecordset& rs)
+std::vector<TAdoSortKey> ParseSort(const WideString& sort, const TAdoRecordset& rs)
 {
-    std::vector<TSortKey> keys;
+    std::vector<TAdoSortKey> keys;
     std::vector<TJetToken> tokens;
     try {
         for (auto& t : JetTokenize(sort))
@@ -230,6 +246,7 @@ void TAdoRecordset::Load()
         FForward = std::move(statement);
         FForwardEof = false;
         FView.clear();
+        ViewChanged();
         ReadNextForward();
         return;
     }
@@ -259,6 +276,7 @@ bool TAdoRecordset::ReadNextForward()
     if (!FForward->Step()) {
         FForwardEof = true;
         FView.clear();
+        ViewChanged();
         FStore->Rows.clear();
         FPos = 0;
         return false;
@@ -266,6 +284,7 @@ bool TAdoRecordset::ReadNextForward()
     FStore->Rows.assign(1, ReadRow(*FForward, FStore->Fields));
     FStore->Deleted.assign(1, false);
     FView.assign(1, 0);
+    ViewChanged();
     FPos = 0;
     return true;
 }
@@ -286,6 +305,7 @@ bool TAdoRecordset::FetchNext()
         FStore->Rows.push_back(ReadRow(*FStore->Pending, FStore->Fields));
         FStore->Deleted.push_back(false);
     }
+    FStore->RowsChanged();
     RebuildView();
     FPos = current >= 0 ? ViewIndexOf(current) : atEof ? static_cast<int>(FView.size()) : FPos;
     ++FStore->FetchEvents;
@@ -332,6 +352,7 @@ void TAdoRecordset::Close()
     FChangeStatements.clear();
     FStore.reset();
     FView.clear();
+    ViewChanged();
     FPos = -1;
     FEditMode = adEditNone;
     FSort.clear();
@@ -577,8 +598,14 @@ TAdoBookmark TAdoRecordset::Bookmark() const
 
 int TAdoRecordset::ViewIndexOf(TAdoBookmark Bookmark) const
 {
-    const auto it = std::find(FView.begin(), FView.end(), Bookmark);
-    return it == FView.end() ? -1 : static_cast<int>(it - FView.begin());
+    if (FPlaces.empty() && !FView.empty()) {
+        FPlaces.assign(FStore->Rows.size(), -1);
+        for (std::size_t i = 0; i < FView.size(); ++i)
+            FPlaces[static_cast<std::size_t>(FView[i])] = static_cast<int>(i);
+    }
+    if (Bookmark < 0 || static_cast<std::size_t>(Bookmark) >= FPlaces.size())
+        return -1;
+    return FPlaces[static_cast<std::size_t>(Bookmark)];
 }
 
 void TAdoRecordset::SetBookmark(TAdoBookmark Bookmark)
@@ -607,27 +634,28 @@ bool TAdoRecordset::Supports(const char* What) const
 
 void TAdoRecordset::RebuildView()
 {
-    FView.clear();
     std::unique_ptr<TAdoCriteria> criteria;
-    if (!FFilterText.empty())
+    if (!FFilterText.empty() && !FBookmarkFilter)
         criteria = std::make_unique<TAdoCriteria>(
             FFilterText, [this](WideStringView n) { return FieldIndex(n); },
             [this](int i) { return FStore->Fields[static_cast<std::size_t>(i)].Info.Type; });
+    std::vector<bool> chosen;
     if (FBookmarkFilter) {
         // The rows keep the recordset's order, each once.
-        std::vector<bool> chosen(FStore->Rows.size(), false);
+        chosen.assign(FStore->Rows.size(), false);
         for (TAdoBookmark b : FFilterBookmarks)
             if (b >= 0 && b < static_cast<int>(FStore->Rows.size()))
                 chosen[static_cast<std::size_t>(b)] = true;
-        for (std::size_t i = 0; i < FStore->Rows.size(); ++i)
-            if (chosen[i] && !FStore->Deleted[i])
-                FView.push_back(static_cast<int>(i));
-    } else {
-        for (std::size_t i = 0; i < FStore->Rows.size(); ++i)
-            if (!FStore->Deleted[i] && (!criteria || criteria->Matches(RowValues(*FStore->Rows[i]))))
-                FView.push_back(static_cast<int>(i));
     }
-    std::vector<TSortKey> keys;
+    auto visible = [&](int row) {
+        const auto i = static_cast<std::size_t>(row);
+        if (FStore->Deleted[i])
+            return false;
+        if (FBookmarkFilter)
+            return static_cast<bool>(chosen[i]);
+        return !criteria || criteria->Matches(RowValues(*FStore->Rows[i]));
+    };
+    std::vector<TAdoSortKey> keys;
     if (!FSort.empty()) {
         keys = ParseSort(FSort, *this);
     } else if (FCommandType == cmdTableDirect && !FIndexName.empty() && FEngine) {
@@ -644,18 +672,19 @@ void TAdoRecordset::RebuildView()
                 keys.push_back({FieldIndex(columns[i]), i < desc.size() && desc[i]});
         }
     }
-    if (!keys.empty())
-        std::stable_sort(FView.begin(), FView.end(), [&](int a, int b) {
-            for (const auto& k : keys) {
-                if (k.Field < 0)
-                    continue;
-                const int c = AdoCompareValues(FStore->Rows[static_cast<std::size_t>(a)]->Value(k.Field),
-                                               FStore->Rows[static_cast<std::size_t>(b)]->Value(k.Field));
-                if (c != 0)
-                    return k.Descending ? c > 0 : c < 0;
-            }
-            return false;
-        });
+    FView.clear();
+    if (keys.empty()) {
+        for (std::size_t i = 0; i < FStore->Rows.size(); ++i)
+            if (visible(static_cast<int>(i)))
+                FView.push_back(static_cast<int>(i));
+    } else {
+        // Filtering the sorted rows gives what sorting the filtered ones
+        // would: the sort is stable.
+        for (int row : FStore->SortedRows(keys))
+            if (visible(row))
+                FView.push_back(row);
+    }
+    ViewChanged();
 }
 
 void TAdoRecordset::SetSort(const WideString& Sort)
@@ -941,6 +970,7 @@ void TAdoRecordset::Update()
             if (FEditBuffer[i].IsEmpty())
                 FEditBuffer[i] = Null();
         FStore->Rows.push_back(TAdoRow::FromValues(FEditBuffer));
+        FStore->RowsChanged();
         FEditBuffer.clear();
         FStore->Deleted.push_back(false);
         const int bookmark = static_cast<int>(FStore->Rows.size()) - 1;
@@ -949,6 +979,7 @@ void TAdoRecordset::Update()
             FFilterBookmarks.push_back(bookmark);
         if (FSort.empty() && !(FCommandType == cmdTableDirect && !FIndexName.empty()) && FFilterText.empty()) {
             FView.push_back(bookmark);
+            ViewChanged();
             FPos = static_cast<int>(FView.size()) - 1;
         } else {
             RebuildView();
@@ -959,6 +990,7 @@ void TAdoRecordset::Update()
     }
     WriteUpdate();
     StoredRow() = TAdoRow::FromValues(FEditBuffer);
+    FStore->RowsChanged();
     FEditBuffer.clear();
     FEditMode = adEditNone;
 }
@@ -990,4 +1022,5 @@ void TAdoRecordset::Delete()
     del.Step();
     FStore->Deleted[static_cast<std::size_t>(FView[static_cast<std::size_t>(FPos)])] = true;
     FView.erase(FView.begin() + FPos);
+    ViewChanged();
 }

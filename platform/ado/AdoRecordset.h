@@ -12,11 +12,15 @@
 // back at once, by the base table's primary key.
 //
 // Rows are kept as shared blocks (AdoRecordsetRow.h): a change replaces the
-// row's block, so a reader holding the old one keeps what it read.
+// row's block, so a reader holding the old one keeps what it read. The store
+// keeps the few orders its views were last sorted in (AdoRowOrder.h), so a
+// clone or a new filter on the same order sorts nothing again.
 //
 // Invariants: a bookmark names one row of the shared row store for the
 // store's life (Requery makes a new store); the view holds the visible rows in
-// order; the position is -1 (BOF), a view index, or the view's size (EOF);
+// order; an order kept in the store holds every row of the store, and is
+// dropped when a row is added or changed; the position is -1 (BOF), a view
+// index, or the view's size (EOF);
 // while editing, the edit buffer holds the row's new values.
 #pragma once
 
@@ -167,6 +171,8 @@ private:
     TJetStatement* CachedChange(char Kind, const std::vector<bool>& Fields);
     void StoreChange(char Kind, const std::vector<bool>& Fields, TJetStatement& Statement);
     int ViewIndexOf(TAdoBookmark Bookmark) const;
+    // Forgets the places of the rows in the view, after the view changed.
+    void ViewChanged() { FPlaces.clear(); }
     void FinishFetch();
     // Queues the fetch of the next chunk on the application's message queue.
     void ScheduleBackgroundFetch();
@@ -180,6 +186,7 @@ private:
     bool FActive = false;
     bool FReadOnlyClone = false;
     std::vector<int> FView;
+    mutable std::vector<int> FPlaces; // per row, its index in the view or -1; made when first needed
     int FPos = -1;
     WideString FSort;
     WideString FFilterText;

@@ -1,15 +1,18 @@
 // TAdoRow: one row of a recordset in a single block, shared by reference.
 //
-// The block holds a cell per field (its Variant type and value; for a text or
-// a byte string, where it lies in the block) followed by the row's texts in
-// UTF-16 and its byte strings. Reading a row from the engine therefore
-// allocates once, and a data set's record buffer takes the row by reference
-// instead of copying its values.
+// The block holds a one-byte kind per field, then where each field's value
+// lies in the block (16-bit places when the row's data is under 64 KB, else
+// 32-bit), then the values themselves: nothing for Null, four or eight bytes
+// for a number, the UTF-16 units of a text, a byte string after its length.
+// A wide table of mostly empty columns so costs three bytes a column a row.
+// Reading a row from the engine allocates once, and a data set's record
+// buffer takes the row by reference instead of copying its values.
 //
 // Invariants: a row never changes once made (an edit makes a new row, and
 // whoever still holds the old one keeps what it read); the block lives while
-// a TAdoRowRef names it. Rows are touched on the UI thread only, so the count
-// of references is a plain integer.
+// a TAdoRowRef names it; every value's place is even, so texts stay aligned.
+// Rows are touched on the UI thread only, so the count of references is a
+// plain integer.
 #pragma once
 
 #include "Variants.h"
@@ -46,35 +49,30 @@ public:
 
     int Count() const { return FCount; }
     // The Variant type of the cell (varNull, varOleStr, ...).
-    Word VType(int Index) const { return Cells()[Index].Type; }
+    Word VType(int Index) const;
     Variant Value(int Index) const;
     std::vector<Variant> Values() const;
     // The payload of a cell of an integer, Boolean (0 or 1) or currency
     // (ten-thousandths) type; of a double or date type; of a varOleStr cell.
-    Int64 Integral(int Index) const { return Cells()[Index].Int; }
-    double Real(int Index) const { return Cells()[Index].Double; }
+    Int64 Integral(int Index) const;
+    double Real(int Index) const;
     WideStringView Text(int Index) const;
 
 private:
     friend class TAdoRowRef;
-    struct TCell {
-        Word Type;
-        std::uint32_t Length; // of a text (UTF-16 units) or byte string
-        union {
-            Int64 Int;
-            double Double;
-            std::uint64_t Offset; // of a text or byte string, in bytes from the data's start
-            Variant* Other;       // a value of any other type, held on its own
-        };
-    };
     class TBuilder;
 
     TAdoRow() = default;
     static void Free(TAdoRow* Row);
-    const TCell* Cells() const { return reinterpret_cast<const TCell*>(this + 1); }
-    TCell* Cells() { return reinterpret_cast<TCell*>(this + 1); }
-    const char* Data() const { return reinterpret_cast<const char*>(Cells() + FCount); }
+    const std::uint8_t* Kinds() const { return reinterpret_cast<const std::uint8_t*>(this + 1); }
+    const char* Places() const;
+    const char* Data() const;
+    // Where the value of field Index begins in the data, and where it ends.
+    std::uint32_t Place(int Index) const;
+    std::uint32_t Length(int Index) const { return Place(Index + 1) - Place(Index); }
+    Int64 StoredInt(int Index) const;
 
     int FRefs = 1;
     int FCount = 0;
+    bool FWidePlaces = false;
 };

@@ -62,6 +62,24 @@ TEST(AdoRecordsetRow, KeepsEveryKindOfValueInOneBlock)
     ExpectSameValues(*kept, values);
 }
 
+// Past 64 KB of data a row's places take 32 bits: the values after a long
+// text, and a row of many empty fields, read back as they were.
+TEST(AdoRecordsetRow, KeepsRowsOfLongTextsAndOfManyEmptyFields)
+{
+    const WideString longText(70000, u'x');
+    const std::vector<Variant> values = {Variant(u"before"), Variant(longText), Variant(static_cast<Integer>(7)),
+                                         Variant(std::string_view("odd")), Variant(u"after"), Variant(2.5)};
+    const TAdoRowRef row = TAdoRow::FromValues(values);
+    ExpectSameValues(*row, values);
+    EXPECT_EQ(row->Text(1).size(), longText.size());
+    EXPECT_EQ(row->Text(4), u"after");
+
+    std::vector<Variant> sparse(300, Null());
+    sparse[150] = Variant(u"middle");
+    sparse[299] = Variant(Currency::FromRaw(5));
+    ExpectSameValues(*TAdoRow::FromValues(sparse), sparse);
+}
+
 TEST(AdoRecordsetRow, ReadsTheStatementsRowAsItsValuesWouldBe)
 {
     TTempFolder folder;

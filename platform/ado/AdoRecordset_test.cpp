@@ -165,6 +165,52 @@ TEST_F(RecordsetTest, SortsFiltersAndFindsWithTheCriteriaGrammar)
     EXPECT_EQ(Ids(*rs), "1,3,4");
 }
 
+// Each kind of column sorts as the values compare (Null first, texts in the
+// collation without regard to case, ties in the rows' order); an order kept
+// for the rows follows a change, an insert and a delete, and a clone with a
+// filter sees the sorted rows it shows.
+TEST_F(RecordsetTest, SortsEveryKindOfColumnAndFollowsChanges)
+{
+    Engine->Execute(u"INSERT INTO Person VALUES (6, '\u00C9mile', 'Zoe', #1/1/1990#, 20.5, True, 0)");
+    auto rs = Open(u"SELECT *, IIf(PersonID > 3, 'x', PersonID) AS Mixed FROM Person");
+    struct {
+        const char16_t* Sort;
+        const char* Ids;
+    } sorts[] = {
+        {u"LastName", "5,6,4,2,1,3"},
+        {u"LastName DESC, FirstName DESC", "3,1,2,4,6,5"},
+        {u"FirstName", "5,1,3,4,2,6"},
+        {u"Born DESC, PersonID", "5,6,3,2,1,4"},
+        {u"Amount, PersonID DESC", "3,5,4,1,6,2"},
+        {u"Active, LastName", "6,4,1,3,5,2"}, // True is -1, as the engine stores it
+        {u"Mixed DESC", "4,5,6,3,2,1"},
+    };
+    for (const auto& sort : sorts) {
+        rs->SetSort(sort.Sort);
+        EXPECT_EQ(Ids(*rs), sort.Ids) << Utf16ToUtf8(sort.Sort);
+    }
+
+    rs->SetSort(u"LastName");
+    auto clone = rs->Clone();
+    clone->SetSort(u"LastName");
+    clone->SetFilter(u"Active = True");
+    EXPECT_EQ(Ids(*clone), "6,4,1,3");
+    rs->MoveFirst();
+    rs->SetValue(u"LastName", u"Zed"); // Adams
+    rs->Update();
+    rs->AddNew();
+    rs->SetValue(u"PersonID", 7);
+    rs->SetValue(u"LastName", u"Baker");
+    rs->Update();
+    clone->MoveFirst();
+    clone->Find(u"PersonID = 4");
+    clone->Delete();
+    rs->SetSort(u"LastName");
+    EXPECT_EQ(Ids(*rs), "7,6,2,1,3,5");
+    clone->SetFilter(u"Active = True");
+    EXPECT_EQ(Ids(*clone), "7,6,1,3");
+}
+
 TEST_F(RecordsetTest, WritesChangesBackByKey)
 {
     TFixedClock clock(EncodeDate(2007, 1, 2) + 0.25);

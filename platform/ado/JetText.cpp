@@ -227,6 +227,32 @@ int JetCompareText(WideStringView A, WideStringView B)
     return CompareFolded(a, b);
 }
 
+std::string JetTextSortKey(WideStringView Text)
+{
+    TFolded folded;
+    FoldInto(Text, folded);
+    // The collation's key ends in its one zero byte, so no key is a prefix of
+    // another; the folded units after it order texts the collation calls
+    // equal, as CompareFolded does.
+    uint8_t small[256];
+    const int32_t length = ucol_getSortKey(RootCollator(), folded.Data(), static_cast<int32_t>(folded.Size()), small,
+                                           static_cast<int32_t>(sizeof small));
+    std::string key;
+    key.reserve(static_cast<std::size_t>(length) + 2 * folded.Size());
+    if (length <= static_cast<int32_t>(sizeof small)) {
+        key.assign(reinterpret_cast<const char*>(small), static_cast<std::size_t>(length));
+    } else {
+        key.resize(static_cast<std::size_t>(length));
+        ucol_getSortKey(RootCollator(), folded.Data(), static_cast<int32_t>(folded.Size()),
+                        reinterpret_cast<uint8_t*>(key.data()), length);
+    }
+    for (char16_t unit : folded.View()) {
+        key += static_cast<char>(unit >> 8);
+        key += static_cast<char>(unit & 0xFF);
+    }
+    return key;
+}
+
 int JetCompareUtf8(std::string_view A, std::string_view B)
 {
     if (int result; CompareAscii(A, B, result))

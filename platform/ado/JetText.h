@@ -20,6 +20,10 @@
 int JetCompareText(WideStringView A, WideStringView B);
 // The same on UTF-8 texts (the engine's own form).
 int JetCompareUtf8(std::string_view A, std::string_view B);
+// A byte string whose order (as unsigned bytes) is JetCompareText's order
+// of the texts: made once per row, it spares a sort the folding and
+// collating of every comparison.
+std::string JetTextSortKey(WideStringView Text);
 // JetCompareText(A, B) == 0, without collating.
 bool JetSameText(WideStringView A, WideStringView B);
 

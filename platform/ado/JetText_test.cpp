@@ -38,6 +38,9 @@ TEST(JetText, SortsAccentedLettersBesideTheirBaseLetter)
             EXPECT_EQ(ab, JetCompareUtf8(Utf16ToUtf8(a), Utf16ToUtf8(b)));
             EXPECT_EQ(ab, -JetCompareText(b, a));
             EXPECT_EQ(ab == 0, JetSameText(a, b));
+            // A sort key orders as the comparison does.
+            const int keys = JetTextSortKey(a).compare(JetTextSortKey(b));
+            EXPECT_EQ(keys < 0 ? -1 : keys > 0 ? 1 : 0, ab < 0 ? -1 : ab > 0 ? 1 : 0) << Utf16ToUtf8(a) << " / " << Utf16ToUtf8(b);
         }
 }
 
@@ -69,6 +72,8 @@ TEST(JetText, AsciiShortcutKeepsTheCollatorsOrder)
         const int expected = fa == fb ? 0 : icu == UCOL_EQUAL ? (fa < fb ? -1 : 1) : icu;
         ASSERT_EQ(JetCompareText(a, b), expected) << Utf16ToUtf8(a) << " / " << Utf16ToUtf8(b);
         ASSERT_EQ(JetCompareUtf8(Utf16ToUtf8(a), Utf16ToUtf8(b)), expected);
+        const int keys = JetTextSortKey(a).compare(JetTextSortKey(b));
+        ASSERT_EQ(keys < 0 ? -1 : keys > 0 ? 1 : 0, expected) << Utf16ToUtf8(a) << " / " << Utf16ToUtf8(b);
     }
     ucol_close(root);
 }
