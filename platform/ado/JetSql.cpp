@@ -490,9 +490,10 @@ std::string TTranslator::TranslateUpdateJoin(const std::vector<TNode>& nodes, st
         FailSyntax(FSql);
     // The rows of the table are matched to the join's rows by its primary key.
     const TJetKey* primary = nullptr;
-    for (const auto& k : target->Table ? target->Table->Keys : std::vector<TJetKey>())
-        if (k.Type == jkPrimary)
-            primary = &k;
+    if (target->Table)
+        for (const auto& k : target->Table->Keys)
+            if (k.Type == jkPrimary)
+                primary = &k;
     if (!primary)
         throw EJetSyntaxError(u"Operation must use an updateable query.");
     std::string match;
