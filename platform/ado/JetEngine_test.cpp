@@ -394,6 +394,7 @@ TEST_F(JetEngineTest, ASavedViewReadsLinkedTables)
     EXPECT_THROW(Query(u"SELECT * FROM NamesAndAppeals"), EOleException);
 }
 
+#ifdef ORV_JET_EXTENSION
 // The stock sqlite3 shell checks and queries a database with the extension
 // that brings the collation of its text indexes and the Jet functions.
 TEST_F(JetEngineTest, TheShellChecksAndQueriesWithTheExtension)
@@ -411,6 +412,7 @@ TEST_F(JetEngineTest, TheShellChecksAndQueriesWithTheExtension)
     EXPECT_EQ(::pclose(shell), 0) << output;
     EXPECT_EQ(output, "ok\nSm\nsm2005\n");
 }
+#endif
 
 TEST_F(JetEngineTest, FormatsWithTheLocalesWords)
 {
