@@ -423,7 +423,7 @@ void TTranslator::CheckDistinctOrder(const std::vector<TNode>& nodes, std::size_
     std::vector<TItem> items;
     for (auto [from, to] : SplitOnCommas(nodes, listStart, fromPos)) {
         TItem item;
-        if (to - from >= 2 && IsWord(nodes[to - 2], "AS")) {
+        if (to - from >= 2 && IsWord(nodes[to - 2], "AS") && !nodes[to - 1].IsGroup()) {
             item.Alias = JetUpper(NodeName(nodes[to - 1]));
             to -= 2;
         }
@@ -439,10 +439,11 @@ void TTranslator::CheckDistinctOrder(const std::vector<TNode>& nodes, std::size_
         if (end - from == 1 && !nodes[from].IsGroup() && nodes[from].Token->Kind == TJetTokenKind::Number)
             continue;
         const WideString text = NormalText(nodes, from, end);
-        const WideString column = IsColumnReference(nodes, from, end) ? JetUpper(NodeName(nodes[end - 1])) : WideString();
+        const bool reference = IsColumnReference(nodes, from, end);
+        const WideString column = reference ? JetUpper(NodeName(nodes[end - 1])) : WideString();
+        const WideString alias = reference && end - from == 1 ? column : WideString();
         const bool selected = std::any_of(items.begin(), items.end(), [&](const TItem& item) {
-            return item.Text == text || (end - from == 1 && item.Alias == JetUpper(NodeName(nodes[from]))) ||
-                   (!column.empty() && item.Column == column);
+            return item.Text == text || (!alias.empty() && item.Alias == alias) || (!column.empty() && item.Column == column);
         });
         if (!selected)
             throw EJetSyntaxError(u"ORDER BY clause (" + ShownText(nodes, from, end) + u") conflicts with DISTINCT.");
