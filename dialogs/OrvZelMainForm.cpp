@@ -63,12 +63,14 @@ bool IsEditing(TDataSet* DataSet)
 
 bool DatabaseConnected() { return ZelData != nullptr && ZelData->ZelConnection->Connected(); }
 
-// The command line named a database (no switch), which the start reported
-// as one it could not open.
+// The command line named a file or folder, which the start reported as a
+// database it could not open (a name of nothing is passed over).
 bool NamedDatabaseNotOpened()
 {
-    WideString DataFile;
-    return WideParamCount() >= 1 && !GetParamValue(WideString(SyncDataSwitch), DataFile) && !DatabaseConnected();
+    if (WideParamCount() < 1 || DatabaseConnected())
+        return false;
+    const WideString Named = WideParamStr(1);
+    return WideFileExists(Named) || WideDirectoryExists(Named);
 }
 
 // The key under which the main program keeps its own values.
