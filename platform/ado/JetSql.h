@@ -21,9 +21,12 @@
 //
 // Refused with EJetSyntaxError, where the engine would silently run something
 // else: a function that is not Jet's or that this engine does not have (the
-// engine's own functions never run under a Jet name), an aggregate with the
-// wrong number of arguments, crosstab queries (TRANSFORM ... PIVOT), and
-// DISTINCT with an ORDER BY term that is not selected. Everything else passes
+// engine's own functions never run under a Jet name; only last_insert_rowid,
+// which the data sets use to read an inserted row again, is let through), an
+// aggregate with the wrong number of arguments, crosstab queries
+// (TRANSFORM ... PIVOT), DISTINCT with an ORDER BY term that is not selected,
+// and an UPDATE of joined tables that sets columns of two tables or of a
+// table without a primary key. Everything else passes
 // through, so the engine reports what it cannot run.
 #pragma once
 
