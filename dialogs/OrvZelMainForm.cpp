@@ -63,6 +63,16 @@ bool IsEditing(TDataSet* DataSet)
 
 bool DatabaseConnected() { return ZelData != nullptr && ZelData->ZelConnection->Connected(); }
 
+// The command line named a file or folder, which the start reported as a
+// database it could not open (a name of nothing is passed over).
+bool NamedDatabaseNotOpened()
+{
+    if (WideParamCount() < 1 || DatabaseConnected())
+        return false;
+    const WideString Named = WideParamStr(1);
+    return WideFileExists(Named) || WideDirectoryExists(Named);
+}
+
 // The key under which the main program keeps its own values.
 std::unique_ptr<TOrvRegistryQV> OpenProgramKey()
 {
@@ -194,8 +204,10 @@ void TOrvZelMainForm::FormActivate(TObject*)
         DealWithOpenDatabase();
     Repaint();
     // Asked only until a database has been open once. Without a way to
-    // create one the question would promise what Yes cannot do.
+    // create one the question would promise what Yes cannot do; after the
+    // database the user named was refused, it would offer another one.
     if (!OpenProgramKey()->ReadBoolDef(WideString(FirstOpenDatabaseValue), false) && FirstContactFormInstalled() &&
+        !NamedDatabaseNotOpened() &&
         WideMessageDlg(WideLoadResString(&SCreateDatabaseNow), mtConfirmation, mbYesNoCancel, 0) == mrYes)
         FileNewAction->Execute();
     FetchUrlInBackground(OrvDownloadFolderUrl() + WideString(UpdateFileName), u"", u"", u"", this,

@@ -4,12 +4,12 @@
 #include "AdoConnectionString.h"
 #include "AdoxUtils.h"
 #include "DaoDatabase.h"
-#include "LastError.h"
 #include "OrvClasses.h"
 #include "OrvQVDBUtils.h"
 #include "OrvQVUtils.h"
 #include "OrvSysUtils.h"
 #include "SysUtils.h"
+#include "ZelBuildingFile.h"
 
 #include <initializer_list>
 
@@ -567,28 +567,17 @@ bool HasWholeOrvZelSchema(const TJetEngine& Engine)
 void CreateOrvZelSchema(const WideString& FileName, const WideString& Password)
 {
     VerifyNoCommands();
-    // The file is built under a name of its own beside the target and moved
-    // to the target only when it is complete, so no one ever finds a
-    // half-made database under the target's name, however the process ends.
     // A name that is taken is someone's data and is never touched.
     if (WideFileExists(FileName))
         throw EOleException(u"Database already exists.");
-    const WideString target = WideExpandFileName(FileName);
-    const WideString building = GetTempFileWithExt(u".tmp", WideExtractFilePath(target), WideExtractFileName(target));
-    WideDeleteFile(building); // the name is reserved; the engine makes the file itself
+    TZelBuildingFile building(FileName);
     try {
-        InternalCreateOrvZel(building, Password);
-        CompleteOrvZelSchema(building, Password);
-        if (!WideRenameFile(building, target)) {
-            if (GetLastError() == ERROR_ALREADY_EXISTS)
-                throw EOleException(u"Database already exists.");
-            RaiseLastOSError(static_cast<int>(GetLastError()));
-        }
+        InternalCreateOrvZel(building.FileName(), Password);
+        CompleteOrvZelSchema(building.FileName(), Password);
+        building.MoveToTarget(false);
     } catch (...) {
         // Commands still queued were meant for the file that is going away.
         SQLCommands().Clear();
-        WideDeleteFile(building);
-        WideDeleteFile(building + u"-journal");
         throw;
     }
 }

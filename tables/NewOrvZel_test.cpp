@@ -277,10 +277,12 @@ TEST_F(NewOrvZelTest, AKilledCreationNeverLeavesAHalfMadeDatabase)
         EXPECT_EQ(std::filesystem::status(Utf16ToUtf8(target)).permissions() & std::filesystem::perms::all,
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
-    // Besides the finished databases only what was being built aside remains.
+    // What the killed creations were building aside goes with the next
+    // creation in that folder: only finished databases remain.
+    CreateOrvZelSchema(Folder.WideFile("after.zel"), u"pw");
     for (const auto& entry : std::filesystem::directory_iterator(Folder.Path())) {
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name.ends_with(".zel") || name.ends_with(".tmp") || name.ends_with(".tmp-journal")) << name;
+        EXPECT_TRUE(name.ends_with(".zel") && !name.starts_with("~")) << name;
     }
 }
 

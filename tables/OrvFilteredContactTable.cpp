@@ -169,6 +169,10 @@ WideString CombineGroupCondition(const WideString& Current, const WideString& Wh
 {
     if (Trim(Current).empty())
         return Where;
+    // A filter without a condition ("is at least" nothing) adds nothing to
+    // the group, takes nothing from it and narrows it to nothing.
+    if (Trim(Where).empty() && Op != foReplace)
+        return Current;
     switch (Op) {
     case foWithin:
         return u"(" + Current + u") AND (" + Where + u")";

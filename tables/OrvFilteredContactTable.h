@@ -64,7 +64,7 @@ void GetFilterSQL(TOrvADODataSetQV* Table, TField* Field, int CompareOp, WideStr
 // Where combined with the current condition by Op. A taken-away group
 // removes exactly the rows for which the new condition is true: a row whose
 // compared column is Null stays, unless the new condition itself asks for
-// Nulls.
+// Nulls. An empty Where combined with a group leaves the group's condition.
 WideString CombineGroupCondition(const WideString& Current, const WideString& Where, TFilterOp Op);
 
 class TOrvFilteredContactLink;

@@ -172,6 +172,18 @@ TEST_F(FilteredContactTableTest, ConditionWithoutContactsLeavesTheGroupAsItWas)
     EXPECT_EQ(FContacts->GroupDescription(), u"Dublin");
 }
 
+// "is at least" with no value sets no condition: combined with the group
+// in any way, it leaves the group's contacts as they were.
+TEST_F(FilteredContactTableTest, AnEmptyConditionLeavesTheGroup)
+{
+    for (TFilterOp op : {foWithin, foAddTo, foTakeAway}) {
+        FContacts->FilterContactsWith(u"Dublin", u"MailingCity", foReplace, fcIsExactly, u"Dublin");
+        FContacts->FilterContactsWith(u"Any gift", u"LastGiftDate", op, fcIsAtLeast, u"");
+        EXPECT_EQ(FContacts->GroupSQL(), u"Contact.MailingCity = 'Dublin'") << op;
+        EXPECT_EQ(FContacts->GetRecordCount(), 3) << op;
+    }
+}
+
 TEST_F(FilteredContactTableTest, GroupChangesReachListenersOncePerLock)
 {
     int tableEvents = 0;

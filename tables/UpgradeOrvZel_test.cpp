@@ -393,9 +393,10 @@ INSTANTIATE_TEST_SUITE_P(EveryOlderVersion, UpgradeCatalogTest, ::testing::Value
                              return "Version" + name;
                          });
 
-// A database last refreshed by 1.6.0.0 gets its relations made again at
-// every opening, after a backup; a repair that fails leaves every relation
-// in place and the database open.
+// A database last refreshed by 1.6.0.0 gets its relations made again once,
+// after a backup, also by a program without the data module (which would
+// otherwise refresh CountryUpdateVersion); a repair that fails leaves every
+// relation in place and the database open, and is tried again.
 TEST_F(UpgradeTest, TheRelationRepairKeepsEveryRelation)
 {
     const WideString file = FFolder.WideFile("Partners.zel");
@@ -418,17 +419,23 @@ TEST_F(UpgradeTest, TheRelationRepairKeepsEveryRelation)
         EXPECT_TRUE(FPrompts.empty());
     }
     EXPECT_TRUE(WideFileExists(GetBackupName(file, MakeDbVer(1, 6), 1)));
+    // Done once: the next opening makes no backup and changes nothing.
+    OpenUpgraded(file);
+    EXPECT_FALSE(WideFileExists(GetBackupName(file, MakeDbVer(1, 6), 2)));
 
     std::string before;
     {
         auto c = OpenUpgraded(file);
+        c->Execute(u"DELETE FROM Property WHERE PropName = '" + WideString(RelationRepairDoneName) + u"'");
         c->Execute(u"ALTER TABLE Gift DROP CONSTRAINT GiftDesignation");
         before = dump(c.get());
     }
-    auto c = OpenUpgraded(file);
-    EXPECT_TRUE(c->Connected());
-    ASSERT_EQ(FPrompts.size(), 1u);
-    EXPECT_EQ(FPrompts[0], u"CHECK constraint 'GiftDesignation' does not exist.");
-    EXPECT_EQ(dump(c.get()), before);
+    for (int opening = 0; opening < 2; ++opening) {
+        auto c = OpenUpgraded(file);
+        EXPECT_TRUE(c->Connected());
+        ASSERT_EQ(FPrompts.size(), static_cast<std::size_t>(opening + 1));
+        EXPECT_EQ(FPrompts[opening], u"CHECK constraint 'GiftDesignation' does not exist.");
+        EXPECT_EQ(dump(c.get()), before);
+    }
     EXPECT_TRUE(WideFileExists(GetBackupName(file, MakeDbVer(1, 6), 3)));
 }

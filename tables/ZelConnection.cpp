@@ -31,6 +31,7 @@ ORV_RESOURCESTRING(ZelConnection, SAutoCompactFailed, "An error ocurred trying t
 ORV_RESOURCESTRING(ZelConnection, SBadFileFormat, "%s \r\nThis database can not be opened because it is based on file format %s.");
 ORV_RESOURCESTRING(ZelConnection, SNotAZelDatabase, "%s \r\nThis file can not be opened because it is not a complete OrvZel database.");
 ORV_RESOURCESTRING(ZelConnection, SCheckingContactData, "Checking Contact Data...");
+ORV_RESOURCESTRING(ZelConnection, SFolderNotDatabase, "%s \r\nThis is a folder, not an OrvZel database.");
 ORV_RESOURCESTRING(ZelConnection, SUpdateNameAndAddress, "Would you like to update the name and address info for %s?");
 } // namespace
 
@@ -125,6 +126,9 @@ const TClassInfo& TOrvZelConnection::StaticClassInfo()
 
 void TOrvZelConnection::LoadFromReg(TOrvRegistryQV* Registry, const WideString& FileName)
 {
+    // A folder named like a database is a mistake to report, not a database to offer.
+    if (!FileName.empty() && WideDirectoryExists(FileName))
+        throw EOrvUserError(Format(WideLoadResString(&SFolderNotDatabase), {FileName}));
     const bool givenFileCounts = !FileName.empty() && WideFileExists(FileName);
     Registry->Descend(WideString(ZelRegistrySubKey), true);
     try {
@@ -268,10 +272,13 @@ void TOrvZelConnection::DoAfterConnect()
             BadVersionStop(version);
         if (version < program)
             RunUpgrade();
-        else if (FixForeignKeysBlunderBefore_1_6_1 &&
-                 static_cast<TFullVersion>(GetInt64Prop(skCountryUpdateVersion)) == EncodeFullVer(1, 6, 0, 0)) {
+        else if (RelationRepairDue()) {
             try {
                 FixForeignKeysBlunderBefore_1_6_1(this);
+                // Until the main program refreshes the country data (and
+                // with it CountryUpdateVersion), the mark keeps the repair
+                // and its backup from running at every opening.
+                FPropLink->SetStrPropByName(WideString(RelationRepairDoneName), u"1", false, u"");
             } catch (const EAbort&) {
                 throw;
             } catch (const Exception& e) {
@@ -298,6 +305,16 @@ void TOrvZelConnection::DoAfterConnect()
         throw;
     }
     TOrvMdbConnection::DoAfterConnect();
+}
+
+bool TOrvZelConnection::RelationRepairDue()
+{
+    if (!FixForeignKeysBlunderBefore_1_6_1 ||
+        static_cast<TFullVersion>(GetInt64Prop(skCountryUpdateVersion)) != EncodeFullVer(1, 6, 0, 0))
+        return false;
+    WideString done;
+    FPropLink->GetStrPropByName(WideString(RelationRepairDoneName), u"", done, false);
+    return done.empty();
 }
 
 void TOrvZelConnection::BadVersionStop(Integer Version)

@@ -50,6 +50,8 @@ WideString DefaultZelDatabasePassword();
 
 // The registry subkey, under the caller's key, of the connection's values.
 inline constexpr WideStringView ZelRegistrySubKey = u"OrvZelDB";
+// The Property row that records that the 1.6.1 relation repair has run.
+inline constexpr WideStringView RelationRepairDoneName = u"RelationRepair_1_6_1";
 
 class TOrvZelConnection : public TOrvMdbConnection, public IKivDatabase {
 public:
@@ -171,6 +173,8 @@ private:
 
     // Each shows its refusal, closes and ends with the silent abort.
     [[noreturn]] void BadVersionStop(Integer Version);
+    // A database last refreshed by 1.6.0.0 whose relations were never repaired.
+    bool RelationRepairDue();
     [[noreturn]] void NotADatabaseStop();
     void RunUpgrade();
     void OpenGivenFile(const WideString& Remembered, bool RememberedWasConnected);

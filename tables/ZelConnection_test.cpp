@@ -416,6 +416,17 @@ TEST_F(ZelConnectionTest, TheRegistryKeepsTheFileAndTheTexts)
     closed.LoadFromReg(&reg, FFolder.WideFile("missing.zel"));
     EXPECT_FALSE(closed.Connected());
     EXPECT_EQ(closed.MdbFileName(), FFolder.WideFile("gone.zel"));
+
+    // A folder named like a database is refused with its path.
+    const WideString folder = FFolder.WideFile("folder.zel");
+    ASSERT_TRUE(WideForceDirectories(folder));
+    try {
+        closed.LoadFromReg(&reg, folder);
+        ADD_FAILURE() << "a folder was taken for a database";
+    } catch (const EOrvUserError& e) {
+        EXPECT_EQ(e.Message(), folder + u" \r\nThis is a folder, not an OrvZel database.");
+    }
+    EXPECT_FALSE(closed.Connected());
 }
 
 TEST_F(ZelConnectionTest, AGivenFileThatDoesNotOpenLeavesTheRememberedDatabaseForTheNextStart)

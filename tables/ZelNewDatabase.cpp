@@ -2,7 +2,6 @@
 
 #include "Controls.h"
 #include "Files.h"
-#include "LastError.h"
 #include "NewOrvZel.h"
 #include "OrvClasses.h"
 #include "OrvContactTable.h"
@@ -14,6 +13,7 @@
 #include "OrvSysUtils.h"
 #include "OrvSystem.h"
 #include "SysUtils.h"
+#include "ZelBuildingFile.h"
 #include "ZelConnection.h"
 
 namespace {
@@ -92,19 +92,10 @@ void InitTables(const WideString& FileName, const WideString& Password)
 void NewOrvZel_Database(const WideString& FileName, const WideString& Password)
 {
     THourGlass hourGlass;
-    const WideString target = WideExpandFileName(FileName);
-    const WideString building = GetTempFileWithExt(u".tmp", WideExtractFilePath(target), WideExtractFileName(target));
-    WideDeleteFile(building); // the name is reserved; the schema is made under it
-    try {
-        CreateOrvZelSchema(building, Password);
-        InitTables(building, Password);
-        if (!MoveFileExW(building.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING))
-            RaiseLastOSError(static_cast<int>(GetLastError()));
-    } catch (...) {
-        WideDeleteFile(building);
-        WideDeleteFile(building + u"-journal");
-        throw;
-    }
+    TZelBuildingFile building(FileName);
+    CreateOrvZelSchema(building.FileName(), Password);
+    InitTables(building.FileName(), Password);
+    building.MoveToTarget(true);
 }
 
 void PromptForNew_OrvZel_Database(TOrvZelDatabase* Database)

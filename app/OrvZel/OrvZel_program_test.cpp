@@ -210,6 +210,16 @@ TEST_F(OrvZelProgram, AFirstStartAsksToCreateADatabaseUntilOneHasBeenOpen)
     EXPECT_EQ(Output(), "Caption: OrvZel\nContacts: closed\n" + InternetOff);
 }
 
+// A folder named like a database is reported by name, and no new database
+// is offered in its place.
+TEST_F(OrvZelProgram, AFolderNamedLikeADatabaseIsReportedOnce)
+{
+    const std::string Folder = FFolder.File("Folder.zel");
+    fs::create_directory(Folder);
+    EXPECT_EQ(Run({Folder}, "close"), 0);
+    EXPECT_EQ(Output(), Folder + " \r\nThis is a folder, not an OrvZel database.\nCaption: OrvZel\nContacts: closed\n");
+}
+
 TEST_F(OrvZelProgram, AnErrorThatEndsTheStartSaysHowFarItCame)
 {
     // Settings the registry cannot read: the data module cannot open its key.

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -84,7 +85,7 @@ void RaiseJetError(std::string_view Utf8Message) { throw EOleException(Utf8ToUtf
 TJetStatement::TJetStatement(TJetEngine& Engine, WideStringView JetSql) : FEngine(Engine), FSql(JetSql)
 {
     Engine.WriteBatchedChanges();
-    const std::string sql = TranslateJetSql(JetSql);
+    const std::string sql = TranslateJetSql(JetSql, Engine.TableLookup());
     if (sqlite3_prepare_v2(Engine.Handle(), sql.c_str(), static_cast<int>(sql.size()), &FStmt, nullptr) != SQLITE_OK) {
         const int rc = sqlite3_errcode(Engine.Handle());
         sqlite3_finalize(FStmt);
@@ -345,8 +346,18 @@ void TJetEngine::Create(const WideString& FileName, const WideString& Password)
 std::shared_ptr<TJetEngine> TJetEngine::Open(const WideString& FileName, const WideString& Password, bool Exclusive)
 {
     std::error_code ec;
-    if (FileName.empty() || !std::filesystem::is_regular_file(Utf16ToUtf8(FileName), ec))
+    const std::string path = Utf16ToUtf8(FileName);
+    if (FileName.empty() || !std::filesystem::is_regular_file(path, ec))
         throw EOleException(u"Could not find file '" + FileName + u"'.");
+    // Every opening may write (settings, seeds, the journal beside the file):
+    // a file that cannot be written, or that is marked read-only (no write
+    // permission for its owner, which does not stop the superuser), is
+    // refused here, before any of that fails.
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || (status.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0 ||
+        ::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0)
+        throw EOleException(u"The database '" + FileName + u"' cannot be opened: the file or its folder is read-only.");
     std::shared_ptr<TJetEngine> engine(new TJetEngine);
     engine->FFileName = FileName;
     engine->FDb = OpenFile(FileName, SQLITE_OPEN_READWRITE);
@@ -469,6 +480,7 @@ void TJetEngine::AttachLinks()
                            EngineName(link.RemoteTable)).c_str(),
                      nullptr, nullptr, nullptr);
     }
+    CreateConnectionViews();
 }
 
 void TJetEngine::SaveLink(const TJetLink& Link)
@@ -951,7 +963,7 @@ void TJetEngine::SaveQuery(const WideString& Name, const WideString& JetText)
             isView = IsJetWord(t, "SELECT");
             break;
         }
-    const std::string translated = isView ? TranslateJetSql(JetText) : std::string();
+    const std::string translated = isView ? TranslateJetSql(JetText, TableLookup()) : std::string();
     const bool own = FTransLevel == 0;
     Exec(own ? "BEGIN" : "SAVEPOINT jet_query");
     try {
@@ -959,7 +971,7 @@ void TJetEngine::SaveQuery(const WideString& Name, const WideString& JetText)
         if (existing && existing->IsView)
             Exec("DROP VIEW " + EngineName(existing->Name));
         if (isView)
-            Exec("CREATE VIEW " + EngineName(Name) + " AS " + translated);
+            CreateQueryView(Name, translated);
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(FDb,
                            "INSERT INTO MSysOrvQueries (Name, Position, IsView, JetText) VALUES (?1, "
@@ -980,6 +992,61 @@ void TJetEngine::SaveQuery(const WideString& Name, const WideString& JetText)
         throw;
     }
     LoadCatalog();
+}
+
+namespace {
+
+bool CanRead(sqlite3* db, const std::string& sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_OK;
+}
+
+} // namespace
+
+// A saved select query is a view in the file, which every connection to it
+// sees. A view in the file cannot read what belongs to one connection (a
+// linked table is a view of the connection on another file), so a query
+// that reads one is a view of the connection instead, made again at every
+// opening (CreateConnectionViews).
+void TJetEngine::CreateQueryView(const WideString& Name, const std::string& Translated)
+{
+    Exec("CREATE VIEW " + EngineName(Name) + " AS " + Translated);
+    if (CanRead(FDb, "SELECT * FROM main." + EngineName(Name)))
+        return;
+    Exec("DROP VIEW main." + EngineName(Name));
+    Exec("CREATE TEMP VIEW " + EngineName(Name) + " AS " + Translated);
+    if (CanRead(FDb, "SELECT * FROM temp." + EngineName(Name)))
+        return;
+    // Reading nothing that exists yet: kept in the file, as any view.
+    Exec("DROP VIEW temp." + EngineName(Name));
+    Exec("CREATE VIEW " + EngineName(Name) + " AS " + Translated);
+}
+
+void TJetEngine::CreateConnectionViews()
+{
+    for (const auto& q : FQueries) {
+        if (!q.IsView)
+            continue;
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(FDb, "SELECT 1 FROM main.sqlite_schema WHERE type = 'view' AND name = ?1 COLLATE NOCASE", -1, &stmt,
+                           nullptr);
+        const std::string name = Utf8(q.Name);
+        sqlite3_bind_text(stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        const bool inFile = sqlite3_step(stmt) == SQLITE_ROW;
+        sqlite3_finalize(stmt);
+        if (inFile)
+            continue;
+        try {
+            sqlite3_exec(FDb, ("CREATE TEMP VIEW IF NOT EXISTS " + EngineName(q.Name) + " AS " +
+                               TranslateJetSql(q.JetText, TableLookup())).c_str(),
+                         nullptr, nullptr, nullptr);
+        } catch (const EJetSyntaxError&) {
+            // A query this engine refuses stays saved; running it says why.
+        }
+    }
 }
 
 void TJetEngine::DeleteQuery(WideStringView Name)

@@ -15,6 +15,7 @@
 
 #include "AdoErrors.h"
 #include "JetSchema.h"
+#include "JetSql.h"
 #include "Variants.h"
 
 #include <map>
@@ -120,6 +121,11 @@ public:
     // ---- catalog ----
     std::vector<WideString> TableNames() const; // user tables in creation order
     const TJetTable* FindTable(WideStringView Name) const;
+    // FindTable for the statement translator.
+    TJetTableLookup TableLookup() const
+    {
+        return [this](WideStringView Name) { return FindTable(Name); };
+    }
     void CreateTable(const TJetTable& Table);
     // Replaces a table's definition; columns keep their values by name, new
     // ones start with their default (or Null: stored rows are not checked
@@ -171,6 +177,8 @@ private:
     void CheckDefaults(const TJetTable& Old, const TJetTable& New);
     void CheckDeclaration(const std::string& CreateTable);
     void AttachLinks();
+    void CreateQueryView(const WideString& Name, const std::string& Translated);
+    void CreateConnectionViews();
 
     sqlite3* FDb = nullptr;
     WideString FFileName;

@@ -133,6 +133,9 @@ const TStatementCase Statements[] = {
      "12|Bob|Autumn;10|Ann|Spring"},
     {u"SELECT ContactID FROM Contact WHERE LastName Like 'o''b*'", "3"},
     {u"SELECT ContactID FROM Contact WHERE Flag = False AND A Is Not Null", "2"},
+    {u"SELECT DISTINCT Contact.LastName AS Name FROM Contact ORDER BY LastName", "O'Brien;Smith"},
+    {u"SELECT DISTINCT LastName FROM Contact ORDER BY [Contact].[LastName] DESC", "Smith;O'Brien"},
+    {u"SELECT DISTINCT Len(LastName) AS Length FROM Contact ORDER BY Len(LastName)", "5;7"},
 };
 
 } // namespace
@@ -231,6 +234,42 @@ const TExpressionCase Expressions[] = {
     {"like", u"(SELECT COUNT(*) FROM Appeal WHERE 'Apt 5' Like 'Apt #'), (SELECT COUNT(*) FROM Appeal WHERE 'Apt x' Like 'Apt #'), "
              u"(SELECT COUNT(*) FROM Appeal WHERE 'Apt #' Like 'Apt [#]'), (SELECT COUNT(*) FROM Appeal WHERE 'Apt 5' Like 'Apt [#]')",
      "2|0|2|0"},
+
+    {"rounding", u"Round(2.5), Round(3.5), Round(-2.5), Round(2.625, 2), Round(7), Round('4.5'), Round(Null)", "2|4|-2|2.62|7|4|Null"},
+    {"rounding", u"Hex(255), Hex(-1), Hex(-40000), Hex(2.5), Hex('16'), Hex(Null)", "FF|FFFF|FFFF63C0|2|10|Null"},
+    {"rounding", u"Round(1.5, -1)", "!Invalid procedure call or argument"},
+    {"rounding", u"Hex('x')", "!Data type mismatch in criteria expression."},
+    {"characters", u"Chr(65), Chr(128), Chr(233), ChrW(8364), Asc('Apple'), Asc('€'), Asc('é'), AscW('€'), Asc('ŋ')",
+     "A|€|é|€|65|128|233|8364|63"},
+    {"characters", u"Chr(256)", "!Invalid procedure call or argument"},
+    {"characters", u"Asc('')", "!Invalid procedure call or argument"},
+    {"characters", u"Asc(Null)", "!Invalid use of Null"},
+    {"characters", u"UCase('äöü éßœ'), LCase('ÄÖÜ ÉŒ'), UCase(Null)", "ÄÖÜ ÉßŒ|äöü éœ|Null"},
+    {"compare", u"StrComp('abc', 'ABC'), StrComp('abc', 'ABC', 0), StrComp('a', 'b'), StrComp('b', 'a', 1), "
+                u"StrComp('élan', 'Fig'), StrComp(Null, 'a')",
+     "0|1|-1|1|-1|Null"},
+    {"compare", u"StrComp('a', 'b', 3)", "!Invalid procedure call or argument"},
+    // The engine's own functions never run under a Jet name or their own.
+    {"refused", u"Upper('a')", "!Undefined function 'Upper' in expression."},
+    {"refused", u"substr('abc', 2)", "!Undefined function 'substr' in expression."},
+    {"refused", u"Abs(-1)", "!The function 'Abs' is not supported in queries."},
+    {"refused", u"Max(1, 2)", "!Wrong number of arguments used with function in query expression 'SELECT Max(1, 2) FROM Appeal WHERE AppealID = 1'."},
+};
+
+// Statements Jet refuses, or that this engine refuses rather than answer differently.
+const struct {
+    const char16_t* Sql;
+    const char* Message;
+} RefusedStatements[] = {
+    {u"SELECT DISTINCT FirstName FROM Contact ORDER BY LastName", "ORDER BY clause (LastName) conflicts with DISTINCT."},
+    {u"SELECT DISTINCT FirstName AS F FROM Contact ORDER BY Len(FirstName) DESC",
+     "ORDER BY clause (Len(FirstName)) conflicts with DISTINCT."},
+    {u"TRANSFORM Sum(Amount) SELECT ContactID FROM Gift GROUP BY ContactID PIVOT Year(GiftDate)",
+     "Crosstab queries (TRANSFORM ... PIVOT) are not supported."},
+    {u"UPDATE Contact INNER JOIN Gift ON Contact.ContactID = Gift.ContactID SET Contact.PledgeFrequency = 1, Gift.Temp = 'x'",
+     "An UPDATE of joined tables can change the columns of one table only."},
+    {u"UPDATE Contact INNER JOIN Gift ON Contact.ContactID = Gift.ContactID SET ContactID = 1",
+     "The specified field 'ContactID' could refer to more than one table listed in the FROM clause of your SQL statement."},
 };
 
 // Jet's TOP keeps the rows tied with the last one and counts percentages up.
@@ -258,10 +297,18 @@ TEST_F(JetEngineTest, GivesJetsResultsOrItsErrors)
         std::string result;
         try {
             result = Query(sql);
-        } catch (const EOleException& e) {
+        } catch (const Exception& e) {
             result = "!" + Utf16ToUtf8(e.Message());
         }
         EXPECT_EQ(result, c.Result) << c.Group << ": " << Utf16ToUtf8(c.Expression);
+    }
+    for (const auto& r : RefusedStatements) {
+        try {
+            Connection.Execute(r.Sql);
+            ADD_FAILURE() << "accepted: " << Utf16ToUtf8(r.Sql);
+        } catch (const Exception& e) {
+            EXPECT_EQ(Utf16ToUtf8(e.Message()), r.Message);
+        }
     }
     for (const auto& c : TopStatements)
         EXPECT_EQ(Query(c.Sql), c.Rows) << Utf16ToUtf8(c.Sql);
@@ -286,6 +333,86 @@ TEST_F(JetEngineTest, ComparesAndSortsExpressionsAsText)
     EXPECT_EQ(Query(u"SELECT COUNT(*) FROM (SELECT Left(LastName, 1) AS L FROM Contact GROUP BY Left(LastName, 1))"), "2");
     EXPECT_EQ(Query(u"SELECT COUNT(*) FROM Appeal WHERE 'SPRING' = 'spring'"), "5");
 }
+
+// Currency adds up exactly, as Jet keeps it in ten-thousandths: three gifts
+// of 10.10 make 30.30, which a sum in floating point misses.
+TEST_F(JetEngineTest, AddsCurrencyExactly)
+{
+    for (const char16_t* id : {u"30", u"31", u"32"})
+        Connection.Execute(u"INSERT INTO Gift (GiftID, LastEdit, ContactID, GiftDate, Amount) VALUES (" + WideString(id) +
+                           u", Now(), 3, #5/1/2005#, 10.1)");
+    EXPECT_EQ(Query(u"SELECT ContactID, Sum(Amount) FROM Gift GROUP BY ContactID HAVING Sum(Amount) = 30.3"), "3|30.3");
+    EXPECT_EQ(Query(u"SELECT g.ContactID FROM Gift AS g GROUP BY g.ContactID HAVING Sum(g.Amount) = 30.3 AND Avg([g].[Amount]) = 10.1"),
+              "3");
+    EXPECT_EQ(Query(u"SELECT Count(*) FROM Gift WHERE ContactID = 3 AND (SELECT Sum(Amount) FROM Gift WHERE ContactID = 3) = 30.3"),
+              "3");
+    // Two thirds of a cent: halves round to even.
+    Connection.Execute(u"UPDATE Gift SET Amount = 0.0001 WHERE GiftID = 30");
+    Connection.Execute(u"UPDATE Gift SET Amount = 0 WHERE GiftID IN (31, 32)");
+    EXPECT_EQ(Query(u"SELECT Avg(Amount) * 10000 FROM Gift WHERE GiftID IN (30, 31)"), "0");
+    EXPECT_EQ(Query(u"SELECT Avg(Amount) * 10000, Sum(Amount) FROM Gift WHERE ContactID = 99"), "Null|Null");
+}
+
+TEST_F(JetEngineTest, TellsTheLocalTimeOfDay)
+{
+    TFixedClock clock(EncodeDate(2006, 5, 4) + 0.75);
+    EXPECT_EQ(Query(u"SELECT Time(), Date() FROM Appeal WHERE AppealID = 1"), "0.75|38841");
+}
+
+// UPDATE of joined tables sets the columns of the table its SET names.
+TEST_F(JetEngineTest, UpdatesThroughAJoin)
+{
+    EXPECT_EQ(Connection.Execute(u"UPDATE Contact INNER JOIN Gift ON Contact.ContactID = Gift.ContactID "
+                                 u"SET Contact.PledgeFrequency = Gift.GiftID WHERE Gift.Amount = 7.25"),
+              1);
+    EXPECT_EQ(Query(u"SELECT ContactID, PledgeFrequency FROM Contact ORDER BY ContactID"), "1|12;2|12;3|0");
+    EXPECT_EQ(Connection.Execute(u"UPDATE Gift AS g INNER JOIN Appeal AS a ON g.AppealID = a.AppealID SET Temp = a.Description & '!'"),
+              2);
+    EXPECT_EQ(Query(u"SELECT GiftID, Temp FROM Gift ORDER BY GiftID"), "10|Spring!;11|D1;12|Autumn!");
+    EXPECT_EQ(Connection.Execute(u"UPDATE (Appeal INNER JOIN Gift ON Appeal.AppealID = Gift.AppealID) INNER JOIN Contact ON "
+                                 u"Gift.ContactID = Contact.ContactID SET Appeal.Description = Contact.FirstName"),
+              2);
+    EXPECT_EQ(Query(u"SELECT Description FROM Appeal ORDER BY AppealID"), "Ann;Bob");
+}
+
+// A saved query that reads a linked table is a table like any other, also
+// after the database is opened again.
+TEST_F(JetEngineTest, ASavedViewReadsLinkedTables)
+{
+    const WideString other = Folder.WideFile("other.zel");
+    TJetEngine::Create(other, u"");
+    TJetEngine::Open(other, u"", false)->Execute(u"CREATE TABLE Names (ID LONG NOT NULL CONSTRAINT NamesID PRIMARY KEY, Name TEXT(50))");
+    TJetEngine::Open(other, u"", false)->Execute(u"INSERT INTO Names VALUES (1, 'Zed')");
+    Connection.Engine()->SaveLink({u"LinkedNames", other, u"Names", u""});
+    Connection.Engine()->SaveQuery(u"NamesAndAppeals", u"SELECT Name, Description FROM LinkedNames, Appeal WHERE AppealID = 2");
+    Connection.Engine()->SaveQuery(u"AppealNames", u"SELECT Description FROM Appeal WHERE AppealID = 1");
+    EXPECT_EQ(Query(u"SELECT * FROM NamesAndAppeals"), "Zed|Autumn");
+    Connection.Close();
+    Connection.Open();
+    EXPECT_EQ(Query(u"SELECT n.Name FROM NamesAndAppeals AS n INNER JOIN AppealNames ON 1 = 1"), "Zed");
+    Connection.Engine()->DeleteQuery(u"NamesAndAppeals");
+    EXPECT_THROW(Query(u"SELECT * FROM NamesAndAppeals"), EOleException);
+}
+
+#ifdef ORV_JET_EXTENSION
+// The stock sqlite3 shell checks and queries a database with the extension
+// that brings the collation of its text indexes and the Jet functions.
+TEST_F(JetEngineTest, TheShellChecksAndQueriesWithTheExtension)
+{
+    Connection.Close();
+    const std::string command = "sqlite3 '" + Utf16ToUtf8(FileName) + "' '.load " + std::string(ORV_JET_EXTENSION) +
+                                "' 'PRAGMA integrity_check' \"SELECT jet_concat(jet_left(LastName, 2), jet_format(A, 'yyyy')) FROM "
+                                "Contact WHERE LastName = 'SMITH' ORDER BY ContactID\" 2>&1";
+    FILE* shell = ::popen(command.c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, shell))
+        output += buffer;
+    EXPECT_EQ(::pclose(shell), 0) << output;
+    EXPECT_EQ(output, "ok\nSm\nsm2005\n");
+}
+#endif
 
 TEST_F(JetEngineTest, FormatsWithTheLocalesWords)
 {
@@ -589,6 +716,15 @@ TEST(JetEngineFiles, RefusesWhatIsNotAWholeDatabaseAndMakesPrivateFiles)
         } catch (const EOleException& e) {
             EXPECT_EQ(e.Message(), u"Unrecognized database format '" + folder.WideFile(c.Name) + u"'.");
         }
+    }
+
+    // A read-only file is refused at once, with its name.
+    std::filesystem::permissions(Utf16ToUtf8(made), std::filesystem::perms::owner_read);
+    try {
+        TJetEngine::Open(made, u"", false);
+        ADD_FAILURE() << "opened a read-only file";
+    } catch (const EOleException& e) {
+        EXPECT_EQ(e.Message(), u"The database '" + made + u"' cannot be opened: the file or its folder is read-only.");
     }
 }
 

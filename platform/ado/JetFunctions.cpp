@@ -4,6 +4,7 @@
 #include "JetFunctions.h"
 
 #include "Clock.h"
+#include "CodePages.h"
 #include "Currency.h"
 #include "DateUtils.h"
 #include "FloatFormat.h"
@@ -21,7 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cwctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -263,16 +264,7 @@ void ChangeCase(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (AnyNull(argc, argv))
         return sqlite3_result_null(ctx);
-    WideString s = TextArg(argv[0]);
-    for (auto& c : s) {
-        if (Upper && c >= u'a' && c <= u'z')
-            c = static_cast<WideChar>(c - 32);
-        else if (!Upper && c >= u'A' && c <= u'Z')
-            c = static_cast<WideChar>(c + 32);
-        else if (c >= 0x80)
-            c = Upper ? static_cast<WideChar>(std::towupper(c)) : static_cast<WideChar>(std::towlower(c));
-    }
-    ResultText(ctx, s);
+    ResultText(ctx, JetChangeCase(TextArg(argv[0]), Upper));
 }
 
 void Trim(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -600,6 +592,154 @@ int Collate(void*, int na, const void* a, int nb, const void* b)
                           std::string_view(static_cast<const char*>(b), static_cast<std::size_t>(nb)));
 }
 
+[[noreturn]] void FailInvalidCall() { throw Exception(u"Invalid procedure call or argument"); }
+
+// Round(number[, places]): halves to even, as Jet rounds; places from 0.
+void Round(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const sqlite3_int64 places = argc > 1 ? WholeNumber(ConvertedNumber(argv[1])) : 0;
+    if (places < 0)
+        FailInvalidCall();
+    if (sqlite3_value_numeric_type(argv[0]) == SQLITE_INTEGER)
+        return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+    const double value = ConvertedNumber(argv[0]);
+    if (places == 0)
+        return sqlite3_result_double(ctx, std::nearbyint(value));
+    if (places > 15)
+        return sqlite3_result_double(ctx, value);
+    const double scale = std::pow(10.0, static_cast<double>(places));
+    const double scaled = value * scale;
+    sqlite3_result_double(ctx, std::isfinite(scaled) ? std::nearbyint(scaled) / scale : value);
+}
+
+// Hex(number): the number rounded to a whole one, in upper-case hexadecimal;
+// a negative one as its two's complement in 16 bits when it fits an
+// Integer, else in 32.
+void Hex(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    double value;
+    if (!NumberArg(argv[0], value))
+        return sqlite3_result_null(ctx);
+    const sqlite3_int64 whole = WholeNumber(value);
+    const std::uint32_t bits = whole >= -32768 && whole < 0 ? static_cast<std::uint16_t>(whole) : static_cast<std::uint32_t>(whole);
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", bits);
+    sqlite3_result_text(ctx, text, -1, SQLITE_TRANSIENT);
+}
+
+// Time(): the local time of day, on day 0.
+void TimeOfDay(sqlite3_context* ctx, int, sqlite3_value**)
+{
+    const TDateTime now = ::Now();
+    sqlite3_result_double(ctx, now - std::floor(now));
+}
+
+// Chr(code): the character of a code 0-255 of the system code page; ChrW:
+// of a UTF-16 code unit.
+template <bool Wide>
+void Chr(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const sqlite3_int64 code = WholeNumber(ConvertedNumber(argv[0]));
+    if (code < (Wide ? -32768 : 0) || code > (Wide ? 65535 : 255))
+        FailInvalidCall();
+    if (Wide)
+        return ResultText(ctx, WideString(1, static_cast<WideChar>(code)));
+    const std::optional<WideString> text = DecodeCodePage(SystemCodePage(), std::string(1, static_cast<char>(code)));
+    if (!text || text->empty())
+        FailInvalidCall();
+    ResultText(ctx, *text);
+}
+
+// Asc(text): the code of its first character in the system code page ("?"
+// for one it cannot hold); AscW: its first UTF-16 code unit.
+template <bool Wide>
+void Asc(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        throw Exception(u"Invalid use of Null");
+    const WideString text = TextArg(argv[0]);
+    if (text.empty())
+        FailInvalidCall();
+    if (Wide)
+        return sqlite3_result_int64(ctx, text[0]);
+    const std::size_t length = text.size() > 1 && text[0] >= 0xD800 && text[0] < 0xDC00 ? 2 : 1;
+    const std::optional<TEncodedText> bytes = EncodeCodePage(SystemCodePage(), WideStringView(text).substr(0, length));
+    if (!bytes || bytes->Bytes.empty())
+        FailInvalidCall();
+    const auto first = static_cast<unsigned char>(bytes->Bytes[0]);
+    // A double-byte code page gives the pair as one number.
+    sqlite3_result_int64(ctx, bytes->Bytes.size() > 1 ? static_cast<std::int16_t>((first << 8) | static_cast<unsigned char>(bytes->Bytes[1])) : first);
+}
+
+// StrComp(a, b[, compare]): -1, 0 or 1; compare 0 compares code units, 1 and 2
+// (and no compare) as Jet compares texts. Null when a or b is Null.
+void StrComp(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    sqlite3_int64 mode = 2;
+    if (argc > 2) {
+        if (sqlite3_value_type(argv[2]) == SQLITE_NULL)
+            throw Exception(u"Invalid use of Null");
+        mode = WholeNumber(ConvertedNumber(argv[2]));
+        if (mode < 0 || mode > 2)
+            FailInvalidCall();
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const WideString a = TextArg(argv[0]), b = TextArg(argv[1]);
+    const int order = mode == 0 ? a.compare(b) : JetCompareText(a, b);
+    sqlite3_result_int(ctx, order < 0 ? -1 : order > 0 ? 1 : 0);
+}
+
+// Sum and Avg of a Currency column: the values as ten-thousandths, added
+// exactly; the average rounded halves to even, as Currency division rounds.
+struct TCurrencySum { // zeroed by the engine before the first row
+    Int64 Total;         // ten-thousandths
+    sqlite3_int64 Count;
+};
+
+void CurrencyStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* sum = static_cast<TCurrencySum*>(sqlite3_aggregate_context(ctx, sizeof(TCurrencySum)));
+    if (!sum)
+        return sqlite3_result_error_nomem(ctx);
+    double value;
+    if (!NumberArg(argv[0], value))
+        return;
+    if (__builtin_add_overflow(sum->Total, Currency::FromDouble(value).Raw(), &sum->Total))
+        throw Exception(u"Overflow");
+    ++sum->Count;
+}
+
+template <bool Average>
+void CurrencyFinal(sqlite3_context* ctx)
+{
+    const auto* sum = static_cast<TCurrencySum*>(sqlite3_aggregate_context(ctx, 0));
+    if (!sum || sum->Count == 0)
+        return sqlite3_result_null(ctx);
+    Int64 raw = sum->Total;
+    if (Average) {
+        const Int64 quotient = raw / sum->Count, remainder = raw % sum->Count;
+        const Int64 twice = 2 * (remainder < 0 ? -remainder : remainder);
+        raw = quotient;
+        if (twice > sum->Count || (twice == sum->Count && quotient % 2 != 0))
+            raw += remainder < 0 ? -1 : 1;
+    }
+    sqlite3_result_double(ctx, Currency::FromRaw(raw).ToDouble());
+}
+
+template <bool Average>
+void GuardedCurrencyFinal(sqlite3_context* ctx)
+{
+    try {
+        CurrencyFinal<Average>(ctx);
+    } catch (const Exception& e) {
+        const std::string message = Utf16ToUtf8(e.Message());
+        sqlite3_result_error(ctx, message.data(), static_cast<int>(message.size()));
+    }
+}
+
 // Errors raised by a function reach the statement as the engine's error, in Jet's words.
 template <void (*Call)(sqlite3_context*, int, sqlite3_value**)>
 void Guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -663,6 +803,16 @@ constexpr TFunction Functions[] = {
     {"jet_datepart", -1, Guarded<DatePartOf>, false},
     {"jet_switch", -1, Guarded<Switch>, true},
     {"jet_choose", -1, Guarded<Choose>, true},
+    {"jet_round", 1, Guarded<Round>, true},
+    {"jet_round", 2, Guarded<Round>, true},
+    {"jet_hex", 1, Guarded<Hex>, true},
+    {"jet_time", 0, TimeOfDay, false},
+    {"jet_chr", 1, Guarded<Chr<false>>, true},
+    {"jet_chrw", 1, Guarded<Chr<true>>, true},
+    {"jet_asc", 1, Guarded<Asc<false>>, true},
+    {"jet_ascw", 1, Guarded<Asc<true>>, true},
+    {"jet_strcomp", 2, Guarded<StrComp>, true},
+    {"jet_strcomp", 3, Guarded<StrComp>, true},
     {"like", 2, Like, true},
     {"like", 3, Like, true},
 };
@@ -674,6 +824,10 @@ void RegisterJetFunctions(sqlite3* Db)
     for (const auto& f : Functions)
         sqlite3_create_function_v2(Db, f.Name, f.Args, SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0),
                                    nullptr, f.Call, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(Db, "jet_sumcur", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                               Guarded<CurrencyStep>, GuardedCurrencyFinal<false>, nullptr);
+    sqlite3_create_function_v2(Db, "jet_avgcur", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                               Guarded<CurrencyStep>, GuardedCurrencyFinal<true>, nullptr);
     sqlite3_create_collation_v2(Db, "JETTEXT", SQLITE_UTF8, nullptr, Collate, nullptr);
 }
 

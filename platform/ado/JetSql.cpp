@@ -1,8 +1,10 @@
 #include "JetSql.h"
 
 #include "DateUtils.h"
+#include "JetText.h"
 #include "UnicodeText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -25,7 +27,31 @@ constexpr TFunctionName FunctionNames[] = {
     {"CSTR", "jet_cstr"},   {"CLNG", "jet_clng"},   {"CINT", "jet_cint"},   {"CDBL", "jet_cdbl"},
     {"CCUR", "jet_ccur"},   {"CDATE", "jet_cdate"}, {"DATEADD", "jet_dateadd"}, {"DATEDIFF", "jet_datediff"},
     {"DATEPART", "jet_datepart"}, {"DATESERIAL", "jet_dateserial"}, {"SWITCH", "jet_switch"}, {"CHOOSE", "jet_choose"},
+    {"ROUND", "jet_round"}, {"HEX", "jet_hex"},     {"TIME", "jet_time"},   {"CHR", "jet_chr"},
+    {"CHRW", "jet_chrw"},   {"ASC", "jet_asc"},     {"ASCW", "jet_ascw"},   {"STRCOMP", "jet_strcomp"},
 };
+
+// The aggregates the engine computes as Jet does (Sum and Avg of a Currency
+// column excepted, see CurrencyAggregates): each takes one argument.
+constexpr const char* EngineAggregates[] = {"COUNT", "SUM", "AVG", "MIN", "MAX"};
+constexpr TFunctionName CurrencyAggregates[] = {{"SUM", "jet_sumcur"}, {"AVG", "jet_avgcur"}};
+
+// Jet functions this engine does not have: refused by name, so a statement
+// never runs the engine's function of the same name with another meaning.
+constexpr const char* MissingJetFunctions[] = {
+    "ABS",      "ATN",     "CBOOL",   "CBYTE",     "COS",      "CSNG",    "CVAR",      "CVDATE",  "DATEVALUE",
+    "EXP",      "FIRST",   "HOUR",    "INSTRREV",  "ISDATE",   "ISNULL",  "ISNUMERIC", "LAST",    "LOG",
+    "LTRIM",    "MINUTE",  "MONTHNAME", "OCT",     "REPLACE",  "RND",     "RTRIM",     "SECOND",  "SGN",
+    "SIN",      "SPACE",   "SQR",     "STDEV",     "STDEVP",   "STRCONV", "STRING",    "STRREVERSE", "TAN",
+    "TIMER",    "TIMESERIAL", "TIMEVALUE", "VAR",  "VARP",     "WEEKDAY", "WEEKDAYNAME",
+};
+
+// The engine's own functions that the data sets call to find the row they
+// inserted again; no Jet function has their names.
+constexpr const char* EngineRowFunctions[] = {"LAST_INSERT_ROWID"};
+
+// Words that may stand before a parenthesis without being a function.
+constexpr const char* WordsBeforeGroups[] = {"MOD", "XOR", "EQV", "IMP", "ANY", "SOME", "PIVOT"};
 
 // Words at which an operand of + or & ends.
 constexpr const char* BoundaryWords[] = {
@@ -110,6 +136,74 @@ std::string QuoteText(WideStringView text)
     return out + "'";
 }
 
+// A name as written: a bracketed name without its brackets.
+WideString NodeName(const TNode& n) { return n.Token->Kind == TJetTokenKind::Name ? n.Token->Value : n.Token->Source; }
+
+bool IsNameNode(const TNode& n)
+{
+    return !n.IsGroup() && (n.Token->Kind == TJetTokenKind::Name ||
+                            (n.Token->Kind == TJetTokenKind::Word && !IsBoundaryWord(*n.Token)));
+}
+
+// A column reference: name, or qualifier.name.
+bool IsColumnReference(const std::vector<TNode>& nodes, std::size_t from, std::size_t to)
+{
+    return (to - from == 1 && IsNameNode(nodes[from])) ||
+           (to - from == 3 && IsNameNode(nodes[from]) && IsSymbol(nodes[from + 1], u".") && IsNameNode(nodes[from + 2]));
+}
+
+// The ranges between the commas of nodes[from, to).
+std::vector<std::pair<std::size_t, std::size_t>> SplitOnCommas(const std::vector<TNode>& nodes, std::size_t from, std::size_t to)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    std::size_t start = from;
+    for (std::size_t i = from; i <= to; ++i)
+        if (i == to || IsSymbol(nodes[i], u",")) {
+            parts.emplace_back(start, i);
+            start = i + 1;
+        }
+    return parts;
+}
+
+std::size_t ArgumentCount(const TNode& group)
+{
+    return group.Children.empty() ? 0 : SplitOnCommas(group.Children, 0, group.Children.size()).size();
+}
+
+// An expression in a form in which two ways of writing it compare equal:
+// names without brackets and keywords in upper case, blanks ignored.
+WideString NormalText(const std::vector<TNode>& nodes, std::size_t from, std::size_t to)
+{
+    WideString out;
+    for (std::size_t i = from; i < to; ++i) {
+        const TNode& n = nodes[i];
+        out += u' ';
+        if (n.IsGroup())
+            out += u"(" + NormalText(n.Children, 0, n.Children.size()) + u")";
+        else if (n.Token->Kind == TJetTokenKind::Name || n.Token->Kind == TJetTokenKind::Word)
+            out += JetUpper(NodeName(n));
+        else
+            out += n.Token->Source;
+    }
+    return out;
+}
+
+// An expression as the user wrote it, for messages.
+WideString ShownText(const std::vector<TNode>& nodes, std::size_t from, std::size_t to)
+{
+    WideString out;
+    bool lastWasWord = false;
+    for (std::size_t i = from; i < to; ++i) {
+        const TNode& n = nodes[i];
+        const bool word = !n.IsGroup() && n.Token->Kind != TJetTokenKind::Symbol;
+        if (word && lastWasWord)
+            out += u' ';
+        out += n.IsGroup() ? u"(" + ShownText(n.Children, 0, n.Children.size()) + u")" : n.Token->Source;
+        lastWasWord = word;
+    }
+    return out;
+}
+
 // ASCII comparison without regard to case, for keywords in translated text.
 bool SameWord(const std::string& text, const char* word)
 {
@@ -134,15 +228,30 @@ struct TTopClause {
 
 class TTranslator {
 public:
-    TTranslator(WideStringView sql, const std::vector<TJetToken>& tokens) : FSql(sql), FTokens(tokens)
+    TTranslator(WideStringView sql, const std::vector<TJetToken>& tokens, const TJetTableLookup& tables)
+        : FSql(sql), FTokens(tokens)
     {
         int count = 0;
         for (const auto& t : tokens)
             FParameterNumbers.push_back(t.Kind == TJetTokenKind::Symbol && t.Source == u"?" ? ++count : 0);
+        CollectTables(tables);
     }
     std::string Translate(std::vector<TNode> nodes);
 
 private:
+    // A table the statement names, under its alias (or its own name).
+    struct TNamedTable {
+        WideString Alias;
+        WideString Name;
+        const TJetTable* Table; // null when the catalog has none
+    };
+    void CollectTables(const TJetTableLookup& tables);
+    const TNamedTable* FindNamedTable(WideStringView aliasOrName) const;
+    const TJetColumn* ResolveColumn(const std::vector<TNode>& reference, const TNamedTable** owner = nullptr) const;
+    std::string FunctionName(const TJetToken& t, const TNode* prev, const TNode& arguments) const;
+    void CheckDistinctOrder(const std::vector<TNode>& nodes, std::size_t listStart) const;
+    std::string TranslateUpdateJoin(const std::vector<TNode>& nodes, std::size_t setPos);
+
     std::string TranslateList(std::vector<TNode> nodes);
     std::string TranslateRange(const std::vector<TNode>& nodes, std::size_t from, std::size_t to,
                                std::size_t aliasPos = SIZE_MAX);
@@ -160,10 +269,13 @@ private:
     // its clauses in the subquery that counts its rows, and a repeated
     // parameter must stay the same parameter.
     std::vector<int> FParameterNumbers;
+    std::vector<TNamedTable> FNamedTables;
 };
 
 std::string TTranslator::Translate(std::vector<TNode> nodes)
 {
+    if (!nodes.empty() && IsWord(nodes[0], "TRANSFORM"))
+        throw EJetSyntaxError(u"Crosstab queries (TRANSFORM ... PIVOT) are not supported.");
     while (!nodes.empty() && IsSymbol(nodes.back(), u";"))
         nodes.pop_back();
     return TranslateList(std::move(nodes));
@@ -191,9 +303,7 @@ std::string TTranslator::TokenText(const TJetToken& t, const TNode* prev, const 
                 return "0";
         }
         if (next && next->IsGroup() && !qualified)
-            for (const auto& f : FunctionNames)
-                if (IsJetWord(t, f.Jet))
-                    return f.Engine;
+            return FunctionName(t, prev, *next);
         return Utf16ToUtf8(t.Source);
     }
     case TJetTokenKind::Symbol:
@@ -203,6 +313,199 @@ std::string TTranslator::TokenText(const TJetToken& t, const TNode* prev, const 
     default:
         return Utf16ToUtf8(t.Source);
     }
+}
+
+void TTranslator::CollectTables(const TJetTableLookup& tables)
+{
+    std::vector<TNode> words; // the tokens without blanks, groups not formed
+    for (const auto& t : FTokens)
+        if (t.Kind != TJetTokenKind::Space)
+            words.push_back(TNode{&t, {}});
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        // FROM, JOIN or the first UPDATE, and the opening parentheses of nested joins after them.
+        std::size_t keyword = i;
+        while (keyword > 0 && IsSymbol(words[keyword], u"("))
+            --keyword;
+        if (!IsWord(words[keyword], "FROM") && !IsWord(words[keyword], "JOIN") && !(keyword == 0 && IsWord(words[0], "UPDATE")))
+            continue;
+        // name [[AS] alias] [, name [[AS] alias]]...
+        for (std::size_t j = i + 1; j < words.size() && IsNameNode(words[j]);) {
+            const WideString name = NodeName(words[j++]);
+            WideString alias = name;
+            if (j + 1 < words.size() && IsWord(words[j], "AS") && IsNameNode(words[j + 1])) {
+                alias = NodeName(words[j + 1]);
+                j += 2;
+            } else if (j < words.size() && IsNameNode(words[j])) {
+                alias = NodeName(words[j++]);
+            }
+            FNamedTables.push_back({alias, name, tables ? tables(name) : nullptr});
+            if (j >= words.size() || !IsSymbol(words[j], u","))
+                break;
+            ++j;
+        }
+    }
+}
+
+const TTranslator::TNamedTable* TTranslator::FindNamedTable(WideStringView aliasOrName) const
+{
+    for (const auto& t : FNamedTables)
+        if (JetSameText(t.Alias, aliasOrName))
+            return &t;
+    return nullptr;
+}
+
+// The column a reference names, from the tables of the statement; null when
+// it names none of them (or no catalog was given).
+const TJetColumn* TTranslator::ResolveColumn(const std::vector<TNode>& reference, const TNamedTable** owner) const
+{
+    if (!IsColumnReference(reference, 0, reference.size()))
+        return nullptr;
+    const WideString column = NodeName(reference.back());
+    for (const auto& t : FNamedTables) {
+        if (reference.size() == 3 && !JetSameText(t.Alias, NodeName(reference[0])))
+            continue;
+        if (const TJetColumn* c = t.Table ? t.Table->FindColumn(column) : nullptr) {
+            if (owner)
+                *owner = &t;
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+std::string TTranslator::FunctionName(const TJetToken& t, const TNode* prev, const TNode& arguments) const
+{
+    for (const auto& f : FunctionNames)
+        if (IsJetWord(t, f.Jet))
+            return f.Engine;
+    for (const char* aggregate : EngineAggregates) {
+        if (!IsJetWord(t, aggregate))
+            continue;
+        if (ArgumentCount(arguments) != 1)
+            throw EJetSyntaxError(u"Wrong number of arguments used with function in query expression '" + WideString(FSql) + u"'.");
+        const TJetColumn* column = ResolveColumn(arguments.Children);
+        for (const auto& f : CurrencyAggregates)
+            if (IsJetWord(t, f.Jet) && column && column->Type == TJetType::Currency)
+                return f.Engine;
+        return Utf16ToUtf8(t.Source);
+    }
+    // A keyword before a subquery or a list, a table before its column list.
+    bool keyword = IsBoundaryWord(t, true) || (prev && (IsWord(*prev, "INTO") || IsWord(*prev, "TABLE")));
+    for (const char* w : WordsBeforeGroups)
+        keyword = keyword || IsJetWord(t, w);
+    for (const char* f : EngineRowFunctions)
+        keyword = keyword || IsJetWord(t, f);
+    if (keyword)
+        return Utf16ToUtf8(t.Source);
+    for (const char* missing : MissingJetFunctions)
+        if (IsJetWord(t, missing))
+            throw EJetSyntaxError(u"The function '" + t.Source + u"' is not supported in queries.");
+    throw EJetSyntaxError(u"Undefined function '" + t.Source + u"' in expression.");
+}
+
+// Jet sorts the rows of a DISTINCT query by what it selects only.
+void TTranslator::CheckDistinctOrder(const std::vector<TNode>& nodes, std::size_t listStart) const
+{
+    std::size_t fromPos = listStart, orderPos = nodes.size();
+    while (fromPos < nodes.size() && !IsWord(nodes[fromPos], "FROM"))
+        ++fromPos;
+    for (std::size_t i = listStart; i + 1 < nodes.size(); ++i) {
+        if (IsWord(nodes[i], "UNION"))
+            return;
+        if (IsWord(nodes[i], "ORDER") && IsWord(nodes[i + 1], "BY"))
+            orderPos = i;
+    }
+    if (orderPos == nodes.size() || fromPos > orderPos)
+        return;
+    struct TItem {
+        WideString Text, Alias, Column; // Column: the name of a column reference
+    };
+    std::vector<TItem> items;
+    for (auto [from, to] : SplitOnCommas(nodes, listStart, fromPos)) {
+        TItem item;
+        if (to - from >= 2 && IsWord(nodes[to - 2], "AS") && !nodes[to - 1].IsGroup()) {
+            item.Alias = JetUpper(NodeName(nodes[to - 1]));
+            to -= 2;
+        }
+        if (to > from && IsSymbol(nodes[to - 1], u"*"))
+            return; // every column is selected
+        item.Text = NormalText(nodes, from, to);
+        if (IsColumnReference(nodes, from, to))
+            item.Column = JetUpper(NodeName(nodes[to - 1]));
+        items.push_back(std::move(item));
+    }
+    for (auto [from, to] : SplitOnCommas(nodes, orderPos + 2, nodes.size())) {
+        const std::size_t end = to > from && (IsWord(nodes[to - 1], "ASC") || IsWord(nodes[to - 1], "DESC")) ? to - 1 : to;
+        if (end - from == 1 && !nodes[from].IsGroup() && nodes[from].Token->Kind == TJetTokenKind::Number)
+            continue;
+        const WideString text = NormalText(nodes, from, end);
+        const bool reference = IsColumnReference(nodes, from, end);
+        const WideString column = reference ? JetUpper(NodeName(nodes[end - 1])) : WideString();
+        const WideString alias = reference && end - from == 1 ? column : WideString();
+        const bool selected = std::any_of(items.begin(), items.end(), [&](const TItem& item) {
+            return item.Text == text || (!alias.empty() && item.Alias == alias) || (!column.empty() && item.Column == column);
+        });
+        if (!selected)
+            throw EJetSyntaxError(u"ORDER BY clause (" + ShownText(nodes, from, end) + u") conflicts with DISTINCT.");
+    }
+}
+
+// UPDATE a INNER JOIN b ON ... SET a.x = b.y WHERE ... sets columns of one of
+// the joined tables: that table is updated FROM the whole join, each of its
+// rows matched to the join's rows by its primary key, so the expressions keep
+// the join's names.
+std::string TTranslator::TranslateUpdateJoin(const std::vector<TNode>& nodes, std::size_t setPos)
+{
+    std::size_t wherePos = setPos + 1;
+    while (wherePos < nodes.size() && !IsWord(nodes[wherePos], "WHERE"))
+        ++wherePos;
+    const TNamedTable* target = nullptr;
+    std::string assignments;
+    for (auto [from, to] : SplitOnCommas(nodes, setPos + 1, wherePos)) {
+        std::size_t eq = from;
+        while (eq < to && !IsSymbol(nodes[eq], u"="))
+            ++eq;
+        if (eq == to || eq + 1 == to || !IsColumnReference(nodes, from, eq))
+            FailSyntax(FSql);
+        const WideString column = NodeName(nodes[eq - 1]);
+        const TNamedTable* owner = nullptr;
+        if (eq - from == 3) {
+            owner = FindNamedTable(NodeName(nodes[from]));
+        } else {
+            for (const auto& t : FNamedTables)
+                if (t.Table && t.Table->FindColumn(column)) {
+                    if (owner)
+                        throw EJetSyntaxError(u"The specified field '" + column +
+                                              u"' could refer to more than one table listed in the FROM clause of your SQL statement.");
+                    owner = &t;
+                }
+        }
+        if (!owner)
+            throw EJetSyntaxError(u"The field '" + column + u"' set by an UPDATE of joined tables names no table of the join.");
+        if (target && !JetSameText(target->Alias, owner->Alias))
+            throw EJetSyntaxError(u"An UPDATE of joined tables can change the columns of one table only.");
+        target = owner;
+        assignments += (assignments.empty() ? "" : ", ") + QuoteName(column) + " = " + TranslateRange(nodes, eq + 1, to);
+    }
+    if (!target)
+        FailSyntax(FSql);
+    // The rows of the table are matched to the join's rows by its primary key.
+    const TJetKey* primary = nullptr;
+    if (target->Table)
+        for (const auto& k : target->Table->Keys)
+            if (k.Type == jkPrimary)
+                primary = &k;
+    if (!primary)
+        throw EJetSyntaxError(u"Operation must use an updateable query.");
+    std::string match;
+    for (const auto& column : primary->Columns)
+        match += (match.empty() ? "" : " AND ") + std::string("jet_target.") + QuoteName(column) + " = " +
+                 QuoteName(target->Alias) + "." + QuoteName(column);
+    std::string out = "UPDATE " + QuoteName(target->Name) + " AS jet_target SET " + assignments + " FROM " +
+                      TranslateRange(nodes, 1, setPos) + " WHERE " + match;
+    if (wherePos < nodes.size())
+        out += " AND (" + TranslateRange(nodes, wherePos + 1, nodes.size()) + ")";
+    return out;
 }
 
 std::string TTranslator::JoinUnits(const std::vector<TUnit>& units, std::size_t from, std::size_t to)
@@ -326,8 +629,16 @@ void TTranslator::FailTop(const char16_t* why) const
 std::string TTranslator::TranslateList(std::vector<TNode> nodes)
 {
     // TOP n [PERCENT] and DISTINCTROW right after SELECT.
+    if (!nodes.empty() && IsWord(nodes[0], "UPDATE")) {
+        std::size_t setPos = 1;
+        while (setPos < nodes.size() && !IsWord(nodes[setPos], "SET"))
+            ++setPos;
+        for (std::size_t i = 1; i < setPos; ++i)
+            if (IsWord(nodes[i], "JOIN"))
+                return TranslateUpdateJoin(nodes, setPos);
+    }
     std::optional<TTopClause> top;
-    std::size_t selectPos = 0;
+    std::size_t selectPos = 0, listStart = 0;
     bool distinct = false;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         if (!IsWord(nodes[i], "SELECT"))
@@ -340,6 +651,7 @@ std::string TTranslator::TranslateList(std::vector<TNode> nodes)
             distinct = IsWord(nodes[j], "DISTINCT");
             ++j;
         }
+        listStart = j;
         if (j + 1 < nodes.size() && IsWord(nodes[j], "TOP") && !nodes[j + 1].IsGroup() &&
             nodes[j + 1].Token->Kind == TJetTokenKind::Number) {
             TTopClause clause;
@@ -358,6 +670,8 @@ std::string TTranslator::TranslateList(std::vector<TNode> nodes)
         }
         break;
     }
+    if (distinct)
+        CheckDistinctOrder(nodes, listStart);
     if (top) {
         for (const auto& n : nodes)
             if (IsWord(n, "UNION"))
@@ -697,10 +1011,10 @@ std::string JetNumberText(double Value)
     return text;
 }
 
-std::string TranslateJetSql(WideStringView Sql)
+std::string TranslateJetSql(WideStringView Sql, const TJetTableLookup& Tables)
 {
     const std::vector<TJetToken> tokens = JetTokenize(Sql);
     std::size_t pos = 0;
     std::vector<TNode> tree = BuildTree(tokens, pos, false, Sql);
-    return TTranslator(Sql, tokens).Translate(std::move(tree));
+    return TTranslator(Sql, tokens, Tables).Translate(std::move(tree));
 }

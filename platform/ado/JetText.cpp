@@ -26,6 +26,16 @@ char32_t NextUtf16(WideStringView s, std::size_t& i)
     return c;
 }
 
+void AppendUtf16(WideString& out, char32_t c)
+{
+    if (c < 0x10000) {
+        out += static_cast<WideChar>(c);
+    } else {
+        out += static_cast<WideChar>(0xD800 + ((c - 0x10000) >> 10));
+        out += static_cast<WideChar>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+}
+
 char32_t NextUtf8(std::string_view s, std::size_t& i)
 {
     const unsigned char b = static_cast<unsigned char>(s[i++]);
@@ -369,4 +379,15 @@ bool JetLikeMatch(WideStringView Pattern, WideStringView Text, TJetLikeSyntax Sy
     while (p < pat.size() && (pat[p] == U'*' || pat[p] == U'%'))
         ++p;
     return p == pat.size();
+}
+
+WideString JetChangeCase(WideStringView Text, bool Upper)
+{
+    WideString out;
+    out.reserve(Text.size());
+    for (std::size_t i = 0; i < Text.size();) {
+        const auto c = static_cast<UChar32>(NextUtf16(Text, i));
+        AppendUtf16(out, static_cast<char32_t>(Upper ? u_toupper(c) : u_tolower(c)));
+    }
+    return out;
 }

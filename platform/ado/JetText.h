@@ -27,6 +27,10 @@ std::string JetTextSortKey(WideStringView Text);
 // JetCompareText(A, B) == 0, without collating.
 bool JetSameText(WideStringView A, WideStringView B);
 
+// UCase and LCase: each character mapped by Unicode's simple case mapping,
+// the same whatever the process's locale ("ä" <-> "Ä"; "ß" stays).
+WideString JetChangeCase(WideStringView Text, bool Upper);
+
 // Names the order JetCompareText gives, with the version of the collation
 // data behind it: an index built under another stamp must be rebuilt.
 std::string JetTextOrderStamp();
