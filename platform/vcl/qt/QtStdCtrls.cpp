@@ -335,16 +335,7 @@ bool LineEditMessage(QLineEdit* Edit, TMessage& Message)
         Message.Result = 1;
         return true;
     case EM_SETPASSWORDCHAR: SetPasswordChar(Edit, static_cast<WideChar>(Message.WParam)); return true;
-    case EM_CANUNDO: Message.Result = Edit->isUndoAvailable() ? 1 : 0; return true;
-    case EM_UNDO:
-    case WM_UNDO:
-        Message.Result = Edit->isUndoAvailable() ? 1 : 0;
-        Edit->undo();
-        return true;
-    case WM_CUT: Edit->cut(); return true;
-    case WM_COPY: Edit->copy(); return true;
-    case WM_PASTE: Edit->paste(); return true;
-    default: return false;
+    default: return UndoAndClipboardMessage(Edit, Edit->isUndoAvailable(), Message);
     }
 }
 

@@ -1,6 +1,4 @@
-// The messages the multi-line edit (a QPlainTextEdit) and the rich edit (a
-// QTextEdit) answer alike: read-only state, typed characters, undo and the
-// clipboard. Private to this folder.
+// The messages the edits answer alike. Private to this folder.
 #pragma once
 
 #include "StdCtrls.h"
@@ -9,7 +7,28 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-// True when the message was one of these and has been answered.
+// Undo and the clipboard, for every edit (UndoAvailable: whether the edit
+// can undo). True when the message was one of these and has been answered.
+template <class TEdit>
+bool UndoAndClipboardMessage(TEdit* Edit, bool UndoAvailable, TMessage& Message)
+{
+    switch (Message.Msg) {
+    case EM_CANUNDO: Message.Result = UndoAvailable ? 1 : 0; return true;
+    case EM_UNDO:
+    case WM_UNDO:
+        Message.Result = UndoAvailable ? 1 : 0;
+        Edit->undo();
+        return true;
+    case WM_CUT: Edit->cut(); return true;
+    case WM_COPY: Edit->copy(); return true;
+    case WM_PASTE: Edit->paste(); return true;
+    default: return false;
+    }
+}
+
+// The multi-line edit (a QPlainTextEdit) and the rich edit (a QTextEdit):
+// read-only state, typed characters, undo and the clipboard. True when the
+// message was one of these and has been answered.
 template <class TTextEdit>
 bool TextEditMessage(TTextEdit* Edit, TMessage& Message)
 {
@@ -34,15 +53,6 @@ bool TextEditMessage(TTextEdit* Edit, TMessage& Message)
         Edit->setTextCursor(Cursor);
         return true;
     }
-    case EM_CANUNDO: Message.Result = Edit->document()->isUndoAvailable() ? 1 : 0; return true;
-    case EM_UNDO:
-    case WM_UNDO:
-        Message.Result = Edit->document()->isUndoAvailable() ? 1 : 0;
-        Edit->undo();
-        return true;
-    case WM_CUT: Edit->cut(); return true;
-    case WM_COPY: Edit->copy(); return true;
-    case WM_PASTE: Edit->paste(); return true;
-    default: return false;
+    default: return UndoAndClipboardMessage(Edit, Edit->document()->isUndoAvailable(), Message);
     }
 }
