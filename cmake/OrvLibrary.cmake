@@ -20,7 +20,8 @@ set(ORV_TEST_ENVIRONMENT QT_QPA_PLATFORM=offscreen ORV_ACP=1252 LANG=en_US.UTF-8
 function(orv_whole_test_run target directory)
   cmake_parse_arguments(ARG "" "" "ENVIRONMENT;FIXTURES" ${ARGN})
   add_test(NAME ${target}:whole COMMAND ${target} WORKING_DIRECTORY ${directory})
-  set_tests_properties(${target}:whole PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" LABELS whole)
+  # A high cost starts the long whole runs first, so they do not trail the rest.
+  set_tests_properties(${target}:whole PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" LABELS whole COST 1000)
   if(ARG_FIXTURES)
     set_tests_properties(${target}:whole PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}")
   endif()
