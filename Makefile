@@ -1,5 +1,6 @@
 # make run       installs the build's packages, builds everything and starts OrvZel
-# make test      installs the build's packages, builds everything and runs every test
+# make test      installs the build's packages, builds everything and runs every test,
+#                each on its own and each test program once whole
 # make sanitize  builds everything with clang under AddressSanitizer and
 #                UndefinedBehaviorSanitizer in its own folder and runs every test;
 #                the first report fails the run
@@ -51,7 +52,7 @@ $(SANITIZE_BUILD)/build.ninja:
 
 sanitize: deps $(SANITIZE_BUILD)/build.ninja
 	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure --stop-on-failure -j $(SANITIZE_TEST_JOBS)
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure --stop-on-failure -j $(SANITIZE_TEST_JOBS) -LE whole
 
 fuzz: deps $(SANITIZE_BUILD)/build.ninja
 	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target fuzzers

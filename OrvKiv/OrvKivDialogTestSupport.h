@@ -1,10 +1,9 @@
-// Test support for the contact dialogs: the real contact table on a fresh
-// partner database with the shipped countries (840 the country of new
-// contacts and of the letters' sender), and the scripting of a modal dialog:
-// once it shows, its picture is saved to the test artifacts and the test
-// acts on it as the user would.
+// Test support for the contact dialogs: the contact table's fixture, and the
+// scripting of a modal dialog: once it shows, its picture is saved to the
+// test artifacts and the test acts on it as the user would.
 #pragma once
 
+#include "ContactTableTestSupport.h"
 #include "FormTestSupport.h"
 #include "Messages.h"
 #include "StdCtrls.h"
@@ -12,40 +11,17 @@
 #include "OpenForms.h"
 #include "OrvContactTable.h"
 #include "QueuedCalls.h"
-#include "ZelTestConnection.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
-class ContactDialogTest : public ZelDatabaseTest {
+class ContactDialogTest : public ContactTableFixture {
 protected:
-    ContactDialogTest()
-    {
-        AddContactListRows();
-        TTestZelConnection& connection = OpenWithShippedCountries();
-        FContacts = std::make_unique<TOrvContactTable>(nullptr);
-        FContacts->SetConnection(&connection);
-        FContacts->Open();
-    }
-    ~ContactDialogTest() override { FContacts.reset(); }
-
-    TField* Field(const char16_t* Name) { return FContacts->FieldByName(Name); }
-    WideString Text(const char16_t* Name) { return GetAsWideString(Field(Name)); }
-    void SetText(const char16_t* Name, const WideString& Value) { SetAsWideString(Field(Name), Value); }
-
     // Ann and Bob Smith at home in Springfield; posted and read again.
     void AddSmiths()
     {
-        FContacts->Append();
-        SetText(u"FirstName", u"Ann");
-        SetText(u"Spouse", u"Bob");
-        SetText(u"LastName", u"Smith");
-        SetText(u"HomeAddress", u"12 Oak Lane");
-        SetText(u"HomeCity", u"Springfield");
-        SetText(u"HomeState", u"IL");
-        SetText(u"HomeZip", u"62701");
-        FContacts->Post();
+        AppendSmiths(u"12 Oak Lane");
         Reread();
     }
     // The current contact as stored.
@@ -86,5 +62,4 @@ protected:
         });
     }
 
-    std::unique_ptr<TOrvContactTable> FContacts;
 };

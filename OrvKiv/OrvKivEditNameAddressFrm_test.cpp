@@ -234,7 +234,8 @@ TEST_F(ContactEditor, ADuplicateIsNotAppendedAndTheDialogOffersTheStoredContact)
     // dialog ends as cancelled.
     TOrvContactTable none(nullptr);
     none.SetConnection(FContacts->Connection());
-    none.SetCommandText(u"SELECT * FROM Contact WHERE ContactID < 0");
+    // Keys are random and may be negative; 0 is never one.
+    none.SetCommandText(u"SELECT * FROM Contact WHERE ContactID = 0");
     none.Open();
     WhenShown<TOrvEditContactForm>("", [&](TOrvEditContactForm* form) {
         typeTheSmiths(form);

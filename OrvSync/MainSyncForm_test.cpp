@@ -79,6 +79,12 @@ TEST(SynchronizerList, UnknownClassesAndMissingKeysAreSkipped)
     EXPECT_EQ(Loaded.GetSynchronizer(0)->GetDisplayText(0), u"Files");
     Loaded.AddSynchronizerByNameIndex(5); // no such type: nothing happens
     EXPECT_EQ(Loaded.Count(), 1);
+
+    // A count beyond the entries present: the entries end at the first missing one.
+    Writer.GotoKey(u"Software\\Orv\\OrvSync\\SyncroList", false);
+    Writer.WriteInteger(u"Count", 2147483647);
+    Loaded.LoadSyncroListFromRegistry(HKEY_CURRENT_USER, u"Software\\Orv\\OrvSync\\SyncroList");
+    EXPECT_EQ(Loaded.Count(), 1);
 }
 
 } // namespace

@@ -126,8 +126,10 @@ void TSynchronizerList::LoadSyncroListFromRegistry(HKEY RootKey, const WideStrin
     for (Integer I = 0; I < Saved; ++I) {
         Registry.CloseKey();
         const WideString Key = RegAbsolutePath(Path) + u"\\Syncro_" + WideFormat(u"%d", {I});
+        // Saving writes the entries one after another: past the first missing
+        // one there are none, whatever count the settings file claims.
         if (!Registry.OpenKey(Key, false))
-            continue;
+            break;
         const TClassInfo* Class = SyncroClassByName(Registry.ReadString(u"ClassName"));
         if (!Class)
             continue;

@@ -3,13 +3,31 @@
 #
 # One static library per folder: every .cpp of the folder except the *_test.cpp
 # files. The tests beside the sources form one test executable per library,
-# registered with CTest test by test; TEST_ENVIRONMENT adds to their
-# environment and TEST_FIXTURES names the CTest fixtures they require.
+# registered with CTest test by test and once whole (orv_whole_test_run);
+# TEST_ENVIRONMENT adds to their environment and TEST_FIXTURES names the
+# CTest fixtures they require.
 
 include(${CMAKE_CURRENT_LIST_DIR}/OrvPrecompiledHeaders.cmake)
 
 # The environment every test runs in.
 set(ORV_TEST_ENVIRONMENT QT_QPA_PLATFORM=offscreen ORV_ACP=1252 LANG=en_US.UTF-8)
+
+# orv_whole_test_run(<test executable> <working directory> [ENVIRONMENT <NAME=value...>]
+#                    [FIXTURES <fixtures...>])
+#
+# Runs the whole test executable once in one process, as a developer runs it,
+# so that a test which leaves state behind for the next one fails in CTest
+# too; the test-by-test runs cannot see that. Labelled "whole" (the sanitizer
+# run leaves these out: it already runs every test).
+function(orv_whole_test_run target directory)
+  cmake_parse_arguments(ARG "" "" "ENVIRONMENT;FIXTURES" ${ARGN})
+  add_test(NAME ${target}:whole COMMAND ${target} WORKING_DIRECTORY ${directory})
+  # A high cost starts the long whole runs first, so they do not trail the rest.
+  set_tests_properties(${target}:whole PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" LABELS whole COST 1000)
+  if(ARG_FIXTURES)
+    set_tests_properties(${target}:whole PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}")
+  endif()
+endfunction()
 
 function(orv_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_ENVIRONMENT;TEST_FIXTURES" ${ARGN})
@@ -61,5 +79,7 @@ function(orv_library name)
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_tests_properties.cmake)
     file(WRITE ${script} "if(${name}_tests_TESTS)\n  set_tests_properties(\${${name}_tests_TESTS} PROPERTIES ${properties})\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+    orv_whole_test_run(${name}_tests ${CMAKE_CURRENT_SOURCE_DIR}
+      ENVIRONMENT ${environment} FIXTURES ${ARG_TEST_FIXTURES})
   endif()
 endfunction()

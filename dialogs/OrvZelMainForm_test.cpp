@@ -26,6 +26,7 @@
 #include "OrvQVVerUtils.h"
 #include "TempRegistry.h"
 #include "WidgetSet.h"
+#include "WinUser.h"
 #include "ZelChannels.h"
 #include "ZelData.h"
 #include "ZelNewDatabase.h"
@@ -83,6 +84,20 @@ protected:
         FForm->Show();
         FForm->FormActivate(FForm);
         Application()->ProcessMessages();
+    }
+
+    // Closes the window as the program's end does and opens it as the next
+    // run does. Closing the main form posts the quit; it is taken back, or the
+    // application would stay terminated for the tests after this one.
+    void RestartProgram()
+    {
+        FForm->Close();
+        TMsg Quit;
+        EXPECT_TRUE(PeekMessageW(Quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+        Application()->SetMainForm(nullptr);
+        delete FForm;
+        FForm = new TOrvZelMainForm(nullptr);
+        Application()->SetMainForm(FForm);
     }
 
     // Whether each named action is enabled after an idle update.
@@ -219,11 +234,7 @@ TEST_F(OrvZelMainFormTest, ThePlacementIsKeptAcrossRuns)
 {
     ShowAndActivate();
     FForm->SetBounds(40, 50, 700, 500);
-    FForm->Close();
-    Application()->SetMainForm(nullptr);
-    delete FForm;
-    FForm = new TOrvZelMainForm(nullptr);
-    Application()->SetMainForm(FForm);
+    RestartProgram();
     ShowAndActivate();
     EXPECT_EQ(FForm->Width(), 700);
     EXPECT_EQ(FForm->Height(), 500);
@@ -316,11 +327,7 @@ TEST_F(FirstStartTest, NoLeavesTheWindowWithoutADatabaseAndTheQuestionComesAgain
     EXPECT_FALSE(RegistryFirstOpenDatabase());
     EXPECT_TRUE(Availability({u"FileNewAction"})["FileNewAction"]);
 
-    FForm->Close();
-    Application()->SetMainForm(nullptr);
-    delete FForm;
-    FForm = new TOrvZelMainForm(nullptr);
-    Application()->SetMainForm(FForm);
+    RestartProgram();
     prompts.Press(IDNO);
     ShowAndActivate();
     EXPECT_EQ(Questions(prompts), 2);

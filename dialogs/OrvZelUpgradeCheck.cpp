@@ -9,6 +9,8 @@
 #include "SysUtils.h"
 #include "OrvWideFormat.h"
 
+#include <optional>
+
 namespace {
 
 ORV_RESOURCESTRING(OrvZelUpgradeCheck, SUpgradeRecommended, "Upgrade to %s recommended.");
@@ -40,6 +42,17 @@ WideString ApplicationValue(TOrvStrings& Lines, const WideString& Key, const Wid
     return Default;
 }
 
+// A version no release can have (a part above 65535) announces nothing: the
+// check runs quietly in the background and must not end in an error.
+std::optional<TFullVersion> StatedVersion(const WideString& Text)
+{
+    try {
+        return StrToFullVer(Text);
+    } catch (const ERangeError&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 WideString GetUpgradeMsgForRelease(TStream* Stream, std::uint64_t Release)
@@ -49,9 +62,11 @@ WideString GetUpgradeMsgForRelease(TStream* Stream, std::uint64_t Release)
     Lines.LoadFromStream(Stream);
     const WideString Recommended = ApplicationValue(Lines, u"RecommendedVersion", u"0.0.0");
     const WideString Latest = ApplicationValue(Lines, u"LatestVersion", u"0.0.0");
-    if (Release < StrToFullVer(Recommended))
+    const std::optional<TFullVersion> RecommendedVersion = StatedVersion(Recommended);
+    const std::optional<TFullVersion> LatestVersion = StatedVersion(Latest);
+    if (RecommendedVersion && Release < *RecommendedVersion)
         return WideFormat(WideLoadResString(&SUpgradeRecommended), {Latest});
-    if (Release < StrToFullVer(Latest))
+    if (LatestVersion && Release < *LatestVersion)
         return WideFormat(WideLoadResString(&SNewVersionAvailable), {Latest});
     return WideString();
 }

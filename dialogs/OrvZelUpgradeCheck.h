@@ -1,6 +1,7 @@
 // What the product's update file says about newer versions of the running
 // program. The file is an INI text with the section "APPLICATION" and the
-// keys "RecommendedVersion" and "LatestVersion", each "0.0.0" when missing.
+// keys "RecommendedVersion" and "LatestVersion", each "0.0.0" when missing
+// and announcing nothing when no release can have it (a part above 65535).
 #pragma once
 
 #include "StringTypes.h"

@@ -32,6 +32,9 @@ TEST(OrvZelUpgradeCheck, TheStatusBarTextComparesTheRunningReleaseWithTheRecomme
         {"[OTHER]\r\nLatestVersion=9.0\r\n", u""},
         {"<html><body>Not found</body></html>", u""},
         {"", u""},
+        // A version no release can have (a part above 65535) announces nothing.
+        {"[APPLICATION]\r\nRecommendedVersion=1.70000\r\nLatestVersion=1.7.2\r\n", u"New version available: 1.7.2"},
+        {"[APPLICATION]\r\nLatestVersion=99999.0\r\n", u""},
     };
     for (const TCase& c : Cases) {
         SCOPED_TRACE(c.File);

@@ -12,51 +12,25 @@
 #include "OrvRegionTable.h"
 #include "QueuedCalls.h"
 #include "RegionCollisionForm.h"
-#include "ZelTestConnection.h"
+#include "ContactTableTestSupport.h"
 
 namespace {
 
-class ContactTableTest : public ZelDatabaseTest {
+class ContactTableTest : public ContactTableFixture {
 protected:
-    ContactTableTest()
-    {
-        AddContactListRows();
-        TTestZelConnection& connection = OpenWithShippedCountries();
-        FContacts = std::make_unique<TOrvContactTable>(nullptr);
-        FContacts->SetConnection(&connection);
-        FContacts->Open();
-    }
-    ~ContactTableTest() override { FContacts.reset(); }
-
     WideString GetSqlText(const WideString& SQL)
     {
         Variant value;
         GetSqlResult(FConnection.get(), SQL, value);
         return VarToWideStr(value);
     }
-    TField* Field(const char16_t* Name) { return FContacts->FieldByName(Name); }
-    WideString Text(const char16_t* Name) { return GetAsWideString(Field(Name)); }
-    void SetText(const char16_t* Name, const WideString& Value) { SetAsWideString(Field(Name), Value); }
 
     // Ann and Bob Smith at home in Springfield, with a home phone and an
     // e-mail address; posted.
     Integer AddSmiths()
     {
-        FContacts->Append();
-        SetText(u"FirstName", u"Ann");
-        SetText(u"Spouse", u"Bob");
-        SetText(u"LastName", u"Smith");
-        SetText(u"HomeAddress", u"1 Main St");
-        SetText(u"HomeCity", u"Springfield");
-        SetText(u"HomeState", u"IL");
-        SetText(u"HomeZip", u"62701");
-        SetText(u"HomePhone", u"217 555 0100");
-        SetText(u"Email1", u"ann@example.org");
-        FContacts->Post();
-        return FContacts->GetQID();
+        return AppendSmiths(u"1 Main St", {{u"HomePhone", u"217 555 0100"}, {u"Email1", u"ann@example.org"}});
     }
-
-    std::unique_ptr<TOrvContactTable> FContacts;
 };
 
 TEST(ContactColumnsTest, LabelsFollowTheColumnNamesButForTheirOwnExceptions)

@@ -16,6 +16,7 @@
 #include "TempRegistry.h"
 #include "UnicodeText.h"
 #include "WinUser.h"
+#include "ZelTestConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +157,8 @@ TEST(OrvZelWebPosts, UsageLogIsPostedToTheConfiguredServer)
 
 TEST(OrvZelVersions, AnOlderProgramIsOfferedTheUpgrade)
 {
-    // The test program carries no version, so every stated version is newer.
+    // The running program is 1.6.2 whichever test ran before.
+    GiveProgramVersion16();
     std::vector<WideString> Asked;
     int Answer = IDNO;
     const TPromptHandler Old = SetPromptHandler([&](const TPromptRequest& Request) {
@@ -173,12 +175,12 @@ TEST(OrvZelVersions, AnOlderProgramIsOfferedTheUpgrade)
     EXPECT_THROW(CheckVersionsFromOrvQueryIni(&Recommended), EAbort);
 
     Answer = IDNO;
-    Lines = LinesOf({u"[APPLICATION]", u"MinimumVersion=1.6"});
+    Lines = LinesOf({u"[APPLICATION]", u"MinimumVersion=1.6.3"});
     TOrvIniText Required(Lines.get());
     EXPECT_THROW(CheckVersionsFromOrvQueryIni(&Required), EAbort);
-    EXPECT_EQ(u"To continue it is required that you upgrade to version 1.6.\r\n\r\nWould you like to upgrade now?",
+    EXPECT_EQ(u"To continue it is required that you upgrade to version 1.6.3.\r\n\r\nWould you like to upgrade now?",
               Asked.back());
-    Lines = LinesOf({u"[APPLICATION]"});
+    Lines = LinesOf({u"[APPLICATION]", u"MinimumVersion=1.6", u"RecommendedVersion=1.6.2"});
     TOrvIniText Nothing(Lines.get());
     const std::size_t Before = Asked.size();
     CheckVersionsFromOrvQueryIni(&Nothing);

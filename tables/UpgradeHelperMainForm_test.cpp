@@ -53,9 +53,15 @@ protected:
             Shown.push_back(Request.Text);
             return TPromptAnswer{};
         });
+        Application()->AddGetMessageHook(&FCatchQuit);
     }
     void TearDown() override
     {
+        // A finished upgrade leaves its window to the program's end, which
+        // frees it with the application.
+        while (TUpgradeHelperMainForm* Form = OpenUpgradeForm())
+            delete Form;
+        Application()->RemoveGetMessageHook(&FCatchQuit);
         SetPromptHandler(FOld);
         SetInternetCAFile("");
     }
@@ -72,6 +78,15 @@ protected:
     TTempFolder FInstall;
     std::vector<WideString> Shown;
     TPromptHandler FOld;
+    // The upgrade ends the program; the quit is seen here and kept from the
+    // application, which would stay terminated for the tests after this one.
+    bool QuitPosted = false;
+    const TGetMessageHook FCatchQuit = [this](TMsg& Msg) {
+        if (Msg.Message == WM_QUIT) {
+            QuitPosted = true;
+            Msg.Message = WM_NULL;
+        }
+    };
 };
 
 TEST_F(AutoUpgrade, AShortAnswerIsRefusedAndNothingIsStarted)
@@ -84,7 +99,7 @@ TEST_F(AutoUpgrade, AShortAnswerIsRefusedAndNothingIsStarted)
     chmod(FInstall.Path().c_str(), 0700);
     SetInstallPath(FInstall.Path());
     DoAutoUpgrade(Utf8ToUtf16(Server.Url("/SetupOrvZel.exe")), u"SetupOrvZel.exe", u"Software\\Orv\\OrvZel");
-    ASSERT_TRUE(PumpMessagesUntil([] { return Application()->Terminated(); }));
+    ASSERT_TRUE(PumpMessagesUntil([this] { return QuitPosted; }));
     ASSERT_EQ(1u, Shown.size());
     EXPECT_EQ(u"Internal Error: Problem downloading upgrade file.", Shown[0]);
     EXPECT_FALSE(WideFileExists(Utf8ToUtf16(FInstall.File("SetupOrvZel.exe"))));
@@ -106,7 +121,7 @@ TEST_F(AutoUpgrade, TheSetupProgramIsSavedPrivatelyAndStartedWithoutAShell)
     TUpgradeHelperMainForm* Form = OpenUpgradeForm();
     ASSERT_NE(nullptr, Form);
     EXPECT_EQ(u"OrvZel - Auto Upgrade", Form->Caption());
-    ASSERT_TRUE(PumpMessagesUntil([] { return Application()->Terminated(); }));
+    ASSERT_TRUE(PumpMessagesUntil([this] { return QuitPosted; }));
     EXPECT_TRUE(Shown.empty());
     struct stat Info{};
     ASSERT_EQ(0, stat(FInstall.File("SetupOrvZel.exe").c_str(), &Info));

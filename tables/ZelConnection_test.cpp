@@ -20,6 +20,9 @@ namespace {
 
 class ZelConnectionTest : public ZelDatabaseTest {
 protected:
+    // Tests that stand in for the upgrade give the next ones the real one back.
+    ~ZelConnectionTest() override { UpgradeDatabase = FUpgrade; }
+
     // Stores a setting in the file as an older or newer program would have.
     void StoreSetting(const WideString& Name, const WideString& Value)
     {
@@ -38,6 +41,8 @@ protected:
         ExecuteRaw(u"INSERT INTO Organization (OrganizationID, Code, QueryIni, QueryIniName, Description, "
                    u"Abbreviation, LastEdit) VALUES (7, 'ORG', 'q.ini', 'q', 'An Organization', 'AO', Now())");
     }
+
+    const TZelUpgradeProc FUpgrade = UpgradeDatabase;
 };
 
 TEST_F(ZelConnectionTest, ANewDatabaseIsStampedWithTheProgramsVersion)
@@ -92,7 +97,6 @@ TEST_F(ZelConnectionTest, ADatabaseOfAnotherVersionIsRefused)
         EXPECT_FALSE(FConnection->Connected());
         EXPECT_EQ(FConnection->MdbFileName(), u"");
     }
-    UpgradeDatabase = nullptr;
 }
 
 TEST_F(ZelConnectionTest, AnOlderDatabaseIsHandedToTheUpgradeWithoutTheAfterConnectHandler)
@@ -114,7 +118,6 @@ TEST_F(ZelConnectionTest, AnOlderDatabaseIsHandedToTheUpgradeWithoutTheAfterConn
             Connection->SetIntProp(skVersion, Version16);
         };
         Open();
-        UpgradeDatabase = nullptr;
         EXPECT_EQ(sawVersion, version);
         EXPECT_TRUE(sawUpgrading);
         EXPECT_FALSE(sawHandler);

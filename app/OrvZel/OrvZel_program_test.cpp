@@ -6,6 +6,7 @@
 #include "TempFolder.h"
 #include "TempRegistry.h"
 #include "UnicodeText.h"
+#include "ZelTestConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ protected:
         fs::create_directories(FFolder.File("home"));
         fs::create_directories(FFolder.File("runtime"));
         chmod(FFolder.File("runtime").c_str(), 0700);
-        fs::copy_file(std::getenv("ORV_ZEL_TEST_TEMPLATE"), FDatabase);
+        fs::copy_file(Utf16ToUtf8(NewDatabaseTemplate()), FDatabase);
         // The version check at the first activation must not leave the machine.
         TOrvRegistryQV Registry;
         Registry.GotoKey(u"\\Software\\Orv\\OrvZel", true);
@@ -193,6 +194,14 @@ TEST_F(OrvZelProgram, OpensTheNamedDatabaseAndTheSameOneAtTheNextStart)
     fs::remove(FDatabase);
     EXPECT_EQ(Run({}, "close"), 0);
     EXPECT_EQ(Output(), "Caption: OrvZel\nContacts: closed\n" + InternetOff);
+}
+
+TEST_F(OrvZelProgram, ADatabaseNameWithQuotesAndSpacesOpensAsGiven)
+{
+    const std::string Named = FFolder.File("say \"hi\" \\.zel");
+    fs::rename(FDatabase, Named);
+    EXPECT_EQ(Run({Named}, "close"), 0);
+    EXPECT_EQ(Output(), "Caption: OrvZel - say \"hi\" \\\nContacts: open\n");
 }
 
 TEST_F(OrvZelProgram, AFirstStartAsksToCreateADatabaseUntilOneHasBeenOpen)

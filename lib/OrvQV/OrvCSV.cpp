@@ -384,21 +384,26 @@ void TOrvCSVTable::InternalInitFieldDefs()
     }
 }
 
-WideString TOrvCSVTable::FreeColumnName(const WideString& Text, int Column) const
+void TOrvCSVTable::AddColumn(const WideString& Text, int Column)
 {
-    const auto taken = [this](const WideString& Name) {
-        for (const TColumn& column : FColumns)
-            if (SameText(column.Name, Name))
-                return true;
-        return false;
-    };
-    if (!Text.empty() && !taken(Text))
-        return Text;
-    for (int number = Column + 1;; ++number) {
-        const WideString name = u"Field" + IntToStr(number);
-        if (!taken(name))
-            return name;
+    if (Column >= MaxDataSetFieldCount)
+        throw EOrvInternalError(FFileName + u" has more than " + IntToStr(MaxDataSetFieldCount) + u" columns.");
+    WideString name = Text;
+    WideString key = Orv_WideUpperCase(Text);
+    if (Text.empty() || FTakenNames.contains(key)) {
+        // Numbers are tried upward from where the last search ended, as those
+        // below it are still taken: naming every column stays linear.
+        for (int number = std::max(Column + 1, FNextFieldNumber);; ++number) {
+            name = u"Field" + IntToStr(number);
+            key = Orv_WideUpperCase(name);
+            if (!FTakenNames.contains(key)) {
+                FNextFieldNumber = number + 1;
+                break;
+            }
+        }
     }
+    FTakenNames.insert(std::move(key));
+    FColumns.push_back({std::move(name), FMinFieldSize});
 }
 
 // ---- storage -------------------------------------------------------------------------------
@@ -466,11 +471,11 @@ void TOrvCSVTable::AddCell(int Row, int Column, const WideString& Text)
 {
     if (FFirstRowHasFieldNames && Row == 0) {
         if (Column == static_cast<int>(FColumns.size()))
-            FColumns.push_back({FreeColumnName(Text, Column), FMinFieldSize});
+            AddColumn(Text, Column);
         return;
     }
     if (Column == static_cast<int>(FColumns.size()))
-        FColumns.push_back({FreeColumnName(WideString(), Column), FMinFieldSize});
+        AddColumn(WideString(), Column);
     TColumn& column = FColumns[static_cast<std::size_t>(Column)];
     column.Size = std::max(column.Size, static_cast<int>(Text.size()));
     // Cells arrive in order, so the row's cells are the ones gathered so far.
@@ -500,6 +505,8 @@ void TOrvCSVTable::ReadFile()
         throw EOrvInternalError(FFileName + u" doesn't exists.");
     FreeAllRecords();
     FColumns.clear();
+    FTakenNames.clear();
+    FNextFieldNumber = 1;
     FRowEnds.clear();
     FRowText.clear();
     TOrvFileStream stream(FFileName, fmOpenRead | fmShareDenyWrite);

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_set>
 
 class TOrvCSVParser : public TObject {
 public:
@@ -112,9 +113,10 @@ private:
     void AddCell(int Row, int Column, const WideString& Text);
     // Stores the cells gathered for Row as its record.
     void EndRow(int Row);
-    // The name of column Column (from 0): Text, or "Field" and a number from
-    // Column + 1 up when Text is empty or taken.
-    WideString FreeColumnName(const WideString& Text, int Column) const;
+    // Adds column Column (from 0), named Text, or "Field" and a number from
+    // Column + 1 up when Text is empty or taken; refuses a column past the
+    // data set's limit, before the rest of the file is read.
+    void AddColumn(const WideString& Text, int Column);
     void FreeAllRecords();
 
     WideString FFileName;
@@ -123,6 +125,10 @@ private:
     WideChar FSeparator = u',';
     bool FFirstRowHasFieldNames = true;
     std::vector<TColumn> FColumns;
+    // The column names in upper case, so a name is checked in constant time.
+    std::unordered_set<WideString> FTakenNames;
+    // Every "Field" number below this one was taken when a name was last made.
+    int FNextFieldNumber = 1;
     std::vector<TCsvRecord*> FRecords;
     // The row being read: its cells' texts one after another, and where each ends.
     WideString FRowText;

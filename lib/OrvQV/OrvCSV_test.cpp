@@ -149,6 +149,34 @@ TEST_F(CsvFileFixture, FieldsComeFromTheHeaderRow)
     EXPECT_EQ(Records(), (TRows{{u"p", u"q"}}));
 }
 
+TEST_F(CsvFileFixture, WideHeadersAreNamedOnceAndRefusedPastTheFieldLimit)
+{
+    // 4095 equal names: the first keeps its name, the rest take the numbers
+    // of their columns (each taken name once, not every column per cell).
+    std::string header = "x";
+    for (int i = 1; i < MaxDataSetFieldCount; ++i)
+        header += ",x";
+    Table.LoadFromFile(Write("widest.csv", header + "\r\n1"));
+    ASSERT_EQ(Table.FieldCount(), MaxDataSetFieldCount);
+    EXPECT_EQ(Table.Fields()[0]->FieldName(), u"x");
+    EXPECT_EQ(Table.Fields()[1]->FieldName(), u"Field2");
+    EXPECT_EQ(Table.Fields()[MaxDataSetFieldCount - 1]->FieldName(), u"Field4095");
+
+    // Past the limit the file is refused as soon as the column is read, in a
+    // header or in a row.
+    const std::string cells(1000000, ',');
+    for (const std::string& bytes : {cells, "a\r\n" + cells}) {
+        const WideString file = Write("wide.csv", bytes);
+        try {
+            Table.LoadFromFile(file);
+            ADD_FAILURE() << "a file of a million columns was read";
+        } catch (const EOrvInternalError& E) {
+            EXPECT_EQ(E.Message(), file + u" has more than 4095 columns.");
+        }
+        EXPECT_FALSE(Table.Active());
+    }
+}
+
 TEST_F(CsvFileFixture, RowsOfAnyLengthAndBlankLines)
 {
     Table.LoadFromFile(Write("d.csv", "a,b\n1\n2,3,4\n\n\n5,6\n\n\n"));

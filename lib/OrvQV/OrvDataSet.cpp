@@ -15,8 +15,6 @@ struct TOrvDataSet::TRecordData {
 
 namespace {
 
-constexpr int MaxFieldCount = 4095;
-
 [[noreturn]] void AssertionFailed(const WideString& Message)
 {
     throw EOrvInternalError(Message);
@@ -108,7 +106,7 @@ void TOrvDataSet::InternalOpen()
         CreateFields();
     BindQuickFields();
     BindFields(true);
-    if (FieldCount() > MaxFieldCount)
+    if (FieldCount() > MaxDataSetFieldCount)
         AssertionFailed(u"TOrvDataSet.InternalOpen: FieldCount exceeds limits.");
     if (FieldCount() < 1)
         AssertionFailed(u"TOrvDataSet.InternalOpen: FieldCount must be greater than zero.");

@@ -25,6 +25,9 @@
 
 #include <vector>
 
+// The most fields an open data set has.
+constexpr int MaxDataSetFieldCount = 4095;
+
 // The handle of a stored record, as the storage hands it out.
 using TOrvRecordHandle = void*;
 

@@ -173,7 +173,7 @@ TEST_F(InetRequests, GetCarriesTheHeadersAndDeliversTheAnswerWithProgress)
 
 TEST_F(InetRequests, PostBodyKeepsEncodedValuesWhole)
 {
-    TLoopbackHttpServer Server([](const TLoopbackRequest&) { return TLoopbackResponse{}; });
+    TLoopbackHttpServer Server(AnswerAlways({}));
     const WideString Body = u"Account=" + UrlEncodeFormValue(u"Jos\u00e9 & Co") + u"&Password=" +
                             UrlEncodeFormValue(u"a&b=c+d");
     EXPECT_EQ(u"Account=Jos%E9%20%26%20Co&Password=a%26b%3Dc%2Bd", Body);
@@ -185,14 +185,7 @@ TEST_F(InetRequests, PostBodyKeepsEncodedValuesWhole)
 
 TEST_F(InetRequests, ServerErrorPagesAreDeliveredNotJudged)
 {
-    TLoopbackHttpServer Server([](const TLoopbackRequest&) {
-        TLoopbackResponse R;
-        R.Status = 500;
-        R.Reason = "Internal Server Error";
-        R.Body = "ERROR: Database down";
-        R.SendContentLength = false;
-        return R;
-    });
+    TLoopbackHttpServer Server(AnswerAlways(ServerErrorPage("ERROR: Database down")));
     const TDone Done = Fetch(Server.Url("/x"));
     EXPECT_FALSE(Done.Errors);
     EXPECT_EQ("ERROR: Database down", Done.Body);

@@ -125,30 +125,44 @@ std::atomic<Cardinal> conversionCodePage{startConversionCodePage};
 
 constexpr size_t kMaxParamLength = 4096;
 
-// One parameter of a command line; returns where the next one starts.
+// One parameter of a command line, read as the line is written from the
+// program's arguments: white space separates parameters, a double quote opens
+// or closes a quoted part (white space included) and is dropped, backslashes
+// in front of a double quote are escapes (2n give n and the quote does its
+// work, 2n + 1 give n and a literal quote), other backslashes stand for
+// themselves, and "" is an empty parameter. Returns where the next one starts,
+// or nullptr when the line holds no further parameter.
 const WideChar* GetParamStr(const WideChar* P, WideString& Param)
 {
-    for (;;) {
-        while (*P >= 1 && *P <= 32)
-            ++P;
-        if (P[0] == u'"' && P[1] == u'"')
-            P += 2;
-        else
-            break;
-    }
+    while (*P >= 1 && *P <= 32)
+        ++P;
     Param.clear();
+    if (!*P)
+        return nullptr;
     // Characters beyond the limit are passed over, so the next parameter still starts right.
-    auto add = [&Param](WideChar c) {
-        if (Param.size() < kMaxParamLength)
+    auto add = [&Param](WideChar c, size_t count = 1) {
+        for (; count > 0 && Param.size() < kMaxParamLength; --count)
             Param += c;
     };
-    while (*P > 32) {
-        if (*P == u'"') {
-            ++P;
-            while (*P && *P != u'"')
+    bool quoted = false;
+    while (*P && (quoted || *P > 32)) {
+        if (*P == u'\\') {
+            size_t backslashes = 0;
+            for (; *P == u'\\'; ++P)
+                ++backslashes;
+            if (*P != u'"') {
+                add(u'\\', backslashes);
+                continue;
+            }
+            add(u'\\', backslashes / 2);
+            if (backslashes % 2 == 1) {
                 add(*P++);
-            if (*P)
-                ++P;
+                continue;
+            }
+        }
+        if (*P == u'"') {
+            quoted = !quoted;
+            ++P;
         } else {
             add(*P++);
         }
@@ -378,12 +392,9 @@ Integer WideParamCount()
     WideString param;
     const WideChar* P = GetParamStr(GetCommandLineW(), param);
     Integer count = 0;
-    for (;;) {
-        P = GetParamStr(P, param);
-        if (param.empty())
-            return count;
+    while (P && (P = GetParamStr(P, param)))
         ++count;
-    }
+    return count;
 }
 
 WideString WideParamStr(Integer Index)
@@ -394,11 +405,8 @@ WideString WideParamStr(Integer Index)
     if (Index < 0)
         return param;
     const WideChar* P = GetParamStr(GetCommandLineW(), param);
-    for (Integer i = 0; i < Index; ++i) {
+    for (Integer i = 0; P && i < Index; ++i)
         P = GetParamStr(P, param);
-        if (param.empty())
-            break;
-    }
     return param;
 }
 

@@ -77,8 +77,9 @@ using PResStringRec = const TResStringRec*;
 // registered with, and from its own text when the tables lack it.
 WideString WideLoadResString(PResStringRec ResStringRec);
 
-// The parameters of the program's command line; parameter 0 is the program's
-// file name.
+// The parameters of the program's command line, each as the program was
+// given it (empty ones too); parameter 0 is the program's file name. A
+// parameter holds at most 4096 characters.
 Integer WideParamCount();
 WideString WideParamStr(Integer Index);
 

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "OrvSysUtils.h"
+#include "UnicodeText.h"
 
 #include <gtest/gtest.h>
 
@@ -285,7 +286,8 @@ TEST_F(OrvSystemParamTest, ParsingRules)
         {u"", {}},
         {u"\"C:\\Program Files\\prog.exe\"", {}},
         {u"prog\t one\x01two  \r\n", {u"one", u"two"}},
-        {u"prog \"\" \"\" x", {u"x"}},
+        {u"prog \"\" \"\" x", {u"", u"", u"x"}},
+        {u"prog \"say \\\"hi\\\"\" end\\ \"a b\\\\\" c\\\\\\\"d", {u"say \"hi\"", u"end\\", u"a b\\", u"c\\\"d"}},
         {u"prog a\"b c\"d \"unclosed e", {u"ab cd", u"unclosed e"}},
         {u"prog \" \" \"\u00E9\"", {u" ", u"\u00E9"}},
     };
@@ -296,6 +298,16 @@ TEST_F(OrvSystemParamTest, ParsingRules)
             params.push_back(WideParamStr(i));
         EXPECT_EQ(params, c.Params) << testing::PrintToString(WideString(c.Line));
     }
+}
+
+TEST_F(OrvSystemParamTest, TheProgramsArgumentsComeBackAsGiven)
+{
+    const char* argv[] = {"/opt/orv/OrvZel", "/home/u/say \"hi\".zel", "", "end\\", "a b\\", "\\\"", "\xC3\xA9 \t", ""};
+    SetProgramArguments(static_cast<int>(std::size(argv)), argv);
+    ASSERT_EQ(WideParamCount(), 7);
+    for (Integer i = 1; i <= 7; ++i)
+        EXPECT_EQ(WideParamStr(i), Utf8ToUtf16(argv[i])) << i;
+    EXPECT_EQ(WideParamStr(8), u"");
 }
 
 TEST_F(OrvSystemParamTest, AParameterHoldsAtMost4096Characters)

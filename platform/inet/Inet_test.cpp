@@ -79,7 +79,7 @@ TEST_F(InetTest, GetSendsTheHeadersAndDeliversBodyWithProgress)
 
 TEST_F(InetTest, PostSendsTheBodyAsGiven)
 {
-    TLoopbackHttpServer Server([](const TLoopbackRequest&) { return TLoopbackResponse{}; });
+    TLoopbackHttpServer Server(AnswerAlways({}));
     THttpRequest Request;
     Request.Url = Server.Url("/post");
     Request.Verb = "POST";
@@ -92,14 +92,7 @@ TEST_F(InetTest, PostSendsTheBodyAsGiven)
 
 TEST_F(InetTest, ErrorStatusBodiesAreDeliveredAndUnknownSizeIsZero)
 {
-    TLoopbackHttpServer Server([](const TLoopbackRequest&) {
-        TLoopbackResponse R;
-        R.Status = 500;
-        R.Reason = "Internal Server Error";
-        R.Body = "ERROR: database down";
-        R.SendContentLength = false;
-        return R;
-    });
+    TLoopbackHttpServer Server(AnswerAlways(ServerErrorPage("ERROR: database down")));
     THttpRequest Request;
     Request.Url = Server.Url("/x");
     const TFetched Got = Fetch(Request);

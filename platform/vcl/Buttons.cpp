@@ -207,7 +207,6 @@ TSize MeasureButtonCaption(TCanvas* Canvas, const WideString& Caption, const TRe
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner)
 {
     SetBounds(Left(), Top(), 23, 22);
-    FGlyph.OnChange = [this](TObject*) { Invalidate(); };
 }
 
 TSpeedButton::~TSpeedButton() = default;
@@ -281,24 +280,6 @@ void TSpeedButton::Notification(TComponent* AComponent, TOperation Operation)
 int TSpeedButton::ImageIndex() const
 {
     return FImages == nullptr ? -1 : FImages->IndexOfName(FImageName);
-}
-
-void TSpeedButton::SetLayout(TButtonLayout Value)
-{
-    FLayout = Value;
-    Invalidate();
-}
-
-void TSpeedButton::SetMargin(int Value)
-{
-    FMargin = std::max(-1, Value);
-    Invalidate();
-}
-
-void TSpeedButton::SetSpacing(int Value)
-{
-    FSpacing = Value;
-    Invalidate();
 }
 
 void TSpeedButton::SetFlat(bool Value)
@@ -447,10 +428,7 @@ void TSpeedButton::Paint()
 
 // ---- bitmap button --------------------------------------------------------------------
 
-TBitBtn::TBitBtn(TComponent* AOwner) : TButton(AOwner)
-{
-    FGlyph.OnChange = [this](TObject*) { Invalidate(); };
-}
+TBitBtn::TBitBtn(TComponent* AOwner) : TButton(AOwner) {}
 
 TBitBtn::~TBitBtn() = default;
 
@@ -465,24 +443,6 @@ const TClassInfo& TBitBtn::StaticClassInfo()
         .Property(u"WordWrap", TypeInfoBoolean(), &TBitBtn::WordWrap, &TBitBtn::SetWordWrap).Default(false)
         .Build();
     return Info;
-}
-
-void TBitBtn::SetLayout(TButtonLayout Value)
-{
-    FLayout = Value;
-    Invalidate();
-}
-
-void TBitBtn::SetMargin(int Value)
-{
-    FMargin = std::max(-1, Value);
-    Invalidate();
-}
-
-void TBitBtn::SetSpacing(int Value)
-{
-    FSpacing = Value;
-    Invalidate();
 }
 
 void TBitBtn::SetWordWrap(bool Value)

@@ -20,6 +20,7 @@
 
 class TCustomImageList;
 
+#include <algorithm>
 #include <array>
 
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
@@ -90,18 +91,54 @@ void DrawButtonCaption(TCanvas* Canvas, const WideString& Caption, TRect TextBou
 TSize MeasureButtonCaption(TCanvas* Canvas, const WideString& Caption, const TRect& Client, TSize GlyphSize,
                            bool WordWrap);
 
-class TSpeedButton : public TGraphicControl {
+// The glyph and its placement beside the caption, as the speed button and
+// the bit button both publish them; TButton repaints on every change.
+template <class TButton>
+class TGlyphButtonLayout {
+public:
+    TBitmap* Glyph() { return FGlyph.Glyph(); }
+    void SetGlyph(TBitmap* Value) { FGlyph.SetGlyph(Value); }
+    TButtonGlyph& ButtonGlyph() { return FGlyph; }
+    int NumGlyphs() const { return FGlyph.NumGlyphs(); }
+    void SetNumGlyphs(int Value) { FGlyph.SetNumGlyphs(Value); }
+    TButtonLayout Layout() const { return FLayout; }
+    void SetLayout(TButtonLayout Value)
+    {
+        FLayout = Value;
+        Changed();
+    }
+    int Margin() const { return FMargin; }
+    void SetMargin(int Value)
+    {
+        FMargin = std::max(-1, Value);
+        Changed();
+    }
+    int Spacing() const { return FSpacing; }
+    void SetSpacing(int Value)
+    {
+        FSpacing = Value;
+        Changed();
+    }
+
+protected:
+    TGlyphButtonLayout() { FGlyph.OnChange = [this](TObject*) { Changed(); }; }
+
+    TButtonGlyph FGlyph;
+    TButtonLayout FLayout = blGlyphLeft;
+    int FMargin = -1;
+    int FSpacing = 4;
+
+private:
+    void Changed() { static_cast<TButton*>(this)->Invalidate(); }
+};
+
+class TSpeedButton : public TGraphicControl, public TGlyphButtonLayout<TSpeedButton> {
 public:
     explicit TSpeedButton(TComponent* AOwner);
     ~TSpeedButton() override;
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();
 
-    TBitmap* Glyph() { return FGlyph.Glyph(); }
-    void SetGlyph(TBitmap* Value) { FGlyph.SetGlyph(Value); }
-    TButtonGlyph& ButtonGlyph() { return FGlyph; }
-    int NumGlyphs() const { return FGlyph.NumGlyphs(); }
-    void SetNumGlyphs(int Value) { FGlyph.SetNumGlyphs(Value); }
     // A picture from an image list, chosen by its name there.
     TCustomImageList* Images() const { return FImages; }
     void SetImages(TCustomImageList* Value);
@@ -115,12 +152,6 @@ public:
     // caption is still the button's (and its action's) text.
     bool ShowCaption() const { return FShowCaption; }
     void SetShowCaption(bool Value);
-    TButtonLayout Layout() const { return FLayout; }
-    void SetLayout(TButtonLayout Value);
-    int Margin() const { return FMargin; }
-    void SetMargin(int Value);
-    int Spacing() const { return FSpacing; }
-    void SetSpacing(int Value);
     bool Flat() const { return FFlat; }
     void SetFlat(bool Value);
     bool Transparent() const { return FTransparent; }
@@ -158,14 +189,10 @@ private:
     // The picture's place in Images; -1 when the glyph is shown.
     int ImageIndex() const;
 
-    TButtonGlyph FGlyph;
     TCustomImageList* FImages = nullptr;
     WideString FImageName;
     bool FDropDownArrow = false;
     bool FShowCaption = true;
-    TButtonLayout FLayout = blGlyphLeft;
-    int FMargin = -1;
-    int FSpacing = 4;
     bool FFlat = false;
     bool FTransparent = true;
     int FGroupIndex = 0;
@@ -175,24 +202,13 @@ private:
 };
 
 // A push button that draws its frame, glyph and caption itself.
-class TBitBtn : public TButton {
+class TBitBtn : public TButton, public TGlyphButtonLayout<TBitBtn> {
 public:
     explicit TBitBtn(TComponent* AOwner);
     ~TBitBtn() override;
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();
 
-    TBitmap* Glyph() { return FGlyph.Glyph(); }
-    void SetGlyph(TBitmap* Value) { FGlyph.SetGlyph(Value); }
-    TButtonGlyph& ButtonGlyph() { return FGlyph; }
-    int NumGlyphs() const { return FGlyph.NumGlyphs(); }
-    void SetNumGlyphs(int Value) { FGlyph.SetNumGlyphs(Value); }
-    TButtonLayout Layout() const { return FLayout; }
-    void SetLayout(TButtonLayout Value);
-    int Margin() const { return FMargin; }
-    void SetMargin(int Value);
-    int Spacing() const { return FSpacing; }
-    void SetSpacing(int Value);
     bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool Value);
     bool Pressed() const { return FPressed; }
@@ -210,10 +226,6 @@ protected:
     bool FMouseInControl = false;
 
 private:
-    TButtonGlyph FGlyph;
-    TButtonLayout FLayout = blGlyphLeft;
-    int FMargin = -1;
-    int FSpacing = 4;
     bool FWordWrap = false;
     bool FPressed = false;
 };

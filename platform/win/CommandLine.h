@@ -2,7 +2,8 @@
 // program: the arguments, program name first, separated by spaces, each one
 // that is empty or holds a space, a control character or a double quote
 // enclosed in double quotes (inner quotes escaped with backslashes, the
-// system's convention).
+// system's convention), so that a reader of that convention gets every
+// argument back as it was, empty ones included.
 //
 // The line is built from the arguments main() received (SetProgramArguments);
 // until a program records them, from the process's own argument list.

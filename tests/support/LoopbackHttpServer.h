@@ -69,3 +69,21 @@ private:
 // by it, with the openssl command, in Folder: ca.pem, server.pem, server.key.
 // Also other-ca.pem, an authority that signed nothing of this server.
 void MakeTestCertificates(const std::string& Folder);
+
+// A handler that gives every request the same answer.
+inline TLoopbackHttpServer::THandler AnswerAlways(TLoopbackResponse Response)
+{
+    return [Response = std::move(Response)](const TLoopbackRequest&) { return Response; };
+}
+
+// A failing server's error page: status 500 with Body and, as such pages
+// often come, without a length.
+inline TLoopbackResponse ServerErrorPage(std::string Body)
+{
+    TLoopbackResponse Response;
+    Response.Status = 500;
+    Response.Reason = "Internal Server Error";
+    Response.Body = std::move(Body);
+    Response.SendContentLength = false;
+    return Response;
+}

@@ -11,6 +11,7 @@
 //    So reading back what was shown gives the same document.
 //  - Rich text pasted from the clipboard goes through the same bounded
 //    reader as every other outside RTF; copying puts RTF beside the text.
+#include "QtTextEditMessages.h"
 #include "QtWidgetSet.h"
 
 #include "CodePages.h"
@@ -584,36 +585,7 @@ bool RichEditMessage(TQtRichEdit* Edit, TMessage& Message)
         Message.Result = Shown ? (Message.WParam == SB_VERT ? Size.width() : Size.height()) : 0;
         return true;
     }
-    case EM_SETREADONLY:
-        Edit->setReadOnly(Message.WParam != 0);
-        Message.Result = 1;
-        return true;
-    case EM_LIMITTEXT:
-    case EM_SETPASSWORDCHAR: return true;
-    case WM_CHAR: {
-        if (Edit->isReadOnly())
-            return true;
-        const auto Character = static_cast<WideChar>(Message.WParam);
-        QTextCursor Cursor = Edit->textCursor();
-        if (Character == 8)
-            Cursor.deletePreviousChar();
-        else if (Character == 13)
-            Cursor.insertBlock();
-        else if (Character >= 32)
-            Cursor.insertText(QString(QChar(Character)));
-        Edit->setTextCursor(Cursor);
-        return true;
-    }
-    case EM_CANUNDO: Message.Result = Document->isUndoAvailable() ? 1 : 0; return true;
-    case EM_UNDO:
-    case WM_UNDO:
-        Message.Result = Document->isUndoAvailable() ? 1 : 0;
-        Edit->undo();
-        return true;
-    case WM_CUT: Edit->cut(); return true;
-    case WM_COPY: Edit->copy(); return true;
-    case WM_PASTE: Edit->paste(); return true;
-    default: return false;
+    default: return TextEditMessage(Edit, Message);
     }
 }
 } // namespace

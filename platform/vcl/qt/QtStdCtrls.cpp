@@ -18,6 +18,7 @@
 //    widget types itself) is typed into it.
 //  - An owner-drawn item is drawn by the control (CN_DRAWITEM) on an image
 //    of the item's size, which the list then shows.
+#include "QtTextEditMessages.h"
 #include "QtWidgetSet.h"
 #include "RichEditPositions.h"
 
@@ -336,16 +337,7 @@ bool LineEditMessage(QLineEdit* Edit, TMessage& Message)
     case EM_SETPASSWORDCHAR: SetPasswordChar(Edit, static_cast<WideChar>(Message.WParam)); return true;
     case EM_GETMODIFY: Message.Result = Edit->isModified() ? 1 : 0; return true;
     case EM_SETMODIFY: Edit->setModified(Message.WParam != 0); return true;
-    case EM_CANUNDO: Message.Result = Edit->isUndoAvailable() ? 1 : 0; return true;
-    case EM_UNDO:
-    case WM_UNDO:
-        Message.Result = Edit->isUndoAvailable() ? 1 : 0;
-        Edit->undo();
-        return true;
-    case WM_CUT: Edit->cut(); return true;
-    case WM_COPY: Edit->copy(); return true;
-    case WM_PASTE: Edit->paste(); return true;
-    default: return false;
+    default: return UndoAndClipboardMessage(Edit, Edit->isUndoAvailable(), Message);
     }
 }
 
@@ -479,43 +471,14 @@ bool MemoMessage(QPlainTextEdit* Memo, TMessage& Message)
         Message.Result = static_cast<LRESULT>(Count);
         return true;
     }
-    case EM_SETREADONLY:
-        Memo->setReadOnly(Message.WParam != 0);
-        Message.Result = 1;
-        return true;
     case EM_CHARFROMPOS: {
         const QPoint P = Memo->viewport()->mapFrom(Memo, QPoint(LParamX(Message.LParam), LParamY(Message.LParam)));
         Message.Result = FromDocument(Document, Memo->cursorForPosition(P).position());
         return true;
     }
-    case EM_LIMITTEXT:
-    case EM_SETPASSWORDCHAR: return true; // a multi-line edit has neither
-    case WM_CHAR: {
-        if (Memo->isReadOnly())
-            return true;
-        const auto Character = static_cast<WideChar>(Message.WParam);
-        QTextCursor Cursor = Memo->textCursor();
-        if (Character == 8)
-            Cursor.deletePreviousChar();
-        else if (Character == 13)
-            Cursor.insertText(QStringLiteral("\n"));
-        else if (Character >= 32)
-            Cursor.insertText(QString(QChar(Character)));
-        Memo->setTextCursor(Cursor);
-        return true;
-    }
     case EM_GETMODIFY: Message.Result = Document->isModified() ? 1 : 0; return true;
     case EM_SETMODIFY: Document->setModified(Message.WParam != 0); return true;
-    case EM_CANUNDO: Message.Result = Document->isUndoAvailable() ? 1 : 0; return true;
-    case EM_UNDO:
-    case WM_UNDO:
-        Message.Result = Document->isUndoAvailable() ? 1 : 0;
-        Memo->undo();
-        return true;
-    case WM_CUT: Memo->cut(); return true;
-    case WM_COPY: Memo->copy(); return true;
-    case WM_PASTE: Memo->paste(); return true;
-    default: return false;
+    default: return TextEditMessage(Memo, Message);
     }
 }
 

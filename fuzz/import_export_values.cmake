@@ -1,0 +1,1 @@
+orv_fuzz_target(fuzz_import_export_values ${CMAKE_CURRENT_SOURCE_DIR}/import_export_values.cpp OrvVCL)

@@ -1,0 +1,1 @@
+orv_fuzz_target(fuzz_synchronizer_settings ${CMAKE_CURRENT_SOURCE_DIR}/synchronizer_settings.cpp OrvSyncLib vclqt testsupport)
