@@ -46,9 +46,9 @@ void PutValue(std::vector<Byte>& Out, const Variant& Value)
     }
 }
 
-class TReader {
+class TWireReader {
 public:
-    explicit TReader(const std::vector<Byte>& Bytes) : FBytes(Bytes) {}
+    explicit TWireReader(const std::vector<Byte>& Bytes) : FBytes(Bytes) {}
 
     bool UInt32(std::uint32_t& Value)
     {
@@ -156,7 +156,7 @@ std::vector<Byte> EncodeAutomationAnswer(const TAutomationAnswer& Answer)
 
 std::optional<TAutomationCall> DecodeAutomationCall(const std::vector<Byte>& Frame)
 {
-    TReader Reader(Frame);
+    TWireReader Reader(Frame);
     TAutomationCall Call;
     std::uint32_t DispId = 0, Count = 0;
     if (!Reader.UInt32(DispId) || !Reader.UInt32(Count) || Count > Frame.size())
@@ -175,7 +175,7 @@ std::optional<TAutomationCall> DecodeAutomationCall(const std::vector<Byte>& Fra
 
 std::optional<TAutomationAnswer> DecodeAutomationAnswer(const std::vector<Byte>& Frame)
 {
-    TReader Reader(Frame);
+    TWireReader Reader(Frame);
     TAutomationAnswer Answer;
     std::uint32_t Result = 0;
     Variant Description;
