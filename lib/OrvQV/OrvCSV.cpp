@@ -82,11 +82,6 @@ void UndoubleQuote(WideString& Text, WideChar Quote)
     Text.resize(out);
 }
 
-bool SameText(const WideString& A, const WideString& B)
-{
-    return Orv_WideUpperCase(A) == Orv_WideUpperCase(B);
-}
-
 } // namespace
 
 // ---- parser --------------------------------------------------------------------------------
