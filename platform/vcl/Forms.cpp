@@ -294,8 +294,8 @@ void TCustomForm::CreateParams(TCreateParams& Params)
     if (FFormStyle == fsStayOnTop)
         Params.ExStyle |= WS_EX_TOPMOST;
     // The window system's choice of place and size, when the form leaves it
-    // to it.
-    if (FFormStyle != fsMDIChild) {
+    // to it, for its first showing; a window made again keeps its place.
+    if (FFormStyle != fsMDIChild && !FPlaced) {
         if (FPosition == poDefault || FPosition == poDefaultPosOnly)
             Params.X = Params.Y = CW_USEDEFAULT;
         if (FPosition == poDefault || FPosition == poDefaultSizeOnly)
@@ -515,11 +515,10 @@ void TCustomForm::CMVisibleChanged(TMessage& Message)
     if (Visible()) {
         // Placed when first shown, whether or not its window exists already
         // (a modal form's does).
-        if (!FPlaced) {
-            FPlaced = true;
+        if (!FPlaced)
             PlaceOnScreen();
-        }
         HandleNeeded();
+        FPlaced = true;
         DoShow();
         WidgetSet().ShowWindow(Handle(), true);
         if (FWindowState != wsNormal)

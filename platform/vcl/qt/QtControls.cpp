@@ -701,6 +701,9 @@ HWND TQtWidgetSet::CreateWindow(const TCreateParams& Params, WideStringView Nati
                 Size = {Area.width() * 3 / 4, Area.height() * 3 / 4};
             }
             Widget->resize(Size);
+            // Made now, so that a move places the frame and not the client
+            // area also before the window first shows.
+            Widget->winId();
             if (Params.X != CW_USEDEFAULT)
                 Widget->move(Params.X, Params.Y);
             if (D.FixedSize)

@@ -111,7 +111,9 @@ TEST_F(MenuCommandFixture, ACommandThatFreesItsMenuRunsFromTheKeyboardAndTheMous
         QTest::keyClick(Widget(Form.Handle()), Qt::Key_F, Qt::AltModifier);
         File = OpenMenu();
         ASSERT_NE(File, nullptr) << Round;
-        QTest::keyClick(File, Qt::Key_R);
+        // As a user goes: to the entry with the arrow keys, then Enter.
+        QTest::keyClick(File, Qt::Key_Down);
+        QTest::keyClick(File, Qt::Key_Return);
         Application()->ProcessMessages();
         EXPECT_EQ(Rebuilds, 2 * Round + 2);
     }
