@@ -55,21 +55,27 @@ QAction* ActionNamed(QWidget* Menu, const QString& Text)
     return nullptr;
 }
 
-// A main window whose "File" menu has a command that frees the whole menu
-// and builds a new one, as closing and reopening a database rebuilds the
-// merged menus of its windows.
+// An MDI frame whose "File" menu has a command that frees the whole menu
+// and the child window with the focus, then builds both again, as closing
+// and reopening a database rebuilds its windows and their merged menus.
 class MenuCommandFixture : public ::testing::Test {
 protected:
     MenuCommandFixture()
     {
+        Form.SetFormStyle(fsMDIForm);
         Form.SetBounds(0, 0, 400, 300);
         Form.SetMenu(Menu);
         Build();
         Application()->SetMainForm(&Form);
         Form.Show();
+        OpenChild();
         Application()->ProcessMessages();
     }
-    ~MenuCommandFixture() override { Application()->SetMainForm(nullptr); }
+    ~MenuCommandFixture() override
+    {
+        delete Child;
+        Application()->SetMainForm(nullptr);
+    }
 
     void Build()
     {
@@ -77,13 +83,32 @@ protected:
         TMenuItem* Rebuild = AddItem(File, u"&Rebuild", &Form);
         Rebuild->OnClick = [this](TObject*) {
             ++Rebuilds;
+            delete Child;
             Menu->Items()->Clear();
             Build();
+            OpenChild();
         };
+    }
+
+    // A child with a merged menu of its own and an edit box that has the focus.
+    void OpenChild()
+    {
+        Child = new TForm(nullptr);
+        Child->SetFormStyle(fsMDIChild);
+        auto* ChildMenu = new TMainMenu(Child);
+        TMenuItem* Contact = AddItem(ChildMenu->Items(), u"&Contact", Child);
+        Contact->SetGroupIndex(1);
+        AddItem(Contact, u"&Edit", Child);
+        Child->SetMenu(ChildMenu);
+        auto* Edit = new TCustomEdit(Child);
+        Edit->SetParent(Child);
+        Child->Show();
+        Edit->SetFocus();
     }
 
     TForm Form{nullptr};
     TMainMenu* Menu = new TMainMenu(&Form);
+    TForm* Child = nullptr;
     int Rebuilds = 0;
 };
 } // namespace
