@@ -82,11 +82,14 @@ protected:
         TMenuItem* File = AddItem(Menu->Items(), u"&File", &Form);
         TMenuItem* Rebuild = AddItem(File, u"&Rebuild", &Form);
         Rebuild->OnClick = [this](TObject*) {
-            ++Rebuilds;
-            delete Child;
-            Menu->Items()->Clear();
-            Build();
-            OpenChild();
+            // The entry goes below, and this handler with it: only the copy
+            // taken here is used afterwards.
+            MenuCommandFixture* Fixture = this;
+            ++Fixture->Rebuilds;
+            delete Fixture->Child;
+            Fixture->Menu->Items()->Clear();
+            Fixture->Build();
+            Fixture->OpenChild();
         };
     }
 
