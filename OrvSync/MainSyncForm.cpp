@@ -36,9 +36,14 @@ TMainSyncForm::TMainSyncForm(TComponent* AOwner) : TOrvFormQV(AOwner)
 TMainSyncForm::~TMainSyncForm() = default;
 
 // The list is saved while the list view, an owned component, is still there.
+// A failed save is shown; it cannot stop the form going.
 void TMainSyncForm::BeforeDestruction()
 {
-    FSyncroListView->SaveToRegistry(HKEY_CURRENT_USER, WideString(SyncroListKey));
+    try {
+        FSyncroListView->SaveToRegistry(HKEY_CURRENT_USER, WideString(SyncroListKey));
+    } catch (...) {
+        Application()->HandleException(this);
+    }
     TOrvFormQV::BeforeDestruction();
 }
 

@@ -59,6 +59,29 @@ TEST(MainSyncForm, ListsTheSavedSynchronizersAndSavesTheirNewOrder)
     EXPECT_EQ(Saved.GetSynchronizer(0)->GetDisplayText(1), u"/home/ann/Pictures/");
 }
 
+TEST(MainSyncForm, APairAddedIsKeptWhenTheProgramEndsThroughItsWindow)
+{
+    TTempRegistry Registry;
+    RegisterFileSynchronizer();
+    // The program's end cannot be undone in this process: it runs in a child.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            TMainSyncForm* Form = nullptr;
+            Application()->CreateForm(Form);
+            Form->SyncroListView()->Synchronizers().Add(Pair(u"/home/ann/Music", u"/media/backup/Music"));
+            Form->SyncroListView()->UpdateView();
+            PostMessageW(Form->Handle(), WM_CLOSE, 0, 0);
+            Application()->Run();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    TSynchronizerList Saved;
+    Saved.LoadSyncroListFromRegistry(HKEY_CURRENT_USER, WideString(SyncroListKey));
+    ASSERT_EQ(Saved.Count(), 1);
+    EXPECT_EQ(Saved.GetSynchronizer(0)->GetDisplayText(1), u"/home/ann/Music/");
+}
+
 TEST(SynchronizerList, UnknownClassesAndMissingKeysAreSkipped)
 {
     TTempRegistry Registry;

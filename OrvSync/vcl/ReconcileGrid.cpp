@@ -71,6 +71,12 @@ TReconcileGridForm::TReconcileGridForm(TComponent* AOwner) : TOrvVynFrame(AOwner
         DrawGlyph(*Glyph.Canvas(), Entry);
         ImageList1->Add(&Glyph);
     }
+    // The row's pop-up shows each choice's direction glyph beside it.
+    PopupMenu1->SetImages(ImageList1);
+    L1->SetImageIndex(rmL);
+    R1->SetImageIndex(rmR);
+    Delete1->SetImageIndex(rmDelete);
+    Skip1->SetImageIndex(rmSkip);
 }
 
 const TClassInfo& TReconcileGridForm::StaticClassInfo()

@@ -164,12 +164,13 @@ int RunOrvZel()
     StartupProgress += u"H";
     Application()->CreateForm(OrvZelMainForm);
     StartupProgress += u"I";
+    // Run ends by freeing the window first, as it listens to the data
+    // module's connection; the data module then records which database was
+    // open.
     Application()->Run();
     StartupProgress.clear();
-    // The window first, as it listens to the data module's connection; the
-    // data module then records which database was open.
-    delete OrvZelMainForm;
-    delete ZelData;
+    OrvZelMainForm = nullptr;
+    ZelData = nullptr;
     return 0;
 }
 

@@ -187,6 +187,7 @@ TEST_F(OrvZelProgram, OpensTheNamedDatabaseAndTheSameOneAtTheNextStart)
         Registry.GotoKey(u"\\Software\\Orv\\OrvZel", false);
         EXPECT_TRUE(Registry.ReadBoolDef(u"FirstOpenDatabase", false));
         EXPECT_TRUE(Registry.KeyExists(u"OrvZelMainForm")) << "the placement is kept";
+        EXPECT_TRUE(Registry.KeyExists(u"OrvContactsForm")) << "the contacts window saves its own as it goes";
     }
     EXPECT_EQ(Run({}, "close"), 0);
     EXPECT_EQ(Output(), "Caption: OrvZel - Partners\nContacts: open\n" + InternetOff);

@@ -4,6 +4,8 @@
 #include "OrvQVUtils.h"
 #include "OrvSysUtils.h"
 
+#include <algorithm>
+
 WideString RegAbsolutePath(const WideString& Path)
 {
     WideString path = Path.empty() || Path.front() != u'\\' ? u"\\" + Path : Path;
@@ -142,21 +144,39 @@ void TOrvRegistryQV::SaveForm(TCustomForm* Form)
     WriteWindowPlacement(placement);
 }
 
+namespace {
+// Beyond any screen: a stored coordinate past it is not a window's.
+constexpr int LargestCoordinate = 1 << 20;
+} // namespace
+
 void TOrvRegistryQV::LoadForm(TCustomForm* Form)
 {
     ForceAssigned(Form, u"Form");
     if (HasFixedSize(Form)) {
-        const int top = ReadIntegerDef(u"Top", Form->Top());
-        const int left = ReadIntegerDef(u"Left", Form->Left());
-        Form->SetBounds(left, top, Form->Width(), Form->Height());
+        const int top = std::clamp(ReadIntegerDef(u"Top", Form->Top()), -LargestCoordinate, LargestCoordinate);
+        const int left = std::clamp(ReadIntegerDef(u"Left", Form->Left()), -LargestCoordinate, LargestCoordinate);
+        const TRect bounds = KeepOnWorkArea(Bounds(left, top, Form->Width(), Form->Height()));
+        Form->SetBounds(bounds.Left, bounds.Top, Form->Width(), Form->Height());
         return;
     }
     TStoredWindowPlacement placement;
     if (!ReadWindowPlacement(placement))
         return;
+    // A stored rectangle that no window can have (empty, inverted or past the
+    // range of coordinates) is left alone.
+    const Int64 width = Int64{placement.NormalRight} - placement.NormalLeft;
+    const Int64 height = Int64{placement.NormalBottom} - placement.NormalTop;
+    const auto outside = [](Int64 value) { return value < -LargestCoordinate || value > LargestCoordinate; };
+    if (width <= 0 || height <= 0 || outside(width) || outside(height) || outside(placement.NormalLeft) ||
+        outside(placement.NormalTop))
+        return;
+    TRect bounds = Bounds(placement.NormalLeft, placement.NormalTop, static_cast<int>(width), static_cast<int>(height));
+    // A window saved on a larger screen, or at another resolution, comes back
+    // whole and within reach.
+    if (Form->FormStyle() != fsMDIChild && Form->Parent() == nullptr)
+        bounds = KeepOnWorkArea(bounds);
     Form->SetWindowState(wsNormal);
-    Form->SetBounds(placement.NormalLeft, placement.NormalTop, placement.NormalRight - placement.NormalLeft,
-                    placement.NormalBottom - placement.NormalTop);
+    Form->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
     if (placement.ShowCmd == SW_SHOWMAXIMIZED)
         Form->SetWindowState(wsMaximized);
     else if (placement.ShowCmd == SW_SHOWMINIMIZED)

@@ -4,10 +4,12 @@
 #include "OrvSysUtils.h"
 #include "TempRegistry.h"
 #include "UnicodeText.h"
+#include "WidgetSet.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -158,6 +160,43 @@ TEST(OrvQVRegistryTest, FormsComeBackWhereTheyWere)
         // rectangle and its state back.
         EXPECT_EQ(loaded->Width(), c.KeepsPlacement ? 500 : 640);
         EXPECT_EQ(loaded->WindowState(), c.KeepsPlacement ? c.State : wsNormal);
+    }
+}
+
+TEST(OrvQVRegistryTest, AStoredPlaceComesBackWithinTheScreenAndAnImpossibleOneIsIgnored)
+{
+    const TRect work = WidgetSet().GetWorkArea();
+    const Integer most = std::numeric_limits<Integer>::max();
+    const Integer least = std::numeric_limits<Integer>::min();
+    struct Case {
+        TRect Stored; // as left, top, right, bottom
+        TRect Expected;
+    };
+    const Case cases[] = {
+        // Saved on a larger screen: shrunk and moved onto this one.
+        {TRect{work.Left - 40, work.Top - 30, work.Right + 900, work.Bottom + 700}, work},
+        {TRect{work.Right - 10, work.Top + 5, work.Right + 190, work.Top + 105},
+         Bounds(work.Right - 200, work.Top + 5, 200, 100)},
+        // No window has these: the form stays as it was.
+        {TRect{least, least, most, most}, Bounds(5, 6, 200, 100)},
+        {TRect{100, 100, 50, 300}, Bounds(5, 6, 200, 100)},
+        {TRect{most - 5, 0, most, 100}, Bounds(5, 6, 200, 100)},
+    };
+    for (const Case& c : cases) {
+        TTempRegistry store;
+        TOrvRegistryQV registry;
+        registry.GotoKey(u"\\Software\\Orv\\OrvZel\\TContactsForm", true);
+        TStoredWindowPlacement placement;
+        placement.ShowCmd = SW_SHOWNORMAL;
+        placement.NormalLeft = c.Stored.Left;
+        placement.NormalTop = c.Stored.Top;
+        placement.NormalRight = c.Stored.Right;
+        placement.NormalBottom = c.Stored.Bottom;
+        registry.WriteWindowPlacement(placement);
+        std::unique_ptr<TForm> form(new TForm(nullptr));
+        form->SetBounds(5, 6, 200, 100);
+        registry.LoadForm(form.get());
+        EXPECT_EQ(form->BoundsRect(), c.Expected) << c.Stored.Left << "," << c.Stored.Top;
     }
 }
 

@@ -129,7 +129,11 @@ void NoOwnerDrawTopLevelItems(TMainMenu* MainMenu)
         if (Item->IsLine())
             continue;
         const WideString Caption = Item->Caption();
-        if (WS.GetMenuItemText(Bar, I) != Caption)
+        const WideString Shown = WS.GetMenuItemText(Bar, I);
+        // The hot key the class library gave a caption without one stays.
+        const bool LibraryHotKey = WideGetHotkey(Caption).empty() && !WideGetHotkey(Shown).empty() &&
+                                   WideStripHotkey(Shown) == WideStripHotkey(Caption);
+        if (Shown != Caption && !LibraryHotKey)
             WS.SetMenuItemText(Bar, I, Caption);
     }
 }

@@ -138,6 +138,11 @@ TEST(OrvMenuItems, MenuBarItemsCarryTheirWideCaptionAsPlainText)
     NoOwnerDrawTopLevelItems(Menu);
     EXPECT_EQ(WidgetSet().GetMenuItemText(Bar, 0), u"&Файл") << "a bar item shows no shortcut";
     EXPECT_EQ(WidgetSet().GetMenuItemText(Bar, 1), u"&Ἀθῆναι");
+    // The hot key the class library gave a caption without one stays.
+    Help->SetCaption(u"Action");
+    EXPECT_EQ(WidgetSet().GetMenuItemText(Bar, 1), u"&Action");
+    NoOwnerDrawTopLevelItems(Menu);
+    EXPECT_EQ(WidgetSet().GetMenuItemText(Bar, 1), u"&Action");
     NoOwnerDrawTopLevelItems(nullptr);
 }
 

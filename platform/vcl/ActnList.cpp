@@ -88,19 +88,52 @@ void TBasicActionLink::SetAction(TBasicAction* Value)
         FAction->RegisterChanges(this);
 }
 
+namespace {
+// Tells whether a component still exists after a call that may free it.
+class TFreeWatch : public TComponent {
+public:
+    explicit TFreeWatch(TComponent* Watched) : TComponent(nullptr), FWatched(Watched) { Watched->FreeNotification(this); }
+    ~TFreeWatch() override
+    {
+        if (FWatched != nullptr)
+            FWatched->RemoveFreeNotification(this);
+    }
+    bool Alive() const { return FWatched != nullptr; }
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override
+    {
+        TComponent::Notification(AComponent, Operation);
+        if (Operation == opRemove && AComponent == FWatched)
+            FWatched = nullptr;
+    }
+
+private:
+    TComponent* FWatched;
+};
+} // namespace
+
 bool TBasicActionLink::Execute(TComponent* AComponent)
 {
-    if (FAction == nullptr)
+    TBasicAction* Action = FAction;
+    if (Action == nullptr)
         return false;
-    FAction->SetActionComponent(AComponent);
+    // The command may free this link with its client (closing the window of
+    // the menu item clicked), and the action with its owner: nothing of
+    // either is touched afterwards unless it is still there.
+    TFreeWatch Watch(Action);
+    Action->SetActionComponent(AComponent);
+    bool Result = false;
     try {
-        const bool Result = FAction->Execute();
-        FAction->SetActionComponent(nullptr);
-        return Result;
+        Result = Action->Execute();
     } catch (...) {
-        FAction->SetActionComponent(nullptr);
+        if (Watch.Alive())
+            Action->SetActionComponent(nullptr);
         throw;
     }
+    if (Watch.Alive())
+        Action->SetActionComponent(nullptr);
+    return Result;
 }
 
 bool TBasicActionLink::Update()

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 std::function<void(TObject* Sender)> ApplicationHandleException;
+std::function<bool(Word Key, TShiftState Shift)> ApplicationIsShortCut;
 
 namespace {
 TControl* GMouseControl = nullptr;
@@ -1377,10 +1378,22 @@ bool TWinControl::IsShortCut(Word, TShiftState)
     return false;
 }
 
+bool TWinControl::IsMenuKey(Word Key, TShiftState Shift)
+{
+    // The pop-up menus of the control and its parents, then its form's
+    // menu and actions, then the application's (the main form's).
+    if (const TShortCut Pressed = ShortCut(Key, Shift); Pressed != 0 && (Pressed & 0xFF) != 0)
+        for (TControl* C = this; C != nullptr; C = C->Parent())
+            if (C->PopupMenu() != nullptr && C->PopupMenu()->IsShortCut(Pressed))
+                return true;
+    if (TWinControl* Top = Parent() == nullptr ? this : TopParent(this); Top->IsShortCut(Key, Shift))
+        return true;
+    return ApplicationIsShortCut && ApplicationIsShortCut(Key, Shift);
+}
+
 bool TWinControl::DoKeyDown(TMessage& Message)
 {
-    if (TWinControl* Top = Parent() == nullptr ? this : TopParent(this);
-        Top->IsShortCut(static_cast<Word>(Message.WParam), WidgetSet().GetShiftState()))
+    if (IsMenuKey(static_cast<Word>(Message.WParam), WidgetSet().GetShiftState()))
         return true;
     if (TWinControl* Form = TopParent(this); Form != nullptr && Form->KeyPreviewActive() && Form->DoKeyDown(Message))
         return true;

@@ -115,6 +115,9 @@ struct THintInfo {
 
 // Set by the application: shows an exception that escaped a message handler.
 extern std::function<void(TObject* Sender)> ApplicationHandleException;
+// Set by the application: runs the command of a shortcut that the form with
+// the focus did not take (the main form's); true when one ran.
+extern std::function<bool(Word Key, TShiftState Shift)> ApplicationIsShortCut;
 
 class TControl : public TComponent {
 public:
@@ -448,6 +451,9 @@ protected:
     // Keyboard: the form's key preview first, then the control's events.
     // True when the key was used up.
     bool DoKeyDown(TMessage& Message);
+    // Runs the command whose shortcut the key is, from the menus and actions
+    // that reach this control; true when one ran.
+    bool IsMenuKey(Word Key, TShiftState Shift);
     bool DoKeyUp(TMessage& Message);
     bool DoKeyPress(TMessage& Message);
     virtual void KeyDown(Word& Key, TShiftState Shift);

@@ -882,13 +882,25 @@ void TCustomDBGrid::EditButtonClick()
         OnEditButtonClick(this);
 }
 
-bool TCustomDBGrid::SelectCell(int, int ARow)
+bool TCustomDBGrid::SelectCell(int ACol, int ARow)
 {
-    if (FInRowSync || !DataLink()->Active() || ARow == Row())
+    if (FInRowSync || !DataLink()->Active())
+        return true;
+    // Leaving a cell writes what was typed into it to its field.
+    if (ACol != Col() || ARow != Row())
+        DataLink()->UpdateRecord();
+    if (ARow == Row())
         return true;
     // Another row is another record: the data set moves and the row follows.
     DataLink()->DataSet()->MoveBy(ARow - Row());
     return ARow == Row();
+}
+
+void TCustomDBGrid::EditorExit()
+{
+    TCustomGrid::EditorExit();
+    if (DataLink()->Active())
+        DataLink()->UpdateRecord();
 }
 
 void TCustomDBGrid::KeyDown(Word& Key, TShiftState Shift)

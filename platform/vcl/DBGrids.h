@@ -276,6 +276,8 @@ protected:
     void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
     bool SelectCell(int ACol, int ARow) override;
     void KeyDown(Word& Key, TShiftState Shift) override;
+    // What was typed goes to the field, as when the cell is left.
+    void EditorExit() override;
     void Resize() override;
     // The rows that fit follow the client area also when only it changed (a
     // grid on a page that was hidden while its data moved gets its client

@@ -59,6 +59,19 @@ void LoadResources(TComponent* Instance, const TClassInfo& RootAncestor)
         throw EResNotFound(u"Resource " + Instance->ClassName() + u" not found");
 }
 
+// OnDestroy runs while its object is being freed, which cannot fail: an
+// error it raises (a setting that could not be saved) is shown instead.
+void RunDestroyHandler(const TNotifyEvent& Handler, TObject* Sender)
+{
+    if (!Handler)
+        return;
+    try {
+        Handler(Sender);
+    } catch (...) {
+        Application()->HandleException(Sender);
+    }
+}
+
 void ForEachControl(TWinControl* Parent, const std::function<void(TControl*)>& Proc)
 {
     for (int I = 0; I < Parent->ControlCount(); ++I) {
@@ -154,8 +167,7 @@ TCustomForm::~TCustomForm()
 
 void TCustomForm::DoDestroy()
 {
-    if (TNotifyEvent Handler = std::exchange(OnDestroy, nullptr))
-        Handler(this);
+    RunDestroyHandler(std::exchange(OnDestroy, nullptr), this);
 }
 
 void TCustomForm::BeforeDestruction()
@@ -281,6 +293,14 @@ void TCustomForm::CreateParams(TCreateParams& Params)
         Params.Style &= ~WS_MAXIMIZEBOX;
     if (FFormStyle == fsStayOnTop)
         Params.ExStyle |= WS_EX_TOPMOST;
+    // The window system's choice of place and size, when the form leaves it
+    // to it, for its first showing; a window made again keeps its place.
+    if (FFormStyle != fsMDIChild && !FPlaced) {
+        if (FPosition == poDefault || FPosition == poDefaultPosOnly)
+            Params.X = Params.Y = CW_USEDEFAULT;
+        if (FPosition == poDefault || FPosition == poDefaultSizeOnly)
+            Params.Width = Params.Height = CW_USEDEFAULT;
+    }
     if (FFormStyle == fsMDIChild) {
         TCustomForm* Frame = Application()->MainForm();
         if (Frame == nullptr || Frame->FFormStyle != fsMDIForm || Frame->ClientHandle() == nullptr)
@@ -303,7 +323,11 @@ void TCustomForm::CreateWnd()
         const TRect R = ClientRect();
         Client.Width = R.Width();
         Client.Height = R.Height();
+        // Keys pressed where no child has the focus are the frame's shortcuts.
         FClientHandle = WidgetSet().CreateWindow(Client, NativeMdiClient, [this](TMessage& Message) {
+            if ((Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN) &&
+                IsMenuKey(static_cast<Word>(Message.WParam), WidgetSet().GetShiftState()))
+                return;
             WidgetSet().DefWindowProc(FClientHandle, Message);
         });
     }
@@ -425,6 +449,16 @@ bool TCustomForm::Showing() const
     return HandleAllocated() && Visible();
 }
 
+TRect KeepOnWorkArea(const TRect& R)
+{
+    const TRect Area = WidgetSet().GetWorkArea();
+    const int Width = std::min(R.Width(), Area.Width());
+    const int Height = std::min(R.Height(), Area.Height());
+    const int Left = std::clamp(R.Left, Area.Left, Area.Right - Width);
+    const int Top = std::clamp(R.Top, Area.Top, Area.Bottom - Height);
+    return Bounds(Left, Top, Width, Height);
+}
+
 void TCustomForm::PlaceOnScreen()
 {
     if (FFormStyle == fsMDIChild)
@@ -432,8 +466,13 @@ void TCustomForm::PlaceOnScreen()
     TPoint Origin{0, 0};
     TSize Area = WidgetSet().GetScreenSize();
     switch (FPosition) {
-    case poScreenCenter:
-    case poDesktopCenter: break;
+    case poScreenCenter: break;
+    case poDesktopCenter: {
+        const TRect Work = WidgetSet().GetWorkArea();
+        Origin = {Work.Left, Work.Top};
+        Area = {Work.Width(), Work.Height()};
+        break;
+    }
     case poMainFormCenter:
     case poOwnerFormCenter: {
         TCustomForm* Center = FPosition == poOwnerFormCenter ? dynamic_cast<TCustomForm*>(Owner()) : nullptr;
@@ -474,10 +513,12 @@ void TCustomForm::CMVisibleChanged(TMessage& Message)
         return;
     }
     if (Visible()) {
-        if (!HandleAllocated()) {
+        // Placed when first shown, whether or not its window exists already
+        // (a modal form's does).
+        if (!FPlaced)
             PlaceOnScreen();
-            HandleNeeded();
-        }
+        HandleNeeded();
+        FPlaced = true;
         DoShow();
         WidgetSet().ShowWindow(Handle(), true);
         if (FWindowState != wsNormal)
@@ -829,8 +870,7 @@ TDataModule::~TDataModule()
 
 void TDataModule::DoDestroy()
 {
-    if (TNotifyEvent Handler = std::exchange(OnDestroy, nullptr))
-        Handler(this);
+    RunDestroyHandler(std::exchange(OnDestroy, nullptr), this);
 }
 
 void TDataModule::BeforeDestruction()
@@ -938,6 +978,12 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
         return Perform(Msg, 0, reinterpret_cast<LPARAM>(Action));
     };
     SetThreadMessageHandler([this](TMessage& Message) { WndProc(Message); });
+    // Shortcuts reach the main form from every window, as its commands are
+    // the program's; not while a modal window holds the input.
+    ApplicationIsShortCut = [this](Word Key, TShiftState Shift) {
+        return FMainForm != nullptr && FModalLevel == 0 && FMainForm->HandleAllocated() && FMainForm->Enabled() &&
+               FMainForm->IsShortCut(Key, Shift);
+    };
 }
 
 TApplication::~TApplication()
@@ -947,6 +993,7 @@ TApplication::~TApplication()
         WidgetSet().KillTimer(FHintTimer);
     DestroyComponents();
     ApplicationHandleException = nullptr;
+    ApplicationIsShortCut = nullptr;
     SendAppActionMessage = nullptr;
     SetThreadMessageHandler(nullptr);
 }
@@ -968,6 +1015,19 @@ void TApplication::Run()
         FMainForm->Show();
     while (!FTerminated)
         HandleMessage();
+    // The program ends as the platform's does: the application frees what it
+    // owns, the last made first, so every form and data module runs its
+    // destroy-time work (saving its settings) while the others it uses are
+    // still there.
+    CancelHint();
+    DestroyComponents();
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FHintWindow)
+        FHintWindow = nullptr;
 }
 
 void TApplication::Terminate()
@@ -1025,7 +1085,14 @@ void TApplication::StartHintTimer(int Milliseconds, std::function<void()> Then)
 
 void TApplication::MouseIdle()
 {
+    // A hint belongs to a control that shows, and gives way to a drop-down.
     TControl* Control = MouseControl();
+    if (Control != nullptr && !Control->Showing())
+        Control = nullptr;
+    if (WidgetSet().IsPopupOpen()) {
+        CancelHint();
+        Control = nullptr;
+    }
     if (Control == FHintControl)
         return;
     FHintControl = Control;
@@ -1033,7 +1100,7 @@ void TApplication::MouseIdle()
     if (Control == nullptr || !FShowHint)
         return;
     StartHintTimer(FHintPause, [this, Control] {
-        if (MouseControl() != Control)
+        if (MouseControl() != Control || !Control->Showing() || WidgetSet().IsPopupOpen())
             return;
         ActivateHint(WidgetSet().GetCursorPos(), Control);
         StartHintTimer(FHintHidePause, [this] { CancelHint(); });

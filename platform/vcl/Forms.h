@@ -181,6 +181,7 @@ protected:
     TFormState FFormState = 0;
 
 private:
+    friend class TApplication;
     void CloseModal();
     void PlaceOnScreen();
     void AttachMenu();
@@ -192,6 +193,7 @@ private:
     TFormBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons = BorderIcon(biSystemMenu) | BorderIcon(biMinimize) | BorderIcon(biMaximize);
     TPosition FPosition = poDesigned;
+    bool FPlaced = false;
     TWindowState FWindowState = wsNormal;
     bool FKeyPreview = false;
     TMainMenu* FMenu = nullptr;
@@ -295,7 +297,8 @@ public:
 
     // Gives every window the program's picture "MAINICON" as its icon, when
     // the program has one; shows the main form and handles messages until
-    // Terminate.
+    // Terminate; then frees the forms and data modules it owns, the last made
+    // first.
     void Run();
     void Terminate();
     bool Terminated() const { return FTerminated; }
@@ -349,6 +352,9 @@ public:
     TIdleEvent OnIdle;
     TExceptionEvent OnException;
     TNotifyEvent OnHint;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     void Idle();
@@ -404,6 +410,10 @@ private:
     std::vector<WideString> FFonts;
     TFont FHintFont;
 };
+
+// A top-level window's rectangle moved, and shrunk where it is larger, so
+// that it lies within the screen's work area.
+TRect KeepOnWorkArea(const TRect& R);
 
 // The hint window class the application shows hints with.
 extern const TClassInfo* HintWindowClass;

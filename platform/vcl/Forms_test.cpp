@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 // A form with a form resource of its own: a button bound by name.
@@ -545,14 +547,90 @@ TEST_F(Forms, AHintShowsAfterTheMouseRestsOnAControlAndGoesAgain)
     Application()->SetHintHidePause(2500);
 }
 
-TEST_F(Forms, PositionCentresTheFormOnTheScreen)
+namespace {
+// The window a form asks the widget set for.
+class TFrameProbeForm : public TForm {
+public:
+    using TForm::TForm;
+    TCreateParams Params()
+    {
+        TCreateParams P;
+        CreateParams(P);
+        return P;
+    }
+};
+} // namespace
+
+TEST_F(Forms, PositionPlacesTheFormWhenItFirstShowsAlsoWhenItsWindowWasMadeBefore)
 {
-    TForm Form(nullptr);
-    Form.SetBounds(0, 0, 200, 100);
-    Form.SetPosition(poScreenCenter);
+    constexpr int FrameSlack = 4;
+    TForm Main(nullptr);
+    Main.SetBounds(100, 60, 600, 400);
+    Application()->SetMainForm(&Main);
+    const struct {
+        TPosition Position;
+        TPoint Expected;
+    } Cases[] = {
+        {poDesigned, {10, 20}},
+        {poScreenCenter, {(Screen()->Width() - 200) / 2, (Screen()->Height() - 100) / 2}},
+        {poMainFormCenter, {100 + (600 - 200) / 2, 60 + (400 - 100) / 2}},
+        {poOwnerFormCenter, {100 + (600 - 200) / 2, 60 + (400 - 100) / 2}},
+    };
+    for (const auto& Case : Cases)
+        for (const bool WindowFirst : {false, true}) {
+            TForm Form(&Main);
+            Form.SetBounds(10, 20, 200, 100);
+            Form.SetPosition(Case.Position);
+            if (WindowFirst)
+                Form.HandleNeeded(); // as a modal form's is
+            Form.Show();
+            // The position is the frame's: the test platform's frame is a few
+            // pixels wide.
+            EXPECT_NEAR(Form.Left(), Case.Expected.X, FrameSlack) << Case.Position << WindowFirst;
+            EXPECT_NEAR(Form.Top(), Case.Expected.Y, FrameSlack) << Case.Position << WindowFirst;
+            // Placed once: moved by the user, it stays there when shown again.
+            Form.Hide();
+            Form.SetBounds(40, 50, 200, 100);
+            Form.Show();
+            EXPECT_NEAR(Form.Left(), 40, FrameSlack) << Case.Position;
+            EXPECT_NEAR(Form.Top(), 50, FrameSlack) << Case.Position;
+        }
+    Application()->SetMainForm(nullptr);
+}
+
+TEST_F(Forms, TheDefaultPositionsLeaveThePlaceOrTheSizeToTheWindowSystem)
+{
+    const TRect Work = WidgetSet().GetWorkArea();
+    TFrameProbeForm Form(nullptr);
+    Form.SetBounds(10, 20, 200, 100);
+    for (const TPosition Position : {poDefault, poDefaultPosOnly, poDefaultSizeOnly, poDesigned}) {
+        Form.SetPosition(Position);
+        const TCreateParams P = Form.Params();
+        const bool DefaultPlace = Position == poDefault || Position == poDefaultPosOnly;
+        const bool DefaultSize = Position == poDefault || Position == poDefaultSizeOnly;
+        EXPECT_EQ(P.X == CW_USEDEFAULT, DefaultPlace) << Position;
+        EXPECT_EQ(P.Width == CW_USEDEFAULT, DefaultSize) << Position;
+    }
+    Form.SetPosition(poDefault);
     Form.Show();
-    EXPECT_EQ(Form.Left(), (Screen()->Width() - 200) / 2);
-    EXPECT_EQ(Form.Top(), (Screen()->Height() - 100) / 2);
+    EXPECT_EQ(Form.Width(), Work.Width() * 3 / 4);
+    EXPECT_EQ(Form.Height(), Work.Height() * 3 / 4);
+}
+
+TEST_F(Forms, ARectangleIsKeptWithinTheWorkArea)
+{
+    const TRect Work = WidgetSet().GetWorkArea();
+    const struct {
+        TRect Given;
+        TRect Expected;
+    } Cases[] = {
+        {Bounds(Work.Left + 10, Work.Top + 10, 100, 80), Bounds(Work.Left + 10, Work.Top + 10, 100, 80)},
+        {Bounds(Work.Left - 50, Work.Top - 7, 100, 80), Bounds(Work.Left, Work.Top, 100, 80)},
+        {Bounds(Work.Right - 20, Work.Bottom - 5, 100, 80), Bounds(Work.Right - 100, Work.Bottom - 80, 100, 80)},
+        {Bounds(Work.Left + 30, Work.Top + 30, Work.Width() * 2, Work.Height() + 1), Work},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(KeepOnWorkArea(Case.Given), Case.Expected);
 }
 
 TEST_F(Forms, AModalFormIsCentredToo)
@@ -624,19 +702,6 @@ TEST_F(Forms, OnDestroyRunsWhileTheFormAndWhatItOwnsAreWhole)
     EXPECT_EQ(SeenOwned, 1);
 }
 
-namespace {
-// The window a form asks the widget set for.
-class TFrameProbeForm : public TForm {
-public:
-    using TForm::TForm;
-    TCreateParams Params()
-    {
-        TCreateParams P;
-        CreateParams(P);
-        return P;
-    }
-};
-} // namespace
 
 TEST_F(Forms, WithoutTheSystemMenuIconADialogHasNoCloseBoxAndKeepsItsCaption)
 {
@@ -651,4 +716,36 @@ TEST_F(Forms, WithoutTheSystemMenuIconADialogHasNoCloseBoxAndKeepsItsCaption)
     EXPECT_EQ(Form.Params().Style & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
     Form.Show();
     EXPECT_TRUE(Form.Visible()) << "the window is made again without them";
+}
+
+TEST_F(Forms, RunEndsByFreeingWhatTheApplicationOwnsTheLastMadeFirstAndShowsAFailedSave)
+{
+    // Run ends the application for good: it runs in a child process.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const auto RunToTheEnd = [] {
+        std::vector<std::string> Freed;
+        WideString Shown;
+        Application()->OnException = [&](TObject*, const std::exception& E) {
+            Shown = dynamic_cast<const Exception&>(E).Message();
+        };
+        TDataModule* Data = nullptr;
+        Application()->CreateForm(Data);
+        Data->OnDestroy = [&](TObject*) { Freed.push_back("data"); };
+        TForm* Main = nullptr;
+        Application()->CreateForm(Main);
+        Main->OnDestroy = [&](TObject*) { Freed.push_back("main"); };
+        TForm* Other = nullptr;
+        Application()->CreateForm(Other);
+        Other->OnDestroy = [&](TObject*) {
+            Freed.push_back("other");
+            throw Exception(u"Cannot save the settings");
+        };
+        Application()->Terminate();
+        Application()->Run();
+        const bool Whole = Freed == std::vector<std::string>{"other", "main", "data"} &&
+                           Shown == u"Cannot save the settings" && Application()->MainForm() == nullptr &&
+                           Application()->ComponentCount() == 0;
+        std::_Exit(Whole ? 0 : 1);
+    };
+    EXPECT_EXIT(RunToTheEnd(), ::testing::ExitedWithCode(0), "");
 }

@@ -119,6 +119,18 @@ void TInplaceEdit::Change()
         FGrid->UpdateText();
 }
 
+bool TInplaceEdit::WantsDialogKey(Word Key) const
+{
+    return Key != VK_TAB || (FGrid != nullptr && (FGrid->Options() & GridOption(goTabs)) != 0);
+}
+
+void TInplaceEdit::DoExit()
+{
+    TCustomEdit::DoExit();
+    if (FGrid != nullptr && Visible())
+        FGrid->EditorExit();
+}
+
 void TInplaceEdit::KeyDown(Word& Key, TShiftState Shift)
 {
     TCustomEdit::KeyDown(Key, Shift);

@@ -140,8 +140,12 @@ public:
     void SetFocus() override;
 
 protected:
-    // The editor's keys belong to the grid: Return and Escape end the edit.
-    bool WantsDialogKey(Word) const override { return true; }
+    // The editor's keys belong to the grid: Return and Escape end the edit;
+    // Tab moves between cells only when the grid's options ask for it, else
+    // it leaves the grid.
+    bool WantsDialogKey(Word Key) const override;
+    // Focus going elsewhere: the grid keeps what was typed.
+    void DoExit() override;
     void Change() override;
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(WideChar& Key) override;
@@ -286,6 +290,8 @@ public:
     virtual void EditButtonClick() {}
     // The editor's text goes to its cell.
     void UpdateText();
+    // The editor lost the focus to a control outside the grid.
+    virtual void EditorExit() { UpdateText(); }
     // Keys and characters the editor passes on (cell movement, Enter,
     // Escape, Tab).
     void EditorKeyDown(Word& Key, TShiftState Shift) { KeyDown(Key, Shift); }

@@ -275,6 +275,7 @@ const TClassInfo& TMenuItem::StaticClassInfo()
         .Property(u"Default", TypeInfoBoolean(), &TMenuItem::Default, &TMenuItem::SetDefault).Default(false)
         .Property(u"Enabled", TypeInfoBoolean(), &TMenuItem::Enabled, &TMenuItem::SetEnabled).Default(true)
         .Property(u"GroupIndex", TypeInfoInteger(), &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex).Default(0)
+        .Property(u"ImageIndex", TypeInfoInteger(), &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex).Default(-1)
         .Property(u"Hint", TypeInfoWideString(), &TMenuItem::Hint, &TMenuItem::SetHint)
         .Property(u"RadioItem", TypeInfoBoolean(), &TMenuItem::RadioItem, &TMenuItem::SetRadioItem).Default(false)
         .Property(u"ShortCut", TypeInfoShortCut(), &TMenuItem::ShortCut, &TMenuItem::SetShortCut).Default(0)
@@ -429,6 +430,14 @@ void TMenuItem::SetVisible(bool Value)
     MenuChanged(true);
 }
 
+void TMenuItem::SetImageIndex(int Value)
+{
+    if (Value == FImageIndex)
+        return;
+    FImageIndex = Value;
+    MenuChanged(false);
+}
+
 void TMenuItem::SetDefault(bool Value)
 {
     if (Value == FDefault)
@@ -570,6 +579,7 @@ TMenu::~TMenu()
 const TClassInfo& TMenu::StaticClassInfo()
 {
     static const TClassInfo Info = TClassInfoBuilder<TMenu>(u"TMenu", &TComponent::StaticClassInfo())
+        .Property(u"Images", ClassTypeInfo<TCustomImageList>(), &TMenu::Images, &TMenu::SetImages)
         .Event(u"OnChange", &TMenu::OnChange)
         .Build();
     return Info;
@@ -584,6 +594,25 @@ HMENU TMenu::Handle()
         RebuildHandle();
     }
     return FHandle;
+}
+
+void TMenu::SetImages(TCustomImageList* Value)
+{
+    if (Value == FImages)
+        return;
+    FImages = Value;
+    if (Value != nullptr)
+        Value->FreeNotification(this);
+    DoChange(nullptr, false);
+}
+
+void TMenu::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FImages) {
+        FImages = nullptr;
+        DoChange(nullptr, false);
+    }
 }
 
 void TMenu::SetMessageTarget(TWindowProcedure Target)
@@ -609,12 +638,73 @@ void TMenu::FreeSubMenus(TMenuItem* Item)
         FreeSubMenus(Child);
 }
 
+namespace {
+WideChar UpperHotKey(WideChar C)
+{
+    return static_cast<WideChar>(std::towupper(static_cast<wint_t>(C)));
+}
+
+// The hot key a caption marks with "&" (upper case), 0 for none.
+WideChar MarkedHotKey(WideStringView Caption)
+{
+    for (std::size_t I = 0; I + 1 < Caption.size(); ++I)
+        if (Caption[I] == u'&') {
+            if (Caption[I + 1] != u'&')
+                return UpperHotKey(Caption[I + 1]);
+            ++I;
+        }
+    return 0;
+}
+
+bool CanBeHotKey(WideChar C)
+{
+    return std::iswalnum(static_cast<wint_t>(C)) != 0;
+}
+
+// The native captions of one menu level, with the hot keys the class library
+// gives items without one, as the platform's menus do: the first letter of a
+// word that no item of the level uses yet, else any such letter of the caption.
+std::vector<WideString> CaptionsWithHotKeys(const std::vector<TMenuItem*>& Items)
+{
+    std::vector<WideString> Result;
+    std::vector<WideChar> Taken;
+    for (TMenuItem* Item : Items) {
+        Result.push_back(Item->Caption());
+        if (const WideChar Key = MarkedHotKey(Result.back()))
+            Taken.push_back(Key);
+    }
+    const auto Free = [&](WideChar C) {
+        return CanBeHotKey(C) &&
+               std::find(Taken.begin(), Taken.end(), UpperHotKey(C)) == Taken.end();
+    };
+    for (std::size_t I = 0; I < Items.size(); ++I) {
+        WideString& Caption = Result[I];
+        if (Items[I]->IsLine() || MarkedHotKey(Caption) != 0)
+            continue;
+        std::size_t At = WideString::npos;
+        for (std::size_t C = 0; C < Caption.size() && At == WideString::npos; ++C)
+            if ((C == 0 || !CanBeHotKey(Caption[C - 1])) && Free(Caption[C]))
+                At = C;
+        for (std::size_t C = 0; C < Caption.size() && At == WideString::npos; ++C)
+            if (Free(Caption[C]))
+                At = C;
+        if (At == WideString::npos)
+            continue;
+        Taken.push_back(UpperHotKey(Caption[At]));
+        Caption.insert(At, 1, u'&');
+    }
+    return Result;
+}
+} // namespace
+
 void TMenu::BuildItems(HMENU Native, const std::vector<TMenuItem*>& Items)
 {
     TWidgetSet& WS = WidgetSet();
-    for (TMenuItem* Item : Items) {
+    const std::vector<WideString> Captions = CaptionsWithHotKeys(Items);
+    for (std::size_t Index = 0; Index < Items.size(); ++Index) {
+        TMenuItem* Item = Items[Index];
         TMenuItemData Data;
-        Data.Caption = Item->Caption();
+        Data.Caption = Captions[Index];
         Data.Command = Item->Command();
         Data.Separator = Item->IsLine();
         Data.Checked = Item->Checked();
@@ -622,6 +712,14 @@ void TMenu::BuildItems(HMENU Native, const std::vector<TMenuItem*>& Items)
         Data.Enabled = Item->Enabled();
         Data.Visible = Item->Visible();
         Data.Default = Item->Default();
+        // The image menu items show is their menu's, or the one of the menu
+        // their items were merged from.
+        TBitmap Picture;
+        if (TMenu* Owner = Item->GetParentMenu(); Owner != nullptr && Owner->FImages != nullptr &&
+                                                  Item->ImageIndex() >= 0 && Item->ImageIndex() < Owner->FImages->Count()) {
+            Owner->FImages->GetBitmap(Item->ImageIndex(), &Picture);
+            Data.Image = Picture.Handle();
+        }
         if (Item->Count() > 0) {
             Item->FHandle = WS.CreateMenu(false);
             if (FTarget)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "ActnList.h"
+#include "ImgList.h"
 #include "WidgetSet.h"
 
 #include <vector>
@@ -116,6 +117,10 @@ public:
     void SetVisible(bool Value);
     bool Default() const { return FDefault; }
     void SetDefault(bool Value);
+    // The picture shown beside the caption: this image of the menu's Images;
+    // -1 for none.
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int Value);
     bool AutoCheck() const { return FAutoCheck; }
     void SetAutoCheck(bool Value) { FAutoCheck = Value; }
     bool IsLine() const { return FCaption == cLineCaption; }
@@ -165,6 +170,7 @@ private:
     bool FVisible = true;
     bool FDefault = false;
     bool FAutoCheck = false;
+    int FImageIndex = -1;
     Cardinal FCommand;
     HMENU FHandle = nullptr;
     TMenuActionLink* FActionLink = nullptr;
@@ -180,6 +186,9 @@ public:
     static const TClassInfo& StaticClassInfo();
 
     TMenuItem* Items() const { return FItems; }
+    // Where the items' pictures come from.
+    TCustomImageList* Images() const { return FImages; }
+    void SetImages(TCustomImageList* Value);
     // The native menu, built on first use.
     HMENU Handle();
     bool HandleAllocated() const { return FHandle != nullptr; }
@@ -206,12 +215,14 @@ protected:
     virtual void DoChange(TMenuItem* Source, bool Rebuild);
     void RebuildHandle();
     void Loaded() override;
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     void BuildItems(HMENU Native, const std::vector<TMenuItem*>& Items);
     void FreeSubMenus(TMenuItem* Item);
 
     TMenuItem* FItems;
+    TCustomImageList* FImages = nullptr;
     HMENU FHandle = nullptr;
     TWindowProcedure FTarget;
 };

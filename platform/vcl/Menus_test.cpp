@@ -61,8 +61,9 @@ TEST_F(MenusFixture, TheNativeMenuFollowsItemsAddedAndChangedAtRunTime)
 
     Add(Recent, u"b.zel");
     EXPECT_EQ(WidgetSet().GetMenuItemCount(Recent->Handle()), 2);
+    // An item without a hot key gets the first free letter of a word.
     Open->SetCaption(u"Ouvrir");
-    EXPECT_EQ(WidgetSet().GetMenuItemText(Native, 0), u"Ouvrir\tCtrl+O");
+    EXPECT_EQ(WidgetSet().GetMenuItemText(Native, 0), u"&Ouvrir\tCtrl+O");
     delete Recent;
     EXPECT_EQ(WidgetSet().GetMenuItemCount(Native), 1);
 }
@@ -137,4 +138,20 @@ TEST_F(MenusFixture, AFormMenuTakesItsShortCutsFromKeys)
     EXPECT_EQ(Form.Menu(), nullptr);
     Form.SetBorderStyle(bsSingle);
     EXPECT_EQ(WidgetSet().GetClientSize(Form.Handle()).cy, Form.Height());
+}
+
+TEST_F(MenusFixture, ItemsWithoutAHotKeyGetTheFirstFreeLetterOfAWordOrElseOfTheCaption)
+{
+    TPopupMenu Menu(&Form);
+    for (const char16_t* Caption : {u"Open", u"Options", u"Save As", u"-", u"&Print", u"Page Setup", u"&&Co"})
+        Add(Menu.Items(), Caption);
+    const std::vector<WideString> Expected = {u"&Open", u"Op&tions", u"&Save As", u"", u"&Print",
+                                              u"P&age Setup", u"&&&Co"};
+    HMENU Native = Menu.Handle();
+    for (int I = 0; I < static_cast<int>(Expected.size()); ++I) {
+        if (I == 3)
+            continue; // the separator
+        EXPECT_EQ(WidgetSet().GetMenuItemText(Native, I), Expected[static_cast<std::size_t>(I)]) << I;
+    }
+    EXPECT_EQ(Menu.Items()->Items(1)->Caption(), u"Options");
 }

@@ -66,6 +66,10 @@ inline constexpr Cardinal WM_ACTIVATEAPP = 0x001C;
 inline constexpr Cardinal WM_SETCURSOR = 0x0020;
 inline constexpr Word HTERROR = static_cast<Word>(-2);
 inline constexpr Cardinal WM_WINDOWPOSCHANGING = 0x0046;
+// A press on a window's frame, WParam the part (HTBOTTOMRIGHT: the corner
+// that sizes it): the window system then lets the user move or size it.
+inline constexpr Cardinal WM_NCLBUTTONDOWN = 0x00A1;
+inline constexpr WPARAM HTBOTTOMRIGHT = 17;
 inline constexpr Cardinal WM_NOTIFY = 0x004E;
 inline constexpr Cardinal WM_NOTIFYFORMAT = 0x0055;
 inline constexpr Cardinal WM_KEYDOWN = 0x0100;

@@ -4,6 +4,11 @@
 #include "ExtCtrls.h"
 #include "StdActns.h"
 
+namespace {
+// The size grip's square in the bar's bottom-right corner.
+constexpr int GripSize = 16;
+} // namespace
+
 const TTypeInfo& TypeInfoStatusPanelStyle()
 {
     static const TTypeInfo Info = EnumTypeInfo(u"TStatusPanelStyle", {u"psText", u"psOwnerDraw"});
@@ -177,6 +182,17 @@ void TCustomStatusBar::UpdateParts()
 
 void TCustomStatusBar::WndProc(TMessage& Message)
 {
+    // A press on the size grip sizes the bar's window, as its corner would.
+    if (Message.Msg == WM_LBUTTONDOWN && FSizeGrip && LParamX(Message.LParam) >= Width() - GripSize &&
+        LParamY(Message.LParam) >= Height() - GripSize) {
+        TWinControl* Top = this;
+        while (Top->Parent() != nullptr)
+            Top = Top->Parent();
+        if (Top != this && Top->HandleAllocated()) {
+            Top->Perform(WM_NCLBUTTONDOWN, HTBOTTOMRIGHT, Message.LParam);
+            return;
+        }
+    }
     if (Message.Msg != SB_SETPARTS) {
         TWinControl::WndProc(Message);
         return;
@@ -252,7 +268,8 @@ void TCustomStatusBar::PaintWindow(TCanvas* Canvas)
         }
     }
     if (FSizeGrip) {
-        // Three diagonal pairs of lines in the bottom-right corner.
+        // Three diagonal pairs of lines in the bottom-right corner, GripSize
+        // square.
         const int W = Width();
         const int H = Height();
         for (int I = 0; I < 3; ++I) {

@@ -64,6 +64,9 @@ inline constexpr DWORD WS_SYSMENU = 0x00080000;
 inline constexpr DWORD WS_THICKFRAME = 0x00040000;
 inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
 inline constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
+// As a top-level window's X, Width: the window system chooses the position,
+// the size.
+inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
 // Extended window styles.
 inline constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
 inline constexpr DWORD WS_EX_TOPMOST = 0x00000008;
@@ -137,6 +140,8 @@ struct TMenuItemData {
     bool Enabled = true;
     bool Visible = true;
     bool Default = false;
+    // The picture beside the caption (copied), nullptr for none.
+    HBITMAP Image = nullptr;
 };
 
 enum class TSystemCursor { Default, Arrow, IBeam, Wait, Cross, HandPoint, SizeAll, SizeNS, SizeWE, No, Drag, NoDrop };
@@ -294,6 +299,10 @@ public:
 
     // ---- screen, cursor, fonts ----
     virtual TSize GetScreenSize() = 0;
+    // The part of the screen that windows may cover (without panels and docks).
+    virtual TRect GetWorkArea() = 0;
+    // Whether a drop-down (a menu, a combo box's list) is open.
+    virtual bool IsPopupOpen() = 0;
     virtual TPoint GetCursorPos() = 0;
     virtual void SetAppCursor(std::optional<TSystemCursor> Cursor) = 0;
     // The cursor of a drag of the class library: shown over the application's

@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTimerEvent>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <memory>
@@ -568,7 +569,41 @@ TWidgetSet* MakeQtWidgetSet()
 {
     return new TQtWidgetSet;
 }
+
+// How deeply Qt is delivering events now: 0 outside every event.
+int GDeliveryDepth = 0;
+
+// The application counts how deeply it delivers events, so a window or menu
+// freed by a command run from an event outlives that event.
+class TOrvQApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* Receiver, QEvent* Event) override
+    {
+        ++GDeliveryDepth;
+        struct TLeave {
+            ~TLeave() { --GDeliveryDepth; }
+        } Leave;
+        return QApplication::notify(Receiver, Event);
+    }
+};
 } // namespace
+
+void QtDispose(QObject* Object)
+{
+    if (Object == nullptr)
+        return;
+    if (GDeliveryDepth == 0) {
+        delete Object;
+        return;
+    }
+    // Qt's code that delivers the event may still use the object: it goes
+    // once control is back in the loop below that event, as deleteLater does.
+    if (Object->isWidgetType())
+        static_cast<QWidget*>(Object)->hide();
+    Object->deleteLater();
+}
 
 void QtAddWindowPart(QWidget* Window, QWidget* Part)
 {
@@ -589,7 +624,7 @@ TQtWidgetSet::TQtWidgetSet()
         static int Argc = 1;
         static char Name[] = "orv";
         static char* Argv[] = {Name, nullptr};
-        new QApplication(Argc, Argv);
+        new TOrvQApplication(Argc, Argv);
     }
 }
 
@@ -672,10 +707,26 @@ HWND TQtWidgetSet::CreateWindow(const TCreateParams& Params, WideStringView Nati
             D.Sub->setGeometry(Params.X, Params.Y, Params.Width, Params.Height);
             D.Sub->installEventFilter(Filter());
             GSubs[D.Sub] = Widget;
-        } else
-            Widget->setGeometry(Params.X, Params.Y, Params.Width, Params.Height);
-        if (D.FixedSize)
-            Widget->setFixedSize(Params.Width, Params.Height);
+            if (D.FixedSize)
+                Widget->setFixedSize(Params.Width, Params.Height);
+        } else {
+            // A top-level window's position is its frame's, as the window
+            // manager places frames; without one the window manager places
+            // the window where it puts a new window.
+            QSize Size(Params.Width, Params.Height);
+            if (Params.Width == CW_USEDEFAULT) {
+                const QRect Area = Widget->screen()->availableGeometry();
+                Size = {Area.width() * 3 / 4, Area.height() * 3 / 4};
+            }
+            Widget->resize(Size);
+            // Made now, so that a move places the frame and not the client
+            // area also before the window first shows.
+            Widget->winId();
+            if (Params.X != CW_USEDEFAULT)
+                Widget->move(Params.X, Params.Y);
+            if (D.FixedSize)
+                Widget->setFixedSize(Size);
+        }
     }
     if (Params.Style & WS_DISABLED)
         Widget->setEnabled(false);
@@ -715,9 +766,9 @@ void TQtWidgetSet::DestroyWindow(HWND Window)
     if (Sub != nullptr) {
         if (QMdiArea* Area = Sub->mdiArea())
             Area->removeSubWindow(Sub);
-        delete Sub;
+        QtDispose(Sub);
     } else
-        delete W(Window);
+        QtDispose(W(Window));
 }
 
 bool TQtWidgetSet::IsWindow(HWND Window)
@@ -765,6 +816,13 @@ void TQtWidgetSet::DefWindowProc(HWND Window, TMessage& Message)
         return D->Text;
     };
     switch (Message.Msg) {
+    case WM_NCLBUTTONDOWN:
+        // The window manager sizes the window from its corner, as the user
+        // drags.
+        if (Message.WParam == HTBOTTOMRIGHT && D->TopLevel)
+            if (QWindow* Native = Widget->windowHandle(); Native != nullptr && !D->FixedSize)
+                Native->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+        return;
     case WM_SETTEXT: {
         const WideString Text =
             Message.LParam == 0 ? WideString() : WideString(reinterpret_cast<const WideChar*>(Message.LParam));
@@ -815,15 +873,27 @@ void TQtWidgetSet::SetBounds(HWND Window, int X, int Y, int Width, int Height)
             D.Sub->setGeometry(X, Y, Width, Height);
         return;
     }
-    if (D.FixedSize)
-        W(Window)->setFixedSize(Width, Height);
-    W(Window)->setGeometry(X, Y, Width, Height);
-    LayoutClient(W(Window), D);
+    QWidget* Widget = W(Window);
+    if (D.TopLevel) {
+        // Moved only when asked to: a window the window manager placed
+        // stays where it put it.
+        if (Widget->pos() != QPoint(X, Y))
+            Widget->move(X, Y);
+        if (D.FixedSize)
+            Widget->setFixedSize(Width, Height);
+        Widget->resize(Width, Height);
+    } else
+        Widget->setGeometry(X, Y, Width, Height);
+    LayoutClient(Widget, D);
 }
 
 TRect TQtWidgetSet::GetBounds(HWND Window)
 {
     TWindowData& D = Need(Window);
+    if (D.TopLevel) {
+        const QWidget* Widget = W(Window);
+        return Bounds(Widget->x(), Widget->y(), Widget->width(), Widget->height());
+    }
     const QRect R = D.Sub != nullptr ? D.Sub->geometry() : W(Window)->geometry();
     return Bounds(R.x(), R.y(), R.width(), R.height());
 }
@@ -1167,6 +1237,20 @@ TSize TQtWidgetSet::GetScreenSize()
     if (S == nullptr)
         return {1024, 768};
     return {S->size().width(), S->size().height()};
+}
+
+TRect TQtWidgetSet::GetWorkArea()
+{
+    const QScreen* S = QGuiApplication::primaryScreen();
+    if (S == nullptr)
+        return {0, 0, 1024, 768};
+    const QRect R = S->availableGeometry();
+    return Bounds(R.x(), R.y(), R.width(), R.height());
+}
+
+bool TQtWidgetSet::IsPopupOpen()
+{
+    return QApplication::activePopupWidget() != nullptr;
 }
 
 TPoint TQtWidgetSet::GetCursorPos()

@@ -1,6 +1,7 @@
 // Qt events entering the window procedures: what reaches the default
 // handling is the widget's own, what a handler swallows never reaches it.
 #include "Forms.h"
+#include "StatusBars.h"
 #include "StdCtrls.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -271,4 +273,28 @@ TEST(QtControls, TheApplicationIconIsGivenToEveryWindow)
     EXPECT_EQ(QColor(Shown.pixel(24, 24)), QColor(Qt::red));
     WidgetSet().SetApplicationIcon(nullptr);
     EXPECT_TRUE(QApplication::windowIcon().isNull());
+}
+
+TEST(QtControls, APressOnTheStatusBarsGripAsksToSizeItsWindowFromTheCorner)
+{
+    TForm Form(nullptr);
+    auto* Bar = new TStatusBar(&Form);
+    Bar->SetAlign(alBottom);
+    Bar->SetParent(&Form);
+    Form.SetClientWidth(300);
+    std::vector<WPARAM> Asked;
+    Form.WindowProc = [&, Previous = Form.WindowProc](TMessage& Message) {
+        if (Message.Msg == WM_NCLBUTTONDOWN)
+            Asked.push_back(Message.WParam);
+        Previous(Message);
+    };
+    Form.Show();
+    QWidget* Surface = Widget(Bar->Handle());
+    QTest::mouseClick(Surface, Qt::LeftButton, Qt::NoModifier, QPoint(Bar->Width() / 2, Bar->Height() / 2));
+    EXPECT_TRUE(Asked.empty());
+    QTest::mouseClick(Surface, Qt::LeftButton, Qt::NoModifier, QPoint(Bar->Width() - 3, Bar->Height() - 3));
+    EXPECT_EQ(Asked, std::vector<WPARAM>{HTBOTTOMRIGHT});
+    Bar->SetSizeGrip(false);
+    QTest::mouseClick(Surface, Qt::LeftButton, Qt::NoModifier, QPoint(Bar->Width() - 3, Bar->Height() - 3));
+    EXPECT_EQ(Asked.size(), 1u);
 }

@@ -21,6 +21,8 @@
 #include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QStyle>
+
+#include <vector>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -75,6 +77,9 @@ public:
     {
         setWindowTitle(Q(R.Caption));
         auto* Layout = new QVBoxLayout(this);
+        // A message box has the size of what it says: the window manager
+        // offers no maximise box for it.
+        Layout->setSizeConstraint(QLayout::SetFixedSize);
         auto* Message = new QHBoxLayout;
         Layout->addLayout(Message);
         if (const std::optional<QStyle::StandardPixmap> Icon = IconOf(R.Flags)) {
@@ -99,6 +104,7 @@ public:
             if (Result != 0)
                 connect(Button, &QPushButton::clicked, this, [this, Result] { done(Result); });
             Buttons->addWidget(Button);
+            FButtons.push_back(Button);
         }
         Buttons->addStretch();
         if (R.Left >= 0 || R.Top >= 0) {
@@ -124,10 +130,29 @@ protected:
                 done(*Result);
             return;
         }
+        // A plain letter answers the button it marks, as Alt with it does.
+        if ((Event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && Event->text().size() == 1)
+            for (QPushButton* Button : FButtons)
+                if (HotKeyOf(Button->text()) == Event->text().toUpper()) {
+                    Button->click();
+                    return;
+                }
         QDialog::keyPressEvent(Event);
     }
 
 private:
+    // The upper-case letter a caption marks with "&", empty without one.
+    static QString HotKeyOf(const QString& Caption)
+    {
+        for (qsizetype I = 0; I + 1 < Caption.size(); ++I)
+            if (Caption[I] == u'&') {
+                if (Caption[I + 1] != u'&')
+                    return Caption.mid(I + 1, 1).toUpper();
+                ++I;
+            }
+        return {};
+    }
+
     static std::optional<QStyle::StandardPixmap> IconOf(Cardinal Flags)
     {
         switch (Flags & 0xF0) {
@@ -147,6 +172,7 @@ private:
     }
 
     const TPromptRequest& FRequest;
+    std::vector<QPushButton*> FButtons;
 };
 
 TPromptAnswer InputQuery(const TPromptRequest& R)

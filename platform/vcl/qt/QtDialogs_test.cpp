@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -251,6 +252,25 @@ TEST(QtDialogs, EscAndTheCloseBoxAnswerTheCancelButtonAndAHelpButtonKeepsTheDial
     });
     EXPECT_EQ(ShowUnscripted(Request).Button, IDCANCEL);
     EXPECT_TRUE(StillOpen);
+}
+
+TEST(QtDialogs, APlainLetterAnswersTheButtonItMarksAndOtherLettersDoNothing)
+{
+    const struct {
+        Qt::Key Key;
+        int Expected;
+    } Cases[] = {{Qt::Key_N, 7}, {Qt::Key_Y, 6}};
+    for (const auto& Case : Cases) {
+        bool OpenAfterOtherLetter = false;
+        WhenTheDialogOpens<QDialog>([&](QDialog* Dialog) {
+            QWidget* Focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : Dialog;
+            QTest::keyClick(Focus, Qt::Key_C); // "Cancel" marks no letter
+            OpenAfterOtherLetter = Dialog->isVisible();
+            QTest::keyClick(Focus, Case.Key);
+        });
+        EXPECT_EQ(ShowUnscripted(YesNoCancel()).Button, Case.Expected);
+        EXPECT_TRUE(OpenAfterOtherLetter);
+    }
 }
 
 TEST(QtDialogs, TheInputQueryOffersTheValueSelectedAndAnswersTheTypedLine)

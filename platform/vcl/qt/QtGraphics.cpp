@@ -224,12 +224,13 @@ void TQtWidgetSet::DrawBitmap(HDC DC, const TRect& Dest, HBITMAP Bitmap, const T
         return;
     QImage Part = I(Bitmap)->copy(ToQRect(Source));
     if (Grayed) {
-        // Grey by lightness, paler than the original, keeping the alpha.
+        // Grey by lightness and half see-through, so that a disabled picture
+        // differs plainly from the enabled one also when that is grey.
         for (int Y = 0; Y < Part.height(); ++Y)
             for (int X = 0; X < Part.width(); ++X) {
                 const QColor P = Part.pixelColor(X, Y);
                 const int Grey = 128 + qGray(P.rgb()) / 2;
-                Part.setPixelColor(X, Y, QColor(Grey, Grey, Grey, P.alpha()));
+                Part.setPixelColor(X, Y, QColor(Grey, Grey, Grey, P.alpha() / 2));
             }
     }
     C->Painter->save();

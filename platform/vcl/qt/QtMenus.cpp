@@ -4,6 +4,9 @@
 #include "QtWidgetSet.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -39,6 +42,15 @@ void Send(HMENU Menu, Cardinal Msg, WPARAM WParam, LPARAM LParam)
     TWindowProcedure Target = It->second.Target;
     Target(Message);
 }
+// The entries leave the menu at once; the one whose click is being handled
+// lives on until that click is done.
+void ClearEntries(QWidget* Menu)
+{
+    for (QAction* Action : Menu->actions()) {
+        Menu->removeAction(Action);
+        QtDispose(Action);
+    }
+}
 } // namespace
 
 HMENU TQtWidgetSet::CreateMenu(bool MenuBar)
@@ -60,16 +72,14 @@ void TQtWidgetSet::DestroyMenu(HMENU Menu)
     if (It == GMenus.end())
         return;
     GMenus.erase(It);
-    for (QAction* Action : M(Menu)->actions())
-        delete Action;
-    delete M(Menu);
+    ClearEntries(M(Menu));
+    QtDispose(M(Menu));
 }
 
 void TQtWidgetSet::ClearMenu(HMENU Menu)
 {
     Need(Menu);
-    for (QAction* Action : M(Menu)->actions())
-        delete Action;
+    ClearEntries(M(Menu));
 }
 
 void TQtWidgetSet::AppendMenuItem(HMENU Menu, const TMenuItemData& Item)
@@ -92,6 +102,8 @@ void TQtWidgetSet::AppendMenuItem(HMENU Menu, const TMenuItemData& Item)
             Bold.setBold(true);
             Action->setFont(Bold);
         }
+        if (Item.Image != nullptr)
+            Action->setIcon(QIcon(QPixmap::fromImage(*reinterpret_cast<QImage*>(Item.Image))));
         if (Item.SubMenu != nullptr)
             Action->setMenu(qobject_cast<QMenu*>(M(Item.SubMenu)));
     }

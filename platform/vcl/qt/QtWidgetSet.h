@@ -16,6 +16,7 @@
 #include <QString>
 
 class QFont;
+class QObject;
 class QPainter;
 class QRect;
 class QStyleOptionViewItem;
@@ -122,6 +123,8 @@ public:
     void PopupMenu(HMENU Menu, int X, int Y) override;
 
     TSize GetScreenSize() override;
+    TRect GetWorkArea() override;
+    bool IsPopupOpen() override;
     TPoint GetCursorPos() override;
     void SetAppCursor(std::optional<TSystemCursor> Cursor) override;
     void SetDragCursor(std::optional<TSystemCursor> Cursor) override;
@@ -141,6 +144,12 @@ private:
     std::optional<TSystemCursor> FDragCursor;
     bool FOverrideCursorSet = false;
 };
+
+// Frees a window, menu or menu entry: at once outside every event, else
+// once control returns to the loop, so that Qt's code delivering the event
+// that ran a command never meets an object the command freed. A widget
+// hides at once.
+void QtDispose(QObject* Object);
 
 // The native progress bar (QtComCtrls.cpp): made as a child of Parent, and
 // its answer to the progress-bar messages (false for any other message).
