@@ -147,7 +147,7 @@ TEST_F(AutoUpgrade, ARedirectToAnOpenServerIsRefusedAndNothingIsWrittenOrStarted
     chmod(FInstall.Path().c_str(), 0700);
     SetInstallPath(FInstall.Path());
     DoAutoUpgrade(Utf8ToUtf16(Server.Url("/SetupOrvZel.exe")), u"SetupOrvZel.exe", u"Software\\Orv\\OrvZel");
-    ASSERT_TRUE(PumpMessagesUntil([] { return Application()->Terminated(); }));
+    ASSERT_TRUE(PumpMessagesUntil([this] { return QuitPosted; }));
     ASSERT_EQ(1u, Shown.size());
     EXPECT_NE(WideString::npos, Shown[0].find(u"The server redirected a secure request to an address that is not secure."))
         << Utf16ToUtf8(Shown[0]);

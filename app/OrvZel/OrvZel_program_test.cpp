@@ -164,7 +164,7 @@ TEST_F(OrvZelProgram, WithoutADisplayAStartSaysWhatIsMissingAndForgetsNothing)
     EXPECT_EQ(Output(), "Progress: ABCDEF\r\nOrvZel's windows need a display, and none is set (DISPLAY or "
                         "WAYLAND_DISPLAY).\n");
     EXPECT_EQ(Run({}, "close"), 0);
-    EXPECT_EQ(Output(), "Caption: OrvZel - Partners\nContacts: open\n");
+    EXPECT_EQ(Output(), "Caption: OrvZel - Partners\nContacts: open\n" + InternetOff);
 }
 
 TEST_F(OrvZelProgram, MakesAndUpdatesTheQueryDatabaseOfTheCurrentDatabase)
@@ -202,7 +202,7 @@ TEST_F(OrvZelProgram, ADatabaseNameWithQuotesAndSpacesOpensAsGiven)
     const std::string Named = FFolder.File("say \"hi\" \\.zel");
     fs::rename(FDatabase, Named);
     EXPECT_EQ(Run({Named}, "close"), 0);
-    EXPECT_EQ(Output(), "Caption: OrvZel - say \"hi\" \\\nContacts: open\n");
+    EXPECT_EQ(Output(), "Caption: OrvZel - say \"hi\" \\\nContacts: open\n" + InternetOff);
 }
 
 TEST_F(OrvZelProgram, AFirstStartAsksToCreateADatabaseUntilOneHasBeenOpen)
@@ -227,7 +227,7 @@ TEST_F(OrvZelProgram, AFolderNamedLikeADatabaseIsReportedOnce)
     const std::string Folder = FFolder.File("Folder.zel");
     fs::create_directory(Folder);
     EXPECT_EQ(Run({Folder}, "close"), 0);
-    EXPECT_EQ(Output(), Folder + " \r\nThis is a folder, not an OrvZel database.\nCaption: OrvZel\nContacts: closed\n");
+    EXPECT_EQ(Output(), Folder + " \r\nThis is a folder, not an OrvZel database.\nCaption: OrvZel\nContacts: closed\n" + InternetOff);
 }
 
 TEST_F(OrvZelProgram, AnErrorThatEndsTheStartSaysHowFarItCame)
