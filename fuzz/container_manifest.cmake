@@ -1,1 +1,1 @@
-orv_fuzz_target(fuzz_container_manifest ${CMAKE_CURRENT_SOURCE_DIR}/container_manifest.cpp OrvCrypt)
+orv_fuzz_target(fuzz_container_manifest ${CMAKE_CURRENT_SOURCE_DIR}/container_manifest.cpp OrvCryptLib)
