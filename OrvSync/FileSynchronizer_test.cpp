@@ -230,6 +230,8 @@ TEST_F(FolderPair, NamesTooLongForTheStateFileAreFoundAgainByTheirFullName)
     Write(Local(Deep + "long.txt"), "l");
     Write(Local(Deep + "long2.txt"), "m");
     Write(Local("caf\xc3\xa9-\xce\xb1.txt"), "greek"); // not all of it fits the code page
+    for (const char* Other : {"1.txt", "2.txt", "3.txt"})
+        Write(Local(Other), Other);
     Sync.Synchronize(false);
     Sync.Synchronize(false);
     EXPECT_EQ(Sync.GetReconIDs()->Count(), 0);

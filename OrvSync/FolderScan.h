@@ -1,5 +1,7 @@
 // Listing the two folder trees of a pair, each on a worker thread of its own.
-// Symbolic links are listed apart and never followed.
+// Symbolic links are listed apart and never followed; only regular files and
+// folders are reported, everything else (pipes, sockets, devices) is listed
+// apart, as are the copy's own temporary files. Each entry is read once.
 //
 // Each thread fills only its own list and reads only its own root; the
 // calling thread touches neither until both have ended, so nothing is locked.
@@ -11,6 +13,8 @@
 #include "SysTypes.h"
 
 #include <functional>
+#include <stop_token>
+#include <string_view>
 #include <vector>
 
 class TSyncItemList;
@@ -22,6 +26,9 @@ struct TTimeStampReport {
     TDateTime TimeStamp = 0;
     Integer Attributes = 0;
     Int64 Size = 0;
+    // The last write exactly as the file system holds it.
+    Int64 MTimeSec = 0;
+    long MTimeNsec = 0;
     void SetTimeStamp(TDateTime Value) { TimeStamp = Value; }
 };
 
@@ -33,11 +40,25 @@ struct TFileScan {
     // lead to are reported, so a link to a folder above cannot make the scan
     // go round, and nothing is copied into or deleted through a link.
     std::vector<WideString> Links;
+    // Entries that are neither regular files nor folders, relative to the root.
+    std::vector<WideString> Others;
+    // Temporary files a killed copy left, relative to the root.
+    std::vector<WideString> StaleTemps;
+    // Entries whose full name is longer than the system allows, relative to
+    // the root: they and what lies below them are left alone.
+    std::vector<WideString> TooLong;
 };
+
+// The attribute word of an entry: folder or file, read-only when its owner
+// may not write it, hidden when its name begins with a dot.
+Integer EntryAttributes(bool IsFolder, bool OwnerMayWrite, bool DotName);
+// Whether a file name is one the copy gives its temporary files.
+bool IsCopyTempName(std::string_view Name);
 
 // MakePath(Folder) + Name.
 WideString BuildPath(const WideString& Folder, const WideString& Name);
-void GetFileList(const WideString& Root, TFileScan& Scan, bool FoldersOnly, const WideString& SingleName);
+void GetFileList(const WideString& Root, TFileScan& Scan, bool FoldersOnly, const WideString& SingleName,
+                 std::stop_token Stop = {});
 void GetABFileLists(TFileScan& LocalScan, const WideString& LocalRoot, TFileScan& RemoteScan,
                     const WideString& RemoteRoot, bool FoldersOnly, const WideString& SingleName,
                     const std::function<void(const WideString&, Integer)>& BeginBar,

@@ -141,9 +141,7 @@ std::vector<WideString> TMainSyncForm::RunWarnings() const
         TOrvIntegerList* Conflicts = Synchronizer->GetConflictReconIDs();
         for (int C = 0; C < Conflicts->Count(); ++C)
             if (Synchronizer->SyncItemList()->GetSyncItem((*Conflicts)[C])->Action == saSkip)
-                Warnings.push_back(WideFormat(u"%s was changed on both sides and is left as it is.",
-                                              {Synchronizer->GetLocalPath((*Conflicts)[C]) +
-                                               Synchronizer->GetItemName((*Conflicts)[C])}));
+                Warnings.push_back(Synchronizer->DescribeConflict((*Conflicts)[C]));
     }
     return Warnings;
 }

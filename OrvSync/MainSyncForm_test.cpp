@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 TFileSynchronizer* Pair(const WideString& Local, const WideString& Remote)
@@ -91,12 +93,14 @@ public:
     using TFileSynchronizer::ReadValues;
 };
 
-TEST(FileSynchronizerDialog, EditsThePairAndRefusesFoldersThatDoNotExist)
+TEST(FileSynchronizerDialog, EditsThePairAndRefusesFoldersThatDoNotExistOrLieInsideTheOther)
 {
     TTempFolder Temp;
+    std::filesystem::create_directories(Temp.File("local/Backup"));
+    std::filesystem::create_directories(Temp.File("remote"));
     TDialogUnderTest Sync(nullptr);
-    Sync.SetLocalPath(Temp.WidePath());
-    Sync.SetRemotePath(Temp.WidePath());
+    Sync.SetLocalPath(Temp.WideFile("local"));
+    Sync.SetRemotePath(Temp.WideFile("remote"));
     Sync.SingleFileName = u"notes.txt";
     Sync.ReadValues();
     EXPECT_EQ(Sync.Caption(), u"Files and Folders");
@@ -120,7 +124,11 @@ TEST(FileSynchronizerDialog, EditsThePairAndRefusesFoldersThatDoNotExist)
     } catch (const EOrvGeneralError& E) {
         EXPECT_EQ(E.Message(), Temp.WideFile("missing") + u" doesn't exist.");
     }
-    RemoteEdit->SetText(Temp.WidePath());
+    for (const char* Inner : {"local/Backup", "local/", "local/Backup/.."}) {
+        RemoteEdit->SetText(Temp.WideFile(Inner));
+        EXPECT_THROW(Sync.ApplyValues(), EOrvGeneralError) << Inner;
+    }
+    RemoteEdit->SetText(Temp.WideFile("remote"));
     dynamic_cast<TOrvCheckBox*>(Sync.FindComponent(u"SingleFileCheck"))->SetChecked(false);
     Sync.ApplyValues();
     EXPECT_EQ(Sync.SingleFileName, u"");
