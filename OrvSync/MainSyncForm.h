@@ -7,6 +7,7 @@
 #include "OrvMenus.h"
 #include "OrvQVForms.h"
 
+#include <exception>
 #include <vector>
 
 class TSynchronizerListView;
@@ -28,8 +29,11 @@ public:
     TOrvPopupMenu* AddSynchronizerMenu() const { return AddPopupMenu; }
     // What each synchronizer left alone in the last run, and why.
     std::vector<WideString> RunWarnings() const;
-    // Whether a run ends with its warnings in a message box.
+    // Whether a run ends with its warnings in a message box (and trouble
+    // with the settings is shown as well as written to standard error).
     bool ShowWarningsAfterRun = true;
+    // Set once the settings could not be read or saved: the program ends with exit code 1.
+    static inline bool SettingsTrouble = false;
 
     void DelActionExecute(TObject*);
     void DelActionUpdate(TObject*);
@@ -53,6 +57,7 @@ protected:
 
 private:
     void InitAddMenu();
+    void ReportSettingsTrouble(const WideString& What, const std::exception& Error);
     void BeforeSync(TObject*);
     void AfterSync(TObject*);
 
@@ -71,4 +76,5 @@ private:
     TOrvMainMenu* MainMenu1 = nullptr;
     TOrvMenuItem* Add1 = nullptr;
     TOrvPopupMenu* PopupMenu1 = nullptr;
+    bool FSettingsLoaded = false;
 };

@@ -98,16 +98,38 @@ void TSynchronizerList::Exchange(int I, int J)
 
 void TSynchronizerList::Clear() { FItems.clear(); }
 
+namespace {
+
+WideString SyncroKey(const WideString& Path, int Place)
+{
+    return RegAbsolutePath(Path) + u"\\Syncro_" + WideFormat(u"%d", {Place});
+}
+
+} // namespace
+
 void TSynchronizerList::SaveSyncroListToRegistry(HKEY RootKey, const WideString& Path)
 {
     TOrvRegistryQV Registry;
     Registry.SetRootKey(RootKey);
-    Registry.DeleteKey(RegAbsolutePath(Path));
+    if (FForeignPlaces.empty())
+        Registry.DeleteKey(RegAbsolutePath(Path));
     Registry.GotoKey(Path, true);
-    Registry.WriteInteger(u"Count", Count());
+    const int Saved = Registry.ValueExists(u"Count") ? Registry.ReadInteger(u"Count") : 0;
+    // The places the list's synchronizers take: every place no foreign entry holds.
+    std::vector<int> Places;
+    for (int Place = 0; static_cast<int>(Places.size()) < Count(); ++Place)
+        if (!std::binary_search(FForeignPlaces.begin(), FForeignPlaces.end(), Place))
+            Places.push_back(Place);
+    int Total = Places.empty() ? 0 : Places.back() + 1;
+    if (!FForeignPlaces.empty())
+        Total = std::max(Total, FForeignPlaces.back() + 1);
+    Registry.WriteInteger(u"Count", Total);
+    for (int Place = 0; Place < std::max(Saved, Total); ++Place)
+        if (!std::binary_search(FForeignPlaces.begin(), FForeignPlaces.end(), Place))
+            Registry.DeleteKey(SyncroKey(Path, Place));
     for (int I = 0; I < Count(); ++I) {
         Registry.CloseKey();
-        Registry.GotoKey(RegAbsolutePath(Path) + u"\\Syncro_" + WideFormat(u"%d", {I}), true);
+        Registry.GotoKey(SyncroKey(Path, Places[static_cast<std::size_t>(I)]), true);
         Registry.WriteString(u"ClassName", GetSynchronizer(I)->ClassInfo().Name());
         GetSynchronizer(I)->SaveToRegistry(Registry);
     }
@@ -117,6 +139,7 @@ void TSynchronizerList::SaveSyncroListToRegistry(HKEY RootKey, const WideString&
 void TSynchronizerList::LoadSyncroListFromRegistry(HKEY RootKey, const WideString& Path)
 {
     Clear();
+    FForeignPlaces.clear();
     TOrvRegistryQV Registry;
     Registry.SetRootKey(RootKey);
     if (!Registry.KeyExists(RegAbsolutePath(Path)))
@@ -125,12 +148,15 @@ void TSynchronizerList::LoadSyncroListFromRegistry(HKEY RootKey, const WideStrin
     const Integer Saved = Registry.ReadIntegerDef(u"Count", 0);
     for (Integer I = 0; I < Saved; ++I) {
         Registry.CloseKey();
-        const WideString Key = RegAbsolutePath(Path) + u"\\Syncro_" + WideFormat(u"%d", {I});
-        if (!Registry.OpenKey(Key, false))
+        if (!Registry.OpenKey(SyncroKey(Path, I), false))
             continue;
-        const TClassInfo* Class = SyncroClassByName(Registry.ReadString(u"ClassName"));
-        if (!Class)
+        const WideString ClassName = Registry.ReadStringDef(u"ClassName", WideString());
+        const TClassInfo* Class = SyncroClassByName(ClassName);
+        if (!Class) {
+            if (!ClassName.empty())
+                FForeignPlaces.push_back(I);
             continue;
+        }
         std::unique_ptr<TSynchronizer> Synchronizer(CreateSynchronizer(*Class));
         Synchronizer->LoadFromRegistry(Registry);
         Add(Synchronizer.release());
