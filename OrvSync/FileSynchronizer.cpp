@@ -270,10 +270,10 @@ bool SameContents(const WideString& A, const WideString& B)
 void TDOSSynchronizer::JudgeWholeHourShifts()
 {
     TSyncItemList& List = *SyncItemList();
+    // Per side, the items only shifted by whole hours, by the hours.
+    std::array<std::map<long, std::vector<TSyncItem*>>, 2> Shifted;
     for (TSyncSide S : {sdLocal, sdRemote}) {
-        const TSyncSide O = S == sdLocal ? sdRemote : sdLocal;
         int SyncedHere = 0, Unchanged = 0;
-        std::map<long, std::vector<TSyncItem*>> Shifted;
         for (int I = 0; I < List.Count(); ++I) {
             TSyncItem& Item = *List.GetSyncItem(I);
             const TDateTime Last = Item.GetLastSync(S), Now = Item.GetTimeStamp(S);
@@ -283,23 +283,26 @@ void TDOSSynchronizer::JudgeWholeHourShifts()
             if (!Item.ItemChanged(S))
                 ++Unchanged;
             else if (HasDifferenceFromTimeZone(Now, Last, Item.GetTolerance(S)))
-                Shifted[std::lround((Now - Last) * 24)].push_back(&Item);
+                Shifted[S][std::lround((Now - Last) * 24)].push_back(&Item);
         }
-        if (Shifted.empty())
-            continue;
         // Every file moved by the same hours: the file system or its time zone did, not the user.
-        const bool TreeShifted =
-            Unchanged == 0 && Shifted.size() == 1 && Shifted.begin()->second.size() * 2 > std::size_t(SyncedHere);
-        for (auto& [Hours, Items] : Shifted)
+        if (Unchanged == 0 && Shifted[S].size() == 1 && Shifted[S].begin()->second.size() * 2 > std::size_t(SyncedHere)) {
+            for (TSyncItem* Item : Shifted[S].begin()->second)
+                Item->SetTimeStampExact(S, Item->GetLastSync(S));
+            Shifted[S].clear();
+        }
+    }
+    // Otherwise a shifted file is unchanged only when it still equals its unchanged twin.
+    for (TSyncSide S : {sdLocal, sdRemote}) {
+        const TSyncSide O = S == sdLocal ? sdRemote : sdLocal;
+        for (auto& [Hours, Items] : Shifted[S])
             for (TSyncItem* Item : Items) {
-                bool Same = TreeShifted;
-                if (!Same && Item->GetTimeStamp(O) != 0 && !Item->ItemChanged(O)) {
-                    const TTimeStampReport* Here = Side(S).Find(Item->StringIDKey());
-                    const TTimeStampReport* There = Side(O).Find(Item->StringIDKey());
-                    Same = Here && There && Here->Size == There->Size &&
-                           SameContents(BuildPath(Root(S), Here->Name), BuildPath(Root(O), There->Name));
-                }
-                if (Same)
+                if (Item->GetTimeStamp(O) == 0 || Item->ItemChanged(O))
+                    continue;
+                const TTimeStampReport* Here = Side(S).Find(Item->StringIDKey());
+                const TTimeStampReport* There = Side(O).Find(Item->StringIDKey());
+                if (Here && There && Here->Size == There->Size &&
+                    SameContents(BuildPath(Root(S), Here->Name), BuildPath(Root(O), There->Name)))
                     Item->SetTimeStampExact(S, Item->GetLastSync(S));
             }
     }

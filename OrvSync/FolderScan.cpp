@@ -10,6 +10,7 @@
 #include "SyncItemList.h"
 #include "UnicodeText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
@@ -132,11 +133,11 @@ void ScanFolder(TScanContext& Context, int FolderFd, const std::string& Relative
 } // namespace
 
 void GetFileList(const WideString& Root, TFileScan& Scan, bool FoldersOnly, const WideString& SingleName,
-                 std::stop_token Stop)
+                 std::stop_token Stop, std::size_t LongestRoot)
 {
     Scan = TFileScan();
     const std::string Folder = WideToFileName(MakePath(Root));
-    TScanContext Context{Scan, MakePath(Root), Folder.size(), FoldersOnly, Orv_WideUpperCase(SingleName), Stop};
+    TScanContext Context{Scan, MakePath(Root), std::max(Folder.size(), LongestRoot), FoldersOnly, Orv_WideUpperCase(SingleName), Stop};
     const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (Fd < 0) {
         Scan.Complete = false;
@@ -177,14 +178,17 @@ void GetABFileLists(TFileScan& LocalScan, const WideString& LocalRoot, TFileScan
     // Both threads wait on the latch so that they start together. A cancel
     // raised by the progress methods stops both scans; the threads are
     // joined whatever happens.
+    // A name is left alone when it would be too long under either root.
+    const std::size_t LongestRoot =
+        std::max(WideToFileName(MakePath(LocalRoot)).size(), WideToFileName(MakePath(RemoteRoot)).size());
     std::latch Start(1);
     std::jthread Local([&](std::stop_token Stop) {
         Start.wait();
-        GetFileList(LocalRoot, LocalScan, FoldersOnly, SingleName, Stop);
+        GetFileList(LocalRoot, LocalScan, FoldersOnly, SingleName, Stop, LongestRoot);
     });
     std::jthread Remote([&](std::stop_token Stop) {
         Start.wait();
-        GetFileList(RemoteRoot, RemoteScan, FoldersOnly, SingleName, Stop);
+        GetFileList(RemoteRoot, RemoteScan, FoldersOnly, SingleName, Stop, LongestRoot);
     });
     try {
         BeginBar(u"Performing directory scans...", 0);

@@ -57,8 +57,10 @@ bool IsCopyTempName(std::string_view Name);
 
 // MakePath(Folder) + Name.
 WideString BuildPath(const WideString& Folder, const WideString& Name);
+// LongestRoot: the length in bytes of the longer root of the pair, so that
+// a name too long under either root is left alone on both sides.
 void GetFileList(const WideString& Root, TFileScan& Scan, bool FoldersOnly, const WideString& SingleName,
-                 std::stop_token Stop = {});
+                 std::stop_token Stop = {}, std::size_t LongestRoot = 0);
 void GetABFileLists(TFileScan& LocalScan, const WideString& LocalRoot, TFileScan& RemoteScan,
                     const WideString& RemoteRoot, bool FoldersOnly, const WideString& SingleName,
                     const std::function<void(const WideString&, Integer)>& BeginBar,

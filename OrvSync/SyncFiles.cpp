@@ -121,6 +121,11 @@ int TSyncFileSystem::ChangeMode(int Fd, mode_t Mode)
     return ::fchmod(Fd, Mode) == 0 ? 0 : errno;
 }
 
+int TSyncFileSystem::RemoveFile(const std::string& Name)
+{
+    return ::unlink(Name.c_str()) == 0 ? 0 : errno;
+}
+
 namespace {
 
 TSyncFileSystem*& Injected()
@@ -172,9 +177,8 @@ void RaiseFileError(int Error, const WideString& Action, const WideString& Name)
 
 void DeleteSyncFile(const WideString& Name)
 {
-    const std::string Bytes = WideToFileName(Name);
-    if (::unlink(Bytes.c_str()) != 0)
-        RaiseFileError(errno, u"Could not delete", Name);
+    if (const int Error = TSyncFileSystem::Current().RemoveFile(WideToFileName(Name)))
+        RaiseFileError(Error, u"Could not delete", Name);
 }
 
 bool RenameNoReplace(const WideString& OldName, const WideString& NewName)

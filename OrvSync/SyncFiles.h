@@ -14,7 +14,8 @@
 // Two steps depend on the file system and go through an injectable seam, so
 // tests can play file systems that cannot be mounted here: setting the times
 // (whole-second or two-second file systems keep coarser ones) and setting the
-// permission bits (FAT-like file systems refuse them).
+// permission bits (FAT-like file systems refuse them); so does deleting a
+// file, which some shares refuse for files in use.
 #pragma once
 
 #include "SysTypes.h"
@@ -35,6 +36,7 @@ public:
     // 0 or the errno of the failure.
     virtual int SetTimes(int Fd, const timespec Times[2]);
     virtual int ChangeMode(int Fd, mode_t Mode);
+    virtual int RemoveFile(const std::string& Name);
 
     // What the synchronizers use; the system's own unless a test put another in place.
     static TSyncFileSystem& Current();

@@ -228,13 +228,46 @@ std::uint64_t Fnv64(std::string_view Bytes)
 constexpr std::string_view CheckMagic = "OrvSync state check 1";
 
 // The check file: what the state belongs to and a checksum of its bytes,
-// then (a line of its own) the identities of the two stores.
+// then lines of their own: the checksum of the state it replaces (a kill
+// between writing the check and the state leaves that one in place) and the
+// identities of the two stores.
 std::string CheckText(const std::string& Identity, const std::string& State)
 {
     std::ostringstream Text;
     Text << CheckMagic << '\n' << std::hex << Fnv64(Identity) << '\n' << Fnv64(State) << '\n' << std::dec
          << State.size() << '\n';
     return Text.str();
+}
+
+std::string StateSum(const std::string& State)
+{
+    std::ostringstream Text;
+    Text << std::hex << Fnv64(State) << ' ' << std::dec << State.size();
+    return Text.str();
+}
+
+std::string CheckLine(const std::string& Check, std::string_view Key);
+
+bool CheckBelongs(const std::string& Check, const std::string& Identity, const std::string& State)
+{
+    if (Check.starts_with(CheckText(Identity, State)))
+        return true;
+    // The header of this pair, with the sum of another state: the one this state replaces?
+    const std::string Header = CheckText(Identity, std::string());
+    const std::size_t IdentityEnd = Header.find('\n', CheckMagic.size() + 1) + 1;
+    return Check.compare(0, IdentityEnd, Header, 0, IdentityEnd) == 0 &&
+           CheckLine(Check, "previous") == StateSum(State);
+}
+
+// The words of the check file's line that begins with Key, after the key.
+std::string CheckLine(const std::string& Check, std::string_view Key)
+{
+    std::istringstream Lines(Check);
+    std::string Line;
+    while (std::getline(Lines, Line))
+        if (Line.starts_with(Key) && Line.size() > Key.size() && Line[Key.size()] == ' ')
+            return Line.substr(Key.size() + 1);
+    return {};
 }
 
 } // namespace
@@ -259,17 +292,14 @@ void TSynchronizer::LoadState()
     // A new pair's state file is made empty, with no check beside it.
     if (!State.Folder && State.Bytes.empty() && Check.Missing)
         return;
-    const std::string Expected = CheckText(Utf16ToUtf8(StateIdentity()), State.Bytes);
-    const bool Belongs = !State.Folder && !Check.Missing && Check.Bytes.starts_with(Expected) &&
-                         State.Bytes.size() % SyncStateRecordSize == 0;
+    const bool Belongs = !State.Folder && !Check.Missing && State.Bytes.size() % SyncStateRecordSize == 0 &&
+                         CheckBelongs(Check.Bytes, Utf16ToUtf8(StateIdentity()), State.Bytes);
     if (Belongs) {
         try {
             FSyncItemList->LoadFromFile(SyncItemListFileName);
             FStateHadItems = FSyncItemList->Count() > 0;
-            std::istringstream Stores(Check.Bytes.substr(Expected.size()));
-            std::string Word;
-            if (Stores >> Word && Word == "stores")
-                Stores >> FRecordedStores[sdLocal] >> FRecordedStores[sdRemote];
+            std::istringstream Stores(CheckLine(Check.Bytes, "stores"));
+            Stores >> FRecordedStores[sdLocal] >> FRecordedStores[sdRemote];
             return;
         } catch (const EOrvInternalError&) {
             // A record with one last-sync stamp only: damaged.
@@ -304,8 +334,12 @@ void TSynchronizer::SaveState()
         if (FStoreUnproven[Side] && !FReviewed)
             Stores[Side] = FRecordedStores[Side];
     std::string Check = CheckText(Utf16ToUtf8(StateIdentity()), State);
+    const TPrivateFileRead Previous = ReadPrivateFile(SyncItemListFileName);
+    if (!Previous.Missing && !Previous.Folder)
+        Check += "previous " + StateSum(Previous.Bytes) + "\n";
     if (!Stores[sdLocal].empty() && !Stores[sdRemote].empty())
         Check += "stores " + Stores[sdLocal] + " " + Stores[sdRemote] + "\n";
-    WritePrivateFile(SyncItemListFileName, State);
+    // The check first: a kill before the state is renamed leaves the old state, which it still accepts.
     WritePrivateFile(SyncItemListFileName + u".check", Check);
+    WritePrivateFile(SyncItemListFileName, State);
 }
