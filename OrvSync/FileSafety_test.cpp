@@ -329,7 +329,7 @@ TEST_F(FileSafety, StateFilesArePrivateWrittenWholeAndAFolderInTheirPlaceIsSetAs
     EXPECT_EQ(fs::status(State + ".check").permissions(), fs::perms(0600));
     EXPECT_EQ(fs::status(fs::path(State).parent_path()).permissions(), fs::perms(0700));
     for (const auto& Entry : fs::directory_iterator(fs::path(State).parent_path()))
-        EXPECT_EQ(Entry.path().string().find(".new-"), std::string::npos) << Entry.path();
+        EXPECT_FALSE(Entry.path().string().ends_with(".new")) << Entry.path();
 
     fs::remove(State);
     fs::create_directories(State + "/inside");

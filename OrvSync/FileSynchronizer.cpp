@@ -88,6 +88,11 @@ void TDOSSynchronizer::SaveToRegistry(TOrvRegistryQV& Registry)
     Registry.WriteString(u"RemotePath", FRemotePath);
 }
 
+WideString TDOSSynchronizer::SettingsFingerprint()
+{
+    return ClassInfo().Name() + u'\n' + SyncItemListFileName + u'\n' + FLocalPath + u'\n' + FRemotePath + u'\n';
+}
+
 WideString TDOSSynchronizer::GetDisplayText(int Kind)
 {
     switch (Kind) {
@@ -725,6 +730,11 @@ void TFileSynchronizer::SaveToRegistry(TOrvRegistryQV& Registry)
     Registry.Descend(u"Dir", true);
     FDirSynchronizer->SaveToRegistry(Registry);
     Registry.Ascend();
+}
+
+WideString TFileSynchronizer::SettingsFingerprint()
+{
+    return TDOSSynchronizer::SettingsFingerprint() + SingleFileName + u'\n' + FDirSynchronizer->SettingsFingerprint();
 }
 
 void TFileSynchronizer::InternalPreviewActions()

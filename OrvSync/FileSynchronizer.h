@@ -52,6 +52,7 @@ public:
 
     void LoadFromRegistry(TOrvRegistryQV& Registry) override;
     void SaveToRegistry(TOrvRegistryQV& Registry) override;
+    WideString SettingsFingerprint() override;
     WideString GetDisplayText(int Kind) override;
     WideString GetItemName(int Index) override;
     WideString GetLocalPath(int Index) override;
@@ -145,6 +146,7 @@ public:
     void StopReplicationLife() override;
     void LoadFromRegistry(TOrvRegistryQV& Registry) override;
     void SaveToRegistry(TOrvRegistryQV& Registry) override;
+    WideString SettingsFingerprint() override;
 
     void SingleFileCheckClick(TObject*);
     void SingleFileBtnClick(TObject*);

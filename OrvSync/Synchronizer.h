@@ -56,6 +56,8 @@ public:
     virtual void StopReplicationLife();
     virtual void LoadFromRegistry(TOrvRegistryQV& Registry);
     virtual void SaveToRegistry(TOrvRegistryQV& Registry);
+    // Everything SaveToRegistry writes, as one text; empty when a type cannot tell.
+    virtual WideString SettingsFingerprint() { return WideString(); }
     // 0 the type, 1 the local store, 2 the remote store, 3 the specific detail.
     virtual WideString GetDisplayText(int Kind);
     virtual void GetManagedFilePairs(std::vector<WideString>& LocalFiles, std::vector<WideString>& RemoteFiles);

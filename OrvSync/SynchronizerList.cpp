@@ -4,6 +4,7 @@
 #include "OrvQVRegistry.h"
 #include "OrvSysUtils.h"
 #include "Synchronizer.h"
+#include "WinReg.h"
 
 #include <algorithm>
 
@@ -107,10 +108,31 @@ WideString SyncroKey(const WideString& Path, int Place)
 
 } // namespace
 
+WideString TSynchronizerList::Fingerprint()
+{
+    WideString Text;
+    for (int Place : FForeignPlaces)
+        Text += WideFormat(u"foreign %d\n", {Place});
+    for (int I = 0; I < Count(); ++I) {
+        const WideString Own = GetSynchronizer(I)->SettingsFingerprint();
+        if (Own.empty())
+            return WideString();
+        Text += Own;
+    }
+    return Text;
+}
+
 void TSynchronizerList::SaveSyncroListToRegistry(HKEY RootKey, const WideString& Path)
 {
     TOrvRegistryQV Registry;
     Registry.SetRootKey(RootKey);
+    // Each registry call is written at once: a list that did not change is
+    // not rewritten, so a program killed at its end cannot lose it.
+    const WideString Now = Fingerprint();
+    if (!Now.empty() && Now == FSavedFingerprint && Registry.KeyExists(RegAbsolutePath(Path)))
+        return;
+    // The whole list is one change of the file: a kill leaves the old list or the new one.
+    TRegistryBatch Batch(RootKey);
     if (FForeignPlaces.empty())
         Registry.DeleteKey(RegAbsolutePath(Path));
     Registry.GotoKey(Path, true);
@@ -134,6 +156,9 @@ void TSynchronizerList::SaveSyncroListToRegistry(HKEY RootKey, const WideString&
         GetSynchronizer(I)->SaveToRegistry(Registry);
     }
     Registry.CloseKey();
+    if (const DWORD Error = Batch.Commit())
+        RaiseLastOSError(static_cast<int>(Error));
+    FSavedFingerprint = Now;
 }
 
 void TSynchronizerList::LoadSyncroListFromRegistry(HKEY RootKey, const WideString& Path)
@@ -162,6 +187,7 @@ void TSynchronizerList::LoadSyncroListFromRegistry(HKEY RootKey, const WideStrin
         Add(Synchronizer.release());
     }
     Registry.CloseKey();
+    FSavedFingerprint = Fingerprint();
 }
 
 void GetAllManagedFilePairs(TSynchronizer* Synchronizer, std::vector<WideString>& LocalFiles,

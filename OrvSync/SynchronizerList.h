@@ -50,6 +50,9 @@ private:
     std::vector<std::unique_ptr<TSynchronizer>> FItems;
     // Places of the saved entries whose type is not registered, ascending.
     std::vector<int> FForeignPlaces;
+    // What the registry holds, as last loaded or saved; empty when unknown.
+    WideString FSavedFingerprint;
+    WideString Fingerprint();
 };
 
 // Every pair of files the synchronizers of each list holding Synchronizer manage.

@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,17 +35,13 @@ TPrivateFileRead ReadPrivateFile(const WideString& FileName)
 void WritePrivateFile(const WideString& FileName, std::string_view Bytes)
 {
     const std::string Name = Utf16ToUtf8(FileName);
-    std::string Temp;
-    int Fd = -1;
-    std::random_device Random;
-    for (int Attempt = 0; Fd < 0 && Attempt < 100; ++Attempt) {
-        Temp = Name + ".new-" + std::to_string(Random());
-        Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (Fd < 0 && errno != EEXIST)
-            break;
-    }
+    // One fixed name beside the file: what a kill leaves there is overwritten by the next save.
+    const std::string Temp = Name + ".new";
+    const int Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (Fd < 0)
         throw EFCreateError(WideFormat(u"Cannot create file %s", {FileName}));
+    // A file left by an older save may carry a wider mode.
+    ::fchmod(Fd, 0600);
     bool Written = true;
     for (std::size_t Done = 0; Written && Done < Bytes.size();) {
         const ssize_t Put = ::write(Fd, Bytes.data() + Done, Bytes.size() - Done);

@@ -13,7 +13,7 @@ struct TPrivateFileRead {
 };
 
 TPrivateFileRead ReadPrivateFile(const WideString& FileName);
-// Writes a temporary file of mode 0600 beside FileName, flushes it to the
+// Writes FileName + ".new" with mode 0600, flushes it to the
 // disk and renames it over FileName, so a kill leaves the old file or the
 // new one, never a part. EFCreateError or EInOutError naming the file.
 void WritePrivateFile(const WideString& FileName, std::string_view Bytes);
