@@ -78,6 +78,9 @@ void ScanFolder(TScanContext& Context, int FolderFd, const std::string& Relative
         const std::string_view Name = Entry->d_name;
         if (Name == "." || Name == "..")
             continue;
+        // The folder pass needs no look at what is plainly a file.
+        if (Context.FoldersOnly && Entry->d_type == DT_REG)
+            continue;
         struct stat Info;
         if (::fstatat(::dirfd(Folder), Entry->d_name, &Info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)

@@ -197,18 +197,19 @@ void CopyFileWithProgressBarEx(const WideString& Source, const WideString& Dest,
         const timespec Times[2] = {Before.st_atim, Before.st_mtim};
         if (const int Error = TSyncFileSystem::Current().SetTimes(Out.Get(), Times))
             RaiseFileError(Error, u"Could not set the time of", Temp);
-        struct stat After, Written;
+        // The source must not have changed while it was read; what was
+        // written is known from the writes, whose errors (late ones at the
+        // close too) end the copy.
+        struct stat After;
         if (::fstat(In.Get(), &After) != 0)
             RaiseFileError(errno, u"Could not read", Source);
-        if (Copied != SourceSize || After.st_size != SourceSize || !SameTime(Before, After))
+        if (After.st_size != SourceSize || !SameTime(Before, After))
             throw SourceChanged(Source);
-        if (::fstat(Out.Get(), &Written) != 0)
-            RaiseFileError(errno, u"Could not read", Temp);
         if (const int Error = Out.Close())
             RaiseFileError(Error, u"Could not write", Temp);
         In.Close();
-        if (Written.st_size != SourceSize)
-            throw SizeMismatch(Source, Temp, SourceSize, Written.st_size);
+        if (Copied != SourceSize)
+            throw SizeMismatch(Source, Temp, SourceSize, Copied);
 
         const auto Changed = [&] {
             return ETargetChanged(WideFormat(u"\"%s\" has changed since it was compared; it is left as it is.", {Dest}));
