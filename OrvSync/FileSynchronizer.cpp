@@ -226,7 +226,7 @@ void TDOSSynchronizer::UpdateAllTimeStamps()
         }
         Scanned.ByKey.reserve(Scanned.Scan.Reports.size());
         for (std::size_t I = 0; I < Scanned.Scan.Reports.size(); ++I)
-            Scanned.ByKey.emplace(Orv_WideUpperCase(Scanned.Scan.Reports[I].Name), I);
+            Scanned.ByKey.emplace(Scanned.Scan.Reports[I].Key, I);
         for (const auto* Names : {&Scanned.Scan.Links, &Scanned.Scan.Others, &Scanned.Scan.TooLong})
             for (const WideString& Name : *Names)
                 Scanned.LeftAloneKeys.insert(Orv_WideUpperCase(Name));
@@ -491,7 +491,7 @@ void TDOSSynchronizer::DoActions()
     EndBar();
     TSyncItemList& List = *SyncItemList();
     for (const TTimeStampReport& Local : FLocal.Scan.Reports) {
-        const WideString Key = Orv_WideUpperCase(Local.Name);
+        const WideString& Key = Local.Key;
         const int Index = List.IndexOfStringID(Local.Name);
         if (Index == -1)
             continue;

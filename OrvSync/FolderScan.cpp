@@ -115,6 +115,7 @@ void ScanFolder(TScanContext& Context, int FolderFd, const std::string& Relative
             (Context.SingleKey.empty() || Orv_WideUpperCase(WidePath) == Context.SingleKey)) {
             TTimeStampReport Report;
             Report.Name = WidePath;
+            Report.Key = Orv_WideUpperCase(WidePath);
             Report.MTimeSec = Info.st_mtim.tv_sec;
             Report.MTimeNsec = Info.st_mtim.tv_nsec;
             Report.TimeStamp = SyncStampOf(Report.MTimeSec, Report.MTimeNsec);
@@ -157,9 +158,10 @@ void GetFileList(const WideString& Root, TFileScan& Scan, bool FoldersOnly, cons
     // synchronisation's keys; both are left out and the scan marked
     // incomplete, so neither is deleted or overwritten on the other's account.
     std::unordered_map<WideString, std::size_t> SeenKeys;
+    SeenKeys.reserve(Scan.Reports.size());
     std::vector<bool> Dropped(Scan.Reports.size());
     for (std::size_t I = 0; I < Scan.Reports.size(); ++I) {
-        const auto [Seen, Inserted] = SeenKeys.emplace(Orv_WideUpperCase(Scan.Reports[I].Name), I);
+        const auto [Seen, Inserted] = SeenKeys.emplace(Scan.Reports[I].Key, I);
         if (Inserted)
             continue;
         Scan.Complete = false;

@@ -23,6 +23,7 @@ enum TSyncSide : Byte;
 struct TTimeStampReport {
     Integer NumberID = 0;
     WideString Name; // relative to the scanned root, as found on disk
+    WideString Key;  // Name in upper case, made on the scan's thread
     TDateTime TimeStamp = 0;
     Integer Attributes = 0;
     Int64 Size = 0;
