@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -79,6 +80,50 @@ TEST(SynchronizerList, UnknownClassesAndMissingKeysAreSkipped)
     EXPECT_EQ(Loaded.GetSynchronizer(0)->GetDisplayText(0), u"Files");
     Loaded.AddSynchronizerByNameIndex(5); // no such type: nothing happens
     EXPECT_EQ(Loaded.Count(), 1);
+
+    // Saving keeps the entry of the type this build does not know, in its place.
+    Loaded.Add(Pair(u"/e", u"/f"));
+    Loaded.Exchange(0, 1);
+    Loaded.SaveSyncroListToRegistry(HKEY_CURRENT_USER, u"Software\\Orv\\OrvSync\\SyncroList");
+    TOrvRegistryQV Reader;
+    Reader.GotoKey(u"Software\\Orv\\OrvSync\\SyncroList\\Syncro_0", false);
+    EXPECT_EQ(Reader.ReadString(u"ClassName"), u"TOrvZelSync");
+    EXPECT_EQ(Reader.ReadString(u"LocalPath"), u"/a/");
+    TSynchronizerList Again;
+    Again.LoadSyncroListFromRegistry(HKEY_CURRENT_USER, u"Software\\Orv\\OrvSync\\SyncroList");
+    ASSERT_EQ(Again.Count(), 2);
+    EXPECT_EQ(Again.GetSynchronizer(0)->GetDisplayText(1), u"/e/");
+    EXPECT_EQ(Again.GetSynchronizer(1)->GetDisplayText(1), u"/c/");
+}
+
+TEST(SynchronizerListView, NothingChangesTheListWhileARunReviewsIt)
+{
+    TTempRegistry Registry;
+    TTempFolder Temp;
+    std::filesystem::create_directories(Temp.File("l"));
+    std::filesystem::create_directories(Temp.File("r"));
+    std::ofstream(Temp.File("l/a.txt")) << "a";
+    TSynchronizerListView View(nullptr);
+    TFileSynchronizer* Sync = Pair(Temp.WideFile("l"), Temp.WideFile("r"));
+    Sync->SyncItemListFileName = Temp.WideFile("state.snc");
+    Sync->DirSynchronizer()->SyncItemListFileName = Temp.WideFile("dirs.snc");
+    View.Synchronizers().Add(Sync);
+    View.UpdateView();
+    View.Items()->Item(0)->SetSelected(true);
+    bool Reviewed = false;
+    Sync->OnYieldToUser = [&](ISynchronizer*, bool) {
+        // What Del, Alt+Enter and Ctrl+Up/Down reach during the review.
+        Reviewed = true;
+        EXPECT_FALSE(View.DeleteSelectedValid());
+        EXPECT_FALSE(View.ShowPropertiesSelectedValid());
+        EXPECT_FALSE(View.SyncSelectedValid());
+        View.DeleteSelectedItems();
+        return true;
+    };
+    View.SyncSelected();
+    EXPECT_TRUE(Reviewed);
+    EXPECT_EQ(View.Synchronizers().Count(), 1);
+    EXPECT_TRUE(View.DeleteSelectedValid());
 }
 
 } // namespace
