@@ -223,7 +223,9 @@ TEST_F(FileSafety, CoarseTimesAndRefusedModesNeitherRepeatCopiesNorFailThem)
     EXPECT_EQ(Tree(Local("")), Tree(Remote("")));
     Sync.Synchronize(true);
     EXPECT_EQ(Sync.GetReconIDs()->Count(), 0);
-    Write(Local("f1.txt"), "edited", 10);
+    // An edit on the exact side within the coarse side's grain is still an edit.
+    Write(Local("f1.txt"), "edited");
+    fs::last_write_time(Local("f1.txt"), fs::last_write_time(Local("f1.txt")) + std::chrono::milliseconds(700));
     Sync.Synchronize(true);
     EXPECT_EQ(Read(Remote("f1.txt")), "edited");
     EXPECT_EQ(Conflicts(), 0);

@@ -241,10 +241,10 @@ void TDOSSynchronizer::UpdateAllTimeStamps()
     }
     TSyncItemList& List = *SyncItemList();
     List.WholeHourShifts = false;
+    // A side is compared with its own last synchronisation at its own grain.
     const TDateTime Finest = TSyncItemList().Tolerances[sdLocal];
-    const TDateTime Grain = std::max(FGrain[sdLocal], FGrain[sdRemote]);
     for (TSyncSide S : {sdLocal, sdRemote})
-        List.SetTolerance(S, std::max(Finest, Grain));
+        List.SetTolerance(S, std::max(Finest, FGrain[S]));
     UpdateTimeStampReportByStringID(List, sdLocal, FLocal.Scan.Reports, FLocalPath);
     UpdateTimeStampReportByStringID(List, sdRemote, FRemote.Scan.Reports, FRemotePath);
     if (!DoDirectories())
