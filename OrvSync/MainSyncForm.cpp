@@ -48,7 +48,7 @@ void TMainSyncForm::ReportSettingsTrouble(const WideString& What, const std::exc
     const auto* Known = dynamic_cast<const Exception*>(&Error);
     const WideString Text = What + u"\r\n\r\n" + (Known ? Known->Message() : Utf8ToUtf16(Error.what()));
     std::fprintf(stderr, "%s\n", Utf16ToUtf8(Text).c_str());
-    if (ShowWarningsAfterRun && !(ComponentState() & csDestroying))
+    if (!Unattended && !(ComponentState() & csDestroying))
         WideShowMessage(Text);
 }
 

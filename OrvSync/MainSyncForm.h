@@ -29,11 +29,12 @@ public:
     TOrvPopupMenu* AddSynchronizerMenu() const { return AddPopupMenu; }
     // What each synchronizer left alone in the last run, and why.
     std::vector<WideString> RunWarnings() const;
-    // Whether a run ends with its warnings in a message box (and trouble
-    // with the settings is shown as well as written to standard error).
+    // Whether a run ends with its warnings in a message box.
     bool ShowWarningsAfterRun = true;
     // Set once the settings could not be read or saved: the program ends with exit code 1.
     static inline bool SettingsTrouble = false;
+    // Set before the window is made when nobody is there to answer a message box.
+    static inline bool Unattended = false;
 
     void DelActionExecute(TObject*);
     void DelActionUpdate(TObject*);

@@ -165,6 +165,13 @@ void TSynchronizerList::LoadSyncroListFromRegistry(HKEY RootKey, const WideStrin
 {
     Clear();
     FForeignPlaces.clear();
+    // A store that cannot be read is not an empty list: saving one over it would lose it.
+    HKEY Probe = 0;
+    const DWORD Readable = RegOpenKeyExW(RootKey, u"Software", 0, KEY_READ, &Probe);
+    if (Readable == ERROR_SUCCESS)
+        RegCloseKey(Probe);
+    else if (Readable != ERROR_FILE_NOT_FOUND)
+        RaiseLastOSError(static_cast<int>(Readable));
     TOrvRegistryQV Registry;
     Registry.SetRootKey(RootKey);
     if (!Registry.KeyExists(RegAbsolutePath(Path)))

@@ -56,9 +56,10 @@ int main()
     SupportEmailAddress = SupportEmailSetting(u"\\Software\\Orv\\OrvSync");
     RegisterFileSynchronizer();
     Application()->SetTitle(u"OrvSync");
+    TMainSyncForm::Unattended = std::getenv("ORV_SYNC_RUN_ALL_AND_EXIT") != nullptr;
     TMainSyncForm* MainSyncForm = nullptr;
     Application()->CreateForm(MainSyncForm);
-    if (std::getenv("ORV_SYNC_RUN_ALL_AND_EXIT"))
+    if (TMainSyncForm::Unattended)
         return RunAllAndExit(MainSyncForm);
     Application()->Run();
     // The main form is freed at the end of Run; its save has been tried by now.

@@ -201,7 +201,7 @@ TEST_F(KilledRuns, ASettingsStoreItCannotReadEndsWithExitCodeOneAndLeavesTheStor
     const int Status = std::system(Command.c_str());
     ASSERT_TRUE(WIFEXITED(Status));
     EXPECT_EQ(WEXITSTATUS(Status), 1);
-    EXPECT_NE(Read(Temp.File("stderr")).find("OrvSync's settings cannot be"), std::string::npos);
+    EXPECT_NE(Read(Temp.File("stderr")).find("OrvSync's settings cannot be read"), std::string::npos);
     EXPECT_EQ(Read(Store), Garbage);
 }
 
