@@ -173,10 +173,12 @@ void CopyFileWithProgressBarEx(const WideString& Source, const WideString& Dest,
         Int64 Copied = 0;
         bool Shown = false;
         int Position = 0;
-        for (;;) {
+        // The size is known: no call is spent finding the end. A source
+        // that grows meanwhile is found by the look after the copy.
+        while (Copied < SourceSize) {
             const Int64 Got = CopyBlock(In.Get(), Out.Get(), Buffer, UseRange, Source, Temp);
             if (Got == 0)
-                break;
+                throw SourceChanged(Source);
             Copied += Got;
             if (Copied > SourceSize)
                 throw SourceChanged(Source);
