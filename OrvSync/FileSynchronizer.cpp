@@ -10,7 +10,14 @@
 #include "OrvSyncUtils.h"
 #include "OrvSysUtils.h"
 #include "SynchronizerList.h"
+#include "SyncFiles.h"
 #include "UnicodeText.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -39,6 +46,7 @@ void TDOSSynchronizer::ApplyValues()
     for (TOrvEdit* Edit : {LocalPathEdit, RemotePathEdit})
         if (!WideDirectoryExists(Edit->Text()))
             throw EOrvGeneralError(Edit->Text() + u" doesn't exist.");
+    CheckFoldersApart(LocalPathEdit->Text(), RemotePathEdit->Text());
     SetLocalPath(LocalPathEdit->Text());
     SetRemotePath(RemotePathEdit->Text());
 }
@@ -80,6 +88,11 @@ void TDOSSynchronizer::SaveToRegistry(TOrvRegistryQV& Registry)
     Registry.WriteString(u"RemotePath", FRemotePath);
 }
 
+WideString TDOSSynchronizer::SettingsFingerprint()
+{
+    return ClassInfo().Name() + u'\n' + SyncItemListFileName + u'\n' + FLocalPath + u'\n' + FRemotePath + u'\n';
+}
+
 WideString TDOSSynchronizer::GetDisplayText(int Kind)
 {
     switch (Kind) {
@@ -117,20 +130,22 @@ const TTimeStampReport* TDOSSynchronizer::TScannedSide::Find(const WideString& K
     return Found == ByKey.end() ? nullptr : &Scan.Reports[Found->second];
 }
 
-bool TDOSSynchronizer::TScannedSide::ThroughLink(const WideString& Key) const
+bool TDOSSynchronizer::TScannedSide::LeftAlone(const WideString& Key) const
 {
-    if (LinkKeys.empty())
+    if (LeftAloneKeys.empty())
         return false;
     for (std::size_t Slash = Key.find(u'/'); Slash != WideString::npos; Slash = Key.find(u'/', Slash + 1))
-        if (LinkKeys.contains(Key.substr(0, Slash)))
+        if (LeftAloneKeys.contains(Key.substr(0, Slash)))
             return true;
-    return LinkKeys.contains(Key);
+    return LeftAloneKeys.contains(Key);
 }
 
 void TDOSSynchronizer::LockReplStore()
 {
     FLocal = TScannedSide();
     FRemote = TScannedSide();
+    FHeldKeys.clear();
+    FGrain = {};
 }
 
 void TDOSSynchronizer::UnlockReplStore()
@@ -139,12 +154,61 @@ void TDOSSynchronizer::UnlockReplStore()
     FRemote = TScannedSide();
 }
 
+namespace {
+
+// The folder itself, its links resolved, with a trailing "/"; empty when it cannot be resolved.
+std::string ResolvedFolder(const WideString& Folder)
+{
+    char* Resolved = ::realpath(WideToFileName(Folder).c_str(), nullptr);
+    if (!Resolved)
+        return {};
+    std::string Result = Resolved;
+    std::free(Resolved);
+    return Result.ends_with('/') ? Result : Result + "/";
+}
+
+} // namespace
+
+void CheckFoldersApart(const WideString& LocalFolder, const WideString& RemoteFolder)
+{
+    const std::string Local = ResolvedFolder(LocalFolder), Remote = ResolvedFolder(RemoteFolder);
+    if (Local.empty() || Remote.empty())
+        return;
+    // Each run would copy the inner folder into itself once more.
+    if (Remote.starts_with(Local))
+        throw EOrvGeneralError(
+            WideFormat(u"%s lies inside %s: the two folders of a pair must lie apart.", {RemoteFolder, LocalFolder}));
+    if (Local.starts_with(Remote))
+        throw EOrvGeneralError(
+            WideFormat(u"%s lies inside %s: the two folders of a pair must lie apart.", {LocalFolder, RemoteFolder}));
+}
+
+std::array<std::string, 2> TDOSSynchronizer::StoreIdentities()
+{
+    std::array<std::string, 2> Identities;
+    for (TSyncSide S : {sdLocal, sdRemote}) {
+        struct stat Info;
+        if (::stat(WideToFileName(Root(S)).c_str(), &Info) == 0)
+            Identities[S] = std::to_string(Info.st_dev) + ":" + std::to_string(Info.st_ino);
+    }
+    return Identities;
+}
+
+void TDOSSynchronizer::RemoveStaleTemps(TSyncSide S)
+{
+    // A copy killed part-way leaves its temporary file; it is nobody's file.
+    for (const WideString& Temp : Side(S).Scan.StaleTemps)
+        ::unlink(WideToFileName(BuildPath(Root(S), Temp)).c_str());
+}
+
 void TDOSSynchronizer::UpdateAllTimeStamps()
 {
     if (!WideDirectoryExists(FLocalPath))
         throw EOrvGeneralError(FLocalPath + u" does not exist.");
     if (!WideDirectoryExists(FRemotePath))
         throw EOrvGeneralError(FRemotePath + u" is not available at this time.");
+    CheckFoldersApart(FLocalPath, FRemotePath);
+    CheckStores();
     GetABFileLists(
         FLocal.Scan, FLocalPath, FRemote.Scan, FRemotePath, DoDirectories(), SingleFileName,
         [this](const WideString& Caption, Integer Count) { BeginBar(Caption, Count); }, [this] { EndBar(); });
@@ -160,27 +224,211 @@ void TDOSSynchronizer::UpdateAllTimeStamps()
             Scanned.Scan.Problems.push_back(
                 WideFormat(u"%s is empty, though it was not at the last run.", {Root(S)}));
         }
+        Scanned.ByKey.reserve(Scanned.Scan.Reports.size());
         for (std::size_t I = 0; I < Scanned.Scan.Reports.size(); ++I)
-            Scanned.ByKey.emplace(Orv_WideUpperCase(Scanned.Scan.Reports[I].Name), I);
-        for (const WideString& Link : Scanned.Scan.Links)
-            Scanned.LinkKeys.insert(Orv_WideUpperCase(Link));
+            Scanned.ByKey.emplace(Scanned.Scan.Reports[I].Key, I);
+        for (const auto* Names : {&Scanned.Scan.Links, &Scanned.Scan.Others, &Scanned.Scan.TooLong})
+            for (const WideString& Name : *Names)
+                Scanned.LeftAloneKeys.insert(Orv_WideUpperCase(Name));
+        RemoveStaleTemps(S);
+        // File systems that keep whole or two-second times show it in every file.
+        bool Whole = !DoDirectories() && !Scanned.Scan.Reports.empty(), Even = Whole;
+        for (const TTimeStampReport& Report : Scanned.Scan.Reports) {
+            Whole = Whole && Report.MTimeNsec == 0;
+            Even = Even && Whole && Report.MTimeSec % 2 == 0;
+        }
+        FGrain[S] = Even ? 2.0 / 86400 : Whole ? 1.0 / 86400 : 0;
     }
-    UpdateTimeStampReportByStringID(*SyncItemList(), sdLocal, FLocal.Scan.Reports, FLocalPath);
-    UpdateTimeStampReportByStringID(*SyncItemList(), sdRemote, FRemote.Scan.Reports, FRemotePath);
+    TSyncItemList& List = *SyncItemList();
+    List.WholeHourShifts = false;
+    // A side is compared with its own last synchronisation at its own grain.
+    const TDateTime Finest = TSyncItemList().Tolerances[sdLocal];
+    for (TSyncSide S : {sdLocal, sdRemote})
+        List.SetTolerance(S, std::max(Finest, FGrain[S]));
+    UpdateTimeStampReportByStringID(List, sdLocal, FLocal.Scan.Reports, FLocalPath);
+    UpdateTimeStampReportByStringID(List, sdRemote, FRemote.Scan.Reports, FRemotePath);
+    if (!DoDirectories())
+        JudgeWholeHourShifts();
+}
+
+namespace {
+
+bool SameContents(const WideString& A, const WideString& B)
+{
+    std::ifstream First(WideToFileName(A), std::ios::binary), Second(WideToFileName(B), std::ios::binary);
+    if (!First || !Second)
+        return false;
+    std::vector<char> BufferA(CopyBlockSize), BufferB(CopyBlockSize);
+    for (;;) {
+        First.read(BufferA.data(), static_cast<std::streamsize>(BufferA.size()));
+        Second.read(BufferB.data(), static_cast<std::streamsize>(BufferB.size()));
+        if (First.gcount() != Second.gcount() ||
+            !std::equal(BufferA.begin(), BufferA.begin() + First.gcount(), BufferB.begin()))
+            return false;
+        if (First.gcount() == 0)
+            return First.eof() && Second.eof();
+    }
+}
+
+} // namespace
+
+void TDOSSynchronizer::JudgeWholeHourShifts()
+{
+    TSyncItemList& List = *SyncItemList();
+    // Per side, the items only shifted by whole hours, by the hours.
+    std::array<std::map<long, std::vector<TSyncItem*>>, 2> Shifted;
+    for (TSyncSide S : {sdLocal, sdRemote}) {
+        int SyncedHere = 0, Unchanged = 0;
+        for (int I = 0; I < List.Count(); ++I) {
+            TSyncItem& Item = *List.GetSyncItem(I);
+            const TDateTime Last = Item.GetLastSync(S), Now = Item.GetTimeStamp(S);
+            if (Last == 0 || Now == 0)
+                continue;
+            ++SyncedHere;
+            if (!Item.ItemChanged(S))
+                ++Unchanged;
+            else if (HasDifferenceFromTimeZone(Now, Last, Item.GetTolerance(S)))
+                Shifted[S][std::lround((Now - Last) * 24)].push_back(&Item);
+        }
+        // Every file moved by the same hours: the file system or its time zone did, not the user.
+        if (Unchanged == 0 && Shifted[S].size() == 1 && Shifted[S].begin()->second.size() * 2 > std::size_t(SyncedHere)) {
+            for (TSyncItem* Item : Shifted[S].begin()->second)
+                Item->SetTimeStampExact(S, Item->GetLastSync(S));
+            Shifted[S].clear();
+        }
+    }
+    // Otherwise a shifted file is unchanged only when it still equals its unchanged twin.
+    for (TSyncSide S : {sdLocal, sdRemote}) {
+        const TSyncSide O = S == sdLocal ? sdRemote : sdLocal;
+        for (auto& [Hours, Items] : Shifted[S])
+            for (TSyncItem* Item : Items) {
+                if (Item->GetTimeStamp(O) == 0 || Item->ItemChanged(O))
+                    continue;
+                const TTimeStampReport* Here = Side(S).Find(Item->StringIDKey());
+                const TTimeStampReport* There = Side(O).Find(Item->StringIDKey());
+                if (Here && There && Here->Size == There->Size &&
+                    SameContents(BuildPath(Root(S), Here->Name), BuildPath(Root(O), There->Name)))
+                    Item->SetTimeStampExact(S, Item->GetLastSync(S));
+            }
+    }
+}
+
+void TDOSSynchronizer::RefineDefaultAction(TSyncItem& Item)
+{
+    if (DoDirectories() || Item.GetTimeStamp(sdLocal) == 0 || Item.GetTimeStamp(sdRemote) == 0 ||
+        (Item.Action != saSameChange && Item.Action != saSkip))
+        return;
+    const TTimeStampReport* Local = FLocal.Find(Item.StringIDKey());
+    const TTimeStampReport* Remote = FRemote.Find(Item.StringIDKey());
+    if (!Local || !Remote)
+        return;
+    // Two versions with the same time may still differ.
+    if (Local->Size != Remote->Size) {
+        Item.Action = saSkip;
+        return;
+    }
+    const TDateTime Apart = std::fabs(Item.GetTimeStamp(sdLocal) - Item.GetTimeStamp(sdRemote));
+    if (Apart == 0)
+        return;
+    if (Apart <= std::max(FGrain[sdLocal], FGrain[sdRemote]))
+        Item.Action = saSameChange;
+    else if (Item.Action == saSameChange)
+        // Hours apart: the same change only when it is the same file.
+        Item.Action = SameContents(BuildPath(FLocalPath, Local->Name), BuildPath(FRemotePath, Remote->Name))
+                          ? saSameChange
+                          : saSkip;
+}
+
+void TDOSSynchronizer::HoldMassDeletions()
+{
+    // The folder pass removes only folders already empty: it cannot lose a file.
+    if (DoDirectories())
+        return;
+    TSyncItemList& List = *SyncItemList();
+    for (TSyncSide Missing : {sdLocal, sdRemote}) {
+        const TSyncSide Deleted = Missing == sdLocal ? sdRemote : sdLocal;
+        const TSyncAction Delete = Deleted == sdLocal ? saDeleteLocal : saDeleteRemote;
+        int Held = 0, Deleting = 0;
+        // Per folder: items synchronised before, and those about to be deleted.
+        std::unordered_map<WideString, std::pair<int, int>> Folders;
+        for (int I = 0; I < List.Count(); ++I) {
+            const TSyncItem& Item = *List.GetSyncItem(I);
+            if (!Item.WasPreviouslySynced())
+                continue;
+            ++Held;
+            const WideString& Key = Item.StringIDKey();
+            const std::size_t Slash = Key.rfind(u'/');
+            auto& Folder = Folders[Slash == WideString::npos ? WideString() : Key.substr(0, Slash)];
+            ++Folder.first;
+            if (Item.Action == Delete) {
+                ++Deleting;
+                ++Folder.second;
+            }
+        }
+        if (Deleting == 0)
+            continue;
+        bool FolderEmptied = false;
+        for (const auto& [Folder, Counts] : Folders)
+            FolderEmptied = FolderEmptied || (Counts.first > 1 && Counts.second == Counts.first);
+        if (!StoreUnproven(Missing) && Deleting * 2 <= Held && !FolderEmptied)
+            continue;
+        for (int I = 0; I < List.Count(); ++I) {
+            TSyncItem& Item = *List.GetSyncItem(I);
+            if (Item.Action == Delete) {
+                Item.Action = saSkip;
+                FHeldKeys.insert(Item.StringIDKey());
+            }
+        }
+        const WideString Why =
+            StoreUnproven(Missing)
+                ? WideFormat(u"%s is not the folder that was synchronised at the last run.", {Root(Missing)})
+                : WideFormat(u"%s lacks %d of the %d entries it held at the last run%s.",
+                             {Root(Missing), Deleting, Held,
+                              WideString(FolderEmptied ? u", all of a folder's among them" : u"")});
+        Warnings.push_back(Why + WideFormat(u" The %d deletions this would make in %s are held: nothing is deleted "
+                                            u"there unless you choose so in the review.",
+                                            {Deleting, Root(Deleted)}));
+    }
+}
+
+WideString TDOSSynchronizer::DescribeConflict(int Index)
+{
+    const TSyncItem& Item = *SyncItemList()->GetSyncItem(Index);
+    const WideString Name = GetLocalPath(Index) + GetItemName(Index);
+    if (FHeldKeys.contains(Item.StringIDKey())) {
+        const TSyncSide Missing = Item.GetTimeStamp(sdLocal) == 0 ? sdLocal : sdRemote;
+        const TSyncSide Kept = Missing == sdLocal ? sdRemote : sdLocal;
+        return WideFormat(u"%s is missing from %s and was not deleted from %s.",
+                          {Item.StringID(), Root(Missing), Root(Kept)});
+    }
+    if (Item.GetTimeStamp(sdLocal) == 0 || Item.GetTimeStamp(sdRemote) == 0) {
+        const TSyncSide Missing = Item.GetTimeStamp(sdLocal) == 0 ? sdLocal : sdRemote;
+        const TSyncSide Kept = Missing == sdLocal ? sdRemote : sdLocal;
+        return WideFormat(u"%s was deleted in %s and changed in %s, and is left as it is.",
+                          {Item.StringID(), Root(Missing), Root(Kept)});
+    }
+    return TSynchronizer::DescribeConflict(Index);
 }
 
 void TDOSSynchronizer::InternalPreviewActions()
 {
     // The link is the user's to keep; what it leads to is another tree.
-    for (TSyncSide S : {sdLocal, sdRemote})
+    for (TSyncSide S : {sdLocal, sdRemote}) {
         for (const WideString& Link : Side(S).Scan.Links)
             Warnings.push_back(WideFormat(u"%s is a symbolic link; it and what it leads to are left alone.",
                                           {BuildPath(Root(S), Link)}));
-    if (!FLocal.LinkKeys.empty() || !FRemote.LinkKeys.empty()) {
+        for (const WideString& Other : Side(S).Scan.Others)
+            Warnings.push_back(WideFormat(u"%s is not a regular file (a pipe, socket or device); it is left alone.",
+                                          {BuildPath(Root(S), Other)}));
+        for (const WideString& Long : Side(S).Scan.TooLong)
+            Warnings.push_back(WideFormat(u"%s is longer than the system allows; it and what lies in it are left alone.",
+                                          {BuildPath(Root(S), Long)}));
+    }
+    if (!FLocal.LeftAloneKeys.empty() || !FRemote.LeftAloneKeys.empty()) {
         TSyncItemList& List = *SyncItemList();
         for (int I = 0; I < List.Count(); ++I) {
             TSyncItem& Item = *List.GetSyncItem(I);
-            if (FLocal.ThroughLink(Item.StringIDKey()) || FRemote.ThroughLink(Item.StringIDKey()))
+            if (FLocal.LeftAlone(Item.StringIDKey()) || FRemote.LeftAlone(Item.StringIDKey()))
                 Item.Action = saNone;
         }
     }
@@ -199,6 +447,7 @@ void TDOSSynchronizer::InternalPreviewActions()
         Warnings.push_back(WideFormat(u"Because %s could not be read completely, nothing is deleted in %s.",
                                       {Root(S), Root(S == sdLocal ? sdRemote : sdLocal)}));
     }
+    HoldMassDeletions();
 }
 
 WideString TDOSSynchronizer::FullName(TSyncSide S, const TSyncItem& Item)
@@ -229,8 +478,8 @@ bool TDOSSynchronizer::UnchangedSinceScan(TSyncSide S, const TSyncItem& Item, co
 void TDOSSynchronizer::LeaveForNextRun(TSyncItem& Item, const WideString& Reason)
 {
     const TDateTime Stamp = Item.GetLastSync(sdLocal);
-    Item.SetTimeStamp(sdLocal, Stamp);
-    Item.SetTimeStamp(sdRemote, Stamp);
+    Item.SetTimeStampExact(sdLocal, Stamp);
+    Item.SetTimeStampExact(sdRemote, Stamp);
     Warnings.push_back(Reason);
 }
 
@@ -242,7 +491,7 @@ void TDOSSynchronizer::DoActions()
     EndBar();
     TSyncItemList& List = *SyncItemList();
     for (const TTimeStampReport& Local : FLocal.Scan.Reports) {
-        const WideString Key = Orv_WideUpperCase(Local.Name);
+        const WideString& Key = Local.Key;
         const int Index = List.IndexOfStringID(Local.Name);
         if (Index == -1)
             continue;
@@ -261,7 +510,17 @@ namespace {
 
 bool ExistsAs(const WideString& Name, bool Folder)
 {
-    return Folder ? WideDirectoryExists(Name) : WideFileExists(Name);
+    TFileStat Stat;
+    return StatEntry(Name, Stat) && Stat.Kind == (Folder ? TEntryKind::Folder : TEntryKind::File);
+}
+
+DWORD AttributesOf(const WideString& Name)
+{
+    TFileStat Stat;
+    if (!StatEntry(Name, Stat))
+        return INVALID_FILE_ATTRIBUTES;
+    const WideString Last = WideExtractFileName(WideExcludeTrailingBackslash(Name));
+    return EntryAttributes(Stat.Kind == TEntryKind::Folder, !Stat.ReadOnly(), !Last.empty() && Last[0] == u'.');
 }
 
 } // namespace
@@ -309,11 +568,10 @@ void TDOSSynchronizer::InvestigateAttribChangeOnSyncItem(TSyncItem& Item)
     if (!BothSidesExist(Item, Local, Remote, LFull, RFull))
         return;
     const auto A = static_cast<DWORD>(Item.NumberID());
-    const DWORD B = GetFileAttributesW(LFull.c_str());
-    const DWORD C = GetFileAttributesW(RFull.c_str());
+    const DWORD B = AttributesOf(LFull);
+    const DWORD C = AttributesOf(RFull);
     auto Take = [](const WideString& Name, DWORD Attributes) {
-        if (!SetFileAttributesW(Name.c_str(), Attributes))
-            RaiseLastOSError(static_cast<int>(GetLastError()));
+        SetSyncReadOnly(Name, Attributes & FILE_ATTRIBUTE_READONLY);
     };
     if (A == B && B == C)
         return;
@@ -351,14 +609,13 @@ void TDirSynchronizer::DoActionFor(int Index)
     const WideString L = FullName(sdLocal, Item);
     const WideString R = FullName(sdRemote, Item);
     auto Create = [](const WideString& Source, const WideString& Target) {
-        OrvForceDirectories(Target);
-        const DWORD Attributes = GetFileAttributesW(Source.c_str());
-        if (Attributes != INVALID_FILE_ATTRIBUTES)
-            SetFileAttributesW(Target.c_str(), Attributes);
+        ForceSyncFolders(Target);
+        TFileStat Stat;
+        if (StatEntry(Source, Stat))
+            SetSyncReadOnly(Target, Stat.ReadOnly());
     };
     auto Remove = [&](const WideString& Folder, TSyncSide Removed) {
-        UndoReadOnlyIfExists(Folder);
-        if (RemoveDirectoryW(WideExcludeTrailingBackslash(Folder).c_str()))
+        if (RemoveSyncFolder(WideExcludeTrailingBackslash(Folder)))
             Item.SetTimeStamp(Removed, 0);
         else {
             // Not empty or in use: it stays on both sides and counts as in step.
@@ -475,6 +732,11 @@ void TFileSynchronizer::SaveToRegistry(TOrvRegistryQV& Registry)
     Registry.Ascend();
 }
 
+WideString TFileSynchronizer::SettingsFingerprint()
+{
+    return TDOSSynchronizer::SettingsFingerprint() + SingleFileName + u'\n' + FDirSynchronizer->SettingsFingerprint();
+}
+
 void TFileSynchronizer::InternalPreviewActions()
 {
     TDOSSynchronizer::InternalPreviewActions();
@@ -521,13 +783,12 @@ void TFileSynchronizer::DoActionFor(int Index)
                                       ? FullName(To, Item)
                                       : WideExtractFilePath(FullName(To, Item)) + WideExtractFileName(Source);
         try {
-            OrvForceDirectories(WideExtractFilePath(Target));
             const TCopyTargetState Expected = ScannedState(To, Item);
             if (CopyProgress)
                 CopyFileWithProgressBarEx(Source, Target, false, CopyProgress, &Expected);
             else
                 CopyFileWithProgressDlgEx(Source, Target, false, WideString(), &Expected);
-            Item.SetTimeStamp(To, Item.GetTimeStamp(From));
+            Item.SetTimeStampExact(To, Item.GetTimeStamp(From));
             // The copy carries the source's attributes: both sides now agree.
             if (const TTimeStampReport* Scanned = Side(From).Find(Item.StringIDKey()))
                 Item.UpdateNumberID(Scanned->Attributes);
@@ -537,7 +798,9 @@ void TFileSynchronizer::DoActionFor(int Index)
             LeaveForNextRun(Item, E.Message() + u" It is shown as a conflict at the next run.");
         } catch (const std::exception& E) {
             const auto* Error = dynamic_cast<const Exception*>(&E);
-            LeaveForNextRun(Item, Error ? Error->Message() : Utf8ToUtf16(E.what()));
+            RunFailed = true;
+            LeaveForNextRun(Item, WideFormat(u"\"%s\" was not copied to %s: %s",
+                                             {Source, Root(To), Error ? Error->Message() : Utf8ToUtf16(E.what())}));
         }
         return;
     }
@@ -548,8 +811,15 @@ void TFileSynchronizer::DoActionFor(int Index)
             LeaveForNextRun(Item, WideFormat(u"\"%s\" has changed since it was compared; it is not deleted.", {Name}));
             return;
         }
-        ForceDeleteFile(Name);
-        Item.SetTimeStamp(Deleted, 0);
+        try {
+            DeleteSyncFile(Name);
+        } catch (const Exception& E) {
+            // One file that cannot go does not keep the others from being carried.
+            RunFailed = true;
+            LeaveForNextRun(Item, E.Message() + u" It is tried again at the next run.");
+            return;
+        }
+        Item.SetTimeStampExact(Deleted, 0);
     }
 }
 
@@ -560,6 +830,7 @@ void TFileSynchronizer::DoActions()
     FDirSynchronizer->SetRemotePath(RemotePath());
     // The folder pass meets the same links and unreadable folders: each is told once.
     auto TakeWarnings = [this] {
+        RunFailed = RunFailed || FDirSynchronizer->RunFailed;
         for (const WideString& Warning : FDirSynchronizer->Warnings)
             if (std::find(Warnings.begin(), Warnings.end(), Warning) == Warnings.end())
                 Warnings.push_back(Warning);

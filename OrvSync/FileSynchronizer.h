@@ -12,7 +12,17 @@
 //  - a target is replaced or deleted only when it is still as the scan found
 //    it; otherwise the item is left alone as a conflict for the next run;
 //  - symbolic links are not followed: an item that is a link on either side,
-//    or lies beyond one, is left alone and the user told.
+//    or lies beyond one, is left alone and the user told; so is an entry that
+//    is no regular file (a pipe, a socket, a device) and one whose full name
+//    is longer than the system allows;
+//  - a run that would delete more than half of what one side held at the last
+//    run, or every file of a folder, or that meets a root other than the one
+//    the state file knows, holds those deletions: they are shown as conflicts
+//    for the user to choose, and unattended runs do not make them;
+//  - equal times with different sizes are a conflict; times a whole number of
+//    hours apart count as one only when the contents are the same or the
+//    whole tree shifted alike; times are compared at the grain of the
+//    coarser side (whole or two seconds on such file systems).
 #pragma once
 
 #include "FolderScan.h"
@@ -21,12 +31,16 @@
 #include "Synchronizer.h"
 #include "VerifiedCopy.h"
 
+#include <array>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 
 class TDOSSynchronizer : public TSynchronizer {
 public:
     explicit TDOSSynchronizer(TComponent* AOwner) : TSynchronizer(AOwner) {}
+    // Why the item at Index waits for the user, for the run's messages.
+    WideString DescribeConflict(int Index) override;
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();
 
@@ -38,6 +52,7 @@ public:
 
     void LoadFromRegistry(TOrvRegistryQV& Registry) override;
     void SaveToRegistry(TOrvRegistryQV& Registry) override;
+    WideString SettingsFingerprint() override;
     WideString GetDisplayText(int Kind) override;
     WideString GetItemName(int Index) override;
     WideString GetLocalPath(int Index) override;
@@ -57,16 +72,19 @@ protected:
     void UnlockReplStore() override;
     void UpdateAllTimeStamps() override;
     void InternalPreviewActions() override;
+    void RefineDefaultAction(TSyncItem& Item) override;
+    std::array<std::string, 2> StoreIdentities() override;
     void DoActions() override;
 
     // One side of the last scan, looked up by upper-case relative name.
     struct TScannedSide {
         TFileScan Scan;
         std::unordered_map<WideString, std::size_t> ByKey;
-        std::unordered_set<WideString> LinkKeys;
+        // Links, entries that are no regular files and names too long.
+        std::unordered_set<WideString> LeftAloneKeys;
         const TTimeStampReport* Find(const WideString& Key) const;
-        // Whether the upper-case relative name is a link or lies beyond one.
-        bool ThroughLink(const WideString& Key) const;
+        // Whether the upper-case relative name is left alone or lies beyond such an entry.
+        bool LeftAlone(const WideString& Key) const;
     };
     TScannedSide& Side(TSyncSide S) { return S == sdLocal ? FLocal : FRemote; }
     WideString Root(TSyncSide S) const { return S == sdLocal ? FLocalPath : FRemotePath; }
@@ -84,6 +102,11 @@ private:
     // exist as files (folders in the folder pass).
     bool BothSidesExist(const TSyncItem& Item, const TTimeStampReport*& Local, const TTimeStampReport*& Remote,
                         WideString& LFull, WideString& RFull);
+    // Items only shifted by whole hours that count as unchanged (see above).
+    void JudgeWholeHourShifts();
+    // Deletions that would empty too much of a side wait for a user.
+    void HoldMassDeletions();
+    void RemoveStaleTemps(TSyncSide S);
     void InvestigateNameChangeOnSyncItem(TSyncItem& Item);
     void InvestigateAttribChangeOnSyncItem(TSyncItem& Item);
 
@@ -91,6 +114,10 @@ private:
     WideString FRemotePath = u"/";
     TScannedSide FLocal;
     TScannedSide FRemote;
+    // The grain of each side's file times (days); 0 when exact.
+    std::array<TDateTime, 2> FGrain{};
+    // Upper-case keys of the items whose deletion HoldMassDeletions held.
+    std::unordered_set<WideString> FHeldKeys;
 };
 
 class TDirSynchronizer : public TDOSSynchronizer {
@@ -119,6 +146,7 @@ public:
     void StopReplicationLife() override;
     void LoadFromRegistry(TOrvRegistryQV& Registry) override;
     void SaveToRegistry(TOrvRegistryQV& Registry) override;
+    WideString SettingsFingerprint() override;
 
     void SingleFileCheckClick(TObject*);
     void SingleFileBtnClick(TObject*);
@@ -140,6 +168,9 @@ private:
     TOrvButton* SingleFileBtn = nullptr;
     TOrvOpenDialog* OpenDialog1 = nullptr;
 };
+
+// EOrvGeneralError when one folder lies inside the other (links resolved).
+void CheckFoldersApart(const WideString& LocalFolder, const WideString& RemoteFolder);
 
 // Registers "Files and Folders" (once), the first of the types OrvSync offers.
 void RegisterFileSynchronizer();

@@ -1,4 +1,4 @@
-#include "FileSynchronizer.h"
+#include "FolderPairFixture.h"
 
 #include "OrvSysUtils.h"
 #include "TempFolder.h"
@@ -15,47 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class FolderPair : public ::testing::Test {
-protected:
-    FolderPair()
-    {
-        fs::create_directories(Local("."));
-        fs::create_directories(Remote("."));
-        Sync.SetLocalPath(Utf8ToUtf16(Local("")));
-        Sync.SetRemotePath(Utf8ToUtf16(Remote("")));
-        Sync.SyncItemListFileName = Temp.WideFile("state.snc");
-        Sync.DirSynchronizer()->SyncItemListFileName = Temp.WideFile("dirs.snc");
-    }
-
-    std::string Local(const std::string& Name) const { return Temp.File("local/" + Name); }
-    std::string Remote(const std::string& Name) const { return Temp.File("remote/" + Name); }
-
-    // Writes the file with a last write some seconds from now, so that each
-    // change is seen as one whatever the clock's grain.
-    static void Write(const std::string& Path, const std::string& Contents, int SecondsFromNow = 0)
-    {
-        fs::create_directories(fs::path(Path).parent_path());
-        std::ofstream(Path, std::ios::binary | std::ios::trunc) << Contents;
-        fs::last_write_time(Path, fs::file_time_type::clock::now() + std::chrono::seconds(SecondsFromNow));
-    }
-    static std::string Read(const std::string& Path)
-    {
-        std::ifstream File(Path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(File), {}};
-    }
-    static std::set<std::string> Tree(const std::string& Root)
-    {
-        std::set<std::string> Names;
-        for (const auto& Entry : fs::recursive_directory_iterator(Root))
-            Names.insert(fs::relative(Entry.path(), Root).string() + (Entry.is_directory() ? "/" : ""));
-        return Names;
-    }
-    int Conflicts() { return Sync.GetConflictReconIDs()->Count(); }
-
-    TTempFolder Temp;
-    TFileSynchronizer Sync{nullptr};
-};
 
 TEST_F(FolderPair, TwoWayRunWithChangesOnBothSidesAndAConflict)
 {
@@ -230,6 +189,8 @@ TEST_F(FolderPair, NamesTooLongForTheStateFileAreFoundAgainByTheirFullName)
     Write(Local(Deep + "long.txt"), "l");
     Write(Local(Deep + "long2.txt"), "m");
     Write(Local("caf\xc3\xa9-\xce\xb1.txt"), "greek"); // not all of it fits the code page
+    for (const char* Other : {"1.txt", "2.txt", "3.txt"})
+        Write(Local(Other), Other);
     Sync.Synchronize(false);
     Sync.Synchronize(false);
     EXPECT_EQ(Sync.GetReconIDs()->Count(), 0);

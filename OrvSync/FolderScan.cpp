@@ -1,82 +1,167 @@
 // The two-thread folder scan.
 #include "FolderScan.h"
 
+#include "Files.h"
+#include "LastError.h"
 #include "OrvQVUtils.h"
 #include "OrvSyncUtils.h"
 #include "OrvSysUtils.h"
+#include "SyncFiles.h"
 #include "SyncItemList.h"
 #include "UnicodeText.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
 #include <latch>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 #include <unordered_map>
 
 WideString BuildPath(const WideString& Folder, const WideString& Name) { return MakePath(Folder) + Name; }
 
+bool IsCopyTempName(std::string_view Name)
+{
+    // "tmp-", hexadecimal digits, ".tmp": what the copy's temporary names look like.
+    if (Name.size() < 9 || !Name.starts_with("tmp-") || !Name.ends_with(".tmp") || Name.size() > 4 + 16 + 4)
+        return false;
+    for (char C : Name.substr(4, Name.size() - 8))
+        if (!((C >= '0' && C <= '9') || (C >= 'A' && C <= 'F')))
+            return false;
+    return true;
+}
+
+Integer EntryAttributes(bool IsFolder, bool OwnerMayWrite, bool DotName)
+{
+    return (IsFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE) | (OwnerMayWrite ? 0 : FILE_ATTRIBUTE_READONLY) |
+           (DotName ? FILE_ATTRIBUTE_HIDDEN : 0);
+}
+
 namespace {
 
-void GetFilesInToList(const WideString& Folder, TFileScan& Scan, std::size_t PrefixLength, bool FoldersOnly,
-                      const WideString& SingleName)
+struct TScanContext {
+    TFileScan& Scan;
+    WideString Root; // with its trailing "/"
+    std::size_t RootBytes; // of the root with its trailing "/"
+    bool FoldersOnly;
+    WideString SingleKey; // upper case; empty for the whole tree
+    std::stop_token Stop;
+};
+
+void ScanFolder(TScanContext& Context, int FolderFd, const std::string& Relative)
 {
-    TSearchRecW Search;
-    const Integer Found = WideFindFirst(BuildPath(Folder, u"*.*"), faAnyFile, Search);
-    if (Found != 0) {
-        // "*.*" always lists "." of a folder that can be read.
-        Scan.Complete = false;
-        Scan.Problems.push_back(WideFormat(u"The folder %s could not be read: %s", {Folder, SysErrorMessage(Found)}));
+    DIR* Folder = ::fdopendir(FolderFd);
+    if (!Folder) {
+        ::close(FolderFd);
         return;
     }
-    Integer Next = 0;
-    for (; Next == 0; Next = WideFindNext(Search)) {
-        const WideString& Name = Search.Name;
-        const bool IsFolder = (Search.Attr & faDirectory) != 0;
-        const bool DotName = !Name.empty() && Name[0] == u'.';
+    TFileScan& Scan = Context.Scan;
+    auto Unreadable = [&](const std::string& Which, int Error) {
+        Scan.Complete = false;
+        Scan.Problems.push_back(WideFormat(u"The folder %s could not be read: %s",
+                                           {Context.Root + FileNameToWide(Which),
+                                            SysErrorMessage(static_cast<int>(WinErrorFromErrno(Error)))}));
+    };
+    for (;;) {
+        if (Context.Stop.stop_requested())
+            break;
+        errno = 0;
+        const dirent* Entry = ::readdir(Folder);
+        if (!Entry) {
+            if (errno != 0)
+                Unreadable(Relative, errno);
+            break;
+        }
+        const std::string_view Name = Entry->d_name;
+        if (Name == "." || Name == "..")
+            continue;
+        // The folder pass needs no look at what is plainly a file.
+        if (Context.FoldersOnly && Entry->d_type == DT_REG)
+            continue;
+        struct stat Info;
+        if (::fstatat(::dirfd(Folder), Entry->d_name, &Info, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                Unreadable(Relative + std::string(Name), errno);
+            continue;
+        }
+        const bool IsFolder = S_ISDIR(Info.st_mode);
+        const bool DotName = Name.front() == '.';
         if (IsFolder && DotName)
             continue;
-        const WideString FullName = MakePath(Folder) + Name;
-        const WideString Relative = FullName.substr(PrefixLength);
-        if (Search.Attr & FILE_ATTRIBUTE_REPARSE_POINT) {
-            Scan.Links.push_back(Relative);
+        const std::string Path = Relative + std::string(Name);
+        if (Context.RootBytes + Path.size() >= PATH_MAX) {
+            Scan.TooLong.push_back(FileNameToWide(Path));
             continue;
         }
-        const bool Wanted = FoldersOnly ? IsFolder : !IsFolder;
-        if (Wanted && (SingleName.empty() || Orv_WideUpperCase(Relative) == Orv_WideUpperCase(SingleName))) {
+        if (S_ISLNK(Info.st_mode)) {
+            Scan.Links.push_back(FileNameToWide(Path));
+            continue;
+        }
+        if (!IsFolder && !S_ISREG(Info.st_mode)) {
+            if (!Context.FoldersOnly)
+                Scan.Others.push_back(FileNameToWide(Path));
+            continue;
+        }
+        if (!IsFolder && IsCopyTempName(Name)) {
+            if (!Context.FoldersOnly)
+                Scan.StaleTemps.push_back(FileNameToWide(Path));
+            continue;
+        }
+        const WideString WidePath = FileNameToWide(Path);
+        if (IsFolder == Context.FoldersOnly &&
+            (Context.SingleKey.empty() || Orv_WideUpperCase(WidePath) == Context.SingleKey)) {
             TTimeStampReport Report;
-            Report.Name = Relative;
-            Report.TimeStamp = FileTimeToSyncStamp(Search.FindData.ftLastWriteTime);
-            Report.Attributes = Search.Attr;
-            Report.Size = Search.Size;
+            Report.Name = WidePath;
+            Report.Key = Orv_WideUpperCase(WidePath);
+            Report.MTimeSec = Info.st_mtim.tv_sec;
+            Report.MTimeNsec = Info.st_mtim.tv_nsec;
+            Report.TimeStamp = SyncStampOf(Report.MTimeSec, Report.MTimeNsec);
+            Report.Attributes = static_cast<Integer>(EntryAttributes(IsFolder, Info.st_mode & S_IWUSR, DotName));
+            Report.Size = IsFolder ? 0 : Info.st_size;
             Scan.Reports.push_back(std::move(Report));
         }
-        if (IsFolder && SingleName.empty())
-            GetFilesInToList(FullName, Scan, PrefixLength, FoldersOnly, SingleName);
+        if (IsFolder && Context.SingleKey.empty()) {
+            const int Sub = ::openat(::dirfd(Folder), Entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (Sub < 0)
+                Unreadable(Path, errno);
+            else
+                ScanFolder(Context, Sub, Path + "/");
+        }
     }
-    WideFindClose(Search);
-    if (Next != ERROR_NO_MORE_FILES) {
-        Scan.Complete = false;
-        Scan.Problems.push_back(WideFormat(u"The folder %s could not be read: %s", {Folder, SysErrorMessage(Next)}));
-    }
+    ::closedir(Folder);
 }
 
 } // namespace
 
-void GetFileList(const WideString& Root, TFileScan& Scan, bool FoldersOnly, const WideString& SingleName)
+void GetFileList(const WideString& Root, TFileScan& Scan, bool FoldersOnly, const WideString& SingleName,
+                 std::stop_token Stop, std::size_t LongestRoot)
 {
     Scan = TFileScan();
-    const WideString Folder = MakePath(Root);
-    try {
-        GetFilesInToList(Folder, Scan, Folder.size(), FoldersOnly, SingleName);
-    } catch (const std::exception& E) {
+    const std::string Folder = WideToFileName(MakePath(Root));
+    TScanContext Context{Scan, MakePath(Root), std::max(Folder.size(), LongestRoot), FoldersOnly, Orv_WideUpperCase(SingleName), Stop};
+    const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd < 0) {
         Scan.Complete = false;
-        Scan.Problems.push_back(Utf8ToUtf16(E.what()));
+        Scan.Problems.push_back(WideFormat(u"The folder %s could not be read: %s",
+                                           {Root, SysErrorMessage(static_cast<int>(WinErrorFromErrno(errno)))}));
+        return;
+    }
+    ScanFolder(Context, Fd, std::string());
+    if (Stop.stop_requested()) {
+        Scan.Complete = false;
+        Scan.Problems.push_back(u"The scan was cancelled.");
     }
     // Names that differ only in letter case cannot be told apart by the
     // synchronisation's keys; both are left out and the scan marked
     // incomplete, so neither is deleted or overwritten on the other's account.
     std::unordered_map<WideString, std::size_t> SeenKeys;
+    SeenKeys.reserve(Scan.Reports.size());
     std::vector<bool> Dropped(Scan.Reports.size());
     for (std::size_t I = 0; I < Scan.Reports.size(); ++I) {
-        const auto [Seen, Inserted] = SeenKeys.emplace(Orv_WideUpperCase(Scan.Reports[I].Name), I);
+        const auto [Seen, Inserted] = SeenKeys.emplace(Scan.Reports[I].Key, I);
         if (Inserted)
             continue;
         Scan.Complete = false;
@@ -95,23 +180,41 @@ void GetABFileLists(TFileScan& LocalScan, const WideString& LocalRoot, TFileScan
                     const std::function<void(const WideString&, Integer)>& BeginBar,
                     const std::function<void()>& EndBar)
 {
-    // Both threads wait on the latch so that they start together.
+    // Both threads wait on the latch so that they start together. A cancel
+    // raised by the progress methods stops both scans; the threads are
+    // joined whatever happens.
+    // A name is left alone when it would be too long under either root.
+    const std::size_t LongestRoot =
+        std::max(WideToFileName(MakePath(LocalRoot)).size(), WideToFileName(MakePath(RemoteRoot)).size());
     std::latch Start(1);
-    std::thread Local([&] {
+    std::jthread Local([&](std::stop_token Stop) {
         Start.wait();
-        GetFileList(LocalRoot, LocalScan, FoldersOnly, SingleName);
+        GetFileList(LocalRoot, LocalScan, FoldersOnly, SingleName, Stop, LongestRoot);
     });
-    std::thread Remote([&] {
+    std::jthread Remote([&](std::stop_token Stop) {
         Start.wait();
-        GetFileList(RemoteRoot, RemoteScan, FoldersOnly, SingleName);
+        GetFileList(RemoteRoot, RemoteScan, FoldersOnly, SingleName, Stop, LongestRoot);
     });
-    BeginBar(u"Performing directory scans...", 0);
+    try {
+        BeginBar(u"Performing directory scans...", 0);
+    } catch (...) {
+        Local.request_stop();
+        Remote.request_stop();
+        Start.count_down();
+        throw;
+    }
     Start.count_down();
-    Local.join();
-    EndBar();
-    BeginBar(u"Waiting for remote directory scan...", 0);
-    Remote.join();
-    EndBar();
+    try {
+        Local.join();
+        EndBar();
+        BeginBar(u"Waiting for remote directory scan...", 0);
+        Remote.join();
+        EndBar();
+    } catch (...) {
+        Local.request_stop();
+        Remote.request_stop();
+        throw;
+    }
 }
 
 void UpdateTimeStampReportByStringID(TSyncItemList& List, TSyncSide Side, const std::vector<TTimeStampReport>& Reports,

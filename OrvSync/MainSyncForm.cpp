@@ -10,6 +10,9 @@
 #include "SyncMgrPanel.h"
 #include "Synchronizer.h"
 #include "SynchronizerListView.h"
+#include "UnicodeText.h"
+
+#include <cstdio>
 
 TMainSyncForm::TMainSyncForm(TComponent* AOwner) : TOrvFormQV(AOwner)
 {
@@ -29,8 +32,24 @@ TMainSyncForm::TMainSyncForm(TComponent* AOwner) : TOrvFormQV(AOwner)
     FSyncroListView->SetPopupMenu(PopupMenu1);
     FSyncroListView->BeforeSync = [this](TObject* Sender) { BeforeSync(Sender); };
     FSyncroListView->AfterSync = [this](TObject* Sender) { AfterSync(Sender); };
-    FSyncroListView->LoadFromRegistry(HKEY_CURRENT_USER, WideString(SyncroListKey));
+    try {
+        FSyncroListView->LoadFromRegistry(HKEY_CURRENT_USER, WideString(SyncroListKey));
+        FSettingsLoaded = true;
+    } catch (const std::exception& E) {
+        // A store that cannot be read is not overwritten by an empty list.
+        ReportSettingsTrouble(u"OrvSync's settings cannot be read; they are left as they are and not saved.", E);
+    }
     InitAddMenu();
+}
+
+void TMainSyncForm::ReportSettingsTrouble(const WideString& What, const std::exception& Error)
+{
+    SettingsTrouble = true;
+    const auto* Known = dynamic_cast<const Exception*>(&Error);
+    const WideString Text = What + u"\r\n\r\n" + (Known ? Known->Message() : Utf8ToUtf16(Error.what()));
+    std::fprintf(stderr, "%s\n", Utf16ToUtf8(Text).c_str());
+    if (!Unattended && !(ComponentState() & csDestroying))
+        WideShowMessage(Text);
 }
 
 TMainSyncForm::~TMainSyncForm() = default;
@@ -39,11 +58,13 @@ TMainSyncForm::~TMainSyncForm() = default;
 // A failed save is shown; it cannot stop the form going.
 void TMainSyncForm::BeforeDestruction()
 {
-    try {
-        FSyncroListView->SaveToRegistry(HKEY_CURRENT_USER, WideString(SyncroListKey));
-    } catch (...) {
-        Application()->HandleException(this);
-    }
+    // Nothing may leave a destructor: a store that cannot be written is reported.
+    if (FSettingsLoaded)
+        try {
+            FSyncroListView->SaveToRegistry(HKEY_CURRENT_USER, WideString(SyncroListKey));
+        } catch (const std::exception& E) {
+            ReportSettingsTrouble(u"OrvSync's settings cannot be saved.", E);
+        }
     TOrvFormQV::BeforeDestruction();
 }
 
@@ -146,15 +167,15 @@ std::vector<WideString> TMainSyncForm::RunWarnings() const
         TOrvIntegerList* Conflicts = Synchronizer->GetConflictReconIDs();
         for (int C = 0; C < Conflicts->Count(); ++C)
             if (Synchronizer->SyncItemList()->GetSyncItem((*Conflicts)[C])->Action == saSkip)
-                Warnings.push_back(WideFormat(u"%s was changed on both sides and is left as it is.",
-                                              {Synchronizer->GetLocalPath((*Conflicts)[C]) +
-                                               Synchronizer->GetItemName((*Conflicts)[C])}));
+                Warnings.push_back(Synchronizer->DescribeConflict((*Conflicts)[C]));
     }
     return Warnings;
 }
 
 void TMainSyncForm::DelActionExecute(TObject*)
 {
+    if (!FSyncroListView->DeleteSelectedValid())
+        return;
     if (WideMessageDlg(u"Are you sure you want to delete the selected synchronizer(s)?", mtConfirmation,
                        mbYesNoCancel, 0) == mrYes)
         FSyncroListView->DeleteSelectedItems();

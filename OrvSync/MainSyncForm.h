@@ -7,6 +7,7 @@
 #include "OrvMenus.h"
 #include "OrvQVForms.h"
 
+#include <exception>
 #include <vector>
 
 class TSynchronizerListView;
@@ -30,6 +31,10 @@ public:
     std::vector<WideString> RunWarnings() const;
     // Whether a run ends with its warnings in a message box.
     bool ShowWarningsAfterRun = true;
+    // Set once the settings could not be read or saved: the program ends with exit code 1.
+    static inline bool SettingsTrouble = false;
+    // Set before the window is made when nobody is there to answer a message box.
+    static inline bool Unattended = false;
 
     void DelActionExecute(TObject*);
     void DelActionUpdate(TObject*);
@@ -53,6 +58,7 @@ protected:
 
 private:
     void InitAddMenu();
+    void ReportSettingsTrouble(const WideString& What, const std::exception& Error);
     void BeforeSync(TObject*);
     void AfterSync(TObject*);
 
@@ -71,4 +77,5 @@ private:
     TOrvMainMenu* MainMenu1 = nullptr;
     TOrvMenuItem* Add1 = nullptr;
     TOrvPopupMenu* PopupMenu1 = nullptr;
+    bool FSettingsLoaded = false;
 };

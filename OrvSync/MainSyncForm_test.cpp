@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 TFileSynchronizer* Pair(const WideString& Local, const WideString& Remote)
@@ -108,6 +111,50 @@ TEST(SynchronizerList, UnknownClassesAndMissingKeysAreSkipped)
     Writer.WriteInteger(u"Count", 2147483647);
     Loaded.LoadSyncroListFromRegistry(HKEY_CURRENT_USER, u"Software\\Orv\\OrvSync\\SyncroList");
     EXPECT_EQ(Loaded.Count(), 1);
+
+    // Saving keeps the entry of the type this build does not know, in its place.
+    Loaded.Add(Pair(u"/e", u"/f"));
+    Loaded.Exchange(0, 1);
+    Loaded.SaveSyncroListToRegistry(HKEY_CURRENT_USER, u"Software\\Orv\\OrvSync\\SyncroList");
+    TOrvRegistryQV Reader;
+    Reader.GotoKey(u"Software\\Orv\\OrvSync\\SyncroList\\Syncro_0", false);
+    EXPECT_EQ(Reader.ReadString(u"ClassName"), u"TOrvZelSync");
+    EXPECT_EQ(Reader.ReadString(u"LocalPath"), u"/a/");
+    TSynchronizerList Again;
+    Again.LoadSyncroListFromRegistry(HKEY_CURRENT_USER, u"Software\\Orv\\OrvSync\\SyncroList");
+    ASSERT_EQ(Again.Count(), 2);
+    EXPECT_EQ(Again.GetSynchronizer(0)->GetDisplayText(1), u"/e/");
+    EXPECT_EQ(Again.GetSynchronizer(1)->GetDisplayText(1), u"/c/");
+}
+
+TEST(SynchronizerListView, NothingChangesTheListWhileARunReviewsIt)
+{
+    TTempRegistry Registry;
+    TTempFolder Temp;
+    std::filesystem::create_directories(Temp.File("l"));
+    std::filesystem::create_directories(Temp.File("r"));
+    std::ofstream(Temp.File("l/a.txt")) << "a";
+    TSynchronizerListView View(nullptr);
+    TFileSynchronizer* Sync = Pair(Temp.WideFile("l"), Temp.WideFile("r"));
+    Sync->SyncItemListFileName = Temp.WideFile("state.snc");
+    Sync->DirSynchronizer()->SyncItemListFileName = Temp.WideFile("dirs.snc");
+    View.Synchronizers().Add(Sync);
+    View.UpdateView();
+    View.Items()->Item(0)->SetSelected(true);
+    bool Reviewed = false;
+    Sync->OnYieldToUser = [&](ISynchronizer*, bool) {
+        // What Del, Alt+Enter and Ctrl+Up/Down reach during the review.
+        Reviewed = true;
+        EXPECT_FALSE(View.DeleteSelectedValid());
+        EXPECT_FALSE(View.ShowPropertiesSelectedValid());
+        EXPECT_FALSE(View.SyncSelectedValid());
+        View.DeleteSelectedItems();
+        return true;
+    };
+    View.SyncSelected();
+    EXPECT_TRUE(Reviewed);
+    EXPECT_EQ(View.Synchronizers().Count(), 1);
+    EXPECT_TRUE(View.DeleteSelectedValid());
 }
 
 } // namespace
@@ -122,12 +169,14 @@ public:
     using TFileSynchronizer::ReadValues;
 };
 
-TEST(FileSynchronizerDialog, EditsThePairAndRefusesFoldersThatDoNotExist)
+TEST(FileSynchronizerDialog, EditsThePairAndRefusesFoldersThatDoNotExistOrLieInsideTheOther)
 {
     TTempFolder Temp;
+    std::filesystem::create_directories(Temp.File("local/Backup"));
+    std::filesystem::create_directories(Temp.File("remote"));
     TDialogUnderTest Sync(nullptr);
-    Sync.SetLocalPath(Temp.WidePath());
-    Sync.SetRemotePath(Temp.WidePath());
+    Sync.SetLocalPath(Temp.WideFile("local"));
+    Sync.SetRemotePath(Temp.WideFile("remote"));
     Sync.SingleFileName = u"notes.txt";
     Sync.ReadValues();
     EXPECT_EQ(Sync.Caption(), u"Files and Folders");
@@ -151,7 +200,11 @@ TEST(FileSynchronizerDialog, EditsThePairAndRefusesFoldersThatDoNotExist)
     } catch (const EOrvGeneralError& E) {
         EXPECT_EQ(E.Message(), Temp.WideFile("missing") + u" doesn't exist.");
     }
-    RemoteEdit->SetText(Temp.WidePath());
+    for (const char* Inner : {"local/Backup", "local/", "local/Backup/.."}) {
+        RemoteEdit->SetText(Temp.WideFile(Inner));
+        EXPECT_THROW(Sync.ApplyValues(), EOrvGeneralError) << Inner;
+    }
+    RemoteEdit->SetText(Temp.WideFile("remote"));
     dynamic_cast<TOrvCheckBox*>(Sync.FindComponent(u"SingleFileCheck"))->SetChecked(false);
     Sync.ApplyValues();
     EXPECT_EQ(Sync.SingleFileName, u"");

@@ -9,8 +9,11 @@
 #include "OrvQVUtils.h"
 #include "OrvSyncUtils.h"
 #include "OrvSysUtils.h"
+#include "PrivateFiles.h"
 #include "UnicodeText.h"
 
+#include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 
@@ -69,6 +72,8 @@ void TSynchronizer::CreateSyncFile()
 {
     const WideString Folder = GetAppDataDir() + u"Orv/OrvSync/";
     OrvForceDirectories(Folder);
+    // The state files list every name the user synchronises.
+    ::chmod(Utf16ToUtf8(Folder).c_str(), 0700);
     SyncItemListFileName = GetTempFileWithExt(u".snc", Folder, u"SNC");
 }
 
@@ -109,6 +114,15 @@ WideString TSynchronizer::GetDisplayText(int)
 
 void TSynchronizer::GetManagedFilePairs(std::vector<WideString>&, std::vector<WideString>&) {}
 
+WideString TSynchronizer::DescribeConflict(int Index)
+{
+    const TSyncItem& Item = *FSyncItemList->GetSyncItem(Index);
+    const WideString Name = GetLocalPath(Index) + GetItemName(Index);
+    if (Item.GetTimeStamp(sdLocal) == 0 || Item.GetTimeStamp(sdRemote) == 0)
+        return WideFormat(u"%s was deleted on one side and changed on the other, and is left as it is.", {Name});
+    return WideFormat(u"%s was changed on both sides and is left as it is.", {Name});
+}
+
 void TSynchronizer::DisplayItem(int)
 {
     WideShowMessage(u"The ability to display this item is not implemented yet.");
@@ -117,6 +131,8 @@ void TSynchronizer::DisplayItem(int)
 void TSynchronizer::Synchronize(bool AutoSync)
 {
     Warnings.clear();
+    RunFailed = false;
+    FReviewed = false;
     if (SyncItemListFileName.empty())
         CreateSyncFile();
     LoadState();
@@ -146,7 +162,7 @@ void TSynchronizer::InternalSynchronize(bool AutoSync)
         throw;
     }
     EndBar();
-    FSyncItemList->SetDefaultActions();
+    FSyncItemList->SetDefaultActions([this](TSyncItem& Item) { RefineDefaultAction(Item); });
     InternalPreviewActions();
     UpdateReconIDs();
     if (YieldToUser(AutoSync))
@@ -169,7 +185,10 @@ void TSynchronizer::UpdateReconIDs()
 
 bool TSynchronizer::YieldToUser(bool AutoSync)
 {
-    return OnYieldToUser ? OnYieldToUser(this, AutoSync) : true;
+    if (!OnYieldToUser)
+        return true;
+    FReviewed = OnYieldToUser(this, AutoSync);
+    return FReviewed;
 }
 
 void TSynchronizer::DoActions()
@@ -206,25 +225,49 @@ std::uint64_t Fnv64(std::string_view Bytes)
     return Hash;
 }
 
-std::string ReadFileBytes(const WideString& FileName)
-{
-    std::ifstream File(Utf16ToUtf8(FileName), std::ios::binary | std::ios::ate);
-    if (!File)
-        return {};
-    std::string Bytes(static_cast<std::size_t>(File.tellg()), '\0');
-    File.seekg(0);
-    File.read(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-    return Bytes;
-}
-
 constexpr std::string_view CheckMagic = "OrvSync state check 1";
 
+// The check file: what the state belongs to and a checksum of its bytes,
+// then lines of their own: the checksum of the state it replaces (a kill
+// between writing the check and the state leaves that one in place) and the
+// identities of the two stores.
 std::string CheckText(const std::string& Identity, const std::string& State)
 {
     std::ostringstream Text;
     Text << CheckMagic << '\n' << std::hex << Fnv64(Identity) << '\n' << Fnv64(State) << '\n' << std::dec
          << State.size() << '\n';
     return Text.str();
+}
+
+std::string StateSum(const std::string& State)
+{
+    std::ostringstream Text;
+    Text << std::hex << Fnv64(State) << ' ' << std::dec << State.size();
+    return Text.str();
+}
+
+std::string CheckLine(const std::string& Check, std::string_view Key);
+
+bool CheckBelongs(const std::string& Check, const std::string& Identity, const std::string& State)
+{
+    if (Check.starts_with(CheckText(Identity, State)))
+        return true;
+    // The header of this pair, with the sum of another state: the one this state replaces?
+    const std::string Header = CheckText(Identity, std::string());
+    const std::size_t IdentityEnd = Header.find('\n', CheckMagic.size() + 1) + 1;
+    return Check.compare(0, IdentityEnd, Header, 0, IdentityEnd) == 0 &&
+           CheckLine(Check, "previous") == StateSum(State);
+}
+
+// The words of the check file's line that begins with Key, after the key.
+std::string CheckLine(const std::string& Check, std::string_view Key)
+{
+    std::istringstream Lines(Check);
+    std::string Line;
+    while (std::getline(Lines, Line))
+        if (Line.starts_with(Key) && Line.size() > Key.size() && Line[Key.size()] == ' ')
+            return Line.substr(Key.size() + 1);
+    return {};
 }
 
 } // namespace
@@ -240,24 +283,33 @@ WideString TSynchronizer::StateIdentity()
 void TSynchronizer::LoadState()
 {
     FStateHadItems = false;
-    if (!WideFileExists(SyncItemListFileName))
+    FStoreUnproven = {};
+    FRecordedStores = {};
+    TPrivateFileRead State = ReadPrivateFile(SyncItemListFileName);
+    if (State.Missing)
         return;
-    const WideString CheckName = SyncItemListFileName + u".check";
-    const std::string State = ReadFileBytes(SyncItemListFileName);
-    const bool Belongs = WideFileExists(CheckName) &&
-                         ReadFileBytes(CheckName) == CheckText(Utf16ToUtf8(StateIdentity()), State) &&
-                         State.size() % SyncStateRecordSize == 0;
+    const TPrivateFileRead Check = ReadPrivateFile(SyncItemListFileName + u".check");
+    // A new pair's state file is made empty, with no check beside it.
+    if (!State.Folder && State.Bytes.empty() && Check.Missing)
+        return;
+    const bool Belongs = !State.Folder && !Check.Missing && State.Bytes.size() % SyncStateRecordSize == 0 &&
+                         CheckBelongs(Check.Bytes, Utf16ToUtf8(StateIdentity()), State.Bytes);
     if (Belongs) {
         try {
             FSyncItemList->LoadFromFile(SyncItemListFileName);
             FStateHadItems = FSyncItemList->Count() > 0;
+            std::istringstream Stores(CheckLine(Check.Bytes, "stores"));
+            Stores >> FRecordedStores[sdLocal] >> FRecordedStores[sdRemote];
             return;
         } catch (const EOrvInternalError&) {
             // A record with one last-sync stamp only: damaged.
         }
     }
     const WideString SetAside = SyncItemListFileName + u".set-aside";
-    MoveFileExW(SyncItemListFileName.c_str(), SetAside.c_str(), MOVEFILE_REPLACE_EXISTING);
+    const std::string SetAsideBytes = Utf16ToUtf8(SetAside);
+    std::error_code Ignored;
+    std::filesystem::remove_all(SetAsideBytes, Ignored);
+    std::filesystem::rename(Utf16ToUtf8(SyncItemListFileName), SetAsideBytes, Ignored);
     FSyncItemList->Clear();
     Warnings.push_back(WideFormat(u"The saved state of this pair did not belong to these folders or was damaged. "
                                   u"It was set aside as %s, and this run is taken as the first: nothing is "
@@ -265,9 +317,29 @@ void TSynchronizer::LoadState()
                                   {SetAside}));
 }
 
+void TSynchronizer::CheckStores()
+{
+    const std::array<std::string, 2> Now = StoreIdentities();
+    for (TSyncSide Side : {sdLocal, sdRemote})
+        FStoreUnproven[Side] = !FRecordedStores[Side].empty() && !Now[Side].empty() && Now[Side] != FRecordedStores[Side];
+}
+
 void TSynchronizer::SaveState()
 {
-    FSyncItemList->SaveToFile(SyncItemListFileName);
-    const std::string Check = CheckText(Utf16ToUtf8(StateIdentity()), ReadFileBytes(SyncItemListFileName));
-    std::ofstream(Utf16ToUtf8(SyncItemListFileName + u".check"), std::ios::binary | std::ios::trunc) << Check;
+    std::string State = FSyncItemList->SavedBytes();
+    std::array<std::string, 2> Stores = StoreIdentities();
+    // A store that could not prove itself keeps the identity recorded until
+    // a user has seen what its run would do.
+    for (TSyncSide Side : {sdLocal, sdRemote})
+        if (FStoreUnproven[Side] && !FReviewed)
+            Stores[Side] = FRecordedStores[Side];
+    std::string Check = CheckText(Utf16ToUtf8(StateIdentity()), State);
+    const TPrivateFileRead Previous = ReadPrivateFile(SyncItemListFileName);
+    if (!Previous.Missing && !Previous.Folder)
+        Check += "previous " + StateSum(Previous.Bytes) + "\n";
+    if (!Stores[sdLocal].empty() && !Stores[sdRemote].empty())
+        Check += "stores " + Stores[sdLocal] + " " + Stores[sdRemote] + "\n";
+    // The check first: a kill before the state is renamed leaves the old state, which it still accepts.
+    WritePrivateFile(SyncItemListFileName + u".check", Check);
+    WritePrivateFile(SyncItemListFileName, State);
 }

@@ -19,7 +19,9 @@
 #include "OrvStdCtrls.h"
 #include "SyncItemList.h"
 
+#include <array>
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -43,6 +45,8 @@ public:
     TYieldToUserEvent OnYieldToUser;
     // What the last run left alone and why; a reviewer shows them.
     std::vector<WideString> Warnings;
+    // Whether something of the last run failed and was left for the next one.
+    bool RunFailed = false;
 
     void Synchronize(bool AutoSync);
     // The settings dialog; its modal result.
@@ -52,6 +56,8 @@ public:
     virtual void StopReplicationLife();
     virtual void LoadFromRegistry(TOrvRegistryQV& Registry);
     virtual void SaveToRegistry(TOrvRegistryQV& Registry);
+    // Everything SaveToRegistry writes, as one text; empty when a type cannot tell.
+    virtual WideString SettingsFingerprint() { return WideString(); }
     // 0 the type, 1 the local store, 2 the remote store, 3 the specific detail.
     virtual WideString GetDisplayText(int Kind);
     virtual void GetManagedFilePairs(std::vector<WideString>& LocalFiles, std::vector<WideString>& RemoteFiles);
@@ -83,6 +89,8 @@ public:
     WideString GetLocalPath(int Index) override = 0;
     WideString GetRemotePath(int Index) override = 0;
     void DisplayItem(int Index) override;
+    // Why the conflicting item at Index is left as it is, for the run's messages.
+    virtual WideString DescribeConflict(int Index);
 
 protected:
     // Loads the dialog of the most derived class; each class that can be
@@ -92,6 +100,18 @@ protected:
     virtual void ApplyValues() {}
     virtual void InternalSynchronize(bool AutoSync);
     virtual void InternalPreviewActions() {}
+    // May change an item's default action before items changed alike are
+    // brought up to date and items absent on both sides dropped.
+    virtual void RefineDefaultAction(TSyncItem&) {}
+    // What identifies each store (local, remote) beyond its name, so that
+    // another folder mounted at the same place is told apart; empty when
+    // there is nothing to tell.
+    virtual std::array<std::string, 2> StoreIdentities() { return {}; }
+    // Whether the store of a side is not the one the state file recorded.
+    bool StoreUnproven(TSyncSide Side) const { return FStoreUnproven[Side]; }
+    // Compares the stores' identities with those the state file recorded; a
+    // subclass calls it once its stores are known to exist.
+    void CheckStores();
     virtual void LockReplStore() {}
     virtual void UnlockReplStore() {}
     virtual void DoActions();
@@ -115,4 +135,7 @@ private:
     TOrvIntegerList FReconIDs;
     TOrvIntegerList FConflictReconIDs;
     bool FStateHadItems = false;
+    std::array<bool, 2> FStoreUnproven{};
+    std::array<std::string, 2> FRecordedStores;
+    bool FReviewed = false;
 };

@@ -4,6 +4,7 @@
 #include "OrvQVRegistry.h"
 #include "OrvSysUtils.h"
 #include "Synchronizer.h"
+#include "WinReg.h"
 
 #include <algorithm>
 
@@ -98,25 +99,79 @@ void TSynchronizerList::Exchange(int I, int J)
 
 void TSynchronizerList::Clear() { FItems.clear(); }
 
+namespace {
+
+WideString SyncroKey(const WideString& Path, int Place)
+{
+    return RegAbsolutePath(Path) + u"\\Syncro_" + WideFormat(u"%d", {Place});
+}
+
+} // namespace
+
+WideString TSynchronizerList::Fingerprint()
+{
+    WideString Text;
+    for (int Place : FForeignPlaces)
+        Text += WideFormat(u"foreign %d\n", {Place});
+    for (int I = 0; I < Count(); ++I) {
+        const WideString Own = GetSynchronizer(I)->SettingsFingerprint();
+        if (Own.empty())
+            return WideString();
+        Text += Own;
+    }
+    return Text;
+}
+
 void TSynchronizerList::SaveSyncroListToRegistry(HKEY RootKey, const WideString& Path)
 {
     TOrvRegistryQV Registry;
     Registry.SetRootKey(RootKey);
-    Registry.DeleteKey(RegAbsolutePath(Path));
+    // Each registry call is written at once: a list that did not change is
+    // not rewritten, so a program killed at its end cannot lose it.
+    const WideString Now = Fingerprint();
+    if (!Now.empty() && Now == FSavedFingerprint && Registry.KeyExists(RegAbsolutePath(Path)))
+        return;
+    // The whole list is one change of the file: a kill leaves the old list or the new one.
+    TRegistryBatch Batch(RootKey);
+    if (FForeignPlaces.empty())
+        Registry.DeleteKey(RegAbsolutePath(Path));
     Registry.GotoKey(Path, true);
-    Registry.WriteInteger(u"Count", Count());
+    const int Saved = Registry.ValueExists(u"Count") ? Registry.ReadInteger(u"Count") : 0;
+    // The places the list's synchronizers take: every place no foreign entry holds.
+    std::vector<int> Places;
+    for (int Place = 0; static_cast<int>(Places.size()) < Count(); ++Place)
+        if (!std::binary_search(FForeignPlaces.begin(), FForeignPlaces.end(), Place))
+            Places.push_back(Place);
+    int Total = Places.empty() ? 0 : Places.back() + 1;
+    if (!FForeignPlaces.empty())
+        Total = std::max(Total, FForeignPlaces.back() + 1);
+    Registry.WriteInteger(u"Count", Total);
+    for (int Place = 0; Place < std::max(Saved, Total); ++Place)
+        if (!std::binary_search(FForeignPlaces.begin(), FForeignPlaces.end(), Place))
+            Registry.DeleteKey(SyncroKey(Path, Place));
     for (int I = 0; I < Count(); ++I) {
         Registry.CloseKey();
-        Registry.GotoKey(RegAbsolutePath(Path) + u"\\Syncro_" + WideFormat(u"%d", {I}), true);
+        Registry.GotoKey(SyncroKey(Path, Places[static_cast<std::size_t>(I)]), true);
         Registry.WriteString(u"ClassName", GetSynchronizer(I)->ClassInfo().Name());
         GetSynchronizer(I)->SaveToRegistry(Registry);
     }
     Registry.CloseKey();
+    if (const DWORD Error = Batch.Commit())
+        RaiseLastOSError(static_cast<int>(Error));
+    FSavedFingerprint = Now;
 }
 
 void TSynchronizerList::LoadSyncroListFromRegistry(HKEY RootKey, const WideString& Path)
 {
     Clear();
+    FForeignPlaces.clear();
+    // A store that cannot be read is not an empty list: saving one over it would lose it.
+    HKEY Probe = 0;
+    const DWORD Readable = RegOpenKeyExW(RootKey, u"Software", 0, KEY_READ, &Probe);
+    if (Readable == ERROR_SUCCESS)
+        RegCloseKey(Probe);
+    else if (Readable != ERROR_FILE_NOT_FOUND)
+        RaiseLastOSError(static_cast<int>(Readable));
     TOrvRegistryQV Registry;
     Registry.SetRootKey(RootKey);
     if (!Registry.KeyExists(RegAbsolutePath(Path)))
@@ -125,19 +180,23 @@ void TSynchronizerList::LoadSyncroListFromRegistry(HKEY RootKey, const WideStrin
     const Integer Saved = Registry.ReadIntegerDef(u"Count", 0);
     for (Integer I = 0; I < Saved; ++I) {
         Registry.CloseKey();
-        const WideString Key = RegAbsolutePath(Path) + u"\\Syncro_" + WideFormat(u"%d", {I});
         // Saving writes the entries one after another: past the first missing
         // one there are none, whatever count the settings file claims.
-        if (!Registry.OpenKey(Key, false))
+        if (!Registry.OpenKey(SyncroKey(Path, I), false))
             break;
-        const TClassInfo* Class = SyncroClassByName(Registry.ReadString(u"ClassName"));
-        if (!Class)
+        const WideString ClassName = Registry.ReadStringDef(u"ClassName", WideString());
+        const TClassInfo* Class = SyncroClassByName(ClassName);
+        if (!Class) {
+            if (!ClassName.empty())
+                FForeignPlaces.push_back(I);
             continue;
+        }
         std::unique_ptr<TSynchronizer> Synchronizer(CreateSynchronizer(*Class));
         Synchronizer->LoadFromRegistry(Registry);
         Add(Synchronizer.release());
     }
     Registry.CloseKey();
+    FSavedFingerprint = Fingerprint();
 }
 
 void GetAllManagedFilePairs(TSynchronizer* Synchronizer, std::vector<WideString>& LocalFiles,

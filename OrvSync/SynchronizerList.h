@@ -41,11 +41,18 @@ public:
     void Exchange(int I, int J);
     void Clear();
 
+    // Saved entries of types this build does not register keep their places
+    // and contents; the list's synchronizers fill the other places in order.
     void SaveSyncroListToRegistry(HKEY RootKey, const WideString& Path);
     void LoadSyncroListFromRegistry(HKEY RootKey, const WideString& Path);
 
 private:
     std::vector<std::unique_ptr<TSynchronizer>> FItems;
+    // Places of the saved entries whose type is not registered, ascending.
+    std::vector<int> FForeignPlaces;
+    // What the registry holds, as last loaded or saved; empty when unknown.
+    WideString FSavedFingerprint;
+    WideString Fingerprint();
 };
 
 // Every pair of files the synchronizers of each list holding Synchronizer manage.

@@ -82,10 +82,12 @@ std::vector<int> TSynchronizerListView::SelectedIndexes()
     return Indexes;
 }
 
-bool TSynchronizerListView::DeleteSelectedValid() { return SelCount() >= 1; }
+bool TSynchronizerListView::DeleteSelectedValid() { return !FRunning && SelCount() >= 1; }
 
 void TSynchronizerListView::DeleteSelectedItems()
 {
+    if (!DeleteSelectedValid())
+        return;
     const std::vector<int> Indexes = SelectedIndexes();
     for (auto I = Indexes.rbegin(); I != Indexes.rend(); ++I) {
         FList.GetSynchronizer(*I)->StopReplicationLife();
@@ -94,18 +96,18 @@ void TSynchronizerListView::DeleteSelectedItems()
     UpdateView();
 }
 
-bool TSynchronizerListView::ShowPropertiesSelectedValid() { return SelCount() == 1; }
+bool TSynchronizerListView::ShowPropertiesSelectedValid() { return !FRunning && SelCount() == 1; }
 
 void TSynchronizerListView::ShowPropertiesSelected()
 {
     const std::vector<int> Indexes = SelectedIndexes();
-    if (Indexes.size() != 1)
+    if (FRunning || Indexes.size() != 1)
         return;
     FList.GetSynchronizer(Indexes.front())->EditProperties();
     UpdateView();
 }
 
-bool TSynchronizerListView::SyncSelectedValid() { return SelCount() >= 1; }
+bool TSynchronizerListView::SyncSelectedValid() { return !FRunning && SelCount() >= 1; }
 
 void TSynchronizerListView::SyncSelected() { Run(SelectedIndexes()); }
 
@@ -119,6 +121,15 @@ void TSynchronizerListView::SyncAll()
 
 void TSynchronizerListView::Run(const std::vector<int>& Indexes)
 {
+    // A review handles messages: a shortcut must not delete, edit, move or
+    // start the synchronizers of the run under it.
+    if (FRunning)
+        return;
+    FRunning = true;
+    struct TEndRun {
+        bool& Flag;
+        ~TEndRun() { Flag = false; }
+    } EndRun{FRunning};
     if (SyncMgrPanel)
         SyncMgrPanel->ClearStatView();
     if (BeforeSync)
@@ -153,12 +164,12 @@ void TSynchronizerListView::SetupSynchronizer(TSynchronizer* Synchronizer)
 
 bool TSynchronizerListView::MoveSelUpValid()
 {
-    return SelCount() == 1 && Selected() && Selected()->Index() > 0;
+    return !FRunning && SelCount() == 1 && Selected() && Selected()->Index() > 0;
 }
 
 bool TSynchronizerListView::MoveSelDownValid()
 {
-    return SelCount() == 1 && Selected() && Selected()->Index() < Items()->Count() - 1;
+    return !FRunning && SelCount() == 1 && Selected() && Selected()->Index() < Items()->Count() - 1;
 }
 
 void TSynchronizerListView::MoveSelUp()
@@ -179,7 +190,7 @@ void TSynchronizerListView::MoveSelDown()
 
 void TSynchronizerListView::ExchangeItems(int I, int J)
 {
-    if (I < 0 || J < 0 || I >= FList.Count() || J >= FList.Count())
+    if (FRunning || I < 0 || J < 0 || I >= FList.Count() || J >= FList.Count())
         return;
     FList.Exchange(I, J);
     UpdateView();

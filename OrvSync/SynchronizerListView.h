@@ -20,6 +20,8 @@ public:
     static const TClassInfo& StaticClassInfo();
 
     bool AutoSync = false;
+    // Whether a run is going: the list is then not to be changed or run again.
+    bool Running() const { return FRunning; }
     std::function<void(TObject*)> BeforeSync;
     std::function<void(TObject*)> AfterSync;
     // Shows the runs' progress and reviews their actions; without it a run reviews nothing.
@@ -61,4 +63,5 @@ private:
     void Run(const std::vector<int>& Indexes);
 
     TSynchronizerList FList;
+    bool FRunning = false;
 };

@@ -2,37 +2,43 @@
 #include "VerifiedCopy.h"
 
 #include "Clock.h"
-#include "Files.h"
+#include "IntegerText.h"
+#include "LastError.h"
 #include "OrvQVUtils.h"
-#include "OrvSyncUtils.h"
 #include "OrvSysUtils.h"
+#include "SyncFiles.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-class THandleGuard {
+class TFdGuard {
 public:
-    explicit THandleGuard(HANDLE Handle) : FHandle(Handle) {}
-    ~THandleGuard() { Close(); }
-    THandleGuard(const THandleGuard&) = delete;
-    THandleGuard& operator=(const THandleGuard&) = delete;
-    HANDLE Get() const { return FHandle; }
-    void Close()
+    explicit TFdGuard(int Fd = -1) : FFd(Fd) {}
+    ~TFdGuard() { Close(); }
+    TFdGuard(const TFdGuard&) = delete;
+    TFdGuard& operator=(const TFdGuard&) = delete;
+    int Get() const { return FFd; }
+    void Reset(int Fd) { FFd = Fd; }
+    // 0 or the errno of a failed close (a late write error shows here).
+    int Close()
     {
-        if (FHandle != INVALID_HANDLE_VALUE)
-            CloseHandle(FHandle);
-        FHandle = INVALID_HANDLE_VALUE;
+        if (FFd < 0)
+            return 0;
+        const int Result = ::close(FFd) == 0 ? 0 : errno;
+        FFd = -1;
+        return Result;
     }
 
 private:
-    HANDLE FHandle;
+    int FFd;
 };
-
-void CheckOS(bool Ok)
-{
-    if (!Ok)
-        RaiseLastOSError(static_cast<int>(GetLastError()));
-}
 
 Exception SizeMismatch(const WideString& Source, const WideString& Dest, Int64 SourceSize, Int64 DestSize)
 {
@@ -46,9 +52,75 @@ Exception SourceChanged(const WideString& Source)
     return Exception(WideFormat(u"\"%s\" changed while it was copied; it will be copied at the next run.", {Source}));
 }
 
-bool SameFileTime(const FILETIME& A, const FILETIME& B)
+mode_t ProcessUmask()
 {
-    return A.dwLowDateTime == B.dwLowDateTime && A.dwHighDateTime == B.dwHighDateTime;
+    static const mode_t Mask = [] {
+        const mode_t Old = ::umask(0);
+        ::umask(Old);
+        return Old;
+    }();
+    return Mask;
+}
+
+WideString TempSuffix()
+{
+    static std::mutex Lock;
+    static std::mt19937_64 Numbers(std::random_device{}());
+    std::lock_guard Guard(Lock);
+    return IntToHex(static_cast<Int64>(Numbers() & 0xFFFFFFFFu), 1);
+}
+
+// A new temporary file in Folder with the given permission bits; its name in Temp.
+int CreateTemp(const WideString& Folder, mode_t Mode, WideString& Temp)
+{
+    bool FolderMade = false;
+    for (;;) {
+        Temp = Folder + u"tmp-" + TempSuffix() + u".tmp";
+        const int Fd = ::open(WideToFileName(Temp).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
+        if (Fd >= 0)
+            return Fd;
+        if (errno == EEXIST)
+            continue;
+        if (errno == ENOENT && !FolderMade) {
+            ForceSyncFolders(Folder);
+            FolderMade = true;
+            continue;
+        }
+        RaiseFileError(errno, u"Could not create a file in", Folder);
+    }
+}
+
+// One block from In to Out; the bytes copied, 0 at the end.
+Int64 CopyBlock(int In, int Out, std::vector<char>& Buffer, bool& UseRange, const WideString& Source,
+                const WideString& Temp)
+{
+    if (UseRange) {
+        const ssize_t Copied = ::copy_file_range(In, nullptr, Out, nullptr, CopyBlockSize, 0);
+        if (Copied >= 0)
+            return Copied;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EPERM)
+            RaiseFileError(errno, u"Could not copy", Source);
+        UseRange = false;
+    }
+    Buffer.resize(CopyBlockSize);
+    ssize_t Got;
+    while ((Got = ::read(In, Buffer.data(), Buffer.size())) < 0)
+        if (errno != EINTR)
+            RaiseFileError(errno, u"Could not read", Source);
+    for (ssize_t Done = 0; Done < Got;) {
+        const ssize_t Put = ::write(Out, Buffer.data() + Done, static_cast<size_t>(Got - Done));
+        if (Put < 0 && errno == EINTR)
+            continue;
+        if (Put < 0)
+            RaiseFileError(errno, u"Could not write", Temp);
+        Done += Put;
+    }
+    return Got;
+}
+
+bool SameTime(const struct stat& A, const struct stat& B)
+{
+    return A.st_mtim.tv_sec == B.st_mtim.tv_sec && A.st_mtim.tv_nsec == B.st_mtim.tv_nsec;
 }
 
 } // namespace
@@ -56,14 +128,12 @@ bool SameFileTime(const FILETIME& A, const FILETIME& B)
 TCopyTargetState CurrentTargetState(const WideString& Dest)
 {
     TCopyTargetState State;
-    WIN32_FIND_DATAW Data;
-    const HANDLE Find = FindFirstFileW(Dest.c_str(), &Data);
-    if (Find == INVALID_HANDLE_VALUE)
+    TFileStat Stat;
+    if (!StatEntry(Dest, Stat))
         return State;
-    FindClose(Find);
     State.Exists = true;
-    State.TimeStamp = FileTimeToSyncStamp(Data.ftLastWriteTime);
-    State.Size = static_cast<Int64>((static_cast<std::uint64_t>(Data.nFileSizeHigh) << 32) | Data.nFileSizeLow);
+    State.TimeStamp = SyncStampOf(Stat.MTimeSec, Stat.MTimeNsec);
+    State.Size = Stat.Kind == TEntryKind::Folder ? 0 : Stat.Size;
     return State;
 }
 
@@ -71,38 +141,44 @@ void CopyFileWithProgressBarEx(const WideString& Source, const WideString& Dest,
                                TCopyProgress* Progress, const TCopyTargetState* Expected)
 {
     const TDateTime Start = Now();
-    if (FailIfExists && WideFileExists(Dest))
+    if (FailIfExists && CurrentTargetState(Dest).Exists)
         throw EDestExists(WideFormat(u"%s already exists.  Copy operation aborted.", {Dest}));
-    const HANDLE SourceHandle =
-        CreateFileW(Source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, 0);
-    if (SourceHandle == INVALID_HANDLE_VALUE) {
-        const DWORD Error = GetLastError();
-        if (Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND)
+    // Not blocking: a pipe put where the file was must not hang the copy.
+    TFdGuard In(::open(WideToFileName(Source).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (In.Get() < 0) {
+        if (errno == ENOENT)
             throw EOrvGeneralError(WideFormat(u"File \"%s\" doesn't exist.", {Source}));
-        RaiseLastOSError(static_cast<int>(Error));
+        RaiseFileError(errno, u"Could not open", Source);
     }
-    THandleGuard In(SourceHandle);
+    struct stat Before;
+    if (::fstat(In.Get(), &Before) != 0)
+        RaiseFileError(errno, u"Could not read", Source);
+    if (!S_ISREG(Before.st_mode))
+        throw EOrvGeneralError(WideFormat(u"\"%s\" is not a regular file; it is not copied.", {Source}));
+    const Int64 SourceSize = Before.st_size;
     if (Progress)
         Progress->SetPosition(0);
 
     // The temporary file takes the source's permission bits from the start,
     // so the copy is never readable by more people than the source.
+    const mode_t Mode = Before.st_mode & 0777;
     WideString Temp;
-    THandleGuard Out(CreateTempFileWithExt(u".tmp", WideExtractFilePath(Dest), u"tmp", Temp, In.Get()));
+    TFdGuard Out(CreateTemp(WideExtractFilePath(Dest), Mode, Temp));
     try {
-        Int64 SourceSize = 0;
-        FILETIME Accessed, Written;
-        CheckOS(GetFileSizeEx(In.Get(), &SourceSize));
-        CheckOS(GetFileTime(In.Get(), nullptr, &Accessed, &Written));
-
+        // A mode the file system cannot hold (FAT-like) is no reason to fail the copy.
+        if ((Mode & ~ProcessUmask()) != Mode)
+            TSyncFileSystem::Current().ChangeMode(Out.Get(), Mode);
+        std::vector<char> Buffer;
+        bool UseRange = true;
         Int64 Copied = 0;
         bool Shown = false;
         int Position = 0;
-        for (;;) {
-            DWORD Got = 0;
-            CheckOS(CopyFileBlock(In.Get(), Out.Get(), CopyBlockSize, &Got));
+        // The size is known: no call is spent finding the end. A source
+        // that grows meanwhile is found by the look after the copy.
+        while (Copied < SourceSize) {
+            const Int64 Got = CopyBlock(In.Get(), Out.Get(), Buffer, UseRange, Source, Temp);
             if (Got == 0)
-                break;
+                throw SourceChanged(Source);
             Copied += Got;
             if (Copied > SourceSize)
                 throw SourceChanged(Source);
@@ -120,29 +196,34 @@ void CopyFileWithProgressBarEx(const WideString& Source, const WideString& Dest,
             if (Percent != Position)
                 Progress->SetPosition(Position = Percent);
         }
-        Int64 SizeNow = 0;
-        FILETIME WrittenNow;
-        CheckOS(GetFileSizeEx(In.Get(), &SizeNow));
-        CheckOS(GetFileTime(In.Get(), nullptr, nullptr, &WrittenNow));
-        if (Copied != SourceSize || SizeNow != SourceSize || !SameFileTime(Written, WrittenNow))
+        const timespec Times[2] = {Before.st_atim, Before.st_mtim};
+        if (const int Error = TSyncFileSystem::Current().SetTimes(Out.Get(), Times))
+            RaiseFileError(Error, u"Could not set the time of", Temp);
+        // The source must not have changed while it was read; what was
+        // written is known from the writes, whose errors (late ones at the
+        // close too) end the copy.
+        struct stat After;
+        if (::fstat(In.Get(), &After) != 0)
+            RaiseFileError(errno, u"Could not read", Source);
+        if (After.st_size != SourceSize || !SameTime(Before, After))
             throw SourceChanged(Source);
-        CheckOS(SetFileTime(Out.Get(), nullptr, &Accessed, &Written));
-        Int64 TempSize = 0;
-        CheckOS(GetFileSizeEx(Out.Get(), &TempSize));
-        Out.Close();
+        if (const int Error = Out.Close())
+            RaiseFileError(Error, u"Could not write", Temp);
         In.Close();
-        if (TempSize != SourceSize)
-            throw SizeMismatch(Source, Temp, SourceSize, TempSize);
+        if (Copied != SourceSize)
+            throw SizeMismatch(Source, Temp, SourceSize, Copied);
 
         const auto Changed = [&] {
             return ETargetChanged(WideFormat(u"\"%s\" has changed since it was compared; it is left as it is.", {Dest}));
         };
-        if (Expected && !Expected->Exists) {
+        if (FailIfExists || (Expected && !Expected->Exists)) {
             // Put in place only while the name is still free, in one step.
-            if (!MoveFileW(Temp.c_str(), Dest.c_str())) {
-                if (GetLastError() == ERROR_ALREADY_EXISTS)
-                    throw Changed();
-                RaiseLastOSError(static_cast<int>(GetLastError()));
+            if (!RenameNoReplace(Temp, Dest)) {
+                if (errno != EEXIST)
+                    RaiseFileError(errno, u"Could not rename a copy to", Dest);
+                if (FailIfExists)
+                    throw EDestExists(WideFormat(u"%s already exists.  Copy operation aborted.", {Dest}));
+                throw Changed();
             }
         } else {
             if (Expected) {
@@ -150,16 +231,14 @@ void CopyFileWithProgressBarEx(const WideString& Source, const WideString& Dest,
                 if (!Now.Exists || Now.TimeStamp != Expected->TimeStamp || Now.Size != Expected->Size)
                     throw Changed();
             }
-            CheckOS(MoveFileExW(Temp.c_str(), Dest.c_str(), MOVEFILE_REPLACE_EXISTING));
+            if (::rename(WideToFileName(Temp).c_str(), WideToFileName(Dest).c_str()) != 0)
+                RaiseFileError(errno, u"Could not replace", Dest);
         }
     } catch (...) {
         Out.Close();
-        DeleteFileW(Temp.c_str());
+        ::unlink(WideToFileName(Temp).c_str());
         throw;
     }
-    const DWORD Attributes = GetFileAttributesW(Source.c_str());
-    if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_READONLY))
-        SetFileAttributesW(Dest.c_str(), FILE_ATTRIBUTE_READONLY);
     if (Progress)
         Progress->SetPosition(100);
 }

@@ -14,7 +14,11 @@
 //   unchanged      a second synchronisation with nothing changed;
 //   100 changed    a synchronisation after 100 files were rewritten.
 // First sync is printed as a multiple of cp -a, the other two as multiples of
-// the walk.
+// the walk. Where strace is installed, the system calls per file of cp -a, of
+// a first sync and of a sync with nothing changed are counted too (strace -c
+// -f; the syncs run in a child process of this program): the calls that look
+// at or set a file's metadata (the stat family, fcntl, chmod, utimensat) and
+// all calls that name or open files.
 #include "FileSynchronizer.h"
 #include "UnicodeText.h"
 
@@ -25,6 +29,9 @@
 #include <filesystem>
 #include <memory>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -54,11 +61,68 @@ void Run(const std::string& Command)
 
 std::string Quoted(const fs::path& Path) { return "'" + Path.string() + "'"; }
 
+std::unique_ptr<TFileSynchronizer> NewSync(const fs::path& Source, const fs::path& Target, const fs::path& State)
+{
+    auto Made = std::make_unique<TFileSynchronizer>(nullptr);
+    Made->SetLocalPath(Utf8ToUtf16(Source.string()));
+    Made->SetRemotePath(Utf8ToUtf16(Target.string()));
+    Made->SyncItemListFileName = Utf8ToUtf16(State.string() + ".snc");
+    Made->DirSynchronizer()->SyncItemListFileName = Utf8ToUtf16(State.string() + "-dirs.snc");
+    return Made;
+}
+
+// Calls per kind from the summary of strace -c.
+struct TCallCounts {
+    long Stat = 0, Fcntl = 0, Metadata = 0, Files = 0;
+};
+
+bool HaveStrace() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+
+TCallCounts Traced(const std::string& Command, const fs::path& Summary)
+{
+    Run("strace -c -f -o " + Quoted(Summary) + " " + Command + " >/dev/null");
+    TCallCounts Counts;
+    std::ifstream Lines(Summary);
+    std::string Line;
+    while (std::getline(Lines, Line)) {
+        std::istringstream Words(Line);
+        std::vector<std::string> Word{std::istream_iterator<std::string>(Words), {}};
+        if (Word.size() < 5 || !std::isdigit(static_cast<unsigned char>(Word[0][0])))
+            continue;
+        const long Calls = std::atol(Word[3].c_str());
+        const std::string& Name = Word.back();
+        const bool IsStat = Name == "stat" || Name == "fstat" || Name == "lstat" || Name == "newfstatat" ||
+                            Name == "statx" || Name == "fstatat64";
+        const bool IsMetadata = IsStat || Name == "fcntl" || Name == "fchmod" || Name == "chmod" ||
+                                Name == "fchmodat" || Name == "utimensat" || Name == "futimesat";
+        const bool NamesFiles = Name == "openat" || Name == "open" || Name == "close" || Name == "rename" ||
+                                Name == "renameat" || Name == "renameat2" || Name == "unlink" ||
+                                Name == "unlinkat" || Name == "mkdir" || Name == "mkdirat" || Name == "getdents64";
+        Counts.Stat += IsStat ? Calls : 0;
+        Counts.Fcntl += Name == "fcntl" ? Calls : 0;
+        Counts.Metadata += IsMetadata ? Calls : 0;
+        Counts.Files += IsMetadata || NamesFiles ? Calls : 0;
+    }
+    return Counts;
+}
+
+void PrintCalls(const char* What, const TCallCounts& Counts, long Files)
+{
+    const double N = static_cast<double>(Files);
+    std::printf("%-14s %6.2f stat  %5.2f fcntl  %5.2f metadata  %5.2f file calls per file\n", What, Counts.Stat / N,
+                Counts.Fcntl / N, Counts.Metadata / N, Counts.Files / N);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // orvsync_bench --sync SOURCE TARGET STATE: one run, for strace to count.
+    if (argc == 5 && std::string(argv[1]) == "--sync") {
+        NewSync(argv[2], argv[3], argv[4])->Synchronize(true);
+        return 0;
+    }
     const long Files = argc > 1 ? std::atol(argv[1]) : 20000;
     const long Megabytes = argc > 2 ? std::atol(argv[2]) : 1024;
     const fs::path Base = fs::path(argc > 3 ? argv[3] : fs::temp_directory_path().string()) /
@@ -86,22 +150,15 @@ int main(int argc, char** argv)
 
     // The machine may be busy with other work: each first copy runs twice,
     // alternating, and the faster of each pair counts.
-    auto NewSync = [&](const fs::path& Target, const std::string& State) {
-        auto Made = std::make_unique<TFileSynchronizer>(nullptr);
-        Made->SetLocalPath(Utf8ToUtf16(Source.string()));
-        Made->SetRemotePath(Utf8ToUtf16(Target.string()));
-        Made->SyncItemListFileName = Utf8ToUtf16((Base / (State + ".snc")).string());
-        Made->DirSynchronizer()->SyncItemListFileName = Utf8ToUtf16((Base / (State + "-dirs.snc")).string());
-        return Made;
-    };
+    auto NewPair = [&](const fs::path& Target, const std::string& State) { return NewSync(Source, Target, Base / State); };
     double Copy = Timed([&] { Run("cp -a " + Quoted(Source) + "/. " + Quoted(CpTarget)); });
-    auto Spare = NewSync(Base / "sync-spare", "spare");
+    auto Spare = NewPair(Base / "sync-spare", "spare");
     fs::create_directories(Base / "sync-spare");
     double First = Timed([&] { Spare->Synchronize(true); });
     fs::remove_all(CpTarget);
     fs::create_directories(CpTarget);
     Copy = std::min(Copy, Timed([&] { Run("cp -a " + Quoted(Source) + "/. " + Quoted(CpTarget)); }));
-    auto Kept = NewSync(SyncTarget, "state");
+    auto Kept = NewPair(SyncTarget, "state");
     TFileSynchronizer& Sync = *Kept;
     First = std::min(First, Timed([&] { Sync.Synchronize(true); }));
 
@@ -124,6 +181,26 @@ int main(int argc, char** argv)
     std::printf("walk (find)    %8.3f s\n", Walk);
     std::printf("unchanged      %8.3f s  %.2fx walk  (%d actions)\n", Unchanged, Unchanged / Walk, Actions);
     std::printf("100 changed    %8.3f s  %.2fx walk  (%d actions)\n", Changed, Changed / Walk, ChangedActions);
+
+    if (!HaveStrace()) {
+        std::printf("system calls   not counted: strace is not installed\n");
+    } else {
+        fs::remove_all(Base / "sync-spare");
+        fs::remove_all(CpTarget);
+        fs::create_directories(CpTarget);
+        fs::create_directories(Base / "traced");
+        const std::string Self = Quoted(fs::read_symlink("/proc/self/exe"));
+        const std::string SyncCommand =
+            Self + " --sync " + Quoted(Source) + " " + Quoted(Base / "traced") + " " + Quoted(Base / "traced-state");
+        PrintCalls("cp -a", Traced("cp -a " + Quoted(Source) + "/. " + Quoted(CpTarget), Base / "strace"), Files);
+        PrintCalls("first sync", Traced(SyncCommand, Base / "strace"), Files);
+        PrintCalls("unchanged", Traced(SyncCommand, Base / "strace"), Files);
+        Run("find " + Quoted(Source) + " " + Quoted(Base / "traced") + " -printf '%s %T@\\n' > /dev/null");
+        PrintCalls("walk (find)",
+                   Traced("find " + Quoted(Source) + " " + Quoted(Base / "traced") + " -printf '%s %T@\\n'",
+                          Base / "strace"),
+                   Files);
+    }
     fs::remove_all(Base);
     return 0;
 }

@@ -623,9 +623,13 @@ void TOrvContactsForm::MakeNamePlate()
 
 void TOrvContactsForm::FormDestroy(TObject*)
 {
-    TOrvRegistryQV Registry;
-    Registry.GotoKey(WideString(PlacementKey), true);
-    Registry.SaveForm(this);
+    // Nothing may leave a destructor; a place that cannot be kept is only a place.
+    try {
+        TOrvRegistryQV Registry;
+        Registry.GotoKey(WideString(PlacementKey), true);
+        Registry.SaveForm(this);
+    } catch (const std::exception&) {
+    }
 }
 
 // ---- module routines ----

@@ -54,6 +54,9 @@ public:
     // Stores the stamp; a stamp only shifted by whole hours from the last
     // synchronisation is taken as unchanged.
     void SetTimeStamp(TSyncSide Side, TDateTime Stamp);
+    // Stores the stamp as it is, for owners that judge shifts themselves.
+    void SetTimeStampExact(TSyncSide Side, TDateTime Stamp) { FTimeStamp[Side] = Stamp; }
+    void SetTolerance(TSyncSide Side, TDateTime Tolerance) { FTolerance[Side] = Tolerance; }
     TSyncSides GetTimeStampSet() const;
     bool ItemChanged(TSyncSide Side) const;
     WideString GetSyncStatus(TSyncSide Side) const;

@@ -12,7 +12,10 @@ int TSyncItemList::UpdateTimeStamp(int Index, TSyncSide Side, Integer NumberID, 
 {
     if (Index == -1)
         Index = Add(new TSyncItem(Tolerances, NumberID, StringID));
-    GetSyncItem(Index)->SetTimeStamp(Side, Stamp);
+    if (WholeHourShifts)
+        GetSyncItem(Index)->SetTimeStamp(Side, Stamp);
+    else
+        GetSyncItem(Index)->SetTimeStampExact(Side, Stamp);
     return Index;
 }
 
@@ -26,17 +29,26 @@ int TSyncItemList::UpdateTimeStampForStringID(TSyncSide Side, const WideString& 
     return UpdateTimeStamp(IndexOfStringID(StringID), Side, 0, StringID, Stamp);
 }
 
-void TSyncItemList::SetDefaultActions()
+void TSyncItemList::SetDefaultActions(const std::function<void(TSyncItem&)>& Refine)
 {
     for (int I = Count() - 1; I >= 0; --I) {
         TSyncItem* Item = GetSyncItem(I);
         Item->SetDefaultAction();
+        if (Refine)
+            Refine(*Item);
         if (Item->Action == saSameChange) {
             Item->UpdateLastSyncTimeStamps();
             Item->Action = saNone;
         } else if (Item->Action == saAbsentBoth)
             Delete(I);
     }
+}
+
+void TSyncItemList::SetTolerance(TSyncSide Side, TDateTime Tolerance)
+{
+    Tolerances[Side] = Tolerance;
+    for (int I = 0; I < Count(); ++I)
+        GetSyncItem(I)->SetTolerance(Side, Tolerance);
 }
 
 void TSyncItemList::ResolveStoredNames(const std::vector<WideString>& ScannedNames)

@@ -3,6 +3,7 @@
 
 #include "CodePages.h"
 #include "OrvSysUtils.h"
+#include "PrivateFiles.h"
 #include "UnicodeText.h"
 
 #include <algorithm>
@@ -100,11 +101,8 @@ std::string NativeName(const WideString& FileName) { return Utf16ToUtf8(FileName
 
 } // namespace
 
-void TSyncItemListBase::SaveToFile(const WideString& FileName)
+std::string TSyncItemListBase::SavedBytes() const
 {
-    std::ofstream File(NativeName(FileName), std::ios::binary | std::ios::trunc);
-    if (!File)
-        throw EFCreateError(WideFormat(u"Cannot create file %s", {FileName}));
     std::string Buffer;
     Buffer.reserve(FItems.size() * SyncStateRecordSize);
     char Record[SyncStateRecordSize];
@@ -120,10 +118,12 @@ void TSyncItemListBase::SaveToFile(const WideString& FileName)
         PutLE<double>(Record + 272, Item->GetLastSync(sdRemote));
         Buffer.append(Record, sizeof Record);
     }
-    File.write(Buffer.data(), static_cast<std::streamsize>(Buffer.size()));
-    File.close();
-    if (!File)
-        throw EInOutError(WideFormat(u"I/O error writing %s", {FileName}));
+    return Buffer;
+}
+
+void TSyncItemListBase::SaveToFile(const WideString& FileName)
+{
+    WritePrivateFile(FileName, SavedBytes());
 }
 
 void TSyncItemListBase::LoadFromFile(const WideString& FileName)

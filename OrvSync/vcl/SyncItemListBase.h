@@ -43,7 +43,10 @@ public:
 
     // "Cannot open file %s" (EFOpenError) when the file is missing; EInOutError on a read error.
     virtual void LoadFromFile(const WideString& FileName);
+    // Writes the whole file or nothing (see PrivateFiles.h).
     virtual void SaveToFile(const WideString& FileName);
+    // The bytes SaveToFile writes.
+    std::string SavedBytes() const;
 
 protected:
     virtual void DoBeforeClear() {}

@@ -354,14 +354,32 @@ bool WriteWholeFileAtomically(const std::string& path, const std::string& text)
 // One process-wide guard: the file lock orders programs, this orders threads.
 std::mutex gStoreMutex;
 
+// The batch of this thread, if any (see TRegistryBatch).
+struct TBatchTree {
+    HKEY Root = 0;
+    std::optional<TRegKey> Tree;
+    DWORD Error = ERROR_SUCCESS;
+    bool Changed = false;
+};
+thread_local TBatchTree* gBatch = nullptr;
+
 // Runs Work on the parsed tree of a root under the lock; when Work reports a
-// change, the tree is written back before the lock is released.
+// change, the tree is written back before the lock is released. Within a
+// batch of this thread, Work runs on the batch's tree.
 template <typename TWork>
 DWORD WithRoot(HKEY root, bool forWriting, TWork work)
 {
     const char* fileName = RootFileName(root);
     if (!fileName)
         return ERROR_INVALID_HANDLE;
+    if (gBatch && gBatch->Root == root) {
+        if (!gBatch->Tree)
+            return gBatch->Error;
+        bool changed = false;
+        const DWORD result = work(*gBatch->Tree, changed);
+        gBatch->Changed = gBatch->Changed || (result == ERROR_SUCCESS && changed);
+        return result;
+    }
     std::lock_guard guard(gStoreMutex);
     std::string folder = StoreFolder();
     std::string file = folder + "/" + fileName;
@@ -400,6 +418,63 @@ DWORD WithRoot(HKEY root, bool forWriting, TWork work)
         return ERROR_WRITE_FAULT;
     return result;
 }
+
+} // namespace
+
+struct TRegistryBatch::TState : TBatchTree {
+    std::string File;
+    int LockFd = -1;
+    TBatchTree* Outer = nullptr;
+};
+
+TRegistryBatch::TRegistryBatch(HKEY Root) : FState(new TState)
+{
+    FState->Root = Root;
+    FState->Outer = gBatch;
+    const char* fileName = RootFileName(Root);
+    FState->Error = ERROR_INVALID_HANDLE;
+    if (fileName) {
+        std::lock_guard guard(gStoreMutex);
+        const std::string folder = StoreFolder();
+        std::error_code error;
+        if (std::filesystem::create_directories(folder, error))
+            ::chmod(folder.c_str(), 0700);
+        FState->File = folder + "/" + fileName;
+        FState->LockFd = ::open((FState->File + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        FState->Error = ERROR_ACCESS_DENIED;
+        if (FState->LockFd >= 0) {
+            while (::flock(FState->LockFd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+            std::string text;
+            bool exists = false;
+            if (ReadWholeFile(FState->File, text, exists)) {
+                FState->Tree = exists ? Parse(text) : std::optional<TRegKey>(TRegKey());
+                FState->Error = FState->Tree ? ERROR_SUCCESS : ERROR_REGISTRY_CORRUPT;
+            }
+        }
+    }
+    gBatch = FState;
+}
+
+TRegistryBatch::~TRegistryBatch()
+{
+    gBatch = FState->Outer;
+    if (FState->LockFd >= 0)
+        ::close(FState->LockFd);
+    delete FState;
+}
+
+DWORD TRegistryBatch::Commit()
+{
+    if (!FState->Tree)
+        return FState->Error;
+    if (FState->Changed && !WriteWholeFileAtomically(FState->File, Serialize(*FState->Tree)))
+        return ERROR_WRITE_FAULT;
+    FState->Changed = false;
+    return ERROR_SUCCESS;
+}
+
+namespace {
 
 // ---- handles -------------------------------------------------------------------
 

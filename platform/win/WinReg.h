@@ -80,3 +80,22 @@ DWORD RegDeleteKeyW(HKEY Key, const WideChar* SubKey);
 DWORD RegEnumKeyExW(HKEY Key, DWORD Index, WideChar* Name, DWORD* NameLength);
 DWORD RegEnumValueW(HKEY Key, DWORD Index, WideChar* Name, DWORD* NameLength, DWORD* Type, Byte* Data,
                    DWORD* DataSize);
+
+// Makes the registry calls of this thread on one root one change: the root's
+// file stays locked while the batch lives, the calls work on a copy, and
+// Commit writes it in one step. Without Commit (an exception on the way) the
+// file stays as it was, so a failure or a kill never leaves half a change.
+// Calls of other threads on that root wait until the batch ends.
+class TRegistryBatch {
+public:
+    explicit TRegistryBatch(HKEY Root);
+    ~TRegistryBatch();
+    TRegistryBatch(const TRegistryBatch&) = delete;
+    TRegistryBatch& operator=(const TRegistryBatch&) = delete;
+    // ERROR_SUCCESS, or why the file could not be read or written.
+    DWORD Commit();
+
+private:
+    struct TState;
+    TState* FState;
+};

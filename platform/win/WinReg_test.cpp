@@ -173,6 +173,38 @@ TEST_F(RegistryTest, ACorruptFileIsReportedAndNeverOverwritten)
     EXPECT_EQ(text, "Orv registry 1\n[Software]\nnot a value line\n");
 }
 
+TEST_F(RegistryTest, ABatchIsWrittenWholeOnCommitAndNotAtAllWithout)
+{
+    SetDword(Create(u"Kept"), u"V", 1);
+    auto fileText = [this] {
+        std::ifstream in(UserFile());
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string before = fileText();
+    {
+        TRegistryBatch batch(HKEY_CURRENT_USER);
+        ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, u"Kept"), ERROR_SUCCESS);
+        SetDword(Create(u"Kept"), u"W", 2);
+        // The calls see their own changes; the file does not, yet.
+        HKEY key = 0;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Kept", 0, KEY_READ, &key), ERROR_SUCCESS);
+        EXPECT_EQ(RegQueryValueExW(key, u"V", nullptr, nullptr, nullptr, nullptr), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(fileText(), before);
+    }
+    EXPECT_EQ(fileText(), before);
+    {
+        TRegistryBatch batch(HKEY_CURRENT_USER);
+        SetDword(Create(u"Kept"), u"W", 2);
+        EXPECT_EQ(batch.Commit(), ERROR_SUCCESS);
+    }
+    EXPECT_NE(fileText().find("W=4:02000000"), std::string::npos);
+    std::ofstream(UserFile()) << "damaged";
+    TRegistryBatch damaged(HKEY_CURRENT_USER);
+    HKEY key = 0;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"New", 0, KEY_ALL_ACCESS, &key, nullptr), ERROR_REGISTRY_CORRUPT);
+    EXPECT_EQ(damaged.Commit(), ERROR_REGISTRY_CORRUPT);
+}
+
 TEST_F(RegistryTest, RootsAreSeparateFiles)
 {
     HKEY user = Create(u"Same");
