@@ -136,7 +136,6 @@ void TSynchronizerList::SaveSyncroListToRegistry(HKEY RootKey, const WideString&
     if (FForeignPlaces.empty())
         Registry.DeleteKey(RegAbsolutePath(Path));
     Registry.GotoKey(Path, true);
-    const int Saved = Registry.ValueExists(u"Count") ? Registry.ReadInteger(u"Count") : 0;
     // The places the list's synchronizers take: every place no foreign entry holds.
     std::vector<int> Places;
     for (int Place = 0; static_cast<int>(Places.size()) < Count(); ++Place)
@@ -146,9 +145,13 @@ void TSynchronizerList::SaveSyncroListToRegistry(HKEY RootKey, const WideString&
     if (!FForeignPlaces.empty())
         Total = std::max(Total, FForeignPlaces.back() + 1);
     Registry.WriteInteger(u"Count", Total);
-    for (int Place = 0; Place < std::max(Saved, Total); ++Place)
+    for (int Place = 0; Place < Total; ++Place)
         if (!std::binary_search(FForeignPlaces.begin(), FForeignPlaces.end(), Place))
             Registry.DeleteKey(SyncroKey(Path, Place));
+    // Entries are saved one after another, so the old ones past the new end
+    // stop at the first place that has none, whatever count was stored.
+    for (int Place = Total; Registry.KeyExists(SyncroKey(Path, Place)); ++Place)
+        Registry.DeleteKey(SyncroKey(Path, Place));
     for (int I = 0; I < Count(); ++I) {
         Registry.CloseKey();
         Registry.GotoKey(SyncroKey(Path, Places[static_cast<std::size_t>(I)]), true);
