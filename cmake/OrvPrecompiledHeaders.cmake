@@ -14,16 +14,12 @@ set(ORV_PCH_STANDARD
   <optional> <set> <stdexcept> <string> <string_view> <unordered_map>
   <utility> <variant> <vector>)
 
+# Named as they are included, not by path, so that the precompiled header's
+# text is the same in every checkout and the compiler cache serves them all.
 set(ORV_PCH_CLASS_LIBRARY
-  ${PROJECT_SOURCE_DIR}/platform/rtl/SysUtils.h
-  ${PROJECT_SOURCE_DIR}/platform/vcl/Components.h
-  ${PROJECT_SOURCE_DIR}/platform/vcl/Controls.h
-  ${PROJECT_SOURCE_DIR}/platform/vcl/Forms.h
-  ${PROJECT_SOURCE_DIR}/platform/vcl/StdCtrls.h
-  ${PROJECT_SOURCE_DIR}/platform/vcl/Menus.h
-  ${PROJECT_SOURCE_DIR}/platform/vcl/ActnList.h
-  ${PROJECT_SOURCE_DIR}/platform/vcl/DBDataSet.h
-  ${PROJECT_SOURCE_DIR}/platform/vcl/DBFields.h)
+  [["SysUtils.h"]] [["Components.h"]] [["Controls.h"]] [["Forms.h"]]
+  [["StdCtrls.h"]] [["Menus.h"]] [["ActnList.h"]] [["DBDataSet.h"]]
+  [["DBFields.h"]])
 
 set(ORV_PCH_TESTS <gtest/gtest.h> <gmock/gmock.h>)
 
