@@ -72,6 +72,14 @@ protected:
         Registry.GotoKey(u"\\Software\\Orv\\OrvZel", true);
         Registry.WriteString(u"InstallPath", Utf8ToUtf16(Folder));
     }
+    // Starts the upgrade into the private install folder, downloading the
+    // setup program from Server.
+    void StartUpgradeFrom(const TLoopbackHttpServer& Server)
+    {
+        chmod(FInstall.Path().c_str(), 0700);
+        SetInstallPath(FInstall.Path());
+        DoAutoUpgrade(Utf8ToUtf16(Server.Url("/SetupOrvZel.exe")), u"SetupOrvZel.exe", u"Software\\Orv\\OrvZel");
+    }
 
     TTempRegistry FRegistry;
     TTempFolder FCerts;
@@ -96,9 +104,7 @@ TEST_F(AutoUpgrade, AShortAnswerIsRefusedAndNothingIsStarted)
         R.Body = "<html><body>Not found</body></html>";
         return R;
     }, FCerts.File("server.pem"), FCerts.File("server.key"));
-    chmod(FInstall.Path().c_str(), 0700);
-    SetInstallPath(FInstall.Path());
-    DoAutoUpgrade(Utf8ToUtf16(Server.Url("/SetupOrvZel.exe")), u"SetupOrvZel.exe", u"Software\\Orv\\OrvZel");
+    StartUpgradeFrom(Server);
     ASSERT_TRUE(PumpMessagesUntil([this] { return QuitPosted; }));
     ASSERT_EQ(1u, Shown.size());
     EXPECT_EQ(u"Internal Error: Problem downloading upgrade file.", Shown[0]);
@@ -115,9 +121,7 @@ TEST_F(AutoUpgrade, TheSetupProgramIsSavedPrivatelyAndStartedWithoutAShell)
         R.Body = Script;
         return R;
     }, FCerts.File("server.pem"), FCerts.File("server.key"));
-    chmod(FInstall.Path().c_str(), 0700);
-    SetInstallPath(FInstall.Path());
-    DoAutoUpgrade(Utf8ToUtf16(Server.Url("/SetupOrvZel.exe")), u"SetupOrvZel.exe", u"Software\\Orv\\OrvZel");
+    StartUpgradeFrom(Server);
     TUpgradeHelperMainForm* Form = OpenUpgradeForm();
     ASSERT_NE(nullptr, Form);
     EXPECT_EQ(u"OrvZel - Auto Upgrade", Form->Caption());
@@ -144,9 +148,7 @@ TEST_F(AutoUpgrade, ARedirectToAnOpenServerIsRefusedAndNothingIsWrittenOrStarted
         R.Headers = {{"Location", Plain.Url("/SetupOrvZel.exe")}};
         return R;
     }, FCerts.File("server.pem"), FCerts.File("server.key"));
-    chmod(FInstall.Path().c_str(), 0700);
-    SetInstallPath(FInstall.Path());
-    DoAutoUpgrade(Utf8ToUtf16(Server.Url("/SetupOrvZel.exe")), u"SetupOrvZel.exe", u"Software\\Orv\\OrvZel");
+    StartUpgradeFrom(Server);
     ASSERT_TRUE(PumpMessagesUntil([this] { return QuitPosted; }));
     ASSERT_EQ(1u, Shown.size());
     EXPECT_NE(WideString::npos, Shown[0].find(u"The server redirected a secure request to an address that is not secure."))
@@ -168,9 +170,7 @@ TEST_F(AutoUpgrade, ItStandsAloneOnTheTaskBarAndCancelFreesItWithItsDownload)
         R.PieceDelayMs = 40;
         return R;
     }, FCerts.File("server.pem"), FCerts.File("server.key"));
-    chmod(FInstall.Path().c_str(), 0700);
-    SetInstallPath(FInstall.Path());
-    DoAutoUpgrade(Utf8ToUtf16(Server.Url("/SetupOrvZel.exe")), u"SetupOrvZel.exe", u"Software\\Orv\\OrvZel");
+    StartUpgradeFrom(Server);
     EXPECT_FALSE(Other.Visible());
     TUpgradeHelperMainForm* Form = OpenUpgradeForm();
     ASSERT_NE(nullptr, Form);
