@@ -307,7 +307,9 @@ int ManualPeekMessageWithRemoveCount()
 
 WideString GetDefaultFont()
 {
-    const auto& Fonts = Screen()->Fonts();
+    // The widget set rather than the screen: the screen's own fonts are made
+    // with this name, so asking the screen could come back here.
+    const std::vector<WideString> Fonts = WidgetSet().GetFontFamilies();
     if (std::find(Fonts.begin(), Fonts.end(), u"Tahoma") != Fonts.end())
         return u"Tahoma";
     return WidgetSet().GetDefaultFontName();
@@ -316,7 +318,7 @@ WideString GetDefaultFont()
 void InitOrvEnvironment()
 {
     InstallOrvSystemUpdates(15);
-    DefFontName = GetDefaultFont().substr(0, 31);
+    SetDefFontNameSource([] { return GetDefaultFont().substr(0, 31); });
     HintWindowClass = &TOrvHintWindow::StaticClassInfo();
 }
 

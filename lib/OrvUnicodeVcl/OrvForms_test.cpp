@@ -139,6 +139,7 @@ TEST_F(OrvForms, TheDefaultFontIsAnInstalledOne)
     const WideString Font = GetDefaultFont();
     EXPECT_FALSE(Font.empty());
     InitOrvEnvironment();
+    EXPECT_EQ(TFont().Name(), Font.substr(0, 31));
     EXPECT_EQ(DefFontName, Font.substr(0, 31));
     EXPECT_EQ(HintWindowClass, &TOrvHintWindow::StaticClassInfo());
     HintWindowClass = &THintWindow::StaticClassInfo();

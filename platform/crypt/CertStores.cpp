@@ -305,6 +305,20 @@ std::string SystemTrustPath(const char* Variable, const char* Default)
     return Given && *Given ? std::string(Given) : std::string(Default);
 }
 
+// True when the environment names a bundle other than the system's own
+// (many environments name the system's bundle itself, which the hashed
+// folder already serves).
+bool NamesOwnBundle()
+{
+    const char* Named = std::getenv(X509_get_default_cert_file_env());
+    if (!Named || !*Named)
+        return false;
+    const TFileStamp NamedStamp = StampOf(Named);
+    const TFileStamp SystemStamp = StampOf(X509_get_default_cert_file());
+    return !(NamedStamp.Exists && SystemStamp.Exists && NamedStamp.Device == SystemStamp.Device &&
+             NamedStamp.Inode == SystemStamp.Inode);
+}
+
 // The system's trusted roots and the "Root" store in one library store,
 // rebuilt when either changes.
 std::shared_ptr<X509_STORE> TrustedRoots()
@@ -321,13 +335,12 @@ std::shared_ptr<X509_STORE> TrustedRoots()
         Cached.SystemFolder == SystemFolder && !SystemFile.Recent && !SystemFolder.Recent)
         return Cached.Store;
     std::shared_ptr<X509_STORE> Trusted(X509_STORE_new(), X509_STORE_free);
-    // The system's roots: a named bundle as it is; else the hashed folder,
-    // whose certificates are read one by one as a chain asks for them (the
-    // bundle holds the same, but reading all of it costs a program that
-    // checks one signature most of its time).
-    const char* NamedBundle = std::getenv(X509_get_default_cert_file_env());
+    // The system's roots: a bundle of the user's own choosing as it is; else
+    // the hashed folder, whose certificates are read one by one as a chain
+    // asks for them (the system's bundle holds the same, but reading all of
+    // it costs a program that checks one signature most of its time).
     const std::string Folder = SystemTrustPath(X509_get_default_cert_dir_env(), X509_get_default_cert_dir());
-    if ((NamedBundle && *NamedBundle) || !SystemFolder.Exists)
+    if (NamesOwnBundle() || !SystemFolder.Exists)
         X509_STORE_load_file(Trusted.get(),
                              SystemTrustPath(X509_get_default_cert_file_env(), X509_get_default_cert_file()).c_str());
     else

@@ -15,6 +15,9 @@
 const TClassInfo* HintWindowClass = &THintWindow::StaticClassInfo();
 
 namespace {
+// The screen once Screen() has made it.
+TScreen* GScreen = nullptr;
+
 const TTypeInfo& TypeInfoFormStyle()
 {
     static const TTypeInfo Info = EnumTypeInfo(u"TFormStyle", {u"fsNormal", u"fsMDIChild", u"fsMDIForm", u"fsStayOnTop"});
@@ -1112,9 +1115,12 @@ void TApplication::DoIdleWork(bool& Done)
     MouseIdle();
     if (TControl* Control = MouseControl())
         SetHint(GetLongHint(GetControlHint(Control)));
-    for (TCustomForm* Form : std::vector<TCustomForm*>(Screen()->FForms))
-        if (Form->HandleAllocated() && Form->Visible())
-            Form->UpdateActions();
+    // A program that has made no form yet (an automation server) has no
+    // screen to make here: making it costs the system's font list.
+    if (GScreen != nullptr)
+        for (TCustomForm* Form : std::vector<TCustomForm*>(GScreen->FForms))
+            if (Form->HandleAllocated() && Form->Visible())
+                Form->UpdateActions();
     if (OnIdle)
         OnIdle(this, Done);
 }
@@ -1322,7 +1328,7 @@ TScreen* Screen()
 {
     static TScreen* Instance = [] {
         RegisterFindGlobalComponentProc(&FindFormOrDataModule);
-        return new TScreen(nullptr);
+        return GScreen = new TScreen(nullptr);
     }();
     return Instance;
 }

@@ -6,8 +6,18 @@
 #include "Streams.h"
 
 #include <cmath>
+#include <utility>
 
 WideString DefFontName = u"Sans Serif";
+
+namespace {
+std::function<WideString()> GDefFontNameSource;
+} // namespace
+
+void SetDefFontNameSource(std::function<WideString()> Source)
+{
+    GDefFontNameSource = std::move(Source);
+}
 
 namespace {
 // The default system colours, index by index.
@@ -88,6 +98,8 @@ const TTypeInfo& TypeInfoFontCharset()
 
 TFont::TFont()
 {
+    if (GDefFontNameSource)
+        DefFontName = std::exchange(GDefFontNameSource, nullptr)();
     FData.Name = DefFontName;
     FData.Color = clWindowText;
 }

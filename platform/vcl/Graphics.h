@@ -9,6 +9,8 @@
 #include "Persistent.h"
 #include "WidgetSet.h"
 
+#include <functional>
+
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
 class TStream;
@@ -62,8 +64,12 @@ inline constexpr TFontStyles FontStyle(TFontStyle S) { return 1u << S; }
 // The published type of font-style sets.
 const TTypeInfo& TypeInfoFontStyles();
 
-// New fonts take this name; the program's start sets it (GetDefaultFont).
+// New fonts take this name; the program's start sets it (GetDefaultFont),
+// directly or through a source asked when the first font is made: asking
+// the system for its fonts is slow, and a program serving automation calls
+// may never make a font at all.
 extern WideString DefFontName;
+void SetDefFontNameSource(std::function<WideString()> Source);
 inline constexpr int ScreenPixelsPerInch = 96;
 
 class TFont : public TGraphicsObject {
