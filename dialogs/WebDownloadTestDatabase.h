@@ -32,7 +32,7 @@ protected:
              })
             ExecuteRaw(sql);
         AddContact(1, u", FileAs, FirstName, LastName", u", 'Me', 'Pat', 'Doe'");
-        AddContact(2, u", FileAs, FirstName, LastName", u", 'Smith, John', 'John', 'Smith'");
+        AddContact(2, u", FileAs, FullName, FirstName, LastName", u", 'Smith, John', 'John Smith', 'John', 'Smith'");
         ExecuteRaw(u"INSERT INTO DonorAccount (DonorAccountID, OrganizationID, ContactID, OrgAccountID, OrgAccountName) "
                    u"VALUES (20, 5, 2, '1001', 'Smith, John')");
         // The data module's connection replaces the fixture's.
