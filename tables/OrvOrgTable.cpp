@@ -564,13 +564,19 @@ void TDonorAccountIndex::SaveAccount(const WideString& OrgAccountID, Integer Don
         FIDs->AddObject(id, IDAsObject(DonorAccountID));
 }
 
+Integer TDonorAccountIndex::LookupDonorAccountID(const WideString& OrgAccountID) const
+{
+    int index;
+    return FIDs->Find(CleanOrgID(OrgAccountID), index) ? ObjectAsID(FIDs->Objects(index)) : -1;
+}
+
 Integer TDonorAccountIndex::FindDonorAccountID(const WideString& OrgAccountID, const WideString& OrgAccountName)
 {
     ForceAssigned(FTable, u"DonorAccountTable");
-    int index;
-    if (!FIDs->Find(CleanOrgID(OrgAccountID), index))
+    const Integer found = LookupDonorAccountID(OrgAccountID);
+    if (found == -1)
         return -1;
-    FTable->ForceID(ObjectAsID(FIDs->Objects(index)));
+    FTable->ForceID(found);
     FTable->SetIntegerFieldTo(FTable->FieldByName(u"OrganizationID"), FOrganizationID);
     FTable->SetStringFieldTo(FTable->FieldByName(u"OrgAccountID"), OrgAccountID);
     FTable->SetStringFieldTo(FTable->FieldByName(u"OrgAccountName"), OrgAccountName);

@@ -175,6 +175,8 @@ public:
     // -1 when none. A found account moves to the index's organisation and
     // takes the number as given and the name.
     Integer FindDonorAccountID(const WideString& OrgAccountID, const WideString& OrgAccountName);
+    // The same without touching the account: -1 when none.
+    Integer LookupDonorAccountID(const WideString& OrgAccountID) const;
     void SaveAccount(const WideString& OrgAccountID, Integer DonorAccountID);
 
 private:

@@ -90,17 +90,27 @@ WideString MakeWebPostStr(const WideString& Template, const WideString& Account,
     return WideStringReplace(Result, u"$DATETO$", UrlEncodeFormValue(DateText(DateTo)), rfReplaceAll);
 }
 
+namespace {
+// An "ERROR: " answer; one without text arrives as "ERROR:" once the answer
+// was trimmed, and is still an error, not data.
+bool IsErrorColonAnswer(const WideString& Line)
+{
+    return StartsWithText(Line, u"ERROR: ") || Orv_WideUpperCase(Line) == u"ERROR:";
+}
+} // namespace
+
 bool IsOrvErrorString(const WideString& Line)
 {
     return Line == u"ACCOUNT_MISCONFIGURED" || Line == u"DATABASE_DOWN" || Line == u"BAD_PASSWORD" ||
-           Line == u"ERROR" || StartsWithText(Line, u"ERROR: ");
+           Line == u"ERROR" || IsErrorColonAnswer(Line);
 }
 
 WideString ExtractErrorString(TOrvStrings* Lines)
 {
     WideString Message;
-    if (Lines->Count() > 0 && StartsWithText(Lines->Strings(0), u"ERROR: ")) {
-        Message = Trim(WideString(Lines->Text()).substr(7));
+    if (Lines->Count() > 0 && IsErrorColonAnswer(Lines->Strings(0))) {
+        const WideString Text = Lines->Text();
+        Message = Text.size() > 7 ? Trim(Text.substr(7)) : WideString();
     } else {
         if (Lines->Count() > 1)
             Lines->Delete(0);

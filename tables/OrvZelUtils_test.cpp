@@ -64,6 +64,9 @@ TEST(OrvZelWebPosts, ServerErrorAnswersAreJudged)
         {{u"ERROR", u"The account is locked."}, u"The account is locked."},
         {{u"ERROR: Database is down ", u"second"}, u"Database is down \r\nsecond"},
         {{u"DATABASE_DOWN", u""}, u"Server returned error: "},
+        // An empty "ERROR: " answer, as sent and as trimmed on arrival.
+        {{u"ERROR: "}, u"Server returned error: ERROR:"},
+        {{u"error:"}, u"Server returned error: error:"},
     };
     for (const TCase& Case : Cases) {
         auto Lines = LinesOf(Case.Lines);
@@ -102,7 +105,7 @@ TEST(OrvZelWebPosts, AnHtmlPageIsSavedForTheUser)
         EXPECT_EQ(0u, Text.find(u"Unable to download information from server. You may try again later.\r\n\r\n"
                                 u"For details see this file: "));
         const WideString Saved = Text.substr(Text.find(u": ") + 2);
-        EXPECT_TRUE(Saved.ends_with(u"OrvZel_problem.htm"));
+        EXPECT_EQ(Saved, Home.WideFile("Documents/OrvZel_problem.htm"));
         EXPECT_TRUE(WideFileExists(Saved));
     }
 }

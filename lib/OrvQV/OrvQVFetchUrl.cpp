@@ -315,7 +315,8 @@ TComponent* FetchUrlInBackground(const WideString& Url, const WideString& UserNa
 
 void ShowErrorForDownload(TOrvStrings* Lines)
 {
-    const WideString FileName = GetMyDocumentsDir() + Application()->Title() + u"_problem.htm";
+    // The documents folder comes without its trailing "/".
+    const WideString FileName = MakePath(GetMyDocumentsDir()) + Application()->Title() + u"_problem.htm";
     if (WideFileExists(FileName))
         ForceDeleteFile(FileName);
     Lines->SaveToFile(FileName);

@@ -19,6 +19,8 @@ namespace {
 ORV_RESOURCESTRING(OrvQVInet, SInternetDisabled, "Connection to Internet is currently disabled.");
 ORV_RESOURCESTRING(OrvQVInet, SRequestCancelled, "Request cancelled.");
 ORV_RESOURCESTRING(OrvQVInet, SReceivedKB, "Received %d KB");
+ORV_RESOURCESTRING(OrvQVInet, SValueOutsideCodePage,
+                   "The request cannot be sent: a value holds characters that the request's character set lacks.");
 ORV_RESOURCESTRING(OrvQVInet, SBrowserWillConnect, "This action will cause your Web browser to connect to the Internet.\r\n" "Do you want to proceed?");
 } // namespace
 
@@ -121,8 +123,13 @@ void SetCredentialsPrompt(TCredentialsPrompt Prompt)
 WideString UrlEncodeFormValue(const WideString& Value)
 {
     static const char Hex[] = "0123456789ABCDEF";
+    // A character the code page lacks would reach the server as another one
+    // (a changed password) or not at all.
+    const AnsiString Bytes = WideStringToStringEx(Value, ConversionCodePage());
+    if (StringToWideStringEx(Bytes, ConversionCodePage()) != Value)
+        throw EOrvGeneralError(WideLoadResString(&SValueOutsideCodePage));
     WideString Encoded;
-    for (const char Byte : WideStringToStringEx(Value, ConversionCodePage())) {
+    for (const char Byte : Bytes) {
         const auto B = static_cast<unsigned char>(Byte);
         if ((B >= 'A' && B <= 'Z') || (B >= 'a' && B <= 'z') || (B >= '0' && B <= '9') || B == '-' || B == '_' ||
             B == '.' || B == '~') {

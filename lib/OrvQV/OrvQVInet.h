@@ -146,5 +146,6 @@ private:
 };
 
 // Form values are URL-encoded byte by byte in the conversion code page, so a
-// value holding "&", "=" or "+" reaches the server whole.
+// value holding "&", "=" or "+" reaches the server whole. A value with a
+// character the code page lacks raises EOrvGeneralError.
 WideString UrlEncodeFormValue(const WideString& Value);
