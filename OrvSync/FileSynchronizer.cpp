@@ -124,6 +124,20 @@ WideString TDOSSynchronizer::GetRemotePath(int Index)
     return WideExtractFilePath(BuildPath(FRemotePath, SyncItemList()->GetSyncItem(Index)->StringID()));
 }
 
+TGraphic* TDOSSynchronizer::GetIcon(int Index)
+{
+    const TSyncItem& Item = *SyncItemList()->GetSyncItem(Index);
+    const WideString Root = Item.GetTimeStamp(sdLocal) != 0 ? FLocalPath
+                            : Item.GetTimeStamp(sdRemote) != 0 ? FRemotePath
+                                                                : WideString();
+    if (!Root.empty()) {
+        Word IconIndex = 0;
+        if (HBITMAP Icon = Orv_ExtractAssociatedIconW(HInstance, BuildPath(Root, Item.StringID()), IconIndex))
+            FIcon->Bitmap().SetHandle(Icon);
+    }
+    return FIcon->Bitmap().Empty() ? nullptr : FIcon.get();
+}
+
 const TTimeStampReport* TDOSSynchronizer::TScannedSide::Find(const WideString& Key) const
 {
     const auto Found = ByKey.find(Key);

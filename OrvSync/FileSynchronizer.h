@@ -28,10 +28,12 @@
 #include "FolderScan.h"
 #include "OrvDialogs.h"
 #include "OrvStdCtrls.h"
+#include "Pictures.h"
 #include "Synchronizer.h"
 #include "VerifiedCopy.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -57,6 +59,9 @@ public:
     WideString GetItemName(int Index) override;
     WideString GetLocalPath(int Index) override;
     WideString GetRemotePath(int Index) override;
+    // The desktop's icon for the item's kind of file, from the local file
+    // when it exists, else from the remote one.
+    TGraphic* GetIcon(int Index) override;
 
     void LocalPathBtnClick(TObject*);
     void RemotePathBtnClick(TObject*);
@@ -112,6 +117,8 @@ private:
 
     WideString FLocalPath = u"/";
     WideString FRemotePath = u"/";
+    // Reused for every item: the grid draws it at once.
+    std::unique_ptr<TBitmapImage> FIcon = std::make_unique<TBitmapImage>();
     TScannedSide FLocal;
     TScannedSide FRemote;
     // The grain of each side's file times (days); 0 when exact.

@@ -49,8 +49,12 @@ TEST_F(FolderPair, TwoWayRunWithChangesOnBothSidesAndAConflict)
 
     // Nothing changed: nothing to do, the conflict is offered again.
     Sync.Synchronize(false);
-    EXPECT_EQ(Sync.GetReconIDs()->Count(), 1);
+    ASSERT_EQ(Sync.GetReconIDs()->Count(), 1);
     EXPECT_EQ(Conflicts(), 1);
+    // The review shows the desktop's icon for the kind of file.
+    const TGraphic* Icon = Sync.GetIcon((*Sync.GetReconIDs())[0]);
+    ASSERT_NE(Icon, nullptr);
+    EXPECT_EQ(Icon->Width(), 32);
 }
 
 TEST_F(FolderPair, ALetterCaseRenameIsCarriedAsARename)

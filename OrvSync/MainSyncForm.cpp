@@ -32,6 +32,7 @@ TMainSyncForm::TMainSyncForm(TComponent* AOwner) : TOrvFormQV(AOwner)
     FSyncroListView->SetPopupMenu(PopupMenu1);
     FSyncroListView->BeforeSync = [this](TObject* Sender) { BeforeSync(Sender); };
     FSyncroListView->AfterSync = [this](TObject* Sender) { AfterSync(Sender); };
+    FSyncroListView->OnListChanged = [this](TObject*) { SaveList(); };
     try {
         FSyncroListView->LoadFromRegistry(HKEY_CURRENT_USER, WideString(SyncroListKey));
         FSettingsLoaded = true;
@@ -54,17 +55,24 @@ void TMainSyncForm::ReportSettingsTrouble(const WideString& What, const std::exc
 
 TMainSyncForm::~TMainSyncForm() = default;
 
-// The list is saved while the list view, an owned component, is still there.
-// A failed save is shown; it cannot stop the form going.
+// The list is saved at every change, after every run (a first run names
+// the synchronizer's state file) and once more at the end, while the list
+// view, an owned component, is still there. A failed save is reported; it
+// cannot stop the form going.
+void TMainSyncForm::SaveList()
+{
+    if (!FSettingsLoaded)
+        return;
+    try {
+        FSyncroListView->SaveToRegistry(HKEY_CURRENT_USER, WideString(SyncroListKey));
+    } catch (const std::exception& E) {
+        ReportSettingsTrouble(u"OrvSync's settings cannot be saved.", E);
+    }
+}
+
 void TMainSyncForm::BeforeDestruction()
 {
-    // Nothing may leave a destructor: a store that cannot be written is reported.
-    if (FSettingsLoaded)
-        try {
-            FSyncroListView->SaveToRegistry(HKEY_CURRENT_USER, WideString(SyncroListKey));
-        } catch (const std::exception& E) {
-            ReportSettingsTrouble(u"OrvSync's settings cannot be saved.", E);
-        }
+    SaveList();
     TOrvFormQV::BeforeDestruction();
 }
 
@@ -147,6 +155,7 @@ void TMainSyncForm::AfterSync(TObject*)
     SetMenu(MainMenu1);
     ToolBar1->SetVisible(true);
     FSyncroListView->SetVisible(true);
+    SaveList();
     if (!ShowWarningsAfterRun)
         return;
     WideString Text;

@@ -59,6 +59,7 @@ protected:
 private:
     void InitAddMenu();
     void ReportSettingsTrouble(const WideString& What, const std::exception& Error);
+    void SaveList();
     void BeforeSync(TObject*);
     void AfterSync(TObject*);
 

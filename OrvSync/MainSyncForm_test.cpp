@@ -54,12 +54,13 @@ TEST(MainSyncForm, ListsTheSavedSynchronizersAndSavesTheirNewOrder)
     EXPECT_TRUE(View->MoveSelUpValid());
     EXPECT_FALSE(View->MoveSelDownValid());
     View->MoveSelUp();
-    delete Form;
 
+    // Kept at once: a program killed now loses nothing.
     TSynchronizerList Saved;
     Saved.LoadSyncroListFromRegistry(HKEY_CURRENT_USER, WideString(SyncroListKey));
     ASSERT_EQ(Saved.Count(), 2);
     EXPECT_EQ(Saved.GetSynchronizer(0)->GetDisplayText(1), u"/home/ann/Pictures/");
+    delete Form;
 }
 
 TEST(MainSyncForm, APairAddedIsKeptWhenTheProgramEndsThroughItsWindow)

@@ -70,7 +70,14 @@ void TSynchronizerListView::SaveToRegistry(HKEY RootKey, const WideString& Path)
 void TSynchronizerListView::AddBySynchronizerNameIndex(int Index)
 {
     FList.AddSynchronizerByNameIndex(Index);
+    ListChanged();
+}
+
+void TSynchronizerListView::ListChanged()
+{
     UpdateView();
+    if (OnListChanged)
+        OnListChanged(this);
 }
 
 std::vector<int> TSynchronizerListView::SelectedIndexes()
@@ -93,7 +100,7 @@ void TSynchronizerListView::DeleteSelectedItems()
         FList.GetSynchronizer(*I)->StopReplicationLife();
         FList.Delete(*I);
     }
-    UpdateView();
+    ListChanged();
 }
 
 bool TSynchronizerListView::ShowPropertiesSelectedValid() { return !FRunning && SelCount() == 1; }
@@ -104,7 +111,7 @@ void TSynchronizerListView::ShowPropertiesSelected()
     if (FRunning || Indexes.size() != 1)
         return;
     FList.GetSynchronizer(Indexes.front())->EditProperties();
-    UpdateView();
+    ListChanged();
 }
 
 bool TSynchronizerListView::SyncSelectedValid() { return !FRunning && SelCount() >= 1; }
@@ -193,7 +200,7 @@ void TSynchronizerListView::ExchangeItems(int I, int J)
     if (FRunning || I < 0 || J < 0 || I >= FList.Count() || J >= FList.Count())
         return;
     FList.Exchange(I, J);
-    UpdateView();
+    ListChanged();
     Items()->Item(J)->SetSelected(true);
 }
 

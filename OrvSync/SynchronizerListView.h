@@ -24,6 +24,9 @@ public:
     bool Running() const { return FRunning; }
     std::function<void(TObject*)> BeforeSync;
     std::function<void(TObject*)> AfterSync;
+    // After the user changed the list: added, deleted, edited or moved a
+    // synchronizer (the list is kept at once, so a kill loses nothing).
+    std::function<void(TObject*)> OnListChanged;
     // Shows the runs' progress and reviews their actions; without it a run reviews nothing.
     TSyncMgrPanel* SyncMgrPanel = nullptr;
 
@@ -60,6 +63,7 @@ protected:
 
 private:
     std::vector<int> SelectedIndexes();
+    void ListChanged();
     void Run(const std::vector<int>& Indexes);
 
     TSynchronizerList FList;

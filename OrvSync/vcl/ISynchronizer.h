@@ -3,6 +3,7 @@
 
 #include "SysTypes.h"
 
+class TGraphic;
 class TSyncItemList;
 class TOrvIntegerList;
 
@@ -17,5 +18,8 @@ public:
     virtual WideString GetItemName(int Index) = 0;
     virtual WideString GetLocalPath(int Index) = 0;
     virtual WideString GetRemotePath(int Index) = 0;
+    // The picture drawn before the item's name; the synchronizer keeps it.
+    // None by default: not every kind of item has one.
+    virtual TGraphic* GetIcon(int /*Index*/) { return nullptr; }
     virtual void DisplayItem(int Index) = 0;
 };

@@ -7,6 +7,7 @@
 #include "ImgList.h"
 #include "OrvMsgDialogs.h"
 #include "OrvSysUtils.h"
+#include "Pictures.h"
 #include "SyncItemList.h"
 
 #include <algorithm>
@@ -364,6 +365,11 @@ void TReconcileGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawS
             TRect R{ARect.Left, ARect.Top + 7, ARect.Right, ARect.Bottom};
             switch (ACol) {
             case 0:
+                if (const TGraphic* Icon = FSynchronizer->GetIcon(Index)) {
+                    Icon->Draw(&Canvas, TRect{ARect.Left, ARect.Top, ARect.Left + Icon->Width(),
+                                              ARect.Top + Icon->Height()});
+                    R.Left += Icon->Width();
+                }
                 R.Right -= 10;
                 Canvas.DrawText(Name, R, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
                 break;

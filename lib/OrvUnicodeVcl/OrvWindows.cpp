@@ -1,6 +1,7 @@
 #include "OrvWindows.h"
 
 #include "OrvSysUtils.h"
+#include "WidgetSet.h"
 
 #include <algorithm>
 
@@ -9,6 +10,12 @@ HANDLE WinCheckFileH(HANDLE Handle)
     if (Handle == INVALID_HANDLE_VALUE)
         RaiseLastOSError(static_cast<int>(GetLastError()));
     return Handle;
+}
+
+HBITMAP Orv_ExtractAssociatedIconW(HINSTANCE, const WideString& Path, Word& IconIndex)
+{
+    IconIndex = 0;
+    return WidgetSet().FileTypeIcon(Path, 32);
 }
 
 HANDLE Orv_CreateFileW(const WideChar* FileName, DWORD DesiredAccess, DWORD ShareMode, void* SecurityAttributes,

@@ -32,6 +32,10 @@ HANDLE Orv_CreateFileW(const WideChar* FileName, DWORD DesiredAccess, DWORD Shar
 // Handle as it is, unless it is INVALID_HANDLE_VALUE: then the last
 // operating-system error is raised.
 HANDLE WinCheckFileH(HANDLE Handle);
+// The desktop's icon for the kind of file Path names, 32 pixels square, as a
+// widget-set image the caller frees (see TBitmap::SetHandle); nullptr when
+// there is none. IconIndex is set to 0: the desktop gives one icon per kind.
+HBITMAP Orv_ExtractAssociatedIconW(HINSTANCE Instance, const WideString& Path, Word& IconIndex);
 DWORD Orv_GetFileAttributesW(const WideChar* FileName);
 bool Orv_SetFileAttributesW(const WideChar* FileName, DWORD FileAttributes);
 bool Orv_CreateDirectoryW(const WideChar* PathName, void* SecurityAttributes);

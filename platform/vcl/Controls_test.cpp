@@ -2,6 +2,7 @@
 
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "UnicodeText.h"
 #include "WinUser.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,18 @@ TEST(WidgetSetIcons, MessageIconsComeInTheAskedSizeAndNoneForAPlainBox)
         EXPECT_EQ(Icon.Height(), 32) << Flag;
     }
     EXPECT_EQ(WidgetSet().MessageIcon(MB_OK, 32), nullptr);
+}
+
+TEST(WidgetSetIcons, FilesAndFoldersHaveTheirKindsIconInTheAskedSize)
+{
+    // The file need not exist: its name tells its kind.
+    for (const WideString& Name : {WideString(u"/tmp"), WideString(u"/no/such/letter.txt"),
+                                   WideString(u"/no/such/photo.jpg"), WideString(u"/no/such/noextension")}) {
+        TBitmap Icon;
+        Icon.SetHandle(WidgetSet().FileTypeIcon(Name, 32));
+        EXPECT_EQ(Icon.Width(), 32) << Utf16ToUtf8(Name);
+        EXPECT_EQ(Icon.Height(), 32) << Utf16ToUtf8(Name);
+    }
 }
 
 // A band that does not fit the row goes to a new one; an auto-sized bar

@@ -210,6 +210,10 @@ public:
     // The desktop's icon of a message box kind (MB_ICONERROR and friends) as
     // an image Size pixels square (the caller frees it); nullptr for none.
     virtual HBITMAP MessageIcon(Cardinal IconFlag, int Size) = 0;
+    // The desktop's icon for the kind of file FileName names (by its MIME
+    // type, from the icon theme; else the style's file or folder icon) as an
+    // image Size pixels square (the caller frees it); nullptr for none.
+    virtual HBITMAP FileTypeIcon(const WideString& FileName, int Size) = 0;
     // The picture every window of the program shows as its icon (nullptr:
     // the desktop's default); the widget set keeps its own copy.
     virtual void SetApplicationIcon(HBITMAP Picture) = 0;

@@ -17,10 +17,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
@@ -1149,6 +1151,22 @@ HBITMAP TQtWidgetSet::MessageIcon(Cardinal IconFlag, int Size)
     default: return nullptr;
     }
     const QIcon Icon = QApplication::style()->standardIcon(Kind);
+    QImage Image = Icon.pixmap(Size, Size).toImage().convertToFormat(QImage::Format_ARGB32);
+    return reinterpret_cast<HBITMAP>(new QImage(std::move(Image)));
+}
+
+HBITMAP TQtWidgetSet::FileTypeIcon(const WideString& FileName, int Size)
+{
+    // The file's MIME type in the icon theme (by its contents when it exists,
+    // else by its name), then the type's generic icon, then the style's.
+    const QFileInfo Info(Q(FileName));
+    const QMimeType Type = QMimeDatabase().mimeTypeForFile(
+        Info, Info.exists() ? QMimeDatabase::MatchDefault : QMimeDatabase::MatchExtension);
+    QIcon Icon = QIcon::fromTheme(Type.iconName(), QIcon::fromTheme(Type.genericIconName()));
+    if (Icon.isNull())
+        Icon = QApplication::style()->standardIcon(Info.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    if (Icon.isNull())
+        return nullptr;
     QImage Image = Icon.pixmap(Size, Size).toImage().convertToFormat(QImage::Format_ARGB32);
     return reinterpret_cast<HBITMAP>(new QImage(std::move(Image)));
 }

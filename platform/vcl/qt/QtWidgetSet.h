@@ -69,6 +69,7 @@ public:
     void SetWindowFont(HWND Window, const TFontData& Font) override;
     HBITMAP GrabWindow(HWND Window) override;
     HBITMAP MessageIcon(Cardinal IconFlag, int Size) override;
+    HBITMAP FileTypeIcon(const WideString& FileName, int Size) override;
     void SetApplicationIcon(HBITMAP Picture) override;
 
     HWND GetActiveMdiChild(HWND MdiClient) override;
