@@ -1,6 +1,7 @@
 #include "BirthdayReport.h"
 
 #include "AdoRecordset.h"
+#include "ReportQuery.h"
 #include "OrvSysUtils.h"
 #include "SysUtils.h"
 #include "OrvSystem.h"
@@ -105,13 +106,10 @@ void BuildBirthdayReport(TOrvZelConnection* Connection, const WideString& Condit
             Report->Close();
         Report->Open();
         TAdoRecordset rows;
-        rows.CursorLocation = clUseServer;
-        rows.CursorType = ctOpenForwardOnly;
-        rows.LockType = ltReadOnly;
         WideString sql = u"SELECT " + WideString(SelectColumns) + u" FROM Contact";
         if (!Condition.empty() && Condition != u"TRUE")
             sql += u"\r\nWHERE " + Condition;
-        rows.Open(Connection->CheckEngine(), sql, cmdText);
+        OpenReportQuery(rows, Connection, sql);
         const WideString birthday = WideLoadResString(&SBirthday);
         const WideString anniversary = WideLoadResString(&SAnniversary);
         for (; !rows.Eof(); rows.MoveNext()) {

@@ -1,6 +1,7 @@
 #include "ContributionReport.h"
 
 #include "AdoRecordset.h"
+#include "ReportQuery.h"
 #include "DBCommon.h"
 #include "OrvClasses.h"
 #include "OrvGiftCalc.h"
@@ -16,14 +17,6 @@
 namespace {
 
 int YearMonthOf(TDateTime Day) { return GetYear(Day) * 12 + GetMonth(Day) - 1; }
-
-void OpenReadOnly(TAdoRecordset& Rows, TOrvZelConnection* Connection, const WideString& SQL)
-{
-    Rows.CursorLocation = clUseServer;
-    Rows.CursorType = ctOpenForwardOnly;
-    Rows.LockType = ltReadOnly;
-    Rows.Open(Connection->CheckEngine(), SQL, cmdText);
-}
 
 } // namespace
 
@@ -56,7 +49,7 @@ std::vector<WideString> ContributionExtraFields(TOrvZelConnection* Connection, c
     // The names reach the SQL, so each must be a column of Contact; the
     // column's own spelling is used.
     TAdoRecordset columns;
-    OpenReadOnly(columns, Connection, u"SELECT * FROM Contact WHERE FALSE");
+    OpenReportQuery(columns, Connection, u"SELECT * FROM Contact WHERE FALSE");
     const auto column = [&columns](const WideString& Name) {
         const int index = columns.FieldIndex(Name);
         return index < 0 ? WideString() : WideString(columns.Field(index).Info.Name);
@@ -120,7 +113,7 @@ void CalcContributionReport(TOrvZelConnection* Connection, int Periods, int Mont
         for (const WideString& field : ExtraFields)
             select += u", Contact.[" + field + u"]";
         TAdoRecordset rows;
-        OpenReadOnly(rows, Connection,
+        OpenReportQuery(rows, Connection,
                      select + u"\r\nFROM Contact\r\nWHERE Contact.ContactID IN (SELECT Gift.ContactID FROM Gift "
                               u"WHERE " + range + u")\r\nORDER BY Contact.FileAs, Contact.ContactID");
         for (; !rows.Eof(); rows.MoveNext()) {
@@ -136,7 +129,7 @@ void CalcContributionReport(TOrvZelConnection* Connection, int Periods, int Mont
     }
 
     TAdoRecordset sums;
-    OpenReadOnly(sums, Connection,
+    OpenReportQuery(sums, Connection,
                  u"SELECT Gift.ContactID, Year(Gift.GiftDate)*12+Month(Gift.GiftDate)-1 AS YM, Sum(Gift.Amount) "
                  u"AS SumOfAmount\r\nFROM Gift\r\nWHERE " +
                      range + u"\r\nGROUP BY Gift.ContactID, Year(Gift.GiftDate)*12+Month(Gift.GiftDate)-1");

@@ -1,6 +1,7 @@
 #include "LateDonorReport.h"
 
 #include "AdoRecordset.h"
+#include "ReportQuery.h"
 #include "DateTimeText.h"
 #include "OrvSysUtils.h"
 #include "OrvSystem.h"
@@ -31,11 +32,8 @@ void CalcLateDonors(TOrvZelConnection* Connection, TOrvDate KnownUntil, TLateDon
     for (auto& list : Lists)
         list.clear();
     TAdoRecordset rows;
-    rows.CursorLocation = clUseServer;
-    rows.CursorType = ctOpenForwardOnly;
-    rows.LockType = ltReadOnly;
-    rows.Open(Connection->CheckEngine(),
-              u"SELECT ContactID, FileAs, PledgeReceived, GoodUntil FROM Contact WHERE MonthlyPledge > 0", cmdText);
+    OpenReportQuery(rows, Connection,
+                    u"SELECT ContactID, FileAs, PledgeReceived, GoodUntil FROM Contact WHERE MonthlyPledge > 0");
     const WideString noGifts = WideLoadResString(&SNoGiftsRecorded);
     const WideString good = WideLoadResString(&SGood);
     const WideString daysLate = WideLoadResString(&SDaysLate);

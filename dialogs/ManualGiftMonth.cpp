@@ -1,6 +1,7 @@
 #include "ManualGiftMonth.h"
 
 #include "AdoRecordset.h"
+#include "ReportQuery.h"
 #include "DateUtils.h"
 #include "IntegerText.h"
 #include "OrvDateCurrency.h"
@@ -16,18 +17,6 @@
 #include <set>
 
 ORV_RESOURCESTRING(ManualGiftMonth, SDayOutOfRange, "The day must be between 1 and %d.");
-
-namespace {
-
-void OpenRows(TAdoRecordset& Rows, TOrvZelConnection* Connection, const WideString& SQL)
-{
-    Rows.CursorLocation = clUseServer;
-    Rows.CursorType = ctOpenForwardOnly;
-    Rows.LockType = ltReadOnly;
-    Rows.Open(Connection->CheckEngine(), SQL, cmdText);
-}
-
-} // namespace
 
 bool IsNoAmount(const WideString& Text)
 {
@@ -63,7 +52,7 @@ void TManualGiftMonth::Load(TOrvZelConnection* Connection, Word Year, Word Month
     std::set<Integer> beforeIDs;
     {
         TAdoRecordset rows;
-        OpenRows(rows, Connection,
+        OpenReportQuery(rows, Connection,
                  u"SELECT DISTINCT Gift.ContactID, Contact.FileAs FROM Gift INNER JOIN Contact ON "
                  u"Gift.ContactID = Contact.ContactID WHERE Gift.GiftDate >= " +
                      DateToSQL(Connection, yearBefore) + u" AND Gift.GiftDate < " + DateToSQL(Connection, start));
@@ -84,7 +73,7 @@ void TManualGiftMonth::Load(TOrvZelConnection* Connection, Word Year, Word Month
     std::set<Integer> freshIDs;
     {
         TAdoRecordset rows;
-        OpenRows(rows, Connection,
+        OpenReportQuery(rows, Connection,
                  u"SELECT Gift.GiftID, Gift.ContactID, Gift.GiftDate, Gift.Amount, Contact.FileAs FROM Gift "
                  u"INNER JOIN Contact ON Gift.ContactID = Contact.ContactID WHERE Gift.GiftDate >= " +
                      DateToSQL(Connection, start) + u" AND Gift.GiftDate < " + DateToSQL(Connection, next) +
