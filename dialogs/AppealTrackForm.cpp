@@ -1,6 +1,7 @@
 #include "AppealTrackForm.h"
 
 #include "ADODataSet.h"
+#include "AdoRecordset.h"
 #include "DBLinks.h"
 #include "OrvContactsForm.h"
 #include "OrvCSVDialogs.h"
@@ -9,6 +10,7 @@
 #include "OrvFilteredContactTable.h"
 #include "OrvQVDBUtils.h"
 #include "OrvSeededTables.h"
+#include "OrvSysUtils.h"
 #include "OrvSystem.h"
 #include "OrvWideFormat.h"
 #include "ZelConnection.h"
@@ -24,11 +26,23 @@ WideString AppealFilter(const WideString& AppealDescription)
     return WideFormat(u"AppealDescription = '%s'", {FixSQLText(AppealDescription)});
 }
 
-std::vector<Integer> DistinctContactIDs(TDataSet* DataSet)
+TField* ContactIDField(TADODataSet* DataSet)
+{
+    if (TField* field = DataSet->FindField(u"ContactID"))
+        return field;
+    const TAdoRecordset* rows = DataSet->Recordset();
+    for (int i = 0; rows && i < rows->FieldCount(); ++i)
+        if (Orv_WideUpperCase(rows->Field(i).Info.BaseColumn) == u"CONTACTID")
+            if (TField* field = DataSet->FindField(rows->Field(i).Info.Name))
+                return field;
+    return DataSet->FieldByName(u"ContactID");
+}
+
+std::vector<Integer> DistinctContactIDs(TADODataSet* DataSet)
 {
     std::vector<Integer> ids;
     std::unordered_set<Integer> seen;
-    TField* field = DataSet->FieldByName(u"ContactID");
+    TField* field = ContactIDField(DataSet);
     for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
         if (seen.insert(field->AsInteger()).second)
             ids.push_back(field->AsInteger());
@@ -123,7 +137,7 @@ TDataSet* TAppealTrackForm::ShownDataSet()
 void TAppealTrackForm::LookupBtnClick(TObject*)
 {
     const bool gifts = DetailPages->ActivePage() == GiftsTab;
-    TDataSet* shown = gifts ? static_cast<TDataSet*>(FGiftByAppeal) : static_cast<TDataSet*>(FHistoryByAppeal);
+    TADODataSet* shown = gifts ? FGiftByAppeal : FHistoryByAppeal;
     if (!shown->Active() || shown->IsEmpty())
         return;
     const std::vector<Integer> ids = DistinctContactIDs(shown);

@@ -14,11 +14,16 @@
 class TADODataSet;
 class TDataSet;
 class TDataSource;
+class TField;
 
 // The filter that shows the rows of one appeal, the description quoted.
 WideString AppealFilter(const WideString& AppealDescription);
+// The field of a saved query's rows that holds the contact's key: the one
+// named ContactID, else the one read from a ContactID column (the engine
+// renames a column of "Table.*" in a saved join, as "ContactID:1").
+TField* ContactIDField(TADODataSet* DataSet);
 // The ContactID of every row from the first, each once, in row order.
-std::vector<Integer> DistinctContactIDs(TDataSet* DataSet);
+std::vector<Integer> DistinctContactIDs(TADODataSet* DataSet);
 
 class TAppealTrackForm : public TOrvVynForm {
 public:

@@ -1,5 +1,6 @@
 #include "BirthdayReportForm.h"
 
+#include "DBFields.h"
 #include "DBLinks.h"
 #include "OrvCSVDialogs.h"
 #include "OrvExcelExport.h"
@@ -9,6 +10,8 @@
 #include "ZelConnection.h"
 #include "ZelData.h"
 
+#include <algorithm>
+
 TBirthdayReportForm::TBirthdayReportForm(TComponent* AOwner) : TOrvVynForm(AOwner)
 {
     static const bool Registered =
@@ -17,8 +20,7 @@ TBirthdayReportForm::TBirthdayReportForm(TComponent* AOwner) : TOrvVynForm(AOwne
     ConstructBaseClassForm(this, TOrvVynForm::StaticClassInfo());
     FReport = new TBirthdayReportData(this);
     FReport->Open();
-    FReport->FieldByName(u"LastName")->SetDisplayWidth(18);
-    FReport->FieldByName(u"FirstName")->SetDisplayWidth(18);
+    SetColumnWidths();
     FReportSource = new TDataSource(this);
     FReportSource->SetDataSet(FReport);
     ReportGrid->SetDataSource(FReportSource);
@@ -44,6 +46,18 @@ const TClassInfo& TBirthdayReportForm::StaticClassInfo()
     return Info;
 }
 
+void TBirthdayReportForm::SetColumnWidths()
+{
+    // The names 18 characters wide; the long texts no wider than a line of
+    // an address label, so that the row fits the window.
+    for (int i = 0; i < FReport->FieldCount(); ++i) {
+        TField* field = FReport->Fields().Fields(i);
+        field->SetDisplayWidth(std::min(field->DisplayWidth(), 30));
+    }
+    FReport->FieldByName(u"LastName")->SetDisplayWidth(18);
+    FReport->FieldByName(u"FirstName")->SetDisplayWidth(18);
+}
+
 void TBirthdayReportForm::BuildBtnClick(TObject*)
 {
     THourGlass hourGlass;
@@ -54,9 +68,11 @@ void TBirthdayReportForm::BuildBtnClick(TObject*)
         BuildBirthdayReport(ZelData->ZelConnection, condition, BirthdaysCheck->Checked(),
                             AnniversariesCheck->Checked(), FReport);
     } catch (...) {
+        SetColumnWidths();
         ReportGrid->SetVisible(true);
         throw;
     }
+    SetColumnWidths();
     ReportGrid->SetVisible(true);
 }
 

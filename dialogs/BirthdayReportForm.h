@@ -33,6 +33,8 @@ public:
     TOrvDBGrid* ReportGrid = nullptr;
 
 private:
+    void SetColumnWidths();
+
     TBirthdayReportData* FReport = nullptr;
     TDataSource* FReportSource = nullptr;
 };

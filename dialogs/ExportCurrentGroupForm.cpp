@@ -17,6 +17,7 @@ TExportCurrentGroupForm::TExportCurrentGroupForm(TComponent* AOwner) : TOrvVynFo
         (RegisterOrvStdControlClasses(), RegisterOrvCheckListClasses(), RegisterOrvMenuClasses(), true);
     (void)Registered;
     ConstructBaseClassForm(this, TOrvVynForm::StaticClassInfo());
+    DisplayFieldListBox->SetPopupMenu(ChoosePopup);
 }
 
 const TClassInfo& TExportCurrentGroupForm::StaticClassInfo()

@@ -1,6 +1,7 @@
 #include "GiftInputForm.h"
 
 #include "Clock.h"
+#include "Forms.h"
 #include "DateUtils.h"
 #include "DbPropLink.h"
 #include "IntegerText.h"
@@ -16,6 +17,7 @@
 #include "OrvTaskTable.h"
 #include "SelectContactForm.h"
 #include "SysUtils.h"
+#include "Threads.h"
 #include "ZelConnection.h"
 #include "ZelData.h"
 
@@ -57,10 +59,16 @@ TGiftInputForm::TGiftInputForm(TComponent* AOwner) : TOrvVynForm(AOwner)
     SetTop(registry.ReadIntegerDef(u"Top", 30));
     SetLeft(registry.ReadIntegerDef(u"Left", 100));
     NewGiftsOnWeb->SetChecked(ZelData->ZelConnection->GetBoolProp(skNewManualGiftsAvailOnWeb));
+    // The keys ride along in the row, out of sight.
+    const int widths[] = {40, 90, 220, 0, 0};
+    for (int c = 0; c < 5; ++c)
+        GiftEntry->SetColWidths(c, widths[c]);
     ShowRows();
 }
 
-TGiftInputForm::~TGiftInputForm()
+TGiftInputForm::~TGiftInputForm() = default;
+
+void TGiftInputForm::BeforeDestruction()
 {
     try {
         ZelData->ZelConnection->SetBoolProp(skNewManualGiftsAvailOnWeb, NewGiftsOnWeb->Checked());
@@ -72,6 +80,7 @@ TGiftInputForm::~TGiftInputForm()
     } catch (...) {
         // Losing the window's place is no reason to fail closing it.
     }
+    TOrvVynForm::BeforeDestruction();
 }
 
 const TClassInfo& TGiftInputForm::StaticClassInfo()
@@ -182,6 +191,22 @@ void TGiftInputForm::GiftEntrySelectCell(TObject*, int ACol, int ARow, bool& Can
 {
     CanSelect = FMonth.RowCount() > 1 && (ACol == colDay || ACol == colAmount) && ARow != FMonth.Separator();
     CalcTotal();
+    const int bad = FMonth.FirstBadDayRow();
+    if (!CanSelect || bad < 0 || (ARow == bad && ACol == colDay))
+        return;
+    // The grid stays on the bad day; the error shows once the grid is done
+    // moving, since raising here would leave it half moved.
+    CanSelect = false;
+    PrepareThreadCalls();
+    QueueCallFromThread([this, alive = std::weak_ptr<bool>(FAlive)] {
+        if (alive.expired())
+            return;
+        try {
+            CheckDateEntries();
+        } catch (const Exception& Error) {
+            Application()->ShowException(Error);
+        }
+    });
 }
 
 void TGiftInputForm::GiftEntrySetEditText(TObject*, int ACol, int ARow, const WideString& Value)

@@ -16,6 +16,8 @@
 #include "OrvStdCtrls.h"
 #include "OrvVynForms.h"
 
+#include <memory>
+
 class TSelectContactForm;
 
 class TGiftInputForm : public TOrvVynForm {
@@ -63,6 +65,10 @@ public:
     TOrvButton* OkBtn = nullptr;
     TOrvButton* CancelBtn = nullptr;
 
+protected:
+    // Keeps the window's place and the web check box while the controls exist.
+    void BeforeDestruction() override;
+
 private:
     void ShowRows();
     void SetModified(bool Value);
@@ -72,6 +78,9 @@ private:
     Word ChosenMonth();
 
     TManualGiftMonth FMonth;
+    // Expires with the window, so that a check queued by a cell selection
+    // does not outlive it.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
     TSelectContactForm* FSelectForm = nullptr;
     bool FModified = false;
     bool FShowing = false;

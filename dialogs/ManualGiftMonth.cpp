@@ -153,8 +153,8 @@ int TManualGiftMonth::FirstBadDayRow() const
         const WideString& day = FRows[static_cast<std::size_t>(r)].Day;
         if (r == FSeparator || day.empty())
             continue;
-        const Integer n = StrToInt(day);
-        if (n < 1 || n > days)
+        Integer n = 0;
+        if (!TryStrToInt(day, n) || n < 1 || n > days)
             return r;
     }
     return -1;
@@ -162,8 +162,12 @@ int TManualGiftMonth::FirstBadDayRow() const
 
 void TManualGiftMonth::CheckDateEntries() const
 {
-    if (FirstBadDayRow() >= 0)
-        throw EOrvUserError(WideFormat(WideLoadResString(&SDayOutOfRange), {DaysInMonth()}));
+    const int bad = FirstBadDayRow();
+    if (bad < 0)
+        return;
+    // A day that is no number gets the conversion error.
+    StrToInt(FRows[static_cast<std::size_t>(bad)].Day);
+    throw EOrvUserError(WideFormat(WideLoadResString(&SDayOutOfRange), {DaysInMonth()}));
 }
 
 Currency TManualGiftMonth::Total() const

@@ -54,10 +54,10 @@ public:
     // The days of the chosen month, leap years counted.
     int DaysInMonth() const;
     // The first row whose day is neither empty nor a number from 1 to
-    // DaysInMonth, or -1. A day that is not a number raises the conversion
-    // error.
+    // DaysInMonth, or -1.
     int FirstBadDayRow() const;
-    // Raises "The day must be between 1 and %d." for a bad day.
+    // Raises "The day must be between 1 and %d." for a bad day, the
+    // conversion error for a day that is not a number.
     void CheckDateEntries() const;
     // The sum of every amount given.
     Currency Total() const;

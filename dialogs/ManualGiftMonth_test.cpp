@@ -121,7 +121,8 @@ TEST_F(ManualGiftMonthTest, DaysAreCheckedAgainstTheMonthsLength)
         EXPECT_EQ(Error.Message(), u"The day must be between 1 and 29.");
     }
     month.Row(1).Day = u"x";
-    EXPECT_THROW(month.FirstBadDayRow(), EConvertError);
+    EXPECT_EQ(month.FirstBadDayRow(), 1);
+    EXPECT_THROW(month.CheckDateEntries(), EConvertError);
 }
 
 TEST_F(ManualGiftPostTest, PostingAppendsChangesAndDeletesGifts)
