@@ -3,6 +3,7 @@
 #include "AdoRecordset.h"
 #include "ReportQuery.h"
 #include "DBCommon.h"
+#include "JetText.h"
 #include "OrvClasses.h"
 #include "OrvGiftCalc.h"
 #include "OrvQVDBUtils.h"
@@ -12,7 +13,9 @@
 #include "ZelConnection.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -107,39 +110,60 @@ void CalcContributionReport(TOrvZelConnection* Connection, int Periods, int Mont
     const WideString range = u"(Gift.GiftDate >= " + DateToSQL(Connection, first) + u") AND (Gift.GiftDate < " +
                              DateToSQL(Connection, end) + u") AND (" + GiftCondition + u")";
 
-    std::unordered_map<Integer, std::size_t> rowOf;
+    // The sums first, by contact; then the contacts in name order, so that
+    // the gifts are read once.
+    std::unordered_map<Integer, std::vector<Currency>> sumsOf;
     {
-        WideString select = u"SELECT Contact.ContactID, Contact.FileAs";
-        for (const WideString& field : ExtraFields)
-            select += u", Contact.[" + field + u"]";
-        TAdoRecordset rows;
-        OpenReportQuery(rows, Connection,
-                     select + u"\r\nFROM Contact\r\nWHERE Contact.ContactID IN (SELECT Gift.ContactID FROM Gift "
-                              u"WHERE " + range + u")\r\nORDER BY Contact.FileAs, Contact.ContactID");
-        for (; !rows.Eof(); rows.MoveNext()) {
-            TContributionRow row;
-            row.ContactID = rows.Value(0).AsInteger();
-            row.FileAs = VarToWideStr(rows.Value(1));
-            row.Sums.assign(static_cast<std::size_t>(Periods), Currency());
-            for (std::size_t k = 0; k < ExtraFields.size(); ++k)
-                row.Extras.push_back(VarToWideStr(rows.Value(static_cast<int>(k) + 2)));
-            rowOf.emplace(row.ContactID, Report.Rows.size());
-            Report.Rows.push_back(std::move(row));
+        TAdoRecordset sums;
+        OpenReportQuery(sums, Connection,
+                        u"SELECT Gift.ContactID, Year(Gift.GiftDate)*12+Month(Gift.GiftDate)-1 AS YM, "
+                        u"Sum(Gift.Amount) AS SumOfAmount\r\nFROM Gift\r\nWHERE " +
+                            range + u"\r\nGROUP BY Gift.ContactID, Year(Gift.GiftDate)*12+Month(Gift.GiftDate)-1");
+        for (; !sums.Eof(); sums.MoveNext()) {
+            std::vector<Currency>& row = sumsOf[sums.Value(0).AsInteger()];
+            if (row.empty())
+                row.assign(static_cast<std::size_t>(Periods), Currency());
+            const Variant sum = sums.Value(2);
+            if (sum.IsNull())
+                continue;
+            const auto period = static_cast<std::size_t>(periodOf(sums.Value(1).AsInteger()));
+            row[period] += sum.AsCurrency();
+            Report.Totals[period] += sum.AsCurrency();
         }
     }
+    if (sumsOf.empty())
+        return;
 
-    TAdoRecordset sums;
-    OpenReportQuery(sums, Connection,
-                 u"SELECT Gift.ContactID, Year(Gift.GiftDate)*12+Month(Gift.GiftDate)-1 AS YM, Sum(Gift.Amount) "
-                 u"AS SumOfAmount\r\nFROM Gift\r\nWHERE " +
-                     range + u"\r\nGROUP BY Gift.ContactID, Year(Gift.GiftDate)*12+Month(Gift.GiftDate)-1");
-    for (; !sums.Eof(); sums.MoveNext()) {
-        const auto found = rowOf.find(sums.Value(0).AsInteger());
-        const Variant sum = sums.Value(2);
-        if (found == rowOf.end() || sum.IsNull())
+    // Read in the table's order and sorted here by the engine's own text
+    // order: the engine would sort every contact, givers or not.
+    WideString select = u"SELECT Contact.ContactID, Contact.FileAs";
+    for (const WideString& field : ExtraFields)
+        select += u", Contact.[" + field + u"]";
+    TAdoRecordset rows;
+    OpenReportQuery(rows, Connection, select + u"\r\nFROM Contact");
+    Report.Rows.reserve(sumsOf.size());
+    std::vector<std::pair<std::string, std::size_t>> order;
+    order.reserve(sumsOf.size());
+    for (; !rows.Eof(); rows.MoveNext()) {
+        const auto found = sumsOf.find(rows.Value(0).AsInteger());
+        if (found == sumsOf.end())
             continue;
-        const auto period = static_cast<std::size_t>(periodOf(sums.Value(1).AsInteger()));
-        Report.Rows[found->second].Sums[period] += sum.AsCurrency();
-        Report.Totals[period] += sum.AsCurrency();
+        TContributionRow row;
+        row.ContactID = found->first;
+        row.FileAs = VarToWideStr(rows.Value(1));
+        row.Sums = std::move(found->second);
+        for (std::size_t k = 0; k < ExtraFields.size(); ++k)
+            row.Extras.push_back(VarToWideStr(rows.Value(static_cast<int>(k) + 2)));
+        order.emplace_back(JetTextSortKey(row.FileAs), Report.Rows.size());
+        Report.Rows.push_back(std::move(row));
     }
+    std::sort(order.begin(), order.end(), [&Report](const auto& A, const auto& B) {
+        return A.first != B.first ? A.first < B.first
+                                  : Report.Rows[A.second].ContactID < Report.Rows[B.second].ContactID;
+    });
+    std::vector<TContributionRow> sorted;
+    sorted.reserve(order.size());
+    for (const auto& entry : order)
+        sorted.push_back(std::move(Report.Rows[entry.second]));
+    Report.Rows = std::move(sorted);
 }
