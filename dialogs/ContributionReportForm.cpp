@@ -10,6 +10,7 @@
 #include "OrvQVForms.h"
 #include "OrvQVUtils.h"
 #include "DbPropLink.h"
+#include "IntegerText.h"
 #include "OrvSystem.h"
 #include "OrvZelUtils.h"
 #include "ZelConnection.h"
@@ -124,7 +125,10 @@ void TContributionReportForm::UpdateReport()
     THourGlass hourGlass;
     static const int monthsPerKind[] = {1, 3, 12};
     const int kind = std::clamp(BlockSizeCombo->ItemIndex(), 0, 2);
-    const int periods = std::clamp(NumBlockSpin->Position(), 1, 512);
+    // What the user typed counts, as much as what the arrows set.
+    const int periods = std::clamp(static_cast<int>(StrToIntDef(NumBlockEdit->Text(), NumBlockSpin->Position())), 1,
+                                   512);
+    NumBlockSpin->SetPosition(periods);
     TOrvZelConnection* connection = ZelData->ZelConnection;
     TContributionReport report;
     CalcContributionReport(connection, periods, monthsPerKind[kind],

@@ -14,11 +14,12 @@ TEST_F(ReportWindowTest, ContributionReportShowsTheChosenPeriods)
         // Wide enough for its last button.
         EXPECT_GE(form.ClientWidth(), form.ExcelBtn->Left() + form.ExcelBtn->Width() + 10);
         form.BlockSizeCombo->SetItemIndex(1);
-        form.NumBlockSpin->SetPosition(4);
+        form.NumBlockEdit->SetText(u"4");
         form.SetExtraFields(u"FileAs,LastName");
         form.FormActivate(&form);
         TOrvStringGrid* grid = form.GiftEntry;
         ASSERT_EQ(grid->ColCount(), 6);
+        EXPECT_EQ(form.NumBlockSpin->Position(), 4);
         EXPECT_EQ(grid->Cells(4, 0), u"PARTNER NAME");
         EXPECT_EQ(grid->Cells(5, 0), u"LastName");
         EXPECT_EQ(grid->Cells(4, 1), u"Adams, Bob");

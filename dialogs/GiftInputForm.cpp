@@ -177,6 +177,10 @@ void TGiftInputForm::YearEditChange(TObject*)
     Integer year = 0;
     if (!TryStrToInt(YearEdit->Text(), year) || year < 1900 || year > 2999 || year == FShownYear)
         return;
+    // The arrows step on from the year typed.
+    FShowing = true;
+    YearSpin->SetPosition(year);
+    FShowing = false;
     if (!MayDiscardChanges()) {
         FShowing = true;
         YearEdit->SetText(IntToStr(FShownYear));

@@ -71,6 +71,11 @@ TEST_F(GiftInputFormTest, ChangingTheMonthAsksBeforeDiscardingChanges)
     EXPECT_EQ(FForm->Month().Month(), 4);
     EXPECT_FALSE(FForm->Modified());
     EXPECT_EQ(Count(u"SELECT Count(*) FROM Gift WHERE Amount = 41"), 0);
+
+    // A typed year loads at once, and the arrows step on from it.
+    FForm->YearEdit->SetText(u"2007");
+    EXPECT_EQ(FForm->Month().Year(), 2007);
+    EXPECT_EQ(FForm->YearSpin->Position(), 2007);
 }
 
 TEST_F(GiftInputFormTest, ABadDayStopsApplyWithTheCellSelected)
