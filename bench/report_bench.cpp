@@ -31,9 +31,7 @@ int main(int argc, char** argv)
     const int contacts = argc > 1 ? std::atoi(argv[1]) : 50000;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     GiveProgramVersion();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("report_bench." + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = RunFolder("report_bench");
     const WideString file = Utf8ToUtf16((folder / "Bench.zel").string());
 
     TOrvZelConnection connection(nullptr);

@@ -128,6 +128,12 @@ void TGiftInputForm::UpdateDisplay()
     FShownYear = ChosenYear();
     SetModified(false);
     ShowRows();
+    // The first partner's day, never the separator.
+    const int first = FMonth.Separator() == 1 ? 2 : 1;
+    if (first < FMonth.RowCount()) {
+        GiftEntry->SetCol(colDay);
+        GiftEntry->SetRow(first);
+    }
     CalcTotal();
 }
 

@@ -44,6 +44,7 @@ TEST_F(GiftInputFormTest, TheMonthShowsAndEveryEditIsWrittenOnApply)
     EXPECT_EQ(Grid()->Cells(2, 3), u"Adams, Bob");
     EXPECT_EQ(FForm->TotalLbl->Caption(), OrvCurrToStr(Money(40)));
     EXPECT_FALSE(FForm->ApplyBtn->Enabled());
+    EXPECT_EQ(Grid()->Row(), 1);
     ShowAndSaveTestArtifact(*FForm, "GiftInputForm");
 
     // The editor hands every change to its cell, whether typed or pasted.

@@ -33,21 +33,6 @@ protected:
         return names;
     }
 
-    // Gift tables with the contact and task tables linked, as the window opens them.
-    void OpenTables()
-    {
-        FContacts = std::make_unique<TOrvContactTable>(nullptr);
-        FContacts->SetConnection(&Connection());
-        FContacts->Open();
-        FTasks = std::make_unique<TOrvTaskTable>(nullptr);
-        FTasks->SetConnection(&Connection());
-        FTasks->Open();
-        FGifts = std::make_unique<TOrvGiftTable>(nullptr);
-        FGifts->SetConnection(&Connection());
-        FGifts->Open();
-        FGifts->SetContactTable(FContacts.get());
-        FGifts->SetTaskTable(FTasks.get());
-    }
     ~ManualGiftMonthTest() override
     {
         FGifts.reset();
@@ -130,7 +115,7 @@ TEST_F(ManualGiftPostTest, PostingAppendsChangesAndDeletesGifts)
     AddGift(1, 10, u"3/5/2007", u"20");
     AddGift(2, 12, u"3/9/2008", u"40");
     AddGift(3, 12, u"3/19/2008", u"45");
-    OpenTables();
+    OpenLinkedGiftTables(FContacts, FTasks, FGifts);
     TManualGiftMonth month;
     month.Load(&Connection(), 2008, 3);
     // Rows: 1 Baker 9th, 2 Baker 19th, 3 separator, 4 Young.
