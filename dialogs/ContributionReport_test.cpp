@@ -2,12 +2,17 @@
 
 #include "ContributionReportForm.h"
 #include "GiftTestDatabase.h"
+#include "OrvCSVGrid.h"
 #include "OrvExcelExport.h"
 #include "StandInOpener.h"
+#include "TempFolder.h"
 #include "UnicodeText.h"
 #include "ZipReader.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -17,7 +22,7 @@ class ContributionReportTest : public GiftDatabaseTest {
 protected:
     ContributionReportTest()
     {
-        AddContact(10, u", FileAs", u", 'Young, Zoë'");
+        AddContact(10, u", FileAs", u", 'Young, Zoë 北京'");
         AddContact(11, u", FileAs, MailingCity", u", 'Adams, Bob', 'Boston'");
         AddContact(12, u", FileAs", u", 'Baker, Di'");
         AddGift(1, 10, u"12/10/2025", u"15");  // before the first aligned quarter
@@ -47,7 +52,7 @@ TEST_F(ContributionReportTest, QuartersCoverTheWholeRange)
     EXPECT_EQ(report.Rows[0].FileAs, u"Adams, Bob");
     EXPECT_EQ(report.Rows[0].Sums, (std::vector<Currency>{Money(25), Money(0), Money(0), Money(7.5)}));
     EXPECT_EQ(report.Rows[0].Extras, std::vector<WideString>{u"Boston"});
-    EXPECT_EQ(report.Rows[1].FileAs, u"Young, Zoë");
+    EXPECT_EQ(report.Rows[1].FileAs, u"Young, Zoë 北京");
     EXPECT_EQ(report.Rows[1].Sums[0], Money(15));
     EXPECT_EQ(report.Totals, (std::vector<Currency>{Money(40), Money(0), Money(0), Money(7.5)}));
 
@@ -84,8 +89,17 @@ TEST_F(ContributionReportTest, TheGridGoesToTheSpreadsheetCellByCell)
     ASSERT_NE(opened.find(".xlsx"), std::string::npos) << opened;
     const std::string strings = ReadZipMember(opened, "xl/sharedStrings.xml");
     const std::string sheet = ReadZipMember(opened, "xl/worksheets/sheet1.xml");
-    for (const char* text : {"PARTNER NAME", "TOTALS", "Adams, Bob", "Young, Zoë", "Dec-25"})
+    for (const char* text : {"PARTNER NAME", "TOTALS", "Adams, Bob", "Young, Zoë 北京", "Dec-25"})
         EXPECT_NE(strings.find(text), std::string::npos) << text;
+    // A name the system code page cannot hold reaches the CSV file whole:
+    // the file is UTF-8 with its byte-order mark.
+    TTempFolder folder;
+    ExportStringGridToCSVFile(&grid, folder.WideFile("report.csv"));
+    std::ifstream in(folder.File("report.csv"), std::ios::binary);
+    const std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(csv.find("Young, Zoë 北京"), std::string::npos);
+
     // Amounts are numbers: the totals row's first cell holds 40.
     const std::size_t at = sheet.find("<c r=\"A4\"");
     ASSERT_NE(at, std::string::npos);
