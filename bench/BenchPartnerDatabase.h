@@ -29,6 +29,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace bench {
 
@@ -63,6 +64,15 @@ inline double ResidentMegabytes()
             kilobytes = std::atof(line + 6);
     std::fclose(status);
     return kilobytes / 1024;
+}
+
+// A fresh folder for one run of the named benchmark, in the temporary folder.
+inline std::filesystem::path RunFolder(const std::string& Benchmark)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / (Benchmark + "." + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    return folder;
 }
 
 inline double FileMegabytes(const WideString& File)

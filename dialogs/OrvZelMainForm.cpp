@@ -1,5 +1,12 @@
 #include "OrvZelMainForm.h"
 
+#include "AppealTrackForm.h"
+#include "BirthdayReportForm.h"
+#include "ContributionReportForm.h"
+#include "DbPropLink.h"
+#include "ExportCurrentGroupForm.h"
+#include "GiftInputForm.h"
+#include "LateDonorReportForm.h"
 #include "OrvAccessLink.h"
 #include "OrvActnList.h"
 #include "OrvButtons.h"
@@ -14,6 +21,7 @@
 #include "OrvMsgDialogs.h"
 #include "OrvPictureTable.h"
 #include "OrvQVFetchUrl.h"
+#include "OrvQVForms.h"
 #include "OrvQVInet.h"
 #include "OrvQVRegistry.h"
 #include "OrvQVUtils.h"
@@ -179,6 +187,13 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"ToolsOrvCryptActionUpdate", &TOrvZelMainForm::ToolsOrvCryptActionUpdate)
             .Method(u"HelpOnlineUserGuidesActionExecute", &TOrvZelMainForm::HelpOnlineUserGuidesActionExecute)
             .Method(u"HelpOnlineSupportCenterActionExecute", &TOrvZelMainForm::HelpOnlineSupportCenterActionExecute)
+            .Method(u"FileExportCurrentGroupActionExecute", &TOrvZelMainForm::FileExportCurrentGroupActionExecute)
+            .Method(u"FileExportCurrentGroupActionUpdate", &TOrvZelMainForm::FileExportCurrentGroupActionUpdate)
+            .Method(u"ToolsLateDonorReportActionExecute", &TOrvZelMainForm::ToolsLateDonorReportActionExecute)
+            .Method(u"ToolsContributionReportActionExecute", &TOrvZelMainForm::ToolsContributionReportActionExecute)
+            .Method(u"ToolsAppealTrackActionExecute", &TOrvZelMainForm::ToolsAppealTrackActionExecute)
+            .Method(u"ToolsBirthdayReportActionExecute", &TOrvZelMainForm::ToolsBirthdayReportActionExecute)
+            .Method(u"ToolsManualGiftInputActionExecute", &TOrvZelMainForm::ToolsManualGiftInputActionExecute)
             .Build();
     return Info;
 }
@@ -506,3 +521,30 @@ void TOrvZelMainForm::UpdateActions()
     ToolsSendContactToOutlookAction->SetVisible(ContactsActive);
     ToolsSendGroupToOutlookAction->SetVisible(ContactsActive);
 }
+
+void TOrvZelMainForm::FileExportCurrentGroupActionExecute(TObject*)
+{
+    TZelData* data = ZelData;
+    TOrvFilteredContactTable* group = data->DisplayContact;
+    PromptToExportCurrentGroup(
+        group->GroupSQL() == u"TRUE" ? WideString() : group->GroupSQL(), group->GroupOrderBy(),
+        data->ZelConnection->GetStrProp(skDefaultExportFields), GetSQLForContact, data->SqlExporter,
+        [data](const WideString& Text) { data->SaveDefaultExportFields(Text); }, group);
+}
+
+void TOrvZelMainForm::FileExportCurrentGroupActionUpdate(TObject* Sender)
+{
+    auto* action = static_cast<TOrvAction*>(Sender);
+    action->SetVisible(ContactsFormIsActive() && DatabaseConnected());
+    action->SetEnabled(action->Visible());
+}
+
+void TOrvZelMainForm::ToolsLateDonorReportActionExecute(TObject*) { ShowLateDonorReport(); }
+
+void TOrvZelMainForm::ToolsContributionReportActionExecute(TObject*) { ShowContributionReport(); }
+
+void TOrvZelMainForm::ToolsAppealTrackActionExecute(TObject*) { ShowModalAndFree<TAppealTrackForm>(); }
+
+void TOrvZelMainForm::ToolsBirthdayReportActionExecute(TObject*) { ShowModalAndFree<TBirthdayReportForm>(); }
+
+void TOrvZelMainForm::ToolsManualGiftInputActionExecute(TObject*) { ShowGiftInputForm(); }

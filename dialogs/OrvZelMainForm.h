@@ -96,6 +96,14 @@ public:
     void ToolsOrvCryptActionUpdate(TObject*);
     void HelpOnlineUserGuidesActionExecute(TObject*);
     void HelpOnlineSupportCenterActionExecute(TObject*);
+    void FileExportCurrentGroupActionExecute(TObject*);
+    // Shown while the contacts window is the active child and a database is open.
+    void FileExportCurrentGroupActionUpdate(TObject*);
+    void ToolsLateDonorReportActionExecute(TObject*);
+    void ToolsContributionReportActionExecute(TObject*);
+    void ToolsAppealTrackActionExecute(TObject*);
+    void ToolsBirthdayReportActionExecute(TObject*);
+    void ToolsManualGiftInputActionExecute(TObject*);
 
     // The components of the form description that code reaches.
     TOrvActionList* MainActionList = nullptr;

@@ -264,6 +264,24 @@ TEST_F(OrvZelMainFormTest, EveryButtonOfTheToolBarAndTheShortcutBarShowsAPicture
     SaveTestArtifact(image, "OrvZelMainFormToolBar");
 }
 
+TEST_F(OrvZelMainFormTest, TheReportsAndTheManualGiftEntryNeedTheDatabase)
+{
+    ShowAndActivate();
+    const auto Names = {u"ToolsLateDonorReportAction", u"ToolsContributionReportAction", u"ToolsAppealTrackAction",
+                        u"ToolsBirthdayReportAction", u"ToolsManualGiftInputAction"};
+    for (const auto& [name, enabled] : Availability(Names))
+        EXPECT_FALSE(enabled) << name;
+    EXPECT_FALSE(Action(u"FileExportCurrentGroupAction")->Visible());
+    OpenDatabase();
+    for (const auto& [name, enabled] : Availability(Names))
+        EXPECT_TRUE(enabled) << name;
+    // The group export shows while the contacts window is the active child.
+    ASSERT_TRUE(ContactsFormIsActive());
+    FForm->UpdateActions();
+    EXPECT_TRUE(Action(u"FileExportCurrentGroupAction")->Visible());
+    EXPECT_TRUE(Action(u"FileExportCurrentGroupAction")->Enabled());
+}
+
 // The program installs the contact editor as the first-contact hook; so do
 // these tests.
 class FirstStartTest : public OrvZelMainFormTest {

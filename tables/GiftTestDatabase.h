@@ -3,8 +3,10 @@
 // by contact and date.
 #pragma once
 
+#include "OrvContactTable.h"
 #include "OrvGiftCalc.h"
 #include "OrvGiftTable.h"
+#include "OrvTaskTable.h"
 #include "ZelTestConnection.h"
 
 class GiftDatabaseTest : public ZelDatabaseTest {
@@ -42,6 +44,24 @@ protected:
                    WideString(AppealAmount.empty() ? u"" : u", AppealID, AppealAmount") + u") VALUES (" +
                    IntToStr(ID) + u", " + IntToStr(ContactID) + u", #" + Day + u"#, " + Amount +
                    (AppealAmount.empty() ? WideString() : u", 3, " + AppealAmount) + u")");
+    }
+
+    // The contact, task and gift tables that the gift rules run on, linked as
+    // the data module links them. The caller frees the gifts first.
+    void OpenLinkedGiftTables(std::unique_ptr<TOrvContactTable>& Contacts, std::unique_ptr<TOrvTaskTable>& Tasks,
+                              std::unique_ptr<TOrvGiftTable>& Gifts)
+    {
+        Contacts = std::make_unique<TOrvContactTable>(nullptr);
+        Contacts->SetConnection(&Connection());
+        Contacts->Open();
+        Tasks = std::make_unique<TOrvTaskTable>(nullptr);
+        Tasks->SetConnection(&Connection());
+        Tasks->Open();
+        Gifts = std::make_unique<TOrvGiftTable>(nullptr);
+        Gifts->SetConnection(&Connection());
+        Gifts->Open();
+        Gifts->SetContactTable(Contacts.get());
+        Gifts->SetTaskTable(Tasks.get());
     }
 
     // The connection to the test database, opened at the first call.

@@ -114,17 +114,7 @@ protected:
     GiftRulesTest() : GiftDatabaseTest(true)
     {
         AddTaskLookups();
-        FContacts = std::make_unique<TOrvContactTable>(nullptr);
-        FContacts->SetConnection(&Connection());
-        FContacts->Open();
-        FTasks = std::make_unique<TOrvTaskTable>(nullptr);
-        FTasks->SetConnection(&Connection());
-        FTasks->Open();
-        FGifts = std::make_unique<TOrvGiftTable>(nullptr);
-        FGifts->SetConnection(&Connection());
-        FGifts->Open();
-        FGifts->SetContactTable(FContacts.get());
-        FGifts->SetTaskTable(FTasks.get());
+        OpenLinkedGiftTables(FContacts, FTasks, FGifts);
     }
     ~GiftRulesTest() override
     {
