@@ -8,7 +8,7 @@
 // property and its type. Everything else in the card is kept as it was read.
 #pragma once
 
-#include "MapiStore.h"
+#include "MapiItem.h"
 #include "VCard.h"
 
 struct TPartialDate {
@@ -20,41 +20,26 @@ struct TPartialDate {
     bool operator==(const TPartialDate&) const = default;
 };
 
-inline constexpr int olUserText = 1;
-inline constexpr int olUserNumber = 3;
-
-class TContactItem {
+class TContactItem : public TMapiItem {
 public:
     // Raises EVCardError for a damaged card, EMapiStoreError when the file is gone.
     static TContactItem Load(const TMapiFolder& Folder, const WideString& FileName);
     static TContactItem Create(const TMapiFolder& Folder);
 
-    const TMapiFolder& Folder() const { return FFolder; }
-    const WideString& FileName() const { return FFileName; }
-    WideString EntryID() const { return FileNameToEntryID(FFileName); }
-    TDateTime LastModificationTime() const { return FModified; }
-
-    // The text of a named property; raises EMapiStoreError for a name it does not know.
-    WideString Get(const WideString& Name) const;
-    void Set(const WideString& Name, const WideString& Value);
+    WideString Get(const WideString& Name) const override;
+    void Set(const WideString& Name, const WideString& Value) override;
     // "Birthday" and "Anniversary".
     TPartialDate GetDate(const WideString& Name) const;
     void SetDate(const WideString& Name, const TPartialDate& Value);
 
-    // Empty when the item has no such user property.
-    WideString GetUserProperty(const WideString& Name) const;
-    bool HasUserProperty(const WideString& Name) const;
-    void SetUserProperty(const WideString& Name, int Type, const WideString& Value);
+    WideString GetUserProperty(const WideString& Name) const override;
+    bool HasUserProperty(const WideString& Name) const override;
+    void SetUserProperty(const WideString& Name, int Type, const WideString& Value) override;
 
-    // Writes the card (FN made from the names when empty) and takes the file's new time.
-    void Save();
+    // FN is made from the names.
+    void Save() override;
 
     TVCard Card;
-
-private:
-    TMapiFolder FFolder;
-    WideString FFileName;
-    TDateTime FModified = 0;
 };
 
 // The names Get and Set know, in the order of the contact map.
