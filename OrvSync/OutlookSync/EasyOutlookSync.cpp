@@ -2,6 +2,7 @@
 #include "EasyOutlookSync.h"
 
 #include "Clock.h"
+#include "IntegerText.h"
 #include "DateTimeText.h"
 #include "OrvMsgDialogs.h"
 #include "OrvQVUtils.h"
@@ -19,11 +20,6 @@ namespace {
 constexpr TDateTime LocalTolerance = 1.0 / 86400000000.0;
 constexpr TDateTime RemoteTolerance = 1.0 / 864000.0;
 constexpr TDateTime SettledDifference = 0.08 / 86400.0;
-
-WideString IntText(long long Value)
-{
-    return Utf8ToUtf16(std::to_string(Value));
-}
 
 Integer IntOf(const WideString& Text)
 {
@@ -229,7 +225,7 @@ void TEasyOutlookSync::WritePendingProperties()
     for (const TPendingWrite& Write : FPendingWrites) {
         std::unique_ptr<TMapiItem> Item = OpenItemByEntryID(Write.EntryID);
         if (Write.LocalID != 0)
-            Item->SetUserProperty(IDPropName, olUserNumber, IntText(Write.LocalID));
+            Item->SetUserProperty(IDPropName, olUserNumber, IntToStr(Write.LocalID));
         if (!Write.NotIDs.empty())
             Item->SetUserProperty(NotIDsPropName, olUserText, Write.NotIDs);
         Item->Save();
@@ -307,7 +303,7 @@ void TEasyOutlookSync::DoActionFor(int Index)
         std::unique_ptr<TMapiItem> Item =
             SyncItem->Action == saCreateRemote ? NewItem() : OpenItemByEntryID(SyncItem->StringID());
         if (SyncItem->Action == saCreateRemote)
-            Item->SetUserProperty(IDPropName, olUserNumber, IntText(SyncItem->NumberID()));
+            Item->SetUserProperty(IDPropName, olUserNumber, IntToStr(SyncItem->NumberID()));
         Table->ForceID(SyncItem->NumberID());
         CopyOrvTableToOutlook(*Item);
         RememberSyncAndSaveOutlookItem(*Item);
@@ -318,7 +314,7 @@ void TEasyOutlookSync::DoActionFor(int Index)
         std::unique_ptr<TMapiItem> Item = OpenItemByEntryID(SyncItem->StringID());
         if (SyncItem->Action == saCreateLocal) {
             Table->Append();
-            Item->SetUserProperty(IDPropName, olUserNumber, IntText(Table->GetQID()));
+            Item->SetUserProperty(IDPropName, olUserNumber, IntToStr(Table->GetQID()));
         } else {
             Table->ForceID(SyncItem->NumberID());
             Table->Edit();
@@ -355,5 +351,5 @@ void TEasyOutlookSync::DisplayItem(int Index)
     const TDateTime Stamp = Item->GetTimeStamp(sdRemote), LastSync = Item->GetLastSync(sdRemote);
     WideShowMessage(u"Outlook TimeStamp: " + DateTimeToStr(Stamp) + u"\r\n\r\nOutlook LastSync: " +
                     DateTimeToStr(LastSync) + u"\r\n\r\nMilliseconds Diff: " +
-                    IntText(std::llround(std::fabs(Stamp - LastSync) * 86400000.0)));
+                    IntToStr(std::llround(std::fabs(Stamp - LastSync) * 86400000.0)));
 }

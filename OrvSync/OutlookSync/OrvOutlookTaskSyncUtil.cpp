@@ -2,6 +2,7 @@
 #include "OrvOutlookTaskSyncUtil.h"
 
 #include "Clock.h"
+#include "IntegerText.h"
 #include "DB.h"
 #include "DateUtils.h"
 #include "FindContact.h"
@@ -16,20 +17,6 @@
 #include <cmath>
 
 namespace {
-
-WideString IntText(long long Value)
-{
-    return Utf8ToUtf16(std::to_string(Value));
-}
-
-Integer IntOf(const WideString& Text, Integer Default)
-{
-    try {
-        return Text.empty() ? Default : static_cast<Integer>(std::stol(Utf16ToUtf8(Text)));
-    } catch (const std::exception&) {
-        return Default;
-    }
-}
 
 TMapiRecurrence ToMapi(const TRecurrencePattern& P)
 {
@@ -50,7 +37,7 @@ struct TMailingPlace {
 
 TMailingPlace MailingPlace(const TContactItem& Contact)
 {
-    const Integer Selected = IntOf(Contact.Get(u"SelectedMailingAddress"), 1);
+    const Integer Selected = StrToIntDef(Contact.Get(u"SelectedMailingAddress"), 1);
     const WideString Kind = Selected == 2 ? u"Business" : Selected == 3 ? u"Other" : u"Home";
     return {Contact.Get(Kind + u"AddressStreet"), Contact.Get(Kind + u"AddressCity"),
             Contact.Get(Kind + u"AddressState")};
@@ -61,8 +48,8 @@ void CopyCommonToOutlook(TOrvCoreTaskTable* Tasks, TCalendarItem& Item, TOrvZelT
                          const TContactsFolder& Contacts, const WideString& IDPropName)
 {
     SetLinkedContactIDForOutlookItem(ContactTable, Tasks->GetQContactID(), Item, Contacts, IDPropName);
-    Item.Set(u"Importance", IntText(Tasks->GetQImportance()));
-    Item.Set(u"Sensitivity", IntText(Tasks->GetQSensitivity()));
+    Item.Set(u"Importance", IntToStr(Tasks->GetQImportance()));
+    Item.Set(u"Sensitivity", IntToStr(Tasks->GetQSensitivity()));
     Item.Set(u"Body", Tasks->GetQNotes());
     Item.Set(u"Mileage", Tasks->GetQMileage());
     Item.Set(u"BillingInformation", Tasks->GetQBillingInfo());
@@ -81,8 +68,8 @@ void CopyCommonToOrvZel(const TCalendarItem& Item, TOrvCoreTaskTable* Tasks, TOr
     Tasks->SetQIsRecurring(Item.IsRecurring());
     if (Item.IsRecurring())
         Tasks->SetPattern(FromMapi(Item.GetRecurrence()));
-    Tasks->SetQImportance(static_cast<Cardinal>(IntOf(Item.Get(u"Importance"), 1)));
-    Tasks->SetQSensitivity(static_cast<Cardinal>(IntOf(Item.Get(u"Sensitivity"), 0)));
+    Tasks->SetQImportance(static_cast<Cardinal>(StrToIntDef(Item.Get(u"Importance"), 1)));
+    Tasks->SetQSensitivity(static_cast<Cardinal>(StrToIntDef(Item.Get(u"Sensitivity"), 0)));
     Tasks->SetQNotes(Item.Get(u"Body"));
     Tasks->SetQMileage(Item.Get(u"Mileage"));
     Tasks->SetQBillingInfo(Item.Get(u"BillingInformation"));
@@ -120,7 +107,7 @@ std::optional<TContactItem> GetFirstContactLink(const TCalendarItem& Item, const
 
 bool OutlookContactMatchesOrvZel(const TContactItem& Contact, TOrvZelTable* ContactTable, const WideString& IDPropName)
 {
-    if (IntOf(Contact.GetUserProperty(IDPropName), -1) == ContactTable->GetQID())
+    if (StrToIntDef(Contact.GetUserProperty(IDPropName), -1) == ContactTable->GetQID())
         return true;
     auto Column = [&](const char16_t* Name) { return GetAsWideString(ContactTable->FieldByName(Name)); };
     if (!WideSameText(Contact.Get(u"LastName"), Column(u"LastName")))
@@ -180,10 +167,10 @@ void CopyOrvZelTaskToOutlookItem(TOrvCoreTaskTable* Tasks, TCalendarItem& Item, 
         Item.SetDate(u"StartDate", Tasks->GetQStartDate());
     }
     CopyCommonToOutlook(Tasks, Item, ContactTable, Contacts, IDPropName);
-    Item.Set(u"Status", IntText(Tasks->GetQStatus()));
-    Item.Set(u"PercentComplete", IntText(Tasks->GetQPercentComplete()));
-    Item.Set(u"TotalWork", IntText(Tasks->GetQTotalWork()));
-    Item.Set(u"ActualWork", IntText(Tasks->GetQActualWork()));
+    Item.Set(u"Status", IntToStr(Tasks->GetQStatus()));
+    Item.Set(u"PercentComplete", IntToStr(Tasks->GetQPercentComplete()));
+    Item.Set(u"TotalWork", IntToStr(Tasks->GetQTotalWork()));
+    Item.Set(u"ActualWork", IntToStr(Tasks->GetQActualWork()));
     Item.Save();
 }
 
@@ -202,10 +189,10 @@ void CopyOutlookTaskToOrvZel(const TCalendarItem& Item, TOrvCoreTaskTable* Tasks
         Tasks->FieldByName(u"StartDate")->SetAsDateTime(Start);
     const TDateTime Due = Item.GetDate(u"DueDate");
     Tasks->SetQWhenDate(GetOrvDate(Due != 0 ? Due : Date()));
-    Tasks->SetQStatus(static_cast<Cardinal>(IntOf(Item.Get(u"Status"), 0)));
-    Tasks->SetQPercentComplete(IntOf(Item.Get(u"PercentComplete"), 0));
-    Tasks->SetQTotalWork(IntOf(Item.Get(u"TotalWork"), 0));
-    Tasks->SetQActualWork(IntOf(Item.Get(u"ActualWork"), 0));
+    Tasks->SetQStatus(static_cast<Cardinal>(StrToIntDef(Item.Get(u"Status"), 0)));
+    Tasks->SetQPercentComplete(StrToIntDef(Item.Get(u"PercentComplete"), 0));
+    Tasks->SetQTotalWork(StrToIntDef(Item.Get(u"TotalWork"), 0));
+    Tasks->SetQActualWork(StrToIntDef(Item.Get(u"ActualWork"), 0));
 }
 
 void CopyOrvZelAppointmentToOutlookItem(TOrvCoreTaskTable* Tasks, TCalendarItem& Item, TOrvZelTable* ContactTable,
@@ -214,14 +201,14 @@ void CopyOrvZelAppointmentToOutlookItem(TOrvCoreTaskTable* Tasks, TCalendarItem&
     Item.Set(u"Subject", Tasks->GetQTaskDesc());
     const TOrvDate Day = Tasks->GetQWhenDate() != 0 ? Tasks->GetQWhenDate() : GetOrvDate(Date());
     Item.SetDate(u"Start", Day + Tasks->GetQWhenTime());
-    Item.Set(u"Duration", IntText(Tasks->GetQApptLength()));
+    Item.Set(u"Duration", IntToStr(Tasks->GetQApptLength()));
     if (Tasks->GetQIsRecurring())
         Item.SetRecurrence(ToMapi(Tasks->GetPattern()));
     else
         Item.ClearRecurrence();
     Item.Set(u"AllDayEvent", Tasks->GetQAllDayEvent() ? u"1" : u"0");
     CopyCommonToOutlook(Tasks, Item, ContactTable, Contacts, IDPropName);
-    Item.Set(u"BusyStatus", IntText(Tasks->GetQBusyStatus()));
+    Item.Set(u"BusyStatus", IntToStr(Tasks->GetQBusyStatus()));
     Item.Set(u"Location", Tasks->GetQLocation());
     Item.Save();
 }
@@ -234,9 +221,9 @@ void CopyOutlookAppointmentToOrvZel(const TCalendarItem& Item, TOrvCoreTaskTable
     const TDateTime Start = Item.GetDate(u"Start");
     Tasks->SetQWhenDate(GetOrvDate(Start != 0 ? Start : Date()));
     Tasks->SetQWhenTime(Start - std::floor(Start));
-    Tasks->SetQApptLength(IntOf(Item.Get(u"Duration"), 0));
+    Tasks->SetQApptLength(StrToIntDef(Item.Get(u"Duration"), 0));
     CopyCommonToOrvZel(Item, Tasks, ContactTable, Contacts, IDPropName);
     Tasks->SetQAllDayEvent(Item.Get(u"AllDayEvent") == u"1");
-    Tasks->SetQBusyStatus(static_cast<Cardinal>(IntOf(Item.Get(u"BusyStatus"), 2)));
+    Tasks->SetQBusyStatus(static_cast<Cardinal>(StrToIntDef(Item.Get(u"BusyStatus"), 2)));
     Tasks->SetQLocation(Item.Get(u"Location"));
 }
