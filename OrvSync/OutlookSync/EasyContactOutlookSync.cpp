@@ -137,10 +137,10 @@ void TEasyContactOutlookSync::GenerateDisplayNamesForMatchObjects()
 
 void TEasyContactOutlookSync::CopyOrvTableToOutlook(TMapiItem& Item)
 {
-    CopyOrvZelToOutlookContact(Table, static_cast<TContactItem&>(Item));
+    CopyOrvZelToOutlookContact(Table, static_cast<TContactItem&>(Item), WithRTF);
 }
 
 void TEasyContactOutlookSync::CopyOutlookToOrvTable(const TMapiItem& Item)
 {
-    CopyOutlookContactToOrvZel(static_cast<const TContactItem&>(Item), Table);
+    CopyOutlookContactToOrvZel(static_cast<const TContactItem&>(Item), Table, WithRTF);
 }

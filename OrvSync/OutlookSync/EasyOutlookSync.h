@@ -54,6 +54,8 @@ public:
     TStepBarEvent StepBarEvent;
     TEndBarEvent EndBarEvent;
     WideString IDPropName, LastSyncLocalPropName, LastSyncRemotePropName, NotIDsPropName;
+    // Rich-text notes travel (the "Use MAPI Enhancements" setting).
+    bool WithRTF = true;
 
     // Binds the engine to a table and a folder of the store; IDs limit a run to
     // those records (a contact group sent), empty for all. Raises

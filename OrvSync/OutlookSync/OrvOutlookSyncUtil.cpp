@@ -6,6 +6,7 @@
 #include "DateUtils.h"
 #include "OrvDB.h"
 #include "OrvSysUtils.h"
+#include "OrvQVUtils.h"
 #include "OrvTable.h"
 #include "UnicodeText.h"
 
@@ -95,11 +96,6 @@ const TContactMapRow ContactMap[] = {
     {u"User4", u"User4"},
 };
 
-bool IsRTFText(const WideString& Text)
-{
-    return Text.rfind(u"{\\rtf", 0) == 0;
-}
-
 } // namespace
 
 WideString GetUserPropNameFor_OrvID(Integer DBID) { return PropName(u"ID", DBID); }
@@ -176,15 +172,16 @@ void OutlookDateToOrvZel(TField* MonthField, TField* DayField, TField* YearField
     }
 }
 
-void CopyOrvZelToOutlookContact(TOrvTable* Contacts, TContactItem& Item)
+void CopyOrvZelToOutlookContact(TOrvTable* Contacts, TContactItem& Item, bool WithRTF)
 {
     for (const TContactMapRow& Row : ContactMap)
         Item.Set(Row.Property, GetAsWideString(Contacts->FieldByName(Row.Column)));
     Item.Set(u"SelectedMailingAddress", GetAsWideString(Contacts->FieldByName(u"SelectedMailingAddress")));
-    // Rich-text notes travel whole beside their plain text, which other programs read.
+    // Other programs read the plain text; rich-text notes also travel whole.
     const WideString Notes = GetAsWideString(Contacts->FieldByName(u"Notes"));
-    Item.Set(u"RTFBody", IsRTFText(Notes) ? Notes : WideString());
-    Item.Set(u"Body", IsRTFText(Notes) ? Item.Get(u"Body") : Notes);
+    Item.Set(u"Body", RTFToPlainText(Notes));
+    if (WithRTF)
+        Item.Set(u"RTFBody", IsRTF(Notes) ? Notes : WideString());
     Item.SetDate(u"Anniversary", OrvZelDateToOutlook(Contacts->FieldByName(u"AnniversaryMonth"),
                                                      Contacts->FieldByName(u"AnniversaryDay"),
                                                      Contacts->FieldByName(u"AnniversaryYear")));
@@ -194,15 +191,18 @@ void CopyOrvZelToOutlookContact(TOrvTable* Contacts, TContactItem& Item)
     Item.Save();
 }
 
-void CopyOutlookContactToOrvZel(const TContactItem& Item, TOrvTable* Contacts)
+void CopyOutlookContactToOrvZel(const TContactItem& Item, TOrvTable* Contacts, bool WithRTF)
 {
     for (const TContactMapRow& Row : ContactMap)
         SetAsWideString(Contacts->FieldByName(Row.Column), Item.Get(Row.Property));
     const WideString Selected = Item.Get(u"SelectedMailingAddress");
     const Integer Mailing = Selected.empty() ? 0 : std::atoi(Utf16ToUtf8(Selected).c_str());
     Contacts->FieldByName(u"SelectedMailingAddress")->SetAsInteger(Mailing == 0 ? 1 : Mailing);
-    const WideString RTF = Item.Get(u"RTFBody");
-    SetAsWideString(Contacts->FieldByName(u"Notes"), RTF.empty() ? Item.Get(u"Body") : RTF);
+    // Rich text counts only while its plain text is still the item's body:
+    // another program that edited the body knows nothing of the rich text.
+    const WideString RTF = WithRTF ? Item.Get(u"RTFBody") : WideString();
+    const bool RTFCurrent = !RTF.empty() && RTFToPlainText(RTF) == Item.Get(u"Body");
+    SetAsWideString(Contacts->FieldByName(u"Notes"), RTFCurrent ? RTF : Item.Get(u"Body"));
     OutlookDateToOrvZel(Contacts->FieldByName(u"AnniversaryMonth"), Contacts->FieldByName(u"AnniversaryDay"),
                         Contacts->FieldByName(u"AnniversaryYear"), Item.GetDate(u"Anniversary"));
     OutlookDateToOrvZel(Contacts->FieldByName(u"BirthdayMonth"), Contacts->FieldByName(u"BirthdayDay"),

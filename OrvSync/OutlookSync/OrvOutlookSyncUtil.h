@@ -35,9 +35,10 @@ TPartialDate OrvZelDateToOutlook(TField* MonthField, TField* DayField, TField* Y
 void OutlookDateToOrvZel(TField* MonthField, TField* DayField, TField* YearField, const TPartialDate& Date);
 
 // The contact map, row to item (saving it) and item to the current row (which
-// the caller has put in edit or insert mode and posts).
-void CopyOrvZelToOutlookContact(TOrvTable* Contacts, TContactItem& Item);
-void CopyOutlookContactToOrvZel(const TContactItem& Item, TOrvTable* Contacts);
+// the caller has put in edit or insert mode and posts). WithRTF: rich-text
+// notes travel beside their plain text.
+void CopyOrvZelToOutlookContact(TOrvTable* Contacts, TContactItem& Item, bool WithRTF);
+void CopyOutlookContactToOrvZel(const TContactItem& Item, TOrvTable* Contacts, bool WithRTF);
 
 // The address-book contact of a person among Items, by last, first and
 // spouse name narrowed by the home address; -1 when none.
