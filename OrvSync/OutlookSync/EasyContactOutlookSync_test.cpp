@@ -1,6 +1,7 @@
 #include "OutlookSyncFixture.h"
 
 #include "Clock.h"
+#include "EasyOutlookSyncLaunchUtils.h"
 #include "OrvOutlookSyncUtil.h"
 #include "UnicodeText.h"
 
@@ -156,4 +157,28 @@ TEST_F(EasyContactOutlookSync, AFolderOfAnotherKindOrPathIsRefused)
             EXPECT_EQ(E.Message(), Message);
         }
     }
+}
+
+TEST_F(EasyContactOutlookSync, SendingAContactTwiceFindsItsCardAndLeavesThePairInStep)
+{
+    const Integer Smiths = AppendSmiths(u"1 Main St", {{u"Notes", u"{\\rtf1\\ansi Likes {\\b tea}}"}});
+    WriteCard("smiths.vcf", "N:Smith;Ann;;;\r\nRELATED;TYPE=spouse;VALUE=text:Bob\r\n"
+                            "ADR;TYPE=home:;;9 Elm;Springfield;IL;62701;\r\nX-OTHER:kept\r\n");
+    for (int Round = 0; Round < 2; ++Round)
+        SendContactToAddressBook(FContacts.get(), FRoots, u"Personal Folders/Contacts", true, Smiths);
+    const std::vector<TContactItem> Items = Cards();
+    ASSERT_EQ(Items.size(), 1u);
+    EXPECT_EQ(Items[0].Get(u"HomeAddressStreet"), u"1 Main St");
+    EXPECT_EQ(Items[0].Get(u"Body"), u"Likes tea");
+    EXPECT_NE(ReadItemFile(FFolder, u"smiths.vcf").find("X-OTHER:kept"), std::string::npos);
+    EXPECT_TRUE(Actions(*Analyse()).empty());
+
+    // Another program edits the plain notes: its text wins over the stale rich text.
+    TContactItem Card = Items[0];
+    Card.Set(u"Body", u"Likes coffee");
+    Card.Save();
+    EditedLater(Card);
+    Analyse()->DoActions();
+    FContacts->ForceID(Smiths);
+    EXPECT_EQ(Text(u"Notes"), u"Likes coffee");
 }
