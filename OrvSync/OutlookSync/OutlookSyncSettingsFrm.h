@@ -55,7 +55,6 @@ public:
     TOrvButton* EditCalendarPathBtn = nullptr;
     TOrvButton* OkBtn = nullptr;
 
-protected:
     // The profile and the switch can change only while no window uses the session.
     void UpdateActions() override;
 
