@@ -38,6 +38,11 @@ std::unique_ptr<TMapiItem> TEasyContactOutlookSync::OpenItem(const WideString& F
     return std::make_unique<TContactItem>(TContactItem::Load(Folder(), FileName));
 }
 
+std::unique_ptr<TMapiItem> TEasyContactOutlookSync::OpenListedItem(const TMapiItemFile& File)
+{
+    return std::make_unique<TContactItem>(TContactItem::Load(Folder(), File));
+}
+
 std::unique_ptr<TMapiItem> TEasyContactOutlookSync::NewItem()
 {
     return std::make_unique<TContactItem>(TContactItem::Create(Folder()));

@@ -23,6 +23,7 @@ protected:
     TMapiItemKind ItemKind() const override { return mkContact; }
     WideString MsgClass() const override { return u"IPM.Contact"; }
     std::unique_ptr<TMapiItem> OpenItem(const WideString& FileName) override;
+    std::unique_ptr<TMapiItem> OpenListedItem(const TMapiItemFile& File) override;
     std::unique_ptr<TMapiItem> NewItem() override;
     std::unique_ptr<TMatchObject> CreateMatchObject(const TMapiItem& Item) override;
     // By donor account ids, then by names without asking, then by names

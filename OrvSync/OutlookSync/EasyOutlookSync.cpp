@@ -120,7 +120,7 @@ void TEasyOutlookSync::UpdateSyncList()
         FSyncItemList->DoStepBar();
         std::unique_ptr<TMapiItem> Item;
         try {
-            Item = OpenItem(File.FileName);
+            Item = OpenListedItem(File);
         } catch (const Exception& E) {
             // A damaged file is named to the user and left as it is.
             FUnopenableItems.push_back(File.FileName + u" (" + E.Message() + u")");
@@ -263,6 +263,10 @@ void TEasyOutlookSync::DoActions(const std::function<void(const WideString&)>& O
     TOrvZelConnection* Connection = Table->GetConnection();
     const TZelChannel Channel = Table->GetZelDataChangeType();
     Connection->LockUpdate(Channel);
+    // A search by key walks the table; one walk here finds every record at once.
+    FRecordBookmarks.clear();
+    for (Table->First(); !Table->Eof(); Table->Next())
+        FRecordBookmarks.emplace(Table->GetQID(), Table->Bookmark());
     try {
         for (int R = 0; R < FReconIDs->Count(); ++R) {
             FSyncItemList->DoStepBar();
@@ -304,7 +308,7 @@ void TEasyOutlookSync::DoActionFor(int Index)
             SyncItem->Action == saCreateRemote ? NewItem() : OpenItemByEntryID(SyncItem->StringID());
         if (SyncItem->Action == saCreateRemote)
             Item->SetUserProperty(IDPropName, olUserNumber, IntToStr(SyncItem->NumberID()));
-        Table->ForceID(SyncItem->NumberID());
+        GotoRecord(SyncItem->NumberID());
         CopyOrvTableToOutlook(*Item);
         RememberSyncAndSaveOutlookItem(*Item);
         break;
@@ -316,7 +320,7 @@ void TEasyOutlookSync::DoActionFor(int Index)
             Table->Append();
             Item->SetUserProperty(IDPropName, olUserNumber, IntToStr(Table->GetQID()));
         } else {
-            Table->ForceID(SyncItem->NumberID());
+            GotoRecord(SyncItem->NumberID());
             Table->Edit();
         }
         CopyOutlookToOrvTable(*Item);
@@ -327,6 +331,18 @@ void TEasyOutlookSync::DoActionFor(int Index)
     default:
         break;
     }
+}
+
+void TEasyOutlookSync::GotoRecord(Integer ID)
+{
+    const auto Found = FRecordBookmarks.find(ID);
+    if (Found == FRecordBookmarks.end()) {
+        Table->ForceID(ID);
+        return;
+    }
+    Table->GotoBookmark(Found->second);
+    if (Table->GetQID() != ID)
+        Table->ForceID(ID);
 }
 
 WideString TEasyOutlookSync::GetItemName(int Index)

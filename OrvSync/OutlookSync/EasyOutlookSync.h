@@ -18,6 +18,7 @@
 #pragma once
 
 #include "Components.h"
+#include "DBDataSet.h"
 #include "ISynchronizer.h"
 #include "MapiItem.h"
 #include "OrvQVClasses.h"
@@ -25,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TOrvZelTable;
@@ -90,6 +92,8 @@ protected:
     virtual TMapiItemKind ItemKind() const = 0;
     virtual WideString MsgClass() const = 0;
     virtual std::unique_ptr<TMapiItem> OpenItem(const WideString& FileName) = 0;
+    // The item as a listing of the folder found it.
+    virtual std::unique_ptr<TMapiItem> OpenListedItem(const TMapiItemFile& File) = 0;
     virtual std::unique_ptr<TMapiItem> NewItem() = 0;
     virtual std::unique_ptr<TMatchObject> CreateMatchObject(const TMapiItem& Item) = 0;
     virtual void TryToMatchRemainingItems() = 0;
@@ -113,11 +117,14 @@ private:
         WideString NotIDs;
     };
     void WritePendingProperties();
+    // Moves the table to the record; by the bookmarks DoActions gathers when it has them.
+    void GotoRecord(Integer ID);
 
     std::unique_ptr<TSyncItemList> FSyncItemList;
     std::unique_ptr<TOrvIntegerList> FConflictReconIDs;
     std::unique_ptr<TOrvIntegerList> FReconIDs;
     std::vector<WideString> FUnopenableItems;
     std::vector<TPendingWrite> FPendingWrites;
+    std::unordered_map<Integer, TBookmark> FRecordBookmarks;
     TMapiFolder FFolder;
 };

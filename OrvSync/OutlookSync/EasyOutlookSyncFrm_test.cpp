@@ -114,8 +114,9 @@ TEST_F(EasyOutlookSyncWizard, AnImportOnlyRunGoesStraightToTheSummaryAndDoesNoth
     Sync(Wizard);
     EXPECT_FALSE(GoToLastName(u"Jones"));
     for (const TContactItem& Card : Cards()) {
-        if (Card.Get(u"LastName") == u"Smith")
+        if (Card.Get(u"LastName") == u"Smith") {
             EXPECT_EQ(ReadItemFile(FFolder, Card.FileName()), SmithsCard);
+        }
     }
 }
 

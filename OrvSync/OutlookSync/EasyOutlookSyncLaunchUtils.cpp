@@ -85,6 +85,8 @@ void DoEasyOutlookSync_Contacts(const std::vector<Integer>& IDs, bool ImportOnly
     auto Engine = std::make_unique<TEasyContactOutlookSync>(nullptr);
     auto* Contacts = new TOrvContactTable(Engine.get());
     Contacts->SetConnection(ZelData->ZelConnection);
+    // Ordered by the key, so that each row is found by a seek.
+    Contacts->SetIndexName(u"ContactID");
     Contacts->Open();
     Engine->WithRTF = Session.WithRTF;
     Engine->PrepareSettings(Contacts, Session.Roots, EasyOutlookSync_ContactsPath(), IDs);

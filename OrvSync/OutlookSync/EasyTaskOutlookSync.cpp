@@ -35,6 +35,11 @@ std::unique_ptr<TMapiItem> TEasyTaskApptOutlookSync::OpenItem(const WideString& 
     return TCalendarItem::Load(Folder(), FileName);
 }
 
+std::unique_ptr<TMapiItem> TEasyTaskApptOutlookSync::OpenListedItem(const TMapiItemFile& File)
+{
+    return TCalendarItem::Load(Folder(), File);
+}
+
 std::unique_ptr<TMapiItem> TEasyTaskApptOutlookSync::NewItem()
 {
     return TCalendarItem::Create(Folder(), ItemKind());

@@ -25,6 +25,7 @@ public:
 
 protected:
     std::unique_ptr<TMapiItem> OpenItem(const WideString& FileName) override;
+    std::unique_ptr<TMapiItem> OpenListedItem(const TMapiItemFile& File) override;
     std::unique_ptr<TMapiItem> NewItem() override;
     std::unique_ptr<TMatchObject> CreateMatchObject(const TMapiItem& Item) override;
     // By the linked contact and the description, without regard to case.

@@ -188,7 +188,6 @@ void CopyOrvZelToOutlookContact(TOrvTable* Contacts, TContactItem& Item, bool Wi
     Item.SetDate(u"Birthday", OrvZelDateToOutlook(Contacts->FieldByName(u"BirthdayMonth"),
                                                   Contacts->FieldByName(u"BirthdayDay"),
                                                   Contacts->FieldByName(u"BirthdayYear")));
-    Item.Save();
 }
 
 void CopyOutlookContactToOrvZel(const TContactItem& Item, TOrvTable* Contacts, bool WithRTF)

@@ -34,9 +34,9 @@ TPartialDate OrvZelDateToOutlook(TField* MonthField, TField* DayField, TField* Y
 // An empty date clears month and day (a stored year stays).
 void OutlookDateToOrvZel(TField* MonthField, TField* DayField, TField* YearField, const TPartialDate& Date);
 
-// The contact map, row to item (saving it) and item to the current row (which
-// the caller has put in edit or insert mode and posts). WithRTF: rich-text
-// notes travel beside their plain text.
+// The contact map, row to item and item to the current row (which the caller
+// has put in edit or insert mode and posts). The caller saves the item, once,
+// with its sync stamps. WithRTF: rich-text notes travel beside their plain text.
 void CopyOrvZelToOutlookContact(TOrvTable* Contacts, TContactItem& Item, bool WithRTF);
 void CopyOutlookContactToOrvZel(const TContactItem& Item, TOrvTable* Contacts, bool WithRTF);
 

@@ -171,7 +171,6 @@ void CopyOrvZelTaskToOutlookItem(TOrvCoreTaskTable* Tasks, TCalendarItem& Item, 
     Item.Set(u"PercentComplete", IntToStr(Tasks->GetQPercentComplete()));
     Item.Set(u"TotalWork", IntToStr(Tasks->GetQTotalWork()));
     Item.Set(u"ActualWork", IntToStr(Tasks->GetQActualWork()));
-    Item.Save();
 }
 
 void CopyOutlookTaskToOrvZel(const TCalendarItem& Item, TOrvCoreTaskTable* Tasks, TOrvZelTable* ContactTable,
@@ -210,7 +209,6 @@ void CopyOrvZelAppointmentToOutlookItem(TOrvCoreTaskTable* Tasks, TCalendarItem&
     CopyCommonToOutlook(Tasks, Item, ContactTable, Contacts, IDPropName);
     Item.Set(u"BusyStatus", IntToStr(Tasks->GetQBusyStatus()));
     Item.Set(u"Location", Tasks->GetQLocation());
-    Item.Save();
 }
 
 void CopyOutlookAppointmentToOrvZel(const TCalendarItem& Item, TOrvCoreTaskTable* Tasks, TOrvZelTable* ContactTable,

@@ -36,9 +36,9 @@ Integer GetLinkedContactIDFromOutlookItem(const TCalendarItem& Item, TOrvZelTabl
 void SetLinkedContactIDForOutlookItem(TOrvZelTable* ContactTable, Integer ContactID, TCalendarItem& Item,
                                       const TContactsFolder& Contacts, const WideString& IDPropName);
 
-// The maps. The copies into the store save the item; the copies into the
-// table write the current row, which the caller has put in edit or insert
-// mode and posts.
+// The maps. The caller saves the item the copies into the store fill, once,
+// with its sync stamps; the copies into the table write the current row,
+// which the caller has put in edit or insert mode and posts.
 void CopyOrvZelTaskToOutlookItem(TOrvCoreTaskTable* Tasks, TCalendarItem& Item, TOrvZelTable* ContactTable,
                                  const TContactsFolder& Contacts, const WideString& IDPropName);
 void CopyOutlookTaskToOrvZel(const TCalendarItem& Item, TOrvCoreTaskTable* Tasks, TOrvZelTable* ContactTable,

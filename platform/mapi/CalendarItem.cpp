@@ -244,10 +244,16 @@ TCalendarItem::~TCalendarItem() = default;
 
 std::unique_ptr<TCalendarItem> TCalendarItem::Load(const TMapiFolder& Folder, const WideString& FileName)
 {
+    return Load(Folder, TMapiItemFile{FileName, ItemFileModified(Folder, FileName)});
+}
+
+std::unique_ptr<TCalendarItem> TCalendarItem::Load(const TMapiFolder& Folder, const TMapiItemFile& File)
+{
     std::unique_ptr<TCalendarItem> Result(new TCalendarItem());
+    const WideString& FileName = File.FileName;
     Result->FFolder = Folder;
     Result->FFileName = FileName;
-    Result->FModified = ItemFileModified(Folder, FileName);
+    Result->FModified = File.Modified;
     const std::string Text = ReadItemFile(Folder, FileName);
     if (Text.find('\0') != std::string::npos)
         throw ECalendarError(u"Damaged iCalendar file: " + FileName);

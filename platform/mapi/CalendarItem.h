@@ -47,6 +47,8 @@ class TCalendarItem : public TMapiItem {
 public:
     // Raises ECalendarError for a damaged file, EMapiStoreError when it is gone.
     static std::unique_ptr<TCalendarItem> Load(const TMapiFolder& Folder, const WideString& FileName);
+    // With the time a listing of the folder found, taken before the file is read.
+    static std::unique_ptr<TCalendarItem> Load(const TMapiFolder& Folder, const TMapiItemFile& File);
     // Kind is mkTask or mkAppointment.
     static std::unique_ptr<TCalendarItem> Create(const TMapiFolder& Folder, TMapiItemKind Kind);
     ~TCalendarItem() override;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 namespace {
 
@@ -101,10 +102,16 @@ const std::vector<TContactField>& Fields()
 
 const TContactField& FieldOf(const WideString& Name)
 {
-    for (const TContactField& Field : Fields())
-        if (Name == Field.Name)
-            return Field;
-    throw EMapiStoreError(u"Unknown contact property: " + Name);
+    static const std::unordered_map<WideString, const TContactField*> ByName = [] {
+        std::unordered_map<WideString, const TContactField*> Map;
+        for (const TContactField& Field : Fields())
+            Map.emplace(Field.Name, &Field);
+        return Map;
+    }();
+    const auto Found = ByName.find(Name);
+    if (Found == ByName.end())
+        throw EMapiStoreError(u"Unknown contact property: " + Name);
+    return *Found->second;
 }
 
 std::vector<std::string> TypeKey(const TVCardProperty& Property)
@@ -212,10 +219,16 @@ const std::vector<WideString>& ContactItemPropertyNames()
 
 TContactItem TContactItem::Load(const TMapiFolder& Folder, const WideString& FileName)
 {
+    return Load(Folder, TMapiItemFile{FileName, ItemFileModified(Folder, FileName)});
+}
+
+TContactItem TContactItem::Load(const TMapiFolder& Folder, const TMapiItemFile& File)
+{
     TContactItem Item;
     Item.FFolder = Folder;
-    Item.FFileName = FileName;
-    Item.FModified = ItemFileModified(Folder, FileName);
+    Item.FFileName = File.FileName;
+    Item.FModified = File.Modified;
+    const WideString& FileName = File.FileName;
     Item.Card = ParseVCard(ReadItemFile(Folder, FileName));
     return Item;
 }

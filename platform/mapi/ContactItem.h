@@ -24,6 +24,8 @@ class TContactItem : public TMapiItem {
 public:
     // Raises EVCardError for a damaged card, EMapiStoreError when the file is gone.
     static TContactItem Load(const TMapiFolder& Folder, const WideString& FileName);
+    // With the time a listing of the folder found, taken before the file is read.
+    static TContactItem Load(const TMapiFolder& Folder, const TMapiItemFile& File);
     static TContactItem Create(const TMapiFolder& Folder);
 
     WideString Get(const WideString& Name) const override;
