@@ -170,3 +170,21 @@ TEST_F(EasyTaskOutlookSync, AppointmentsKeepTheirTimeLengthAndRecurrence)
     EXPECT_EQ(Appointments.GetQBusyStatus(), 1u);
     EXPECT_EQ(Appointments.GetQContactID(), 1);
 }
+
+TEST_F(EasyTaskOutlookSync, AnItemLinkedToNoRecordIsOfferedForImportNotMatched)
+{
+    const Integer Smiths = AppendSmiths(u"1 Main St");
+    const Integer Task = AddTask(Smiths, u"Call");
+    // A card of somebody the database does not know.
+    WriteCard("stranger.vcf", "N:Stranger;Sam;;;\r\nFN:Sam Stranger\r\n");
+    auto Item = TCalendarItem::Create(FolderFromPath(FRoots, u"Personal Folders/Tasks"), mkTask);
+    Item->Set(u"Subject", u"Call");
+    Item->SetLinks({{FileNameToEntryID(u"stranger.vcf"), u"Sam Stranger"}});
+    Item->Save();
+    auto Engine = AnalyseTasks();
+    EXPECT_FALSE(Engine->OrvIDIsMatched(Task));
+    std::map<TSyncAction, int> Counts;
+    for (int I = 0; I < Engine->GetSyncItemList()->Count(); ++I)
+        ++Counts[Engine->GetSyncItemList()->GetSyncItem(I)->Action];
+    EXPECT_EQ(Counts, (std::map<TSyncAction, int>{{saCreateLocal, 1}, {saCreateRemote, 1}}));
+}
