@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "EasyOutlookSyncLaunchUtils.h"
+#include "FindContact.h"
 #include "OrvOutlookSyncUtil.h"
 #include "UnicodeText.h"
 
@@ -181,4 +182,30 @@ TEST_F(EasyContactOutlookSync, SendingAContactTwiceFindsItsCardAndLeavesThePairI
     Analyse()->DoActions();
     FContacts->ForceID(Smiths);
     EXPECT_EQ(Text(u"Notes"), u"Likes coffee");
+}
+
+TEST_F(EasyContactOutlookSync, ARefusedCandidateIsRememberedOnlyWhenTheUserGoesOn)
+{
+    const Integer Smiths = AppendSmiths(u"1 Main St");
+    const WideString File = WriteCard("carl.vcf", "N:Smith;Carl;;;\r\n");
+    const std::string Before = ReadItemFile(FFolder, File);
+    int Offers = 0;
+    const TConfirmMatchDialog Previous =
+        SetConfirmMatchDialog([&](const WideString&, const std::vector<TFindContactCandidate>& Candidates, Integer&) {
+            Offers += static_cast<int>(Candidates.size());
+            return mrNo;
+        });
+    auto Cancelled = Analyse();
+    EXPECT_GT(Offers, 0);
+    EXPECT_FALSE(Cancelled->OrvIDIsMatched(Smiths));
+    EXPECT_EQ(ReadItemFile(FFolder, File), Before);
+
+    auto GoesOn = Analyse();
+    GoesOn->DoActions();
+    EXPECT_EQ(TContactItem::Load(FFolder, File).GetUserProperty(GoesOn->NotIDsPropName),
+              Utf8ToUtf16(std::to_string(Smiths)));
+    Offers = 0;
+    Analyse();
+    EXPECT_EQ(Offers, 0);
+    SetConfirmMatchDialog(Previous);
 }
