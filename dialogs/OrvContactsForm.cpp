@@ -2,6 +2,7 @@
 
 #include "ClassRegistry.h"
 #include "Clock.h"
+#include "EasyOutlookSyncLaunchUtils.h"
 #include "IntegerText.h"
 #include "OrvActnList.h"
 #include "OrvButtons.h"
@@ -211,6 +212,8 @@ const TClassInfo& TOrvContactsForm::StaticClassInfo()
             .Method(u"StatusShapeMouseDown", &TOrvContactsForm::StatusShapeMouseDown)
             .Method(u"GroupFieldChangeItemClick", &TOrvContactsForm::GroupFieldChangeItemClick)
             .Method(u"GroupDeleteItemClick", &TOrvContactsForm::GroupDeleteItemClick)
+            .Method(u"SendContactToOutlookClick", &TOrvContactsForm::SendContactToOutlookClick)
+            .Method(u"SendGroupToOutlookClick", &TOrvContactsForm::SendGroupToOutlookClick)
             .Method(u"AddLookupToFavoritesItemClick", &TOrvContactsForm::AddLookupToFavoritesItemClick)
             .Method(u"LookupMeItemClick", &TOrvContactsForm::LookupMeItemClick)
             .Method(u"LookupThisContactItemClick", &TOrvContactsForm::LookupThisContactItemClick)
@@ -646,6 +649,30 @@ bool ContactsFormIsActive()
 {
     TCustomForm* Main = Application()->MainForm();
     return ContactsForm != nullptr && Main != nullptr && Main->ActiveMDIChild() == ContactsForm;
+}
+
+void TOrvContactsForm::SendContactToOutlookClick(TObject*)
+{
+    if (GroupOpen())
+        SendContactToOutlook(Group()->GetQID());
+}
+
+void TOrvContactsForm::SendGroupToOutlookClick(TObject*)
+{
+    if (GroupOpen())
+        DoEasyOutlookSync_Contacts(Group()->GroupIDs(), false);
+}
+
+void SendShownContactToOutlook()
+{
+    if (ContactsForm != nullptr)
+        TheContactsForm()->SendContactToOutlookClick(nullptr);
+}
+
+void SendShownGroupToOutlook()
+{
+    if (ContactsForm != nullptr)
+        TheContactsForm()->SendGroupToOutlookClick(nullptr);
 }
 
 bool ContactListVisible() { return ContactsForm != nullptr && TheContactsForm()->ContactListShown(); }

@@ -86,6 +86,9 @@ public:
     // ---- group menu ----
     void GroupFieldChangeItemClick(TObject* Sender);
     void GroupDeleteItemClick(TObject* Sender);
+    // The shown contact, or every contact of the group in its order, into the address book.
+    void SendContactToOutlookClick(TObject* Sender);
+    void SendGroupToOutlookClick(TObject* Sender);
 
     // ---- lookup menu ----
     void AddLookupToFavoritesItemClick(TObject* Sender);
@@ -172,6 +175,10 @@ bool ContactsFormIsActive();
 bool ContactListVisible();
 // "Hide Contact List" while the list is visible, else "Show Contact List".
 WideString ContactListToggleHint();
+// The contacts window's shown contact, or its group, into the address book;
+// nothing without a contacts window.
+void SendShownContactToOutlook();
+void SendShownGroupToOutlook();
 // Show or hide the list of the contacts window; nothing without one.
 void ShowContactList();
 void HideContactList();

@@ -328,8 +328,9 @@ TEST_F(OrvContactsFormTest, FavoritesAreAddedListedAndApplied)
 
     // Commands whose windows come later stay disabled.
     for (const char16_t* Name : {u"EditLookupFavoritesItem", u"LookupByFieldItem", u"GroupScheduleTaskItem",
-                                 u"GroupLogHistoryItem", u"GroupSendToOutlookItem"})
+                                 u"GroupLogHistoryItem"})
         EXPECT_FALSE(MenuItem(Name)->Enabled()) << Utf16ToUtf8(Name);
+    EXPECT_TRUE(MenuItem(u"GroupSendToOutlookItem")->Enabled());
 }
 
 TEST_F(OrvContactsFormTest, DeletingTheGroupNeedsTheWordInCapitalsAndKeepsTheOwnContact)

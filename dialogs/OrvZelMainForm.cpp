@@ -4,6 +4,7 @@
 #include "BirthdayReportForm.h"
 #include "ContributionReportForm.h"
 #include "DbPropLink.h"
+#include "EasyOutlookSyncLaunchUtils.h"
 #include "ExportCurrentGroupForm.h"
 #include "GiftInputForm.h"
 #include "LateDonorReportForm.h"
@@ -36,6 +37,7 @@
 #include "OrvZelUtils.h"
 #include "UnicodeText.h"
 #include "ZelConnection.h"
+#include "OutlookSyncSettingsFrm.h"
 #include "ZelData.h"
 #include "ZelNewDatabase.h"
 
@@ -140,6 +142,7 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Field(u"ScheduleButton", &TOrvZelMainForm::ScheduleButton)
             .Field(u"AnalysisButton", &TOrvZelMainForm::AnalysisButton)
             .Field(u"AccessButton", &TOrvZelMainForm::AccessButton)
+            .Field(u"OutlookButton", &TOrvZelMainForm::OutlookButton)
             .Field(u"WordDropDownMenu", &TOrvZelMainForm::WordDropDownMenu)
             .Field(u"AccessDropDownMenu", &TOrvZelMainForm::AccessDropDownMenu)
             .Field(u"OutlookDropDownMenu", &TOrvZelMainForm::OutlookDropDownMenu)
@@ -185,6 +188,14 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"ToolsOrvSyncActionUpdate", &TOrvZelMainForm::ToolsOrvSyncActionUpdate)
             .Method(u"ToolsOrvCryptActionExecute", &TOrvZelMainForm::ToolsOrvCryptActionExecute)
             .Method(u"ToolsOrvCryptActionUpdate", &TOrvZelMainForm::ToolsOrvCryptActionUpdate)
+            .Method(u"FileImportOutlookActionExecute", &TOrvZelMainForm::FileImportOutlookActionExecute)
+            .Method(u"ToolsOutlookDropDownMenuActionExecute", &TOrvZelMainForm::ToolsOutlookDropDownMenuActionExecute)
+            .Method(u"ToolsSyncWithOutlookContactsActionExecute", &TOrvZelMainForm::ToolsSyncWithOutlookContactsActionExecute)
+            .Method(u"ToolsSyncWithOutlookTasksActionExecute", &TOrvZelMainForm::ToolsSyncWithOutlookTasksActionExecute)
+            .Method(u"ToolsSyncWithOutlookAppointmentsActionExecute", &TOrvZelMainForm::ToolsSyncWithOutlookAppointmentsActionExecute)
+            .Method(u"ToolsSendContactToOutlookActionExecute", &TOrvZelMainForm::ToolsSendContactToOutlookActionExecute)
+            .Method(u"ToolsSendGroupToOutlookActionExecute", &TOrvZelMainForm::ToolsSendGroupToOutlookActionExecute)
+            .Method(u"ToolsSyncWithOutlookSettingsActionExecute", &TOrvZelMainForm::ToolsSyncWithOutlookSettingsActionExecute)
             .Method(u"HelpOnlineUserGuidesActionExecute", &TOrvZelMainForm::HelpOnlineUserGuidesActionExecute)
             .Method(u"HelpOnlineSupportCenterActionExecute", &TOrvZelMainForm::HelpOnlineSupportCenterActionExecute)
             .Method(u"FileExportCurrentGroupActionExecute", &TOrvZelMainForm::FileExportCurrentGroupActionExecute)
@@ -444,6 +455,20 @@ void TOrvZelMainForm::ToolsAccessMenuActionExecute(TObject*)
     PopupMenuForButton(AccessDropDownMenu, AccessButton);
 }
 
+void TOrvZelMainForm::FileImportOutlookActionExecute(TObject*) { DoImportContacts(); }
+
+void TOrvZelMainForm::ToolsOutlookDropDownMenuActionExecute(TObject*)
+{
+    PopupMenuForButton(OutlookDropDownMenu, OutlookButton);
+}
+
+void TOrvZelMainForm::ToolsSyncWithOutlookContactsActionExecute(TObject*) { DoEasyOutlookSync_Contacts({}, false); }
+void TOrvZelMainForm::ToolsSyncWithOutlookTasksActionExecute(TObject*) { DoEasyOutlookSync_Tasks(); }
+void TOrvZelMainForm::ToolsSyncWithOutlookAppointmentsActionExecute(TObject*) { DoEasyOutlookSync_Appts(); }
+void TOrvZelMainForm::ToolsSendContactToOutlookActionExecute(TObject*) { SendShownContactToOutlook(); }
+void TOrvZelMainForm::ToolsSendGroupToOutlookActionExecute(TObject*) { SendShownGroupToOutlook(); }
+void TOrvZelMainForm::ToolsSyncWithOutlookSettingsActionExecute(TObject*) { DoEasyOutlookSync_Settings(); }
+
 void TOrvZelMainForm::ToolsAccessSetAccessDBActionExecute(TObject*) { ZelData->SqlExporter->PromptToSetQueryMDB(); }
 
 void TOrvZelMainForm::ToolsAccessEditQueriesActionExecute(TObject*) { ZelData->SqlExporter->EditQueries(); }
@@ -512,8 +537,8 @@ void TOrvZelMainForm::UpdateActions()
         MainActionList->Actions(I)->Update();
     const bool Connected = DatabaseConnected();
     FileImportItem->SetEnabled(Connected);
-    // The submenu of a program that is not installed stays closed.
-    ToolsOutlookMenu->SetEnabled(OfficeAppInstalled(oaOutlook) && Connected);
+    // The address book and calendar are folders of our own: only a database is needed.
+    ToolsOutlookMenu->SetEnabled(Connected);
     // Merges and exports work on the contacts window's group.
     const bool ContactsActive = ContactsFormIsActive();
     ToolsWordMenu->SetEnabled(OfficeAppInstalled(oaWord) && ContactsActive && Connected);

@@ -94,6 +94,15 @@ public:
     void ToolsOrvSyncActionUpdate(TObject*);
     void ToolsOrvCryptActionExecute(TObject*);
     void ToolsOrvCryptActionUpdate(TObject*);
+    // The address-book synchronisation's commands.
+    void FileImportOutlookActionExecute(TObject*);
+    void ToolsOutlookDropDownMenuActionExecute(TObject*);
+    void ToolsSyncWithOutlookContactsActionExecute(TObject*);
+    void ToolsSyncWithOutlookTasksActionExecute(TObject*);
+    void ToolsSyncWithOutlookAppointmentsActionExecute(TObject*);
+    void ToolsSendContactToOutlookActionExecute(TObject*);
+    void ToolsSendGroupToOutlookActionExecute(TObject*);
+    void ToolsSyncWithOutlookSettingsActionExecute(TObject*);
     void HelpOnlineUserGuidesActionExecute(TObject*);
     void HelpOnlineSupportCenterActionExecute(TObject*);
     void FileExportCurrentGroupActionExecute(TObject*);
@@ -115,6 +124,7 @@ public:
     TOrvSpeedButton* ScheduleButton = nullptr;
     TOrvSpeedButton* AnalysisButton = nullptr;
     TOrvSpeedButton* AccessButton = nullptr;
+    TOrvSpeedButton* OutlookButton = nullptr;
     TOrvPopupMenu* WordDropDownMenu = nullptr;
     TOrvPopupMenu* AccessDropDownMenu = nullptr;
     TOrvPopupMenu* OutlookDropDownMenu = nullptr;
