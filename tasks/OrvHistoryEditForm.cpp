@@ -14,6 +14,7 @@
 #include "OrvSystem.h"
 #include "SysUtils.h"
 #include "ZelConnection.h"
+#include "ZelDatabaseTables.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -38,14 +39,6 @@ constexpr double NoTimeOfDay = 1.1574e-06;
 TObject* IDAsObject(Integer ID)
 {
     return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(ID));
-}
-
-template <class T>
-T* DatabaseTable(TOrvZelDatabase* Database, TOrvZelDatabase::TTableSlot Slot, const WideString& Name)
-{
-    auto* table = dynamic_cast<T*>(Database->Table(Slot));
-    ForceAssigned(table, Name);
-    return table;
 }
 
 WideString ShortNameOf(const TOrvCoreContactTable* Contact)

@@ -12,6 +12,7 @@
 #include "OrvSystem.h"
 #include "SysUtils.h"
 #include "ZelConnection.h"
+#include "ZelDatabaseTables.h"
 
 ORV_RESOURCESTRING(OrvTaskTableClearFrm, SSelectedTasks, "The %d selected tasks");
 ORV_RESOURCESTRING(OrvTaskTableClearFrm, SScheduleRecurring, "Schedule new task for recurring items.");
@@ -21,14 +22,6 @@ namespace {
 constexpr Integer ApptTaskType = 1;
 constexpr Integer hrDone = 1;
 constexpr Integer NotesSeparatorLength = 37;
-
-template <class T>
-T* DatabaseTable(TOrvZelDatabase* Database, TOrvZelDatabase::TTableSlot Slot, const WideString& Name)
-{
-    auto* table = dynamic_cast<T*>(Database->Table(Slot));
-    ForceAssigned(table, Name);
-    return table;
-}
 
 } // namespace
 
