@@ -35,20 +35,6 @@ Integer DayBit(TOrvDate Day)
     return 1 << (DayOfWeek(Day) - 1);
 }
 
-Word DayOfMonthOf(TOrvDate Day)
-{
-    Word year, month, day;
-    DecodeDate(Day, year, month, day);
-    return day;
-}
-
-Word MonthOf(TOrvDate Day)
-{
-    Word year, month, day;
-    DecodeDate(Day, year, month, day);
-    return month;
-}
-
 // A positive integer, else 1 (and "1" in a non-empty edit).
 Integer ReadPositive(TOrvEdit* Edit)
 {
@@ -236,14 +222,14 @@ void TOrvRecurEditForm::InitializeDialogToPattern(bool IsTask, TOrvDate Anchor, 
     const TOrvDate day = Anchor;
     TOrvCheckBox* days[] = {Sunday, Monday, Tuesday, Wednesday, Thursday, Friday, Saturday};
     days[DayOfWeek(day) - 1]->SetChecked(true);
-    SetInt(M_DayOfMonth, DayOfMonthOf(day));
-    SetInt(Y_DayOfMonth, DayOfMonthOf(day));
-    MonthNInstance->SetItemIndex((DayOfMonthOf(day) - 1) / 7);
-    YearNInstance->SetItemIndex((DayOfMonthOf(day) - 1) / 7);
+    SetInt(M_DayOfMonth, GetDay(day));
+    SetInt(Y_DayOfMonth, GetDay(day));
+    MonthNInstance->SetItemIndex((GetDay(day) - 1) / 7);
+    YearNInstance->SetItemIndex((GetDay(day) - 1) / 7);
     SetIntBox(MonthDayMask, DayBit(day));
     SetIntBox(YearDayMask, DayBit(day));
-    MonthOfYear1->SetItemIndex(MonthOf(day) - 1);
-    MonthOfYear2->SetItemIndex(MonthOf(day) - 1);
+    MonthOfYear1->SetItemIndex(GetMonth(day) - 1);
+    MonthOfYear2->SetItemIndex(GetMonth(day) - 1);
 
     if (!IsTask) {
         for (TControl* regenerate : std::initializer_list<TControl*>{

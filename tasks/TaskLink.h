@@ -57,8 +57,18 @@ public:
     int Count() const { return static_cast<int>(FItems.size()); }
     TTaskItem* GetItem(int Index) const { return FItems.at(Index).get(); }
     void Add(std::unique_ptr<TTaskItem> Item) { FItems.push_back(std::move(Item)); }
-    void Delete(int Index) { FItems.erase(FItems.begin() + Index); }
-    void Clear() { FItems.clear(); }
+    // An item leaves the list before it is freed, so that whatever its
+    // freeing sets off sees a consistent list.
+    void Delete(int Index)
+    {
+        const std::unique_ptr<TTaskItem> item = std::move(FItems.at(Index));
+        FItems.erase(FItems.begin() + Index);
+    }
+    void Clear()
+    {
+        const std::vector<std::unique_ptr<TTaskItem>> items = std::move(FItems);
+        FItems.clear();
+    }
 
 private:
     std::vector<std::unique_ptr<TTaskItem>> FItems;
