@@ -86,6 +86,13 @@ public:
     // ---- group menu ----
     void GroupFieldChangeItemClick(TObject* Sender);
     void GroupDeleteItemClick(TObject* Sender);
+    void GroupScheduleTaskItemClick(TObject* Sender);
+    void GroupLogHistoryItemClick(TObject* Sender);
+
+    // ---- contact menu: one item per task type ----
+    void TaskTypeLinkChange(TObject* Sender);
+    void ScheduleTaskItemClick(TObject* Sender);
+    void LogHistoryItemClick(TObject* Sender);
 
     // ---- lookup menu ----
     void AddLookupToFavoritesItemClick(TObject* Sender);
@@ -135,11 +142,14 @@ public:
     TOrvAction* ContactListToggleAction = nullptr;
     TOrvMainMenu* ContactsMenu = nullptr;
     TOrvMenuItem* LookupFavoritesMenu = nullptr;
+    TOrvMenuItem* ScheduleTaskMenu = nullptr;
+    TOrvMenuItem* LogHistoryMenu = nullptr;
     TOrvPopupMenu* ListPopupMenu = nullptr;
 
     TOrvFilteredContactLink* ContactLink = nullptr;
     TZelDataChangeNotifier* PropChangeNotifier = nullptr;
     TOrvTableLink* FavoriteLink = nullptr;
+    TOrvTableLink* TaskTypeLink = nullptr;
 
 private:
     TOrvFilteredContactTable* Group() const;
