@@ -24,6 +24,7 @@ namespace {
 constexpr int DayPanelHeight = 18;
 constexpr int HourColumnWidth = 43;
 constexpr int MinMemoHeight = 13;
+constexpr int ScrollBarRoom = 20;
 // The view opens at about 8 in the morning.
 constexpr int FirstHourShown = 8;
 // A hint still shows this long after an appointment's end.
@@ -300,7 +301,10 @@ void TMeetingView::LayoutView()
     FDayPanel->SetVisible(FShowDayPanel);
     FGrid->SetColCount(FNumDays + 1);
     FGrid->SetDefaultRowHeight(FHourHeight);
-    FGrid->SetBounds(0, 0, FScrollBox->ClientWidth(), (FHourHeight + 1) * 24);
+    // The scroll box's client is known only once it is shown: the view's
+    // width less the vertical bar's room stands for it.
+    FGrid->SetBounds(0, 0, std::max(ClientWidth() - ScrollBarRoom, HourColumnWidth + FNumDays),
+                     (FHourHeight + 1) * 24);
     const int dayWidth = DayWidth();
     for (int day = 1; day <= FNumDays; ++day)
         FGrid->SetColWidths(day, dayWidth);
