@@ -16,6 +16,7 @@
 #include "OrvExtCtrls.h"
 #include "OrvFilteredContactTable.h"
 #include "OrvGiftTable.h"
+#include "OrvHistoryEditForm.h"
 #include "OrvKivEditNameAddressFrm.h"
 #include "OrvKivNameInfo.h"
 #include "OrvMenus.h"
@@ -28,6 +29,7 @@
 #include "OrvSysUtils.h"
 #include "OrvSystem.h"
 #include "OrvTableFieldChangeForm.h"
+#include "OrvTaskEditForm.h"
 #include "OrvZelImages.h"
 #include "ZelConnection.h"
 #include "ZelData.h"
@@ -152,6 +154,11 @@ TOrvContactsForm::TOrvContactsForm(TComponent* AOwner) : TOrvMdiChildForm(AOwner
     FavoriteLink->OnActiveChange = [this](TObject* Sender) { FavoriteLinkDataChange(Sender); };
     FavoriteLink->SetOrvTable(ZelData->LookupFavorite);
 
+    TaskTypeLink = new TOrvTableLink(this);
+    TaskTypeLink->OnDataChange = [this](TObject* Sender) { TaskTypeLinkChange(Sender); };
+    TaskTypeLink->OnActiveChange = [this](TObject* Sender) { TaskTypeLinkChange(Sender); };
+    TaskTypeLink->SetOrvTable(ZelData->TaskType);
+
     // Attached last: its first active change fills the list and the header.
     ContactLink = new TOrvFilteredContactLink(this);
     ContactLink->OnDataChange = [this](TObject* Sender) { ContactLinkScroll(Sender); };
@@ -199,6 +206,8 @@ const TClassInfo& TOrvContactsForm::StaticClassInfo()
             .Field(u"ContactListToggleAction", &TOrvContactsForm::ContactListToggleAction)
             .Field(u"ContactsMenu", &TOrvContactsForm::ContactsMenu)
             .Field(u"LookupFavoritesMenu", &TOrvContactsForm::LookupFavoritesMenu)
+            .Field(u"ScheduleTaskMenu", &TOrvContactsForm::ScheduleTaskMenu)
+            .Field(u"LogHistoryMenu", &TOrvContactsForm::LogHistoryMenu)
             .Field(u"ListPopupMenu", &TOrvContactsForm::ListPopupMenu)
             .Method(u"ContactListBoxClick", &TOrvContactsForm::ContactListBoxClick)
             .Method(u"ContactListBoxMouseDown", &TOrvContactsForm::ContactListBoxMouseDown)
@@ -214,6 +223,8 @@ const TClassInfo& TOrvContactsForm::StaticClassInfo()
             .Method(u"GroupDeleteItemClick", &TOrvContactsForm::GroupDeleteItemClick)
             .Method(u"SendContactToOutlookClick", &TOrvContactsForm::SendContactToOutlookClick)
             .Method(u"SendGroupToOutlookClick", &TOrvContactsForm::SendGroupToOutlookClick)
+            .Method(u"GroupScheduleTaskItemClick", &TOrvContactsForm::GroupScheduleTaskItemClick)
+            .Method(u"GroupLogHistoryItemClick", &TOrvContactsForm::GroupLogHistoryItemClick)
             .Method(u"AddLookupToFavoritesItemClick", &TOrvContactsForm::AddLookupToFavoritesItemClick)
             .Method(u"LookupMeItemClick", &TOrvContactsForm::LookupMeItemClick)
             .Method(u"LookupThisContactItemClick", &TOrvContactsForm::LookupThisContactItemClick)
@@ -507,6 +518,56 @@ void TOrvContactsForm::GroupFieldChangeItemClick(TObject*)
     PromptForGroupFieldChange(Group());
 }
 
+void TOrvContactsForm::GroupScheduleTaskItemClick(TObject*)
+{
+    ZelData->PostContact(Group());
+    GroupScheduleTask(Group(), ZelData->Task, ZelData->TaskType, ZelData->Appeal, ZelData->TaskReason);
+}
+
+void TOrvContactsForm::GroupLogHistoryItemClick(TObject*)
+{
+    ZelData->PostContact(Group());
+    PromptGroupLogHistoryForContacts(ZelData->ZelConnection, Group());
+}
+
+// ---- contact menu ----
+
+void TOrvContactsForm::TaskTypeLinkChange(TObject*)
+{
+    const auto schedule = [this](TObject* Sender) { ScheduleTaskItemClick(Sender); };
+    const auto log = [this](TObject* Sender) { LogHistoryItemClick(Sender); };
+    ZelData->TaskType->PopulateMenu(ScheduleTaskMenu, 0, false, schedule);
+    ZelData->TaskType->PopulateMenu(LogHistoryMenu, 0, false, log);
+}
+
+namespace {
+
+// The task type a menu item of the task-type menus stands for.
+Integer TaskTypeOfItem(TObject* Sender)
+{
+    auto* item = dynamic_cast<TMenuItem*>(Sender);
+    if (item == nullptr)
+        throw EOrvInternalError(u"Internal Error: Sender must be a menu item.");
+    return item->Tag();
+}
+
+} // namespace
+
+void TOrvContactsForm::ScheduleTaskItemClick(TObject* Sender)
+{
+    const Integer taskType = TaskTypeOfItem(Sender);
+    ZelData->PostContact(Group());
+    NewTask(Group(), ZelData->Task, ZelData->TaskType, ZelData->TaskReason, ZelData->Appeal,
+            Group()->FieldByName(u"ShortName")->AsString(), Group()->GetQID(), taskType);
+}
+
+void TOrvContactsForm::LogHistoryItemClick(TObject* Sender)
+{
+    const Integer taskType = TaskTypeOfItem(Sender);
+    ZelData->PostContact(Group());
+    PromptLogHistoryForContact(ZelData->ZelConnection, Group()->GetQID(), taskType);
+}
+
 void TOrvContactsForm::GroupDeleteItemClick(TObject*)
 {
     if (WideMessageDlg(WideFormat(WideLoadResString(&SDeleteGroupQuestion), {Group()->RecordCount()}),
@@ -617,7 +678,7 @@ void TOrvContactsForm::MakeNamePlate()
                          NamePlatePanel->Height() - 2 * Margin);
     NamePlate->SetAnchors(Anchor(akLeft) | Anchor(akTop) | Anchor(akRight) | Anchor(akBottom));
     NamePlate->OnPhoneLinkClick = [this](TObject*, const WideString& Number) {
-        MakePhoneCall(Number, Group()->GetNameInfo()->GetWideStringValue(niFullName), WideString());
+        MakePhoneCallToContact(ZelData->ZelConnection, Group(), u"OrvZel", Number);
     };
     // What the account label offers for the organisation's records.
     NamePlate->OnRequestOrgWindow = [this](TObject*) { SummaryLabelClick(AccountLabel); };

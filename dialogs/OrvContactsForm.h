@@ -89,6 +89,13 @@ public:
     // The shown contact, or every contact of the group in its order, into the address book.
     void SendContactToOutlookClick(TObject* Sender);
     void SendGroupToOutlookClick(TObject* Sender);
+    void GroupScheduleTaskItemClick(TObject* Sender);
+    void GroupLogHistoryItemClick(TObject* Sender);
+
+    // ---- contact menu: one item per task type ----
+    void TaskTypeLinkChange(TObject* Sender);
+    void ScheduleTaskItemClick(TObject* Sender);
+    void LogHistoryItemClick(TObject* Sender);
 
     // ---- lookup menu ----
     void AddLookupToFavoritesItemClick(TObject* Sender);
@@ -138,11 +145,14 @@ public:
     TOrvAction* ContactListToggleAction = nullptr;
     TOrvMainMenu* ContactsMenu = nullptr;
     TOrvMenuItem* LookupFavoritesMenu = nullptr;
+    TOrvMenuItem* ScheduleTaskMenu = nullptr;
+    TOrvMenuItem* LogHistoryMenu = nullptr;
     TOrvPopupMenu* ListPopupMenu = nullptr;
 
     TOrvFilteredContactLink* ContactLink = nullptr;
     TZelDataChangeNotifier* PropChangeNotifier = nullptr;
     TOrvTableLink* FavoriteLink = nullptr;
+    TOrvTableLink* TaskTypeLink = nullptr;
 
 private:
     TOrvFilteredContactTable* Group() const;

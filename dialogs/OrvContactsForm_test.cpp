@@ -20,6 +20,8 @@
 #include "OrvQVVerUtils.h"
 #include "OrvSeededTables.h"
 #include "OrvStdCtrls.h"
+#include "OrvHistoryEditForm.h"
+#include "OrvTaskEditForm.h"
 #include "OpenForms.h"
 #include "OrvZelMainForm.h"
 #include "QueuedCalls.h"
@@ -327,8 +329,7 @@ TEST_F(OrvContactsFormTest, FavoritesAreAddedListedAndApplied)
     EXPECT_EQ(ListLines(), (std::vector<WideString>{u"Young, Cy", u"Baker, Di & Ed"}));
 
     // Commands whose windows come later stay disabled.
-    for (const char16_t* Name : {u"EditLookupFavoritesItem", u"LookupByFieldItem", u"GroupScheduleTaskItem",
-                                 u"GroupLogHistoryItem"})
+    for (const char16_t* Name : {u"EditLookupFavoritesItem", u"LookupByFieldItem"})
         EXPECT_FALSE(MenuItem(Name)->Enabled()) << Utf16ToUtf8(Name);
     EXPECT_TRUE(MenuItem(u"GroupSendToOutlookItem")->Enabled());
 }
@@ -374,7 +375,8 @@ TEST_F(OrvContactsFormTest, NewContactOpensTheEditorOnTheGroup)
 {
     OpenInMainWindow();
     EXPECT_EQ(MenuCaptions(MenuItem(u"ContactMenu")),
-              (std::vector<WideString>{u"Cancel Changes", u"New Contact...", u"Navigation"}));
+              (std::vector<WideString>{u"&Schedule Task", u"Log History", u"Cancel Changes", u"New Contact...",
+                                       u"Navigation"}));
     WideString Caption;
     QueueCall([&] {
         auto* Editor = FindOpenForm<TOrvEditContactForm>();
@@ -484,6 +486,13 @@ TEST_F(OrvContactsFormTest, TheNamePlateFollowsTheShownContactDialsAndAsksForThe
     FForm->NextAction->Execute();
     EXPECT_EQ(FForm->NamePlate->Text(), u"Flo Diaz\r\n3 Oak Road\r\nBoston, MA  02110\r\nHome: (617) 555 0177");
     ASSERT_GE(LinkIndex(u"phone:"), 0);
+    // The call is logged as a call once it is placed.
+    QueueCall([] {
+        auto* Log = FindOpenForm<TOrvHistoryForm>();
+        ASSERT_NE(Log, nullptr);
+        EXPECT_EQ(Log->TaskTypeCombo->Text(), u"Call");
+        Log->CancelBtn->Click();
+    });
     ClickLink(*FForm->NamePlate, LinkIndex(u"phone:"));
     EXPECT_NE(Desktop.Next().find("555"), std::string::npos);
 }
@@ -541,4 +550,33 @@ TEST_F(OrvContactsFormTest, TheNamePlateOpensTheContactEditorFromItsButtonItsNam
     SendMessageW(FForm->NamePlate->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, OnText);
     SendMessageW(FForm->NamePlate->Handle(), WM_LBUTTONUP, 0, OnText);
     EXPECT_EQ(Opened, 3) << "a double click";
+}
+
+TEST_F(OrvContactsFormTest, TheTaskTypeMenusPlanAndLogForTheShownContact)
+{
+    OpenInMainWindow();
+    Group()->First();
+    const Integer Shown = Group()->GetQID();
+    // One item per task type, the key as the item's tag.
+    ASSERT_EQ(FForm->ScheduleTaskMenu->Count(), FForm->LogHistoryMenu->Count());
+    TMenuItem* Call = nullptr;
+    for (int I = 0; I < FForm->ScheduleTaskMenu->Count(); ++I)
+        if (FForm->ScheduleTaskMenu->Items(I)->Tag() == 20)
+            Call = FForm->ScheduleTaskMenu->Items(I);
+    ASSERT_NE(Call, nullptr);
+    EXPECT_EQ(Call->Caption(), u"Call");
+
+    QueueCall([] {
+        auto* Editor = FindOpenForm<TOrvTaskForm>();
+        ASSERT_NE(Editor, nullptr);
+        EXPECT_EQ(Editor->TaskTypeCombo->Text(), u"Call");
+        Editor->OKBtn->Click();
+    });
+    Call->Click();
+    Variant Planned;
+    GetSqlResultDef(ZelData->ZelConnection, u"SELECT COUNT(*) FROM Task WHERE TaskTypeID = 20 AND ContactID = " +
+                    IntToStr(Shown), Variant(0), Planned);
+    EXPECT_EQ(Planned.AsInteger(), 1);
+
+    EXPECT_THROW(FForm->LogHistoryItemClick(FForm), EOrvInternalError);
 }

@@ -112,6 +112,17 @@ void TScrollingWinControl::CreateWindowHandle(const TCreateParams& Params)
     SetWindowHandle(WidgetSet().CreateWindow(Params, NativeScrollBox, MakeWindowProcedure()));
 }
 
+int TScrollingWinControl::VertScrollPosition()
+{
+    return HandleAllocated() ? WidgetSet().GetScrollOffset(Handle()).Y : 0;
+}
+
+void TScrollingWinControl::SetVertScrollPosition(int Value)
+{
+    const TPoint offset = WidgetSet().GetScrollOffset(Handle());
+    WidgetSet().SetScrollOffset(Handle(), {offset.X, Value});
+}
+
 void TScrollingWinControl::AlignControls(TControl* AControl, TRect& Rect)
 {
     TWinControl::AlignControls(AControl, Rect);

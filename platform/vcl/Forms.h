@@ -68,6 +68,10 @@ public:
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();
 
+    // The vertical scroll position in pixels (0 without a window).
+    int VertScrollPosition();
+    void SetVertScrollPosition(int Value);
+
 protected:
     void CreateWindowHandle(const TCreateParams& Params) override;
     void AlignControls(TControl* AControl, TRect& Rect) override;

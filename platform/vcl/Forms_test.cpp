@@ -668,6 +668,12 @@ TEST_F(Forms, AScrollBoxScrollsOverAllItsChildren)
     // The button sits on the scrolled surface at its own coordinates.
     EXPECT_EQ(WidgetSet().GetBounds(Far->Handle()), Bounds(150, 200, 60, 20));
     EXPECT_EQ(Far->ClientToScreen({0, 0}), Box->ClientToScreen({150, 200}));
+
+    // The position stays within the surface's range.
+    Box->SetVertScrollPosition(50);
+    EXPECT_EQ(Box->VertScrollPosition(), 50);
+    Box->SetVertScrollPosition(10000);
+    EXPECT_EQ(Box->VertScrollPosition(), 220 - Client.cy);
 }
 
 TEST_F(Forms, TerminatePostsTheQuitMessage)

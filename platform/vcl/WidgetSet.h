@@ -169,6 +169,10 @@ public:
     virtual TSize GetClientSize(HWND Window) = 0;
     // The size of a scrolling window's surface (never below its client size).
     virtual void SetScrollRange(HWND Window, int Width, int Height) = 0;
+    // The point of a scrolling window's surface shown at its client's top
+    // left; setting it is bounded by the surface.
+    virtual TPoint GetScrollOffset(HWND Window) = 0;
+    virtual void SetScrollOffset(HWND Window, TPoint Offset) = 0;
     virtual void ShowWindow(HWND Window, bool Visible) = 0;
     virtual bool IsWindowVisible(HWND Window) = 0;
     virtual void EnableWindow(HWND Window, bool Enabled) = 0;

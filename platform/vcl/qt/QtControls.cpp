@@ -30,6 +30,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimerEvent>
 #include <QWindow>
@@ -907,6 +908,23 @@ void TQtWidgetSet::SetScrollRange(HWND Window, int Width, int Height)
         return;
     const QSize View = D.Scroll->viewport()->size();
     D.Client->resize(std::max(Width, View.width()), std::max(Height, View.height()));
+}
+
+TPoint TQtWidgetSet::GetScrollOffset(HWND Window)
+{
+    TWindowData& D = Need(Window);
+    if (D.Scroll == nullptr)
+        return {0, 0};
+    return {D.Scroll->horizontalScrollBar()->value(), D.Scroll->verticalScrollBar()->value()};
+}
+
+void TQtWidgetSet::SetScrollOffset(HWND Window, TPoint Offset)
+{
+    TWindowData& D = Need(Window);
+    if (D.Scroll == nullptr)
+        return;
+    D.Scroll->horizontalScrollBar()->setValue(Offset.X);
+    D.Scroll->verticalScrollBar()->setValue(Offset.Y);
 }
 
 TSize TQtWidgetSet::GetClientSize(HWND Window)

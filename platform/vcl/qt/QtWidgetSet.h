@@ -47,6 +47,8 @@ public:
     TRect GetBounds(HWND Window) override;
     TSize GetClientSize(HWND Window) override;
     void SetScrollRange(HWND Window, int Width, int Height) override;
+    TPoint GetScrollOffset(HWND Window) override;
+    void SetScrollOffset(HWND Window, TPoint Offset) override;
     void ShowWindow(HWND Window, bool Visible) override;
     bool IsWindowVisible(HWND Window) override;
     void EnableWindow(HWND Window, bool Enabled) override;
