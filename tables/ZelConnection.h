@@ -152,6 +152,11 @@ public:
     void SetBulkGiftLoad(bool Value) { FBulkGiftLoad = Value; }
     // Set while the schema upgrade runs inside the open.
     bool Upgrading() const { return FUpgrading; }
+    // When cleared, opening neither upgrades, repairs nor compacts the
+    // database: an older database is refused instead (for a caller that must
+    // not change a file beyond what it was asked to).
+    bool MaintainOnOpen() const { return FMaintainOnOpen; }
+    void SetMaintainOnOpen(bool Value) { FMaintainOnOpen = Value; }
     const WideString& LastCustomFilter() const { return FLastCustomFilter; }
     void SetLastCustomFilter(const WideString& Value) { FLastCustomFilter = Value; }
     const WideString& LastCallForApptRegion() const { return FLastCallForApptRegion; }
@@ -195,6 +200,7 @@ private:
     TOrvDate FKnownUntilFrozenDate = 0;
     bool FUpgrading = false;
     bool FBulkGiftLoad = false;
+    bool FMaintainOnOpen = true;
     // The remembered database was open at the last end and was kept when a
     // file given on the command line failed to open.
     bool FReopenAtNextStart = false;

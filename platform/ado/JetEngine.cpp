@@ -531,6 +531,21 @@ int TJetEngine::Execute(WideStringView JetSql)
 
 // ---- transactions ----
 
+void TJetEngine::CheckForeignKeys()
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (const int rc = sqlite3_prepare_v2(FDb, "PRAGMA foreign_key_check", -1, &stmt, nullptr); rc != SQLITE_OK)
+        RaiseError(rc);
+    const int rc = sqlite3_step(stmt);
+    const bool violated = rc == SQLITE_ROW;
+    WideString child = violated ? ColumnText(stmt, 0) : WideString(), parent = violated ? ColumnText(stmt, 2) : WideString();
+    sqlite3_finalize(stmt);
+    if (violated)
+        throw EOleException(u"Data in table '" + child + u"' violates referential integrity rules with table '" + parent + u"'.");
+    if (rc != SQLITE_DONE)
+        RaiseError(rc);
+}
+
 int TJetEngine::BeginTrans()
 {
     // A rollback of the new level must not take changes made before it.
@@ -754,13 +769,7 @@ void TJetEngine::RebuildTable(const TJetTable& Old, const TJetTable& New)
                 Exec(sql);
             for (const auto& sql : CreateTriggerSql(New))
                 Exec(sql);
-            sqlite3_stmt* stmt = nullptr;
-            sqlite3_prepare_v2(FDb, "PRAGMA foreign_key_check", -1, &stmt, nullptr);
-            const bool violated = sqlite3_step(stmt) == SQLITE_ROW;
-            WideString child = violated ? ColumnText(stmt, 0) : WideString(), parent = violated ? ColumnText(stmt, 2) : WideString();
-            sqlite3_finalize(stmt);
-            if (violated)
-                throw EOleException(u"Data in table '" + child + u"' violates referential integrity rules with table '" + parent + u"'.");
+            CheckForeignKeys();
             SaveTableModel(New);
             Exec("COMMIT");
         } catch (...) {

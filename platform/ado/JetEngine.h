@@ -117,6 +117,9 @@ public:
     void CommitTrans();
     void RollbackTrans();
     int TransactionLevel() const { return FTransLevel; }
+    // Raises "Data in table '%s' violates referential integrity rules with
+    // table '%s'." for the first row whose foreign key finds no parent.
+    void CheckForeignKeys();
 
     // ---- catalog ----
     std::vector<WideString> TableNames() const; // user tables in creation order

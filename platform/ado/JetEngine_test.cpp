@@ -584,6 +584,26 @@ TEST_F(JetEngineTest, NestsTransactionsAndHoldsExclusiveFiles)
     EXPECT_TRUE(other.Connected());
 }
 
+// With the keys deferred, a transaction may pass through orphans; the check
+// names the first that is left, and a clean database passes it.
+TEST_F(JetEngineTest, ChecksForeignKeysOfDeferredChanges)
+{
+    TJetEngine& engine = *Connection.Engine();
+    EXPECT_NO_THROW(engine.CheckForeignKeys());
+    Connection.BeginTrans();
+    engine.Exec("PRAGMA defer_foreign_keys=ON;");
+    Connection.Execute(u"INSERT INTO Gift (GiftID, LastEdit, ContactID, GiftDate, Amount) VALUES (9, 0, 99, 0, 1)");
+    try {
+        engine.CheckForeignKeys();
+        ADD_FAILURE() << "an orphan passed";
+    } catch (const EOleException& e) {
+        EXPECT_EQ(e.Message(), u"Data in table 'Gift' violates referential integrity rules with table 'Contact'.");
+    }
+    Connection.Execute(u"INSERT INTO Contact (ContactID, FirstName, LastName) VALUES (99, 'Di', 'Late')");
+    EXPECT_NO_THROW(engine.CheckForeignKeys());
+    Connection.CommitTrans();
+}
+
 // A change of defaults alone rewrites the declaration in place: rows stay,
 // new rows get the new default, the change survives reopening, joins a
 // transaction, and a default the engine cannot hold leaves the schema alone.
