@@ -56,6 +56,17 @@ const TClassInfo& TOrvTableListSyncro::GetSyncClass(int) const { return TOrvTabl
 
 void TOrvTableListSyncro::LockReplStore()
 {
+    // A run whose lock fails is not unlocked by its caller.
+    try {
+        OpenReplStore();
+    } catch (...) {
+        UnlockReplStore();
+        throw;
+    }
+}
+
+void TOrvTableListSyncro::OpenReplStore()
+{
     CreateConnections(FLocalConnection, FRemoteConnection);
     // One transaction per database for the whole run. Foreign keys are
     // checked at its end: a table may refer to one later in the order, and

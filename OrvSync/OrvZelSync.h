@@ -57,6 +57,7 @@ protected:
     void InternalSynchronize(bool AutoSync) override;
 
 private:
+    void OpenReplStore();
     void CommitRun();
     void UndoRun();
     void FreeTables();

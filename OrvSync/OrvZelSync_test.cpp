@@ -145,18 +145,30 @@ TEST_F(DatabasePairTest, AFailedRunLeavesBothDatabasesAndTheStateAsTheyWere)
     EXPECT_EQ(Rows(Local, "SELECT Count(*) FROM Gift"), "2");
 }
 
-TEST_F(DatabasePairTest, AnOlderDatabaseIsRefusedNotUpgraded)
+// A database of another version is refused with an error, never upgraded
+// and never asked about (a run may have nobody to answer).
+TEST_F(DatabasePairTest, ADatabaseOfAnotherVersionIsRefusedAndLeftAsItIs)
 {
     Run();
-    Execute(Remote, u"UPDATE Property SET PropValue = '65541' WHERE PropName = 'Version'");
-    const std::string Before = Rows(Remote, "SELECT PropName, PropValue FROM Property ORDER BY PropName");
-    try {
-        Run();
-        ADD_FAILURE() << "ran";
-    } catch (const EOrvGeneralError& E) {
-        EXPECT_NE(E.Message().find(u"was made by an older version of OrvZel"), WideString::npos);
+    const struct {
+        const char16_t* Version;
+        const char16_t* Told;
+    } Cases[] = {
+        {u"65541", u"was made by an older version of OrvZel"}, // 1.5
+        {u"65543", u"1.7"},                                     // a newer one
+    };
+    for (const auto& Case : Cases) {
+        Execute(Remote, u"UPDATE Property SET PropValue = '" + WideString(Case.Version) + u"' WHERE PropName = 'Version'");
+        const std::string Before = Rows(Remote, "SELECT PropName, PropValue FROM Property ORDER BY PropName");
+        try {
+            Run();
+            ADD_FAILURE() << "ran";
+        } catch (const EOrvGeneralError& E) {
+            EXPECT_NE(E.Message().find(Case.Told), WideString::npos) << Utf16ToUtf8(E.Message());
+        }
+        EXPECT_EQ(Rows(Remote, "SELECT PropName, PropValue FROM Property ORDER BY PropName"), Before);
     }
-    EXPECT_EQ(Rows(Remote, "SELECT PropName, PropValue FROM Property ORDER BY PropName"), Before);
+    EXPECT_TRUE(FPrompts.empty());
 }
 
 TEST_F(DatabasePairTest, SavedSettingsLoadWithADistinctStateFileForEveryTable)

@@ -324,20 +324,24 @@ bool TOrvZelConnection::RelationRepairDue()
 
 void TOrvZelConnection::BadVersionStop(Integer Version)
 {
-    const WideString text = Format(WideLoadResString(&SBadFileFormat),
-                                   {MdbFileName(), VersionText(Version)});
-    MessageBoxW(nullptr, text, Application()->Title(), MB_OK);
+    RefuseOpen(Format(WideLoadResString(&SBadFileFormat), {MdbFileName(), VersionText(Version)}));
+}
+
+void TOrvZelConnection::RefuseOpen(const WideString& Text)
+{
+    // A caller that opens without maintenance may run with nobody to answer a message box.
+    if (!FMaintainOnOpen) {
+        Close();
+        throw EOrvGeneralError(Text);
+    }
+    MessageBoxW(nullptr, Text, Application()->Title(), MB_OK);
     Close();
     Abort();
 }
 
 void TOrvZelConnection::NotADatabaseStop()
 {
-    const WideString text =
-        Format(WideLoadResString(&SNotAZelDatabase), {MdbFileName()});
-    MessageBoxW(nullptr, text, Application()->Title(), MB_OK);
-    Close();
-    Abort();
+    RefuseOpen(Format(WideLoadResString(&SNotAZelDatabase), {MdbFileName()}));
 }
 
 void TOrvZelConnection::RunUpgrade()

@@ -153,8 +153,9 @@ public:
     // Set while the schema upgrade runs inside the open.
     bool Upgrading() const { return FUpgrading; }
     // When cleared, opening neither upgrades, repairs nor compacts the
-    // database: an older database is refused instead (for a caller that must
-    // not change a file beyond what it was asked to).
+    // database: an older database is refused instead, and every refusal is
+    // raised rather than shown (for a caller that must not change a file
+    // beyond what it was asked to, and may run unattended).
     bool MaintainOnOpen() const { return FMaintainOnOpen; }
     void SetMaintainOnOpen(bool Value) { FMaintainOnOpen = Value; }
     const WideString& LastCustomFilter() const { return FLastCustomFilter; }
@@ -181,6 +182,9 @@ private:
     // A database last refreshed by 1.6.0.0 whose relations were never repaired.
     bool RelationRepairDue();
     [[noreturn]] void NotADatabaseStop();
+    // Shows the text and ends with the silent abort; raises it instead
+    // while MaintainOnOpen is cleared. Closes either way.
+    [[noreturn]] void RefuseOpen(const WideString& Text);
     void RunUpgrade();
     void OpenGivenFile(const WideString& Remembered, bool RememberedWasConnected);
     void FillValueLists();
