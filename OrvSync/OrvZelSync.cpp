@@ -75,6 +75,9 @@ void TOrvTableListSyncro::OpenReplStore()
         Connection->BeginTrans();
         Connection->CheckEngine()->Exec("PRAGMA defer_foreign_keys=ON;");
     }
+    // Orphans a database held before are its own; only new ones undo the run.
+    FLocalOrphans = FLocalConnection->CheckEngine()->ForeignKeyViolations();
+    FRemoteOrphans = FRemoteConnection->CheckEngine()->ForeignKeyViolations();
     FLocalTables.assign(static_cast<std::size_t>(LastSyncType() + 1), nullptr);
     FRemoteTables.assign(static_cast<std::size_t>(LastSyncType() + 1), nullptr);
     for (int Type = FirstSyncType(); Type <= LastSyncType(); ++Type) {
@@ -132,8 +135,8 @@ void TOrvTableListSyncro::InternalSynchronize(bool AutoSync)
 
 void TOrvTableListSyncro::CommitRun()
 {
-    FLocalConnection->CheckEngine()->CheckForeignKeys();
-    FRemoteConnection->CheckEngine()->CheckForeignKeys();
+    FLocalConnection->CheckEngine()->CheckForeignKeys(FLocalOrphans);
+    FRemoteConnection->CheckEngine()->CheckForeignKeys(FRemoteOrphans);
     FLocalConnection->CommitTrans();
     FRemoteConnection->CommitTrans();
     for (int Type = FirstSyncType(); Type <= LastSyncType(); ++Type)

@@ -12,12 +12,15 @@
 //  - Neither database is open for writing in another program when the run
 //    starts, and both stay locked to this run until it ends.
 //  - Each database's changes of the run are one transaction; foreign keys
-//    are checked when all tables are done, and a violation undoes the run.
+//    are checked when all tables are done, and a row the run left without
+//    its parent undoes the run (orphans the database held before are left
+//    to it).
 //  - The children's state files are written only after both databases have
 //    committed; a run that is undone leaves them as they were.
 //  - Opening a database for a run never upgrades or compacts it.
 #pragma once
 
+#include "JetEngine.h"
 #include "MultiSyncro.h"
 
 #include <vector>
@@ -66,6 +69,8 @@ private:
     TOrvMdbConnection* FRemoteConnection = nullptr;
     std::vector<TOrvSyncableTable*> FLocalTables;
     std::vector<TOrvSyncableTable*> FRemoteTables;
+    std::vector<TJetKeyViolation> FLocalOrphans;
+    std::vector<TJetKeyViolation> FRemoteOrphans;
 };
 
 class TOrvZelSync : public TOrvTableListSyncro {

@@ -145,6 +145,38 @@ TEST_F(DatabasePairTest, AFailedRunLeavesBothDatabasesAndTheStateAsTheyWere)
     EXPECT_EQ(Rows(Local, "SELECT Count(*) FROM Gift"), "2");
 }
 
+// A run never leaves a row without its parent: a gift whose new contact the
+// user skipped undoes the run. Orphans a file held before are its own.
+TEST_F(DatabasePairTest, ARunThatWouldLeaveAnOrphanIsUndoneButOldOrphansDoNotStopRuns)
+{
+    // Both copies of the database hold the same orphan gift.
+    for (const WideString& File : {Local, Remote}) {
+        TADOConnection Raw(nullptr);
+        Raw.SetConnectionString(MakeMDBConnectString(File, DefaultZelDatabasePassword(), false));
+        Raw.Open();
+        Raw.Engine()->Exec("PRAGMA foreign_keys=OFF; INSERT INTO Gift (GiftID, ContactID, GiftDate, Amount, LastEdit) "
+                           "VALUES (90, 999, 45413, 1, 45413);");
+    }
+    Run();
+    EXPECT_TRUE(Proposed.empty());
+    Execute(Remote, u"INSERT INTO Contact (ContactID, HomeCountryID, BusinessCountryID, OtherCountryID, LastName, "
+                    u"LastEdit) VALUES (9, 840, 840, 840, 'Nye', #5/20/2024#)");
+    Execute(Remote, u"INSERT INTO Gift (GiftID, ContactID, GiftDate, Amount, LastEdit) VALUES (51, 9, #5/20/2024#, 5, "
+                    u"#5/20/2024#)");
+    DuringReview = [this](TOrvTableSync& Table) { Accept = Table.LocalTable->GetTableTypeStr(true) != u"Contact"; };
+    try {
+        Run();
+        ADD_FAILURE() << "ran";
+    } catch (const EOleException& E) {
+        EXPECT_EQ(E.Message(), u"Data in table 'Gift' violates referential integrity rules with table 'Contact'.");
+    }
+    EXPECT_EQ(Rows(Local, "SELECT GiftID FROM Gift ORDER BY GiftID"), "11;90");
+    DuringReview = nullptr;
+    Accept = true;
+    Run();
+    EXPECT_EQ(Rows(Local, "SELECT GiftID FROM Gift ORDER BY GiftID"), "11;51;90");
+}
+
 // A database of another version is refused with an error, never upgraded
 // and never asked about (a run may have nobody to answer).
 TEST_F(DatabasePairTest, ADatabaseOfAnotherVersionIsRefusedAndLeftAsItIs)

@@ -531,19 +531,27 @@ int TJetEngine::Execute(WideStringView JetSql)
 
 // ---- transactions ----
 
-void TJetEngine::CheckForeignKeys()
+std::vector<TJetKeyViolation> TJetEngine::ForeignKeyViolations()
 {
     sqlite3_stmt* stmt = nullptr;
     if (const int rc = sqlite3_prepare_v2(FDb, "PRAGMA foreign_key_check", -1, &stmt, nullptr); rc != SQLITE_OK)
         RaiseError(rc);
-    const int rc = sqlite3_step(stmt);
-    const bool violated = rc == SQLITE_ROW;
-    WideString child = violated ? ColumnText(stmt, 0) : WideString(), parent = violated ? ColumnText(stmt, 2) : WideString();
+    std::vector<TJetKeyViolation> violations;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        violations.push_back({ColumnText(stmt, 0), sqlite3_column_int64(stmt, 1), ColumnText(stmt, 2)});
     sqlite3_finalize(stmt);
-    if (violated)
-        throw EOleException(u"Data in table '" + child + u"' violates referential integrity rules with table '" + parent + u"'.");
     if (rc != SQLITE_DONE)
         RaiseError(rc);
+    return violations;
+}
+
+void TJetEngine::CheckForeignKeys(const std::vector<TJetKeyViolation>& Known)
+{
+    for (const TJetKeyViolation& v : ForeignKeyViolations())
+        if (std::find(Known.begin(), Known.end(), v) == Known.end())
+            throw EOleException(u"Data in table '" + v.Table + u"' violates referential integrity rules with table '" +
+                                v.Parent + u"'.");
 }
 
 int TJetEngine::BeginTrans()

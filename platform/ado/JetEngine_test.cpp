@@ -599,7 +599,14 @@ TEST_F(JetEngineTest, ChecksForeignKeysOfDeferredChanges)
     } catch (const EOleException& e) {
         EXPECT_EQ(e.Message(), u"Data in table 'Gift' violates referential integrity rules with table 'Contact'.");
     }
+    // An orphan known before is not raised again; a new one is.
+    const std::vector<TJetKeyViolation> Known = engine.ForeignKeyViolations();
+    ASSERT_EQ(Known.size(), 1u);
+    EXPECT_NO_THROW(engine.CheckForeignKeys(Known));
+    Connection.Execute(u"INSERT INTO History VALUES (29, 98, 1, #3/8/2005#, 1, Null)");
+    EXPECT_THROW(engine.CheckForeignKeys(Known), EOleException);
     Connection.Execute(u"INSERT INTO Contact (ContactID, FirstName, LastName) VALUES (99, 'Di', 'Late')");
+    Connection.Execute(u"DELETE FROM History WHERE HistoryID = 29");
     EXPECT_NO_THROW(engine.CheckForeignKeys());
     Connection.CommitTrans();
 }
