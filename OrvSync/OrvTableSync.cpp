@@ -67,8 +67,34 @@ void TOrvTableSync::DisplayItem(int Index)
     ShowRecord(LocalTable, LocalParentTable, RemoteTable, SyncItemList()->GetSyncItem(Index), RemoteParentTable);
 }
 
+void TOrvTableSync::Position(TOrvSyncableTable* Table, Integer ID)
+{
+    auto Known = FBookmarks.find(Table);
+    if (Known == FBookmarks.end()) {
+        Known = FBookmarks.emplace(Table, std::unordered_map<Integer, AnsiString>()).first;
+        TField* Key = Table->Fields()[0];
+        for (Table->First(); !Table->Eof(); Table->Next())
+            Known->second.emplace(Key->GetAsInteger(), Table->GetBookmark());
+    }
+    if (const auto Found = Known->second.find(ID); Found != Known->second.end())
+        Table->GotoBookmark(Found->second);
+}
+
+void TOrvTableSync::Remember(TOrvSyncableTable* Table, Integer ID)
+{
+    if (const auto Known = FBookmarks.find(Table); Known != FBookmarks.end())
+        Known->second[ID] = Table->GetBookmark();
+}
+
+void TOrvTableSync::Forget(TOrvSyncableTable* Table, Integer ID)
+{
+    if (const auto Known = FBookmarks.find(Table); Known != FBookmarks.end())
+        Known->second.erase(ID);
+}
+
 void TOrvTableSync::UpdateAllTimeStamps()
 {
+    FBookmarks.clear();
     VerifyMatchingFields(LocalTable, RemoteTable);
     UpdateSyncroFromOrvTable(SyncItemList(), sdLocal, u"Local", LocalTable);
     UpdateSyncroFromOrvTable(SyncItemList(), sdRemote, u"Remote", RemoteTable);
@@ -117,6 +143,8 @@ void TOrvTableSync::MatchAndMergeCloseNewRecords()
             if (LocalKey != RemoteKey)
                 if (const int Old = List.IndexOfNumberID(LocalKey); Old >= 0)
                     List.Delete(Old);
+            Position(LocalTable, RemoteKey);
+            Position(RemoteTable, RemoteKey);
             MergeRecordFavorLocal(LocalTable, RemoteTable, RemoteKey);
             // Present on the remote side only until now: with both stamps 0
             // the item leaves this run, and the next finds two equal records.
@@ -165,11 +193,13 @@ TOrvTableSync::TKeyPairs TOrvTableSync::CheckForMerge(const std::vector<Integer>
         std::map<WideString, std::deque<std::pair<Integer, TDateTime>>> Remote;
         for (Integer Key : RemoteKeys) {
             StepBar();
+            Position(RemoteTable, Key);
             RemoteTable->ForceID(Key);
             Remote[MergeKey(RemoteTable)].emplace_back(Key, RemoteTable->GetQLastEdit());
         }
         for (Integer Key : LocalKeys) {
             StepBar();
+            Position(LocalTable, Key);
             LocalTable->ForceID(Key);
             const auto Found = Remote.find(MergeKey(LocalTable));
             if (Found == Remote.end())
@@ -196,8 +226,12 @@ TOrvTableSync::TKeyPairs TOrvTableSync::CheckForMerge(const std::vector<Integer>
 void TOrvTableSync::ReIndex(const TKeyPairs& Pairs)
 {
     for (const auto& [LocalKey, RemoteKey] : Pairs)
-        if (LocalKey != RemoteKey)
+        if (LocalKey != RemoteKey) {
+            Position(LocalTable, LocalKey);
             ReKeyRecord(LocalTable, LocalKey, RemoteKey);
+            Forget(LocalTable, LocalKey);
+            Remember(LocalTable, RemoteKey);
+        }
 }
 
 void TOrvTableSync::MergeIdenticalRecords()
@@ -215,6 +249,8 @@ void TOrvTableSync::MergeIdenticalRecords()
     try {
         for (Integer Key : Keys) {
             StepBar();
+            Position(LocalTable, Key);
+            Position(RemoteTable, Key);
             if (!RecordIsIdentical(LocalTable, RemoteTable, Key))
                 continue;
             TSyncItem* Item = List.GetSyncItem(List.IndexOfNumberID(Key));
@@ -262,9 +298,14 @@ void TOrvTableSync::DoActionFor(int Index)
 {
     TSyncItem& Item = *SyncItemList()->GetSyncItem(Index);
     const Integer ID = Item.NumberID();
+    if (Item.GetTimeStamp(sdLocal) != 0)
+        Position(LocalTable, ID);
+    if (Item.GetTimeStamp(sdRemote) != 0)
+        Position(RemoteTable, ID);
     switch (Item.Action) {
     case saCreateRemote:
         CreateRecord(LocalTable, RemoteTable, ID);
+        Remember(RemoteTable, ID);
         Item.SetTimeStampExact(sdRemote, Item.GetTimeStamp(sdLocal));
         break;
     case saReplaceRemote:
@@ -273,6 +314,7 @@ void TOrvTableSync::DoActionFor(int Index)
         break;
     case saCreateLocal:
         CreateRecord(RemoteTable, LocalTable, ID);
+        Remember(LocalTable, ID);
         Item.SetTimeStampExact(sdLocal, Item.GetTimeStamp(sdRemote));
         break;
     case saReplaceLocal:
@@ -281,10 +323,12 @@ void TOrvTableSync::DoActionFor(int Index)
         break;
     case saDeleteLocal:
         DeleteRecord(LocalTable, ID);
+        Forget(LocalTable, ID);
         Item.SetTimeStampExact(sdLocal, 0);
         break;
     case saDeleteRemote:
         DeleteRecord(RemoteTable, ID);
+        Forget(RemoteTable, ID);
         Item.SetTimeStampExact(sdRemote, 0);
         break;
     default:

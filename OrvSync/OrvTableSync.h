@@ -10,6 +10,8 @@
 
 #include "Synchronizer.h"
 
+#include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,4 +50,12 @@ private:
                             TDateTime LastRun);
     void ReIndex(const TKeyPairs& Pairs);
     void MergeIdenticalRecords();
+    // Moves Table to its record ID by the bookmark found in one walk over
+    // the table, so that a run does not search the table for every record.
+    // A key it does not know is left to the record routines, which search.
+    void Position(TOrvSyncableTable* Table, Integer ID);
+    void Remember(TOrvSyncableTable* Table, Integer ID);
+    void Forget(TOrvSyncableTable* Table, Integer ID);
+
+    std::map<TOrvSyncableTable*, std::unordered_map<Integer, AnsiString>> FBookmarks;
 };
