@@ -146,10 +146,12 @@ void TSynchronizer::Synchronize(bool AutoSync)
         }
         UnlockReplStore();
     } catch (...) {
-        SaveState();
+        if (!DeferStateSave)
+            SaveState();
         throw;
     }
-    SaveState();
+    if (!DeferStateSave)
+        SaveState();
 }
 
 void TSynchronizer::InternalSynchronize(bool AutoSync)

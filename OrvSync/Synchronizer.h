@@ -49,6 +49,14 @@ public:
     bool RunFailed = false;
 
     void Synchronize(bool AutoSync);
+    // While set, a run leaves its state file as it was and an owner that
+    // commits the run's changes writes it (SaveStateFile) or, when it undoes
+    // them, forgets the run (ForgetRun).
+    bool DeferStateSave = false;
+    void SaveStateFile() { SaveState(); }
+    // The items of the run as the state file holds them: a next run starts
+    // from the file, or from nothing when there is none.
+    void ForgetRun() { FSyncItemList->Clear(); }
     // The settings dialog; its modal result.
     int EditProperties();
     void CreateSyncFile();

@@ -270,7 +270,12 @@ void TOrvZelConnection::DoAfterConnect()
         // oldest database the upgrade knows.
         if (version < 1 || program < version)
             BadVersionStop(version);
-        if (version < program)
+        if (!FMaintainOnOpen) {
+            if (version < program)
+                throw EOrvGeneralError(u"The database " + MdbFileName() +
+                                       u" was made by an older version of OrvZel. Open it in OrvZel once to bring it "
+                                       u"up to date.");
+        } else if (version < program)
             RunUpgrade();
         else if (RelationRepairDue()) {
             try {
@@ -288,7 +293,7 @@ void TOrvZelConnection::DoAfterConnect()
         version = GetIntProp(skVersion);
         if (version != program)
             BadVersionStop(version);
-        if (GetOrvDate(Date()) - GetIntProp(skLastCompactDate) > 30) {
+        if (FMaintainOnOpen && GetOrvDate(Date()) - GetIntProp(skLastCompactDate) > 30) {
             try {
                 CompactDB();
             } catch (Exception& e) {
@@ -319,20 +324,24 @@ bool TOrvZelConnection::RelationRepairDue()
 
 void TOrvZelConnection::BadVersionStop(Integer Version)
 {
-    const WideString text = Format(WideLoadResString(&SBadFileFormat),
-                                   {MdbFileName(), VersionText(Version)});
-    MessageBoxW(nullptr, text, Application()->Title(), MB_OK);
+    RefuseOpen(Format(WideLoadResString(&SBadFileFormat), {MdbFileName(), VersionText(Version)}));
+}
+
+void TOrvZelConnection::RefuseOpen(const WideString& Text)
+{
+    // A caller that opens without maintenance may run with nobody to answer a message box.
+    if (!FMaintainOnOpen) {
+        Close();
+        throw EOrvGeneralError(Text);
+    }
+    MessageBoxW(nullptr, Text, Application()->Title(), MB_OK);
     Close();
     Abort();
 }
 
 void TOrvZelConnection::NotADatabaseStop()
 {
-    const WideString text =
-        Format(WideLoadResString(&SNotAZelDatabase), {MdbFileName()});
-    MessageBoxW(nullptr, text, Application()->Title(), MB_OK);
-    Close();
-    Abort();
+    RefuseOpen(Format(WideLoadResString(&SNotAZelDatabase), {MdbFileName()}));
 }
 
 void TOrvZelConnection::RunUpgrade()

@@ -152,6 +152,12 @@ public:
     void SetBulkGiftLoad(bool Value) { FBulkGiftLoad = Value; }
     // Set while the schema upgrade runs inside the open.
     bool Upgrading() const { return FUpgrading; }
+    // When cleared, opening neither upgrades, repairs nor compacts the
+    // database: an older database is refused instead, and every refusal is
+    // raised rather than shown (for a caller that must not change a file
+    // beyond what it was asked to, and may run unattended).
+    bool MaintainOnOpen() const { return FMaintainOnOpen; }
+    void SetMaintainOnOpen(bool Value) { FMaintainOnOpen = Value; }
     const WideString& LastCustomFilter() const { return FLastCustomFilter; }
     void SetLastCustomFilter(const WideString& Value) { FLastCustomFilter = Value; }
     const WideString& LastCallForApptRegion() const { return FLastCallForApptRegion; }
@@ -176,6 +182,9 @@ private:
     // A database last refreshed by 1.6.0.0 whose relations were never repaired.
     bool RelationRepairDue();
     [[noreturn]] void NotADatabaseStop();
+    // Shows the text and ends with the silent abort; raises it instead
+    // while MaintainOnOpen is cleared. Closes either way.
+    [[noreturn]] void RefuseOpen(const WideString& Text);
     void RunUpgrade();
     void OpenGivenFile(const WideString& Remembered, bool RememberedWasConnected);
     void FillValueLists();
@@ -195,6 +204,7 @@ private:
     TOrvDate FKnownUntilFrozenDate = 0;
     bool FUpgrading = false;
     bool FBulkGiftLoad = false;
+    bool FMaintainOnOpen = true;
     // The remembered database was open at the last end and was kept when a
     // file given on the command line failed to open.
     bool FReopenAtNextStart = false;

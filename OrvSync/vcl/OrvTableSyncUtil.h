@@ -5,6 +5,8 @@
 #include "SyncItem.h"
 #include "SysTypes.h"
 
+#include <functional>
+
 class TDataSet;
 class TOrvSyncableTable;
 class TSyncItemList;
@@ -17,3 +19,32 @@ void CheckTable(TDataSet* DataSet);
 // first. Items without a description take the row's. Reports its progress
 // through List's bar events as "Analyzing [<table type>] " + Label.
 void UpdateSyncroFromOrvTable(TSyncItemList* List, TSyncSide Side, const WideString& Label, TOrvSyncableTable* Table);
+
+// ---- record routines of the table synchronizer ----
+// Makes the change to Table's record being edited or inserted and posts it;
+// when either fails, the edit is cancelled and the error passes on.
+void PostChange(TDataSet* Table, const std::function<void()>& Change);
+// Each positions its tables with ForceID, which raises for a missing key.
+class TOrvTable;
+
+// The fields at positions 1 to the last (never the key) that are empty in
+// Target take Source's value when it is not empty. Target must be editing.
+void CopyFieldsNoOverwrite(TDataSet* Source, TDataSet* Target);
+// Appends to Target a copy of Source's record ID, LastEdit included.
+void CreateRecord(TOrvTable* Source, TOrvTable* Target, Integer ID);
+// Target's record ID takes every value of Source's that differs.
+void CopyRecord(TOrvTable* Source, TOrvTable* Target, Integer ID);
+void DeleteRecord(TOrvTable* Table, Integer ID);
+// Local's record ID takes Remote's values for its empty fields, then Remote's
+// takes every value of Local's.
+void MergeRecordFavorLocal(TOrvTable* Local, TOrvTable* Remote, Integer ID);
+// Puts Remote's fields in Local's order by name, so that positional copies
+// pair the same columns; raises EOrvInternalError when a field is missing or
+// its type differs, or the counts differ.
+void VerifyMatchingFields(TDataSet* Local, TDataSet* Remote);
+// Whether the two records ID hold equal values in every field but LastEdit.
+bool RecordIsIdentical(TOrvTable* Local, TOrvTable* Remote, Integer ID);
+// Gives record From of Table the key To. Rows of other tables that refer to
+// it follow: those whose relation cascades by themselves, the others by an
+// update here. Meant for a transaction whose foreign keys are deferred.
+void ReKeyRecord(TOrvTable* Table, Integer From, Integer To);

@@ -106,3 +106,42 @@ TEST(OrvTableSyncUtil, EveryRowStampsItsSideAndARowWithoutStampGetsNow)
 }
 
 } // namespace
+
+namespace {
+
+// A remote table that lists its fields in another order is put in the local
+// order by name; a missing field, another type or another count is refused.
+TEST(OrvTableSyncUtil, TheRemoteFieldsAreMatchedToTheLocalOrderByName)
+{
+    using TColumns = std::vector<TTestDataSet::TColumn>;
+    const TColumns LocalColumns{{u"GiftID", ftInteger}, {u"LastEdit", ftDateTime}, {u"Amount", ftFloat}};
+    const struct {
+        TColumns Remote;
+        const char16_t* Refusal;
+    } Cases[] = {
+        {{{u"Amount", ftFloat}, {u"giftid", ftInteger}, {u"LastEdit", ftDateTime}}, nullptr},
+        {{{u"GiftID", ftInteger}, {u"LastEdit", ftDateTime}, {u"Total", ftFloat}},
+         u"Couldn't find field (Gifts.Amount) in remote table."},
+        {{{u"GiftID", ftInteger}, {u"LastEdit", ftDateTime}, {u"Amount", ftWideString, 10}},
+         u"Field name or type differs for Gifts.Amount"},
+        {{{u"GiftID", ftInteger}, {u"LastEdit", ftDateTime}}, u"Field count for Gifts differs."},
+    };
+    for (const auto& Case : Cases) {
+        TTestDataSet Local, Remote;
+        Local.SetName(u"Gifts");
+        Local.Columns = LocalColumns;
+        Remote.Columns = Case.Remote;
+        Local.Open();
+        Remote.Open();
+        try {
+            VerifyMatchingFields(&Local, &Remote);
+            EXPECT_EQ(Case.Refusal, nullptr);
+            for (int I = 0; I < Local.FieldCount(); ++I)
+                EXPECT_TRUE(WideSameText(Remote.Fields()[I]->FieldName(), Local.Fields()[I]->FieldName()));
+        } catch (const EOrvInternalError& E) {
+            EXPECT_EQ(E.Message(), Case.Refusal ? Case.Refusal : u"(accepted)");
+        }
+    }
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 // error, and ends: 0 after a run, 1 when a pair failed or something of it
 // was left undone (the other pairs still run).
 #include "FileSynchronizer.h"
+#include "OrvZelSync.h"
 #include "Forms.h"
 #include "MainSyncForm.h"
 #include "OrvJclExceptDlg.h"
@@ -54,7 +55,7 @@ int main()
     InitOrvVynSysInit();
     InstallExceptionDialog();
     SupportEmailAddress = SupportEmailSetting(u"\\Software\\Orv\\OrvSync");
-    RegisterFileSynchronizer();
+    RegisterOrvZelSync();
     Application()->SetTitle(u"OrvSync");
     TMainSyncForm::Unattended = std::getenv("ORV_SYNC_RUN_ALL_AND_EXIT") != nullptr;
     TMainSyncForm* MainSyncForm = nullptr;

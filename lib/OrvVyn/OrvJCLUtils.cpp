@@ -33,8 +33,12 @@ WideString PE_GetSectionText(const WideString& FileName, const WideString& Secti
     const auto bytes = SectionBytes(FileName, SectionName);
     if (!bytes)
         return {};
-    WideString text(bytes->size() / 2, u'\0');
-    for (size_t i = 0; i < text.size(); ++i)
-        text[i] = static_cast<WideChar>((*bytes)[2 * i] | ((*bytes)[2 * i + 1] << 8));
+    WideString text;
+    text.reserve(bytes->size() / 2);
+    // The linker joins the contributions of several objects and may pad
+    // between them with zeros, which are no part of the text.
+    for (size_t i = 0; i + 1 < bytes->size(); i += 2)
+        if (const auto c = static_cast<WideChar>((*bytes)[i] | ((*bytes)[i + 1] << 8)); c != 0)
+            text += c;
     return text;
 }

@@ -531,6 +531,29 @@ int TJetEngine::Execute(WideStringView JetSql)
 
 // ---- transactions ----
 
+std::vector<TJetKeyViolation> TJetEngine::ForeignKeyViolations()
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (const int rc = sqlite3_prepare_v2(FDb, "PRAGMA foreign_key_check", -1, &stmt, nullptr); rc != SQLITE_OK)
+        RaiseError(rc);
+    std::vector<TJetKeyViolation> violations;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        violations.push_back({ColumnText(stmt, 0), sqlite3_column_int64(stmt, 1), ColumnText(stmt, 2)});
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        RaiseError(rc);
+    return violations;
+}
+
+void TJetEngine::CheckForeignKeys(const std::vector<TJetKeyViolation>& Known)
+{
+    for (const TJetKeyViolation& v : ForeignKeyViolations())
+        if (std::find(Known.begin(), Known.end(), v) == Known.end())
+            throw EOleException(u"Data in table '" + v.Table + u"' violates referential integrity rules with table '" +
+                                v.Parent + u"'.");
+}
+
 int TJetEngine::BeginTrans()
 {
     // A rollback of the new level must not take changes made before it.
@@ -754,13 +777,7 @@ void TJetEngine::RebuildTable(const TJetTable& Old, const TJetTable& New)
                 Exec(sql);
             for (const auto& sql : CreateTriggerSql(New))
                 Exec(sql);
-            sqlite3_stmt* stmt = nullptr;
-            sqlite3_prepare_v2(FDb, "PRAGMA foreign_key_check", -1, &stmt, nullptr);
-            const bool violated = sqlite3_step(stmt) == SQLITE_ROW;
-            WideString child = violated ? ColumnText(stmt, 0) : WideString(), parent = violated ? ColumnText(stmt, 2) : WideString();
-            sqlite3_finalize(stmt);
-            if (violated)
-                throw EOleException(u"Data in table '" + child + u"' violates referential integrity rules with table '" + parent + u"'.");
+            CheckForeignKeys();
             SaveTableModel(New);
             Exec("COMMIT");
         } catch (...) {

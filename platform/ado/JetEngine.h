@@ -81,6 +81,14 @@ private:
     WideString FSql;
 };
 
+// A row whose foreign key finds no parent: its table, row and the parent table.
+struct TJetKeyViolation {
+    WideString Table;
+    Int64 Row = 0;
+    WideString Parent;
+    bool operator==(const TJetKeyViolation&) const = default;
+};
+
 // A linked table: a table of another Jet file, reached under a local name.
 struct TJetLink {
     WideString Name;
@@ -117,6 +125,11 @@ public:
     void CommitTrans();
     void RollbackTrans();
     int TransactionLevel() const { return FTransLevel; }
+    // Every row whose foreign key finds no parent.
+    std::vector<TJetKeyViolation> ForeignKeyViolations();
+    // Raises "Data in table '%s' violates referential integrity rules with
+    // table '%s'." for the first such row that is not one of Known.
+    void CheckForeignKeys(const std::vector<TJetKeyViolation>& Known = {});
 
     // ---- catalog ----
     std::vector<WideString> TableNames() const; // user tables in creation order

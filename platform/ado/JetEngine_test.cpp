@@ -584,6 +584,33 @@ TEST_F(JetEngineTest, NestsTransactionsAndHoldsExclusiveFiles)
     EXPECT_TRUE(other.Connected());
 }
 
+// With the keys deferred, a transaction may pass through orphans; the check
+// names the first that is left, and a clean database passes it.
+TEST_F(JetEngineTest, ChecksForeignKeysOfDeferredChanges)
+{
+    TJetEngine& engine = *Connection.Engine();
+    EXPECT_NO_THROW(engine.CheckForeignKeys());
+    Connection.BeginTrans();
+    engine.Exec("PRAGMA defer_foreign_keys=ON;");
+    Connection.Execute(u"INSERT INTO Gift (GiftID, LastEdit, ContactID, GiftDate, Amount) VALUES (9, 0, 99, 0, 1)");
+    try {
+        engine.CheckForeignKeys();
+        ADD_FAILURE() << "an orphan passed";
+    } catch (const EOleException& e) {
+        EXPECT_EQ(e.Message(), u"Data in table 'Gift' violates referential integrity rules with table 'Contact'.");
+    }
+    // An orphan known before is not raised again; a new one is.
+    const std::vector<TJetKeyViolation> Known = engine.ForeignKeyViolations();
+    ASSERT_EQ(Known.size(), 1u);
+    EXPECT_NO_THROW(engine.CheckForeignKeys(Known));
+    Connection.Execute(u"INSERT INTO History VALUES (29, 98, 1, #3/8/2005#, 1, Null)");
+    EXPECT_THROW(engine.CheckForeignKeys(Known), EOleException);
+    Connection.Execute(u"INSERT INTO Contact (ContactID, FirstName, LastName) VALUES (99, 'Di', 'Late')");
+    Connection.Execute(u"DELETE FROM History WHERE HistoryID = 29");
+    EXPECT_NO_THROW(engine.CheckForeignKeys());
+    Connection.CommitTrans();
+}
+
 // A change of defaults alone rewrites the declaration in place: rows stay,
 // new rows get the new default, the change survives reopening, joins a
 // transaction, and a default the engine cannot hold leaves the schema alone.
