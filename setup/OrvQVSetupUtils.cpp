@@ -203,7 +203,7 @@ void UpdateMimeDatabase(bool Common)
     // the tool reads none, and the package itself is in place.
     const WideString root = MimeRoot(Common);
     try {
-        RunProcessAndWait(u"update-mime-database \"" + root + u"\"", false, SetupStartFlags, SetupShowWindow);
+        RunProcessAndWait(u"update-mime-database " + QuotedArgument(root), false, SetupStartFlags, SetupShowWindow);
     } catch (const EOSError&) {
     }
 }
@@ -289,7 +289,7 @@ std::string GroupCategory(const WideString& Group)
 void WriteDesktopEntry(const WideString& LinkFile, const WideString& Name, const std::string& Exec,
                        const WideString& Folder, const WideString& Icon, const std::string& Extra, mode_t Mode)
 {
-    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.5\nName=" + EntryValue(Name) +
+    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.0\nName=" + EntryValue(Name) +
                        "\nExec=" + Exec + "\nPath=" + EntryValue(Folder) + "\nTerminal=false\n";
     if (!Icon.empty())
         text += "Icon=" + EntryValue(Icon) + "\n";
@@ -432,7 +432,7 @@ void CreateProgramGroupShortcut(bool Common, const WideString& Group, const Wide
     const WideString link = folder + u"/" + ShortcutFileName(Target);
     const WideString icon = ProgramIcon(Common, Target, Written);
     WriteDesktopEntry(link, ExtractFileRoot(Target), ExecArgument(Target), WideExtractFilePath(Target), icon,
-                      "Categories=" + GroupCategory(Group) + ";\n", 0644);
+                      "Categories=Office;" + GroupCategory(Group) + ";\n", 0644);
     Note(Written, link);
 }
 

@@ -64,6 +64,7 @@ ORV_RESOURCESTRING(OrvSetupForm, SCouldNotClose,
 ORV_RESOURCESTRING(OrvSetupForm, SStillRunning, "%s has not closed yet.  It may be asking you about unsaved work.\r\n\r\n"
                                                 "Wait longer?");
 ORV_RESOURCESTRING(OrvSetupForm, SRerun, "You will need to re-run this program again to complete this setup.");
+ORV_RESOURCESTRING(OrvSetupForm, SNoQuoteInFolder, "The installation folder can not contain a double quote.");
 ORV_RESOURCESTRING(OrvSetupForm, SSelectFolder, "Select Folder");
 ORV_RESOURCESTRING(OrvSetupForm, SRegistryRemoveError, "Error removing registry key. (%s)");
 ORV_RESOURCESTRING(OrvSetupForm, SRequires, "This program requires %s.\r\nYou can download it from %s");
@@ -112,7 +113,7 @@ void WaitHandlingMessages(Cardinal Milliseconds)
 
 } // namespace
 
-TOrvSetupForm::TOrvSetupForm(TComponent* AOwner)
+TOrvSetupForm::TOrvSetupForm(TComponent* AOwner, const WideString& SourcePath)
     : TOrvVynForm(AOwner), FFiles(std::make_unique<TOrvStringList>()),
       FNeededDownloads(std::make_unique<TOrvStringList>()), FWritten(std::make_unique<TOrvStringList>())
 {
@@ -123,7 +124,7 @@ TOrvSetupForm::TOrvSetupForm(TComponent* AOwner)
     ConstructBaseClassForm(this, TOrvVynForm::StaticClassInfo());
     FNeededDownloads->SetSorted(true);
     FNeededDownloads->SetDuplicates(dupIgnore);
-    FSourcePath = GetExePath();
+    FSourcePath = SourcePath.empty() ? GetExePath() : MakePath(SourcePath);
 }
 
 TOrvSetupForm::~TOrvSetupForm()
@@ -412,6 +413,10 @@ void TOrvSetupForm::NextBtnClick(TObject*)
     if (page == WelcomeTab) {
         GotoTab(LocationTab);
     } else if (page == LocationTab) {
+        // Every program of the folder is started by a command line that
+        // quotes its path, which a double quote would end early.
+        if (InstallPath().find(u'"') != WideString::npos)
+            throw EOrvGeneralError(WideLoadResString(&SNoQuoteInFolder));
         FSettings->WriteString(u"InstallPath", InstallPath());
         if (const Integer country = GetIntBox(CountryBox); country != -2)
             FSettings->WriteInteger(u"CountryID", country);

@@ -32,7 +32,9 @@ public:
     // Reads the command line and the settings and opens the first page;
     // "Internal Error: ..." problems raise EOrvGeneralError (the entry ends
     // the program with it).
-    explicit TOrvSetupForm(TComponent* AOwner);
+    // SourcePath: the folder the files are installed from (the setup
+    // program's own when empty).
+    TOrvSetupForm(TComponent* AOwner, const WideString& SourcePath);
     ~TOrvSetupForm() override;
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();

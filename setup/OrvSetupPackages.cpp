@@ -57,11 +57,6 @@ bool ReadProgramOutput(const std::vector<std::string>& Arguments, std::string& O
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-WideString Quoted(const WideString& Text)
-{
-    return u"\"" + Text + u"\"";
-}
-
 // The http and https addresses of apt's sources: one-line entries
 // ("deb [options] address suite ...") and the "URIs:" fields of the newer
 // format.
@@ -136,14 +131,14 @@ WideString TSetupPackageManager::DownloadCommand(const WideString& Package) cons
 {
     if (FProgram.empty())
         return u"pkexec apt-get install --download-only -y " + Package;
-    return Quoted(FProgram) + u" download " + Package;
+    return u"\"" + FProgram + u"\"" + u" download " + Package;
 }
 
 WideString TSetupPackageManager::InstallCommand(const WideString& Package) const
 {
     if (FProgram.empty())
         return u"pkexec apt-get install -y " + Package;
-    return Quoted(FProgram) + u" install " + Package;
+    return u"\"" + FProgram + u"\"" + u" install " + Package;
 }
 
 std::vector<WideString> TSetupPackageManager::ServerAddresses() const

@@ -23,7 +23,8 @@ constexpr const char16_t* DataFileCommand = u"\"%0:s\" /sync:edata=\"%1:s\"";
 constexpr const char16_t* DocumentCommand = u"\"%0:s\" \"%1:s\"";
 } // namespace
 
-TOrvZelSetupForm::TOrvZelSetupForm(TComponent* AOwner) : TOrvSetupForm(AOwner)
+TOrvZelSetupForm::TOrvZelSetupForm(TComponent* AOwner, const WideString& SourcePath)
+    : TOrvSetupForm(AOwner, SourcePath)
 {
     ConstructBaseClassForm(this, TOrvSetupForm::StaticClassInfo());
     Start();

@@ -9,7 +9,7 @@ class TKivCountryUpdateTable;
 
 class TOrvZelSetupForm : public TOrvSetupForm {
 public:
-    explicit TOrvZelSetupForm(TComponent* AOwner);
+    explicit TOrvZelSetupForm(TComponent* AOwner, const WideString& SourcePath = {});
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();
 

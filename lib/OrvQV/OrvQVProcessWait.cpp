@@ -16,6 +16,25 @@ ORV_RESOURCESTRING(OrvQVProcessWait, SProcessFailed, "Process \"%s\" failed with
 constexpr DWORD PollMilliseconds = 20;
 } // namespace
 
+WideString QuotedArgument(const WideString& Argument)
+{
+    WideString quoted = u"\"";
+    std::size_t backslashes = 0;
+    for (const WideChar c : Argument) {
+        if (c == u'\\') {
+            ++backslashes;
+        } else {
+            if (c == u'"')
+                quoted.append(backslashes + 1, u'\\');
+            backslashes = 0;
+        }
+        quoted += c;
+    }
+    // Backslashes before the closing quote would escape it.
+    quoted.append(backslashes, u'\\');
+    return quoted + u"\"";
+}
+
 DWORD RunProcessAndWaitEx(const WideString& CommandLine, bool HandleMessages, DWORD StartFlags, Word ShowWindow)
 {
     PROCESS_INFORMATION info;

@@ -8,6 +8,10 @@
 inline constexpr DWORD SetupStartFlags = 65;
 inline constexpr Word SetupShowWindow = 1;
 
+// Argument in double quotes as the command-line convention reads it back
+// whole: a double quote inside, and the backslashes before one, escaped.
+WideString QuotedArgument(const WideString& Argument);
+
 // Starts CommandLine (StartProcess) and returns its exit code once it has
 // ended. With HandleMessages the application's messages are handled between
 // polls, so windows stay alive and timers fire; otherwise the wait blocks.
