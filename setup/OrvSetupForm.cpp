@@ -333,7 +333,10 @@ void TOrvSetupForm::PopulateLanguageBox()
         const bool shared = std::count_if(ids.begin(), ids.end(), [id](Word other) {
                                 return PrimaryLangID(other) == PrimaryLangID(id);
                             }) > 1;
-        const WideString name = shared ? langs.NameForLangID(id) : langs.NameForLangID(PrimaryLangID(id));
+        // A language with one locale has no neutral entry: its own name then.
+        const WideString neutral = langs.IndexOfLangID(PrimaryLangID(id)) >= 0 ? langs.NameForLangID(PrimaryLangID(id))
+                                                                               : langs.NameForLangID(id);
+        const WideString name = shared ? langs.NameForLangID(id) : neutral;
         LanguageBox->ItemsQV()->Add(langs.ExtForLangID(id), {name});
     }
     // The user's own language first, then its family, then any of its family.
