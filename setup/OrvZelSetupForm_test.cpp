@@ -290,4 +290,32 @@ TEST_F(OrvZelSetupTest, ClosingAProgramThatDoesNotEndCountsDownThenLeavesItToThe
     ASSERT_EQ(Prompts.Asked.size(), 1u);
 }
 
+TEST_F(OrvZelSetupTest, ARunningSuiteProgramIsAskedToCloseAndClosesItsWindow)
+{
+    auto form = Wizard();
+    form->InstallPathEdit->SetText(InstallFolder());
+    OrvForceDirectories(InstallFolder());
+    const std::string program = Utf16ToUtf8(InstallFolder()) + "OrvCrypt";
+    std::filesystem::copy_file(ORV_SUITE_BIN_DIR "/OrvCrypt", program);
+    pid_t child = 0;
+    const char* argv[] = {program.c_str(), nullptr};
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    // Asked only once the program's message loop listens for the request.
+    const std::string status = "/proc/" + std::to_string(child) + "/status";
+    ASSERT_TRUE(PumpMessagesUntil([&] {
+        const std::string text = ReadFile(status);
+        const std::size_t caught = text.find("SigCgt:\t");
+        return caught != std::string::npos && (std::stoull(text.substr(caught + 8, 16), nullptr, 16) & (1ull << 14));
+    }));
+    std::vector<WideString> shown;
+    form->OnCloseWaitText = [&](const WideString& Text) { shown.push_back(Text); };
+    form->CheckForRunningInstances();
+    int exitStatus = 0;
+    ASSERT_EQ(waitpid(child, &exitStatus, 0), child);
+    EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0) << "ended by its own close, not the signal: " << exitStatus;
+    EXPECT_TRUE(Prompts.Asked.empty());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), u"Closing OrvCrypt");
+}
+
 } // namespace
