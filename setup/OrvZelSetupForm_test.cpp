@@ -3,7 +3,9 @@
 #include "OrvZelSetupForm.h"
 
 #include "CommandLine.h"
+#include "FormTestSupport.h"
 #include "Forms.h"
+#include "OrvListViews.h"
 #include "OrvModuleInfoUtils.h"
 #include "OrvQVNeededComps.h"
 #include "OrvQVRegistry.h"
@@ -79,7 +81,8 @@ protected:
         // All packages are there at their versions unless a test says otherwise.
         WriteScript(Temp.File("packages"), "case \"$1\" in\n"
                                            "  query) [ -e \"" + Temp.Path() + "/missing-$2\" ] && exit 1; echo 9.9 ;;\n"
-                                           "  install) rm -f \"" + Temp.Path() + "/missing-$2\"; echo \"$2\" >> \"" +
+                                           "  download) sleep 0.2 ;;\n"
+                                           "  install) sleep 0.2; rm -f \"" + Temp.Path() + "/missing-$2\"; echo \"$2\" >> \"" +
                                            Temp.Path() + "/installed\" ;;\n"
                                            "  servers) echo https://deb.example.org/debian ;;\n"
                                            "esac\nexit 0\n");
@@ -98,16 +101,25 @@ protected:
         return std::make_unique<TOrvZelSetupForm>(nullptr, Temp.WidePath() + u"/src");
     }
 
-    // Welcome, Location (with the test's folder, for this user), Install, Done.
+    // Welcome, Location (with the test's folder, for this user), Install,
+    // Done; the pages' pictures go to the test artifacts.
     void Install(TOrvZelSetupForm& Form)
     {
+        Snap(Form, "Welcome");
         Form.NextBtnClick(nullptr);
         ASSERT_EQ(Form.Pages->ActivePage(), Form.LocationTab);
         Form.InstallPathEdit->SetText(InstallFolder());
         Form.CommonInstallBox->SetChecked(false);
+        Snap(Form, "Location");
         Form.NextBtnClick(nullptr);
         ASSERT_EQ(Form.Pages->ActivePage(), Form.DoneTab);
+        Snap(Form, "Done");
         Form.NextBtnClick(nullptr);
+    }
+
+    static void Snap(TOrvZelSetupForm& Form, const std::string& Page)
+    {
+        ShowAndSaveTestArtifact(Form, "OrvZelSetup-" + Page);
     }
 
     std::vector<std::string> Manifest()
@@ -186,8 +198,10 @@ TEST_F(OrvZelSetupTest, InstallWritesFilesSettingsEntriesAndTypesThatUninstallRe
     {
         auto form = Wizard({"/uninstall"});
         ASSERT_EQ(form->Pages->ActivePage(), form->UninstallTab);
+        Snap(*form, "Uninstall");
         form->NextBtnClick(nullptr);
         EXPECT_EQ(form->Pages->ActivePage(), form->DoneUninstallingTab);
+        Snap(*form, "DoneUninstalling");
     }
     for (const std::string& file : manifest)
         EXPECT_FALSE(WideFileExists(Utf8ToUtf16(file))) << file;
@@ -235,8 +249,27 @@ TEST_F(OrvZelSetupTest, RestartingComponentResumesFromTheAutostartEntry)
     form->NextBtnClick(nullptr);
     ASSERT_EQ(form->Pages->ActivePage(), form->ConnectTab);
     EXPECT_EQ(form->ServerList->Items()->Get(0), u"deb.example.org");
+    Snap(*form, "Connect");
+    form->DetailsBtnClick(nullptr);
+    EXPECT_EQ(form->ComponentList->Items()->Count(), 4);
+    Snap(*form, "ConnectDetails");
+    // The pages that show while the package manager works.
+    std::vector<std::string> seen;
+    std::function<void()> watch = [&] {
+        TTabSheet* page = form->Pages->ActivePage();
+        const std::string name = page == form->DownloadTab ? "Download" : page == form->InstallTab ? "Install" : "";
+        if (!name.empty() && (seen.empty() || seen.back() != name)) {
+            seen.push_back(name);
+            Snap(*form, name);
+        }
+        if (page != form->RestartTab)
+            WidgetSet().SetTimer(5, watch);
+    };
+    WidgetSet().SetTimer(5, watch);
     form->NextBtnClick(nullptr);
     ASSERT_TRUE(PumpMessagesUntil([&] { return form->Pages->ActivePage() == form->RestartTab; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Download", "Install"}));
+    Snap(*form, "Restart");
     EXPECT_EQ(ReadFile(Temp.File("installed")), "xdg-utils\n");
     const std::string entry = ReadFile(Utf16ToUtf8(form->ResumeEntryFile()));
     EXPECT_NE(entry.find("/resume"), std::string::npos);
