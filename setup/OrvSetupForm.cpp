@@ -240,9 +240,11 @@ void TOrvSetupForm::Start()
     DesktopShortcutBox->SetChecked(FSettings->ReadBoolDef(u"CreateDesktopShortcut", true));
     LaunchBox->SetChecked(FSettings->ReadBoolDef(u"LaunchAppAfterInstall", false));
     // For every user means the system prefix, which only an administrator
-    // may write: offered checked only where it can succeed.
+    // may write (the setup started with the administrator's rights): the
+    // choice is offered only where it can succeed.
     const bool mayWriteSystem = access(Utf16ToUtf8(GetSystemPrefixDir()).c_str(), W_OK) == 0;
-    CommonInstallBox->SetChecked(FSettings->ReadBoolDef(u"PerformCommonInstall", mayWriteSystem));
+    CommonInstallBox->SetChecked(mayWriteSystem && FSettings->ReadBoolDef(u"PerformCommonInstall", true));
+    CommonInstallBox->SetEnabled(mayWriteSystem);
     ShowIcon();
 
     if (FUninstalling) {

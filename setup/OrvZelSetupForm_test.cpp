@@ -113,6 +113,7 @@ protected:
         Snap(Form, "Location");
         Form.NextBtnClick(nullptr);
         ASSERT_EQ(Form.Pages->ActivePage(), Form.DoneTab);
+        EXPECT_EQ(Form.AllowInternetBox->Hint(), u"This option can be changed later under Tools | Options...");
         Snap(Form, "Done");
         Form.NextBtnClick(nullptr);
     }
@@ -272,7 +273,17 @@ TEST_F(OrvZelSetupTest, RestartingComponentResumesFromTheAutostartEntry)
     Snap(*form, "Restart");
     EXPECT_EQ(ReadFile(Temp.File("installed")), "xdg-utils\n");
     const std::string entry = ReadFile(Utf16ToUtf8(form->ResumeEntryFile()));
-    EXPECT_NE(entry.find("/resume"), std::string::npos);
+    EXPECT_NE(entry.find("Exec=\"" + Utf16ToUtf8(InstallFolder()) + "OrvSetupLib_tests\" /parentpath="),
+              std::string::npos)
+        << entry;
+    EXPECT_NE(entry.find(" /resume\n"), std::string::npos) << entry;
+    // Cancelling the restart takes the entry back and says so.
+    Prompts.Press(IDOK);
+    form->CancelBtnClick(nullptr);
+    EXPECT_FALSE(WideFileExists(form->ResumeEntryFile()));
+    ASSERT_EQ(Prompts.Asked.size(), 1u);
+    EXPECT_NE(Prompts.Asked[0].find(u"You will need to re-run this program again to complete this setup."),
+              WideString::npos);
     form.reset();
     NeededComps()[1].Reboot = false;
 
