@@ -62,7 +62,8 @@ std::vector<int> ProcessesOfProgram(const WideString& FileName)
         if (stat(entry.path().c_str(), &info) != 0 || info.st_uid != user)
             continue;
         const int id = std::stoi(name);
-        if (id != self && ProcessIsRunning(id) && WideSameText(ProcessFileName(id), FileName))
+        // The program file first: it rules out nearly every process.
+        if (id != self && WideSameText(ProcessFileName(id), FileName) && ProcessIsRunning(id))
             found.push_back(id);
     }
     std::sort(found.begin(), found.end());

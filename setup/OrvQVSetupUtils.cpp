@@ -1,7 +1,8 @@
 #include "OrvQVSetupUtils.h"
-#include "OrvSystem.h"
 
+#include "ElfSections.h"
 #include "OrvClasses.h"
+#include "OrvSystem.h"
 #include "OrvQVProcessWait.h"
 #include "OrvQVSetupFolders.h"
 #include "OrvQVUtils.h"
@@ -177,35 +178,44 @@ WideString IconsDir(bool Common, const char16_t* Context)
     return SetupShareDir(Common) + u"/icons/hicolor/48x48/" + Context;
 }
 
-// The program's own picture (its resource MAINICON, a PNG) written as an icon
-// file; nothing when the program has none.
+// The program's own picture written as an icon file; nothing when the
+// program has none.
 bool WriteProgramIcon(const WideString& Exe, const WideString& IconFile)
 {
-    const auto resources = ReadResourceFile(Exe);
-    if (!resources)
+    const std::vector<Byte> picture = ProgramPicture(Exe);
+    if (picture.empty())
         return false;
-    for (const TResourceEntry& entry : *resources)
-        if (entry.Type == TResourceId(RT_BITMAP) && entry.Name == TResourceId(u"MAINICON")) {
-            WriteTextFile(IconFile, std::string(entry.Data.begin(), entry.Data.end()), 0644);
-            return true;
-        }
-    return false;
+    WriteTextFile(IconFile, std::string(picture.begin(), picture.end()), 0644);
+    return true;
 }
+
+// Registrations made while a batch is open update each MIME database once,
+// when the last batch closes.
+int GMimeBatchDepth = 0;
+bool GMimeDirty[2] = {false, false};
 
 WideString MimeRoot(bool Common)
 {
     return SetupShareDir(Common) + u"/mime";
 }
 
-void UpdateMimeDatabase(bool Common)
+void RunUpdateMimeDatabase(bool Common)
 {
     // The database is the desktop's cache of the packages: a system without
     // the tool reads none, and the package itself is in place.
-    const WideString root = MimeRoot(Common);
     try {
-        RunProcessAndWait(u"update-mime-database " + QuotedArgument(root), false, SetupStartFlags, SetupShowWindow);
+        RunProcessAndWait(u"update-mime-database " + QuotedArgument(MimeRoot(Common)), false, SetupStartFlags,
+                          SetupShowWindow);
     } catch (const EOSError&) {
     }
+}
+
+void UpdateMimeDatabase(bool Common)
+{
+    if (GMimeBatchDepth > 0)
+        GMimeDirty[Common ? 1 : 0] = true;
+    else
+        RunUpdateMimeDatabase(Common);
 }
 
 WideString MimeAppsList(bool Common)
@@ -314,6 +324,36 @@ void DeleteEmptyFolder(const WideString& Folder)
 }
 
 } // namespace
+
+std::vector<Byte> ProgramPicture(const WideString& Program)
+{
+    // Only the resource section is read: the programs are large.
+    const auto section = ReadElfSectionOfFile(Utf16ToUtf8(Program), ProgramResourceSection);
+    if (!section)
+        return {};
+    const auto entries = ParseProgramResourceSection(*section);
+    if (entries)
+        for (const TResourceEntry& entry : *entries)
+            if (entry.Type == TResourceId(RT_BITMAP) && entry.Name == TResourceId(u"MAINICON"))
+                return entry.Data;
+    return {};
+}
+
+TMimeDatabaseBatch::TMimeDatabaseBatch()
+{
+    ++GMimeBatchDepth;
+}
+
+TMimeDatabaseBatch::~TMimeDatabaseBatch()
+{
+    if (--GMimeBatchDepth > 0)
+        return;
+    for (const bool common : {false, true})
+        if (GMimeDirty[common ? 1 : 0]) {
+            GMimeDirty[common ? 1 : 0] = false;
+            RunUpdateMimeDatabase(common);
+        }
+}
 
 WideString MimeTypeForExt(const WideString& Ext)
 {

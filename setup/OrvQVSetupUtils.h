@@ -16,6 +16,20 @@
 
 class TOrvStrings;
 
+// The picture a program carries (its resource MAINICON, a PNG); empty when
+// it has none.
+std::vector<Byte> ProgramPicture(const WideString& Program);
+
+// While one lives, document types update the desktop's MIME database once,
+// at its end, rather than once each.
+class TMimeDatabaseBatch {
+public:
+    TMimeDatabaseBatch();
+    ~TMimeDatabaseBatch();
+    TMimeDatabaseBatch(const TMimeDatabaseBatch&) = delete;
+    TMimeDatabaseBatch& operator=(const TMimeDatabaseBatch&) = delete;
+};
+
 // The MIME type of a document extension: "application/x-orv-" + the
 // extension in lower case.
 WideString MimeTypeForExt(const WideString& Ext);

@@ -26,7 +26,6 @@
 #include "OrvVynUtils.h"
 #include "OrvWideFormat.h"
 #include "Pictures.h"
-#include "ResourceFiles.h"
 #include "Streams.h"
 #include "UnicodeText.h"
 #include "WidgetSet.h"
@@ -302,19 +301,15 @@ void TOrvSetupForm::NoteWritten(const WideString& File)
 
 void TOrvSetupForm::ShowIcon()
 {
-    const auto resources = ReadResourceFile(FSourcePath + FFiles->Get(0));
-    if (!resources)
+    const std::vector<Byte> picture = ProgramPicture(FSourcePath + FFiles->Get(0));
+    if (picture.empty())
         return;
-    for (const TResourceEntry& entry : *resources)
-        if (entry.Type == TResourceId(RT_BITMAP) && entry.Name == TResourceId(u"MAINICON")) {
-            TMemoryStream stream;
-            stream.Write(entry.Data.data(), static_cast<int>(entry.Data.size()));
-            stream.SetPosition(0);
-            auto image = std::make_unique<TBitmapImage>();
-            image->LoadFromStream(stream);
-            IconImage->Picture()->SetGraphic(std::move(image));
-            return;
-        }
+    TMemoryStream stream;
+    stream.Write(picture.data(), static_cast<int>(picture.size()));
+    stream.SetPosition(0);
+    auto image = std::make_unique<TBitmapImage>();
+    image->LoadFromStream(stream);
+    IconImage->Picture()->SetGraphic(std::move(image));
 }
 
 // ---- language box ----------------------------------------------------------------
@@ -644,9 +639,11 @@ void TOrvSetupForm::DoUninstallActions()
                 DeleteProgramGroupShortcut(common, AppName(), InstallPath() + FFiles->Get(Index));
     for (const bool common : {true, false})
         DeleteDesktopShortcut(common, InstalledFile0());
-    if (!AppFileExt().empty())
+    if (!AppFileExt().empty()) {
+        TMimeDatabaseBatch batch;
         for (const bool common : {true, false})
             UnregisterFileAssociation(AppFileExt(), common);
+    }
 
     for (int Index = 0; Index < FFiles->Count(); ++Index)
         ForceDeleteFileIfExists(InstallPath() + FFiles->Get(Index));
@@ -684,15 +681,25 @@ std::unique_ptr<TSetupPackageManager> TOrvSetupForm::PackageManager() const
     return std::make_unique<TSetupPackageManager>(FSettings->ReadStringDef(u"PackageManager", u""));
 }
 
+Cardinal TOrvSetupForm::InstalledVersion(int Row)
+{
+    const auto known = FInstalledVersions.find(Row);
+    if (known != FInstalledVersions.end())
+        return known->second;
+    const WideString package = PackageForComponent(Row);
+    const Cardinal version = package.empty() ? 0 : PackageManager()->InstalledVersion(package);
+    FInstalledVersions[Row] = version;
+    return version;
+}
+
 void TOrvSetupForm::FillComponentList()
 {
     ComponentList->Items()->Clear();
-    const auto manager = PackageManager();
     const std::vector<TNeededComp>& rows = NeededComps();
     for (int Row = 0; Row <= LastComponentRow && Row < static_cast<int>(rows.size()); ++Row) {
         if ((AppPreReqs() & (1u << Row)) == 0)
             continue;
-        const Cardinal installed = manager->InstalledVersion(PackageForComponent(Row));
+        const Cardinal installed = InstalledVersion(Row);
         auto* item = static_cast<TOrvListItem*>(ComponentList->Items()->Add());
         item->SetCaption(rows[Row].DisplayName);
         item->SubItems()->Add(AppVerToStr(rows[Row].MinVersion));
@@ -705,13 +712,12 @@ void TOrvSetupForm::UpdateNeededTypesAndDownloads()
 {
     FNeededDownloads->Clear();
     FNeededTypes.clear();
-    const auto manager = PackageManager();
     const std::vector<TNeededComp>& rows = NeededComps();
     for (int Row = 0; Row <= LastComponentRow && Row < static_cast<int>(rows.size()); ++Row) {
         if ((AppPreReqs() & (1u << Row)) == 0)
             continue;
         const WideString package = PackageForComponent(Row);
-        if (!package.empty() && manager->InstalledVersion(package) >= rows[Row].MinVersion)
+        if (!package.empty() && InstalledVersion(Row) >= rows[Row].MinVersion)
             continue;
         FNeededTypes.insert(Row);
         if (package.empty()) {
@@ -845,6 +851,7 @@ void TOrvSetupForm::InstallComponents()
                 throw;
             }
             Screen()->SetCursor(crDefault);
+            FInstalledVersions.clear();
             if (result != 0 && result != rows[Row].AcceptedExitCode)
                 RaiseProcessFailed(command, result);
             if (rows[Row].Reboot) {
@@ -853,7 +860,10 @@ void TOrvSetupForm::InstallComponents()
             }
         }
         if (!restart) {
-            DoFinalInstallTasks();
+            {
+                TMimeDatabaseBatch batch;
+                DoFinalInstallTasks();
+            }
             GotoTab(DoneTab);
         } else {
             GotoTab(RestartTab);

@@ -17,6 +17,7 @@
 #include "SysTypes.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -162,6 +163,9 @@ private:
     void UpdateEstimate();
     void StopTimer(Cardinal& Timer);
     std::unique_ptr<TSetupPackageManager> PackageManager() const;
+    // The installed version of a component's package, asked of the package
+    // manager once per run until something is installed.
+    Cardinal InstalledVersion(int Row);
 
     bool FUninstalling = false;
     bool FDeleteSelf = false;
@@ -177,4 +181,5 @@ private:
     Cardinal FUpdateEstTimer = 0;
     Cardinal FDownloadTimer = 0;
     int FDownloadsDone = 0;
+    std::map<int, Cardinal> FInstalledVersions;
 };

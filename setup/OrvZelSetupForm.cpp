@@ -82,6 +82,7 @@ void TOrvZelSetupForm::DoPreUninstallTasks()
     // A program file already gone has nothing left to unregister.
     if (const WideString orvCrypt = InstallPath() + OrvCryptFile; WideFileExists(orvCrypt))
         UnregisterExe(orvCrypt);
+    TMimeDatabaseBatch batch;
     for (const bool common : {true, false}) {
         for (const char16_t* ext : {u"orvcrypt", u"orvzel", u"orv"})
             UnregisterFileAssociation(ext, common);
