@@ -11,13 +11,18 @@
 //   install    the setup wizard from Welcome to Finish into an empty folder:
 //              the files, the settings, the uninstall entry, the menu and
 //              desktop entries, the four document types with their MIME
-//              package and OrvCrypt's registration.
+//              package and OrvCrypt's registration; the helper programs
+//              it waits for (OrvCrypt's registration, update-mime-database
+//              and the four package queries) are timed alone as well.
 // Each figure is the fastest of the rounds (3 by default), as other work on
 // the machine may slow either; install is printed as a multiple of cp -a.
 #include "CommandLine.h"
 #include "Forms.h"
 #include "OrvZelSetupForm.h"
 #include "OrvQVRegistry.h"
+#include "OrvQVProcessWait.h"
+#include "OrvQVSetupUtils.h"
+#include "OrvSetupPackages.h"
 #include "UnicodeText.h"
 
 #include <sys/stat.h>
@@ -96,7 +101,7 @@ int main(int argc, char** argv)
     chmod((work + "/packages").c_str(), 0755);
 
     SetProgramArguments(argc > 0 ? 1 : 0, argv);
-    double copy = 1e9, install = 1e9;
+    double copy = 1e9, install = 1e9, registration = 1e9, helpers = 1e9;
     for (int round = 0; round < rounds; ++round) {
         // The uninstaller of the round before removed the settings.
         TOrvRegistryQV settings;
@@ -109,6 +114,14 @@ int main(int argc, char** argv)
         fs::remove_all(copied);
         const std::string installed = work + "/installed" + std::to_string(round);
         install = std::min(install, Timed([&] { Install(work + "/src", installed); }));
+        registration = std::min(registration, Timed([&] { RegisterExe(Utf8ToUtf16(installed + "/OrvCrypt")); }));
+        helpers = std::min(helpers, Timed([&] {
+            RunProcessAndWait(u"update-mime-database " + QuotedArgument(Utf8ToUtf16(work + "/home/.local/share/mime")),
+                              false, SetupStartFlags, SetupShowWindow);
+            const TSetupPackageManager packages(Utf8ToUtf16(work + "/packages"));
+            for (int row = 0; row < 4; ++row)
+                packages.InstalledVersion(PackageForComponent(row));
+        }));
         // Each round starts from an empty system: the uninstaller takes it all back.
         {
             const char* uninstall[] = {"setup_bench", "/uninstall"};
@@ -121,6 +134,10 @@ int main(int argc, char** argv)
     std::printf("suite files: 5, %.1f MB\n", static_cast<double>(bytes) / 1048576.0);
     std::printf("cp -a:   %7.1f ms\n", copy * 1000);
     std::printf("install: %7.1f ms  (%.2fx cp -a)\n", install * 1000, install / copy);
+    std::printf("  of which OrvCrypt's registration %.1f ms, the MIME database and the package queries %.1f ms;\n"
+                "  the rest %.1f ms (%.2fx cp -a)\n",
+                registration * 1000, helpers * 1000, (install - registration - helpers) * 1000,
+                (install - registration - helpers) / copy);
     fs::remove_all(work);
     return 0;
 }
