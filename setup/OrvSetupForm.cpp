@@ -64,6 +64,7 @@ ORV_RESOURCESTRING(OrvSetupForm, SStillRunning, "%s has not closed yet.  It may 
                                                 "Wait longer?");
 ORV_RESOURCESTRING(OrvSetupForm, SRerun, "You will need to re-run this program again to complete this setup.");
 ORV_RESOURCESTRING(OrvSetupForm, SNoQuoteInFolder, "The installation folder can not contain a double quote.");
+ORV_RESOURCESTRING(OrvSetupForm, SFolderNotFull, "The installation folder must be a full path, beginning with \"/\".");
 ORV_RESOURCESTRING(OrvSetupForm, SSelectFolder, "Select Folder");
 ORV_RESOURCESTRING(OrvSetupForm, SRegistryRemoveError, "Error removing registry key. (%s)");
 ORV_RESOURCESTRING(OrvSetupForm, SRequires, "This program requires %s.\r\nYou can download it from %s");
@@ -417,6 +418,9 @@ void TOrvSetupForm::NextBtnClick(TObject*)
         // quotes its path, which a double quote would end early.
         if (InstallPath().find(u'"') != WideString::npos)
             throw EOrvGeneralError(WideLoadResString(&SNoQuoteInFolder));
+        // A relative folder would depend on where the setup was started from.
+        if (InstallPath().empty() || InstallPath()[0] != u'/')
+            throw EOrvGeneralError(WideLoadResString(&SFolderNotFull));
         FSettings->WriteString(u"InstallPath", InstallPath());
         if (const Integer country = GetIntBox(CountryBox); country != -2)
             FSettings->WriteInteger(u"CountryID", country);
@@ -789,19 +793,23 @@ void TOrvSetupForm::DownloadNextFile()
     });
 }
 
+WideString DownloadEstimateText(double ElapsedSeconds, int Total, int Done, const WideString& Shown)
+{
+    // Too early, or nothing yet to judge the speed by.
+    if (Done <= 0 || ElapsedSeconds < 10)
+        return {};
+    const int remaining = static_cast<int>(std::lround(ElapsedSeconds * (Total - Done) / Done));
+    // A few seconds left are not worth a new line.
+    if (Shown.empty() && remaining <= 4)
+        return {};
+    return WideFormat(WideLoadResString(&SEstimate), {WideLoadResString(&SEstimatedTime), remaining / 60, remaining % 60});
+}
+
 void TOrvSetupForm::UpdateEstimate()
 {
     FUpdateEstTimer = WidgetSet().SetTimer(EstimateMilliseconds, [this] { UpdateEstimate(); });
-    const double elapsed = (Now() - FStartTime) * 86400.0;
-    const int position = TotalBar->Position();
-    if (position <= 0 || elapsed < 10) {
-        EstimateLbl->SetCaption(u"");
-        return;
-    }
-    const int remaining = static_cast<int>(std::lround(elapsed * (TotalBar->Max() - position) / position));
-    if (!EstimateLbl->Caption().empty() || remaining > 4)
-        EstimateLbl->SetCaption(WideFormat(WideLoadResString(&SEstimate),
-                                           {WideLoadResString(&SEstimatedTime), remaining / 60, remaining % 60}));
+    EstimateLbl->SetCaption(DownloadEstimateText((Now() - FStartTime) * 86400.0, TotalBar->Max(), TotalBar->Position(),
+                                                 EstimateLbl->Caption()));
 }
 
 WideString TOrvSetupForm::ResumeEntryFile() const

@@ -28,6 +28,11 @@ class TOrvRegistryQV;
 class TOrvStringList;
 class TSetupPackageManager;
 
+// The estimate line of the download page: "Estimated time remaining: m:ss"
+// once 10 seconds have passed and some of the Total is Done, and then only
+// when more than 4 seconds remain or a line is Shown already; else empty.
+WideString DownloadEstimateText(double ElapsedSeconds, int Total, int Done, const WideString& Shown);
+
 class TOrvSetupForm : public TOrvVynForm {
 public:
     // Reads the command line and the settings and opens the first page;

@@ -95,7 +95,8 @@ void TOrvZelSetupForm::DoPreUninstallTasks()
     user.SetRootKey(HKEY_CURRENT_USER);
     user.DeleteKey(u"Software\\Orv\\OrvCrypt");
     const WideString syncFolder = GetSpecialDir(CSIDL_APPDATA) + u"/Orv/OrvSync";
+    // There is no recycle bin here: the user asked for the settings to go.
     if (WideDirectoryExists(syncFolder))
-        ShDeleteItem(syncFolder, FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_SILENT, u"");
+        ShDeleteItem(syncFolder, FOF_NOCONFIRMATION | FOF_SILENT, u"");
     user.DeleteKey(u"Software\\Orv\\OrvSync");
 }

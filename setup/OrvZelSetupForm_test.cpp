@@ -362,4 +362,64 @@ TEST_F(OrvZelSetupTest, ARunningSuiteProgramIsAskedToCloseAndClosesItsWindow)
     EXPECT_EQ(shown.front(), u"Closing OrvCrypt");
 }
 
+TEST_F(OrvZelSetupTest, AnInstallFolderThatCommandLinesCannotNameIsRefusedBeforeAnythingIsWritten)
+{
+    auto form = Wizard();
+    form->NextBtnClick(nullptr);
+    for (const WideString& folder : {Temp.WidePath() + u"/a \"quoted\" folder/", WideString(u"relative/folder/")}) {
+        form->InstallPathEdit->SetText(folder);
+        EXPECT_THROW(form->NextBtnClick(nullptr), EOrvGeneralError) << Utf16ToUtf8(folder);
+        EXPECT_EQ(form->Pages->ActivePage(), form->LocationTab);
+        EXPECT_FALSE(WideDirectoryExists(folder));
+    }
+    TOrvRegistryQV settings;
+    settings.GotoKey(u"Software\\Orv\\OrvZel", false);
+    EXPECT_FALSE(settings.ValueExists(u"InstallPath"));
+}
+
+TEST_F(OrvZelSetupTest, UserSettingsGoOnlyWhenAskedAndTheTranslatorsStay)
+{
+    for (const bool remove : {false, true}) {
+        {
+            auto form = Wizard();
+            Install(*form);
+        }
+        TOrvRegistryQV user;
+        for (const char16_t* key : {u"Software\\Orv\\OrvCrypt", u"Software\\Orv\\OrvSync", u"Software\\Orv\\OrvTranslator"}) {
+            user.GotoKey(key, true);
+            user.WriteString(u"Kept", u"yes");
+        }
+        std::filesystem::create_directories(Temp.File("data/Orv/OrvSync"));
+        std::ofstream(Temp.File("data/Orv/OrvSync/SNC-1.snc")) << "state";
+        {
+            auto form = Wizard({"/uninstall"});
+            form->RemoveSettingsBox->SetChecked(remove);
+            form->NextBtnClick(nullptr);
+        }
+        user.GotoKey(u"\\", false);
+        for (const char16_t* key : {u"Software\\Orv\\OrvZel", u"Software\\Orv\\OrvCrypt", u"Software\\Orv\\OrvSync"})
+            EXPECT_EQ(user.KeyExists(key), !remove) << remove << " " << Utf16ToUtf8(key);
+        EXPECT_TRUE(user.KeyExists(u"Software\\Orv\\OrvTranslator"));
+        EXPECT_EQ(std::filesystem::exists(Temp.File("data/Orv/OrvSync")), !remove);
+    }
+}
+
+TEST(OrvSetupForm, TheEstimateWaitsTenSecondsAndSkipsTheLastFew)
+{
+    const struct {
+        double Elapsed;
+        int Total, Done;
+        const char16_t* Shown;
+        const char16_t* Text;
+    } cases[] = {{9.9, 4, 2, u"", u""},
+                 {30, 4, 0, u"", u""},
+                 {30, 4, 1, u"", u"Estimated time remaining: 1:30"},
+                 {12, 4, 3, u"", u""}, // 4 seconds left
+                 {12, 4, 3, u"Estimated time remaining: 0:08", u"Estimated time remaining: 0:04"},
+                 {600, 3, 1, u"", u"Estimated time remaining: 20:00"}};
+    for (const auto& each : cases)
+        EXPECT_EQ(DownloadEstimateText(each.Elapsed, each.Total, each.Done, each.Shown), each.Text)
+            << each.Elapsed << " " << each.Done;
+}
+
 } // namespace
