@@ -33,11 +33,6 @@ bool Orv_CreateDirectoryW(const WideChar* PathName, void* SecurityAttributes)
     return CreateDirectoryW(PathName, SecurityAttributes);
 }
 
-bool Orv_RemoveDirectoryW(const WideChar* PathName)
-{
-    return RemoveDirectoryW(PathName);
-}
-
 bool Orv_MoveFileW(const WideChar* ExistingFileName, const WideChar* NewFileName)
 {
     return MoveFileW(ExistingFileName, NewFileName);

@@ -35,8 +35,6 @@ HANDLE WinCheckFileH(HANDLE Handle);
 DWORD Orv_GetFileAttributesW(const WideChar* FileName);
 bool Orv_SetFileAttributesW(const WideChar* FileName, DWORD FileAttributes);
 bool Orv_CreateDirectoryW(const WideChar* PathName, void* SecurityAttributes);
-// Removes an empty folder.
-bool Orv_RemoveDirectoryW(const WideChar* PathName);
 bool Orv_MoveFileW(const WideChar* ExistingFileName, const WideChar* NewFileName);
 bool Orv_CopyFileW(const WideChar* ExistingFileName, const WideChar* NewFileName, bool FailIfExists);
 bool Orv_DeleteFileW(const WideChar* FileName);
