@@ -120,7 +120,7 @@ int main(int argc, char** argv)
         return OpenAndLinger(FileName);
     TOrvCryptMainForm* MainForm = nullptr;
     Application()->CreateForm(MainForm);
+    // The application owns the main window and frees it when the loop ends.
     Application()->Run();
-    delete MainForm;
     return 0;
 }

@@ -206,6 +206,12 @@ bool GetParamValue(const WideString& Switch, WideString& Value)
     return false;
 }
 
+bool GetParamValue(const WideString& Switch)
+{
+    WideString Value;
+    return GetParamValue(Switch, Value);
+}
+
 void MakePhoneCall(const WideString& Number, const WideString& CalledParty, const WideString& Comment)
 {
     try {

@@ -71,6 +71,8 @@ Cardinal SetBit(Cardinal Value, int Bit, bool On);
 // Looks for a program parameter that is Switch (exact case), alone or
 // followed by "=" and the value.
 bool GetParamValue(const WideString& Switch, WideString& Value);
+// Whether the switch is there, its value aside.
+bool GetParamValue(const WideString& Switch);
 
 // Asks the user's dialler to call Number (cut at its first "~"); a failure
 // is shown to the user, never raised.

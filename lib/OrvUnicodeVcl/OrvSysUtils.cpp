@@ -472,6 +472,11 @@ bool WideForceDirectories(const WideString& Dir)
     return CreateDirectoryW(folder.c_str(), nullptr) || WideDirectoryExists(folder);
 }
 
+bool WideRemoveDir(const WideString& Dir)
+{
+    return RemoveDirectoryW(Dir.c_str());
+}
+
 namespace {
 
 // The DOS form of the last write in local time. Times outside the years DOS

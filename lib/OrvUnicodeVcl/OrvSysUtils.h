@@ -201,6 +201,8 @@ bool WideCopyFile(const WideString& FromFile, const WideString& ToFile, bool Fai
 // Creates the folder and every missing folder above it; true when it exists
 // afterwards. An empty name raises EOrvGeneralError "Unable to create directory".
 bool WideForceDirectories(const WideString& Dir);
+// Removes an empty folder; false when it is not empty or cannot be removed.
+bool WideRemoveDir(const WideString& Dir);
 
 // One entry of a file search.
 struct TSearchRecW {

@@ -4,6 +4,7 @@
 #include "IntegerText.h"
 #include "Locales.h"
 #include "OrvJCLUtils.h"
+#include "OrvQVUtils.h"
 #include "OrvQVVerUtils.h"
 #include "OrvSysUtils.h"
 #include "OrvVynResourceUtils.h"
@@ -127,6 +128,14 @@ Word TOrvVynLangs::LangIDForExt(const WideString& Ext)
     return index < 0 ? 0 : GetLangID(index);
 }
 
+WideString TOrvVynLangs::NameForLangID(Word LangID)
+{
+    const int index = IndexOfLangID(LangID);
+    if (index >= 0)
+        return GetName(index);
+    return LangID == 0 ? WideString(u"(Language Neutral)") : WideString(u"???");
+}
+
 TOrvVynLangs& VynLangs()
 {
     static TOrvVynLangs langs;
@@ -145,6 +154,24 @@ Word GetLangIDForModuleFileName(const WideString& ExeName, const WideString& Mod
     if (WideSameText(ExeName, ModuleName))
         return static_cast<Word>(GetVersionLanguageID(ExeName));
     return VynLangs().LangIDForExt(WideExtractFileExt(ModuleName));
+}
+
+void GetOptionalTranslations(const WideString& ModuleFile, TOrvStrings* List, bool IncludeSelf)
+{
+    TOrvStringList Files;
+    GetFilesInPath(WideExtractFilePath(ModuleFile), &Files, u"*.*", false);
+    const WideString Root = ExtractFileRoot(ModuleFile);
+    List->BeginUpdate();
+    List->Clear();
+    for (int Index = 0; Index < Files.Count(); ++Index) {
+        const WideString File = Files.Get(Index);
+        if (!WideSameText(ExtractFileRoot(File), Root))
+            continue;
+        const bool Self = WideSameText(File, ModuleFile);
+        if (Self ? IncludeSelf : GetLangIDForModuleFileName(ModuleFile, File) != 0)
+            List->Add(File);
+    }
+    List->EndUpdate();
 }
 
 namespace {

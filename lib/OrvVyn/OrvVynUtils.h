@@ -44,6 +44,9 @@ public:
     WideString ExtForLangID(Word LangID);
     // 0 when not listed.
     Word LangIDForExt(const WideString& Ext);
+    // The name of the entry with LangID; "(Language Neutral)" for 0, "???"
+    // for another id that is not listed.
+    WideString NameForLangID(Word LangID);
 
 private:
     std::unique_ptr<TOrvStringList> FList;
@@ -58,6 +61,10 @@ WideString GetModuleFileNameForLangID(const WideString& ExeName, Word LangID);
 // The version-resource language of ExeName when both name the same file,
 // else the language of ModuleName's extension.
 Word GetLangIDForModuleFileName(const WideString& ExeName, const WideString& ModuleName);
+// Clears List and adds, in folder order, every file beside ModuleFile named
+// like it (without regard to case) that has a language of its own, and
+// ModuleFile itself when IncludeSelf.
+void GetOptionalTranslations(const WideString& ModuleFile, TOrvStrings* List, bool IncludeSelf);
 
 // The build identifier of a program or module: ORV_VYN_GUID, or the older
 // ORV.GUID when that is missing, empty or the placeholder; empty when the

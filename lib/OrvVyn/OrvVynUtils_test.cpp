@@ -1,5 +1,6 @@
 #include "OrvVynUtils.h"
 
+#include "OrvClasses.h"
 #include "OrvJCLUtils.h"
 #include "OrvSysUtils.h"
 #include "OrvVynResourceUtils.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -116,6 +118,38 @@ TEST(OrvVynModules, AModuleWithoutIdentifierOrNameTableHasNoMetadata)
     EXPECT_TRUE(ExeHasOrvVynMetadata(module));
     WriteModule(module, {{u"ORV_VYN_GUID", u"{01234567-89AB-CDEF-0123-456789ABCDEF}"}});
     EXPECT_FALSE(ExeHasOrvVynMetadata(module));
+}
+
+} // namespace
+
+namespace {
+
+TEST(OrvVynLangs, NameForLangIDNamesNeutralAndUnknownLanguages)
+{
+    TOrvVynLangs& langs = VynLangs();
+    EXPECT_EQ(langs.NameForLangID(0x0407), u"German (Germany)");
+    EXPECT_EQ(langs.NameForLangID(0x0009), u"English");
+    EXPECT_EQ(langs.NameForLangID(0), u"(Language Neutral)");
+    EXPECT_EQ(langs.NameForLangID(0x0436), u"???");
+}
+
+TEST(OrvVynModules, OptionalTranslationsAreTheProgramsLanguageModules)
+{
+    const TTempFolder folder;
+    const WideString exe = LinkToRunningProgram(folder, "OrvZel");
+    for (const char* name : {"OrvZel.DEU", "orvzel.fra", "OrvZel.txt", "OrvZel.manifest", "OrvSync.DEU"})
+        std::ofstream(folder.File(name)) << "x";
+    const auto listed = [&](bool IncludeSelf) {
+        TOrvStringList list;
+        GetOptionalTranslations(exe, &list, IncludeSelf);
+        std::vector<std::string> names;
+        for (int Index = 0; Index < list.Count(); ++Index)
+            names.push_back(Utf16ToUtf8(WideExtractFileName(list.Get(Index))));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(listed(false), (std::vector<std::string>{"OrvZel.DEU", "orvzel.fra"}));
+    EXPECT_EQ(listed(true), (std::vector<std::string>{"OrvZel", "OrvZel.DEU", "orvzel.fra"}));
 }
 
 } // namespace

@@ -8,8 +8,12 @@
 #include "Identifiers.h"
 #include "Resources.h"
 #include "StdActns.h"
+#include "WidgetSet.h"
+
+#include <signal.h>
 
 #include <algorithm>
+#include <csignal>
 #include <utility>
 
 const TClassInfo* HintWindowClass = &THintWindow::StaticClassInfo();
@@ -1018,8 +1022,55 @@ const TClassInfo& TApplication::StaticClassInfo()
     return Info;
 }
 
+namespace {
+
+volatile std::sig_atomic_t GTerminateRequested = 0;
+
+void NoteTerminateRequest(int)
+{
+    GTerminateRequested = 1;
+}
+
+// How often a pending request to end is looked at: soon enough for a setup
+// that waits on the program, rare enough to cost nothing.
+constexpr Cardinal TerminateCheckMilliseconds = 200;
+
+void WatchTerminateRequest()
+{
+    WidgetSet().SetTimer(TerminateCheckMilliseconds, [] {
+        if (GTerminateRequested != 0) {
+            GTerminateRequested = 0;
+            if (TCustomForm* Main = Application()->MainForm())
+                Main->Close();
+            else
+                Application()->Terminate();
+        }
+        WatchTerminateRequest();
+    });
+}
+
+// A request to end (SIGTERM, as a setup or the session sends) closes the
+// main form the way the user would, so its close questions keep unsaved
+// work; the handler only notes the request, a timer acts on it.
+void CloseMainFormOnTerminateRequest()
+{
+    static bool Watching = false;
+    if (Watching)
+        return;
+    Watching = true;
+    struct sigaction action {};
+    action.sa_handler = NoteTerminateRequest;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    WatchTerminateRequest();
+}
+
+} // namespace
+
 void TApplication::Run()
 {
+    CloseMainFormOnTerminateRequest();
     if (FindResourceW(HInstance, u"MAINICON", RT_BITMAP) != nullptr) {
         TBitmap Icon;
         Icon.LoadFromResourceName(HInstance, u"MAINICON");

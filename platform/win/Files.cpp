@@ -297,6 +297,21 @@ WideString FullPath(WideStringView name)
 
 bool CopyContents(int source, int dest)
 {
+    // The kernel copies (or shares the blocks, where the file system can)
+    // without the bytes passing through this process, as cp does; file
+    // systems that cannot take the copy through a buffer below.
+    for (;;) {
+        const ssize_t copied = ::copy_file_range(source, nullptr, dest, nullptr, std::size_t{1} << 30, 0);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied == 0)
+            return true;
+        if (copied < 0) {
+            if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EBADF)
+                break;
+            return false;
+        }
+    }
     std::vector<char> buffer(1 << 16);
     for (;;) {
         const ssize_t got = ::read(source, buffer.data(), buffer.size());

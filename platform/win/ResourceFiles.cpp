@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -261,9 +262,45 @@ std::vector<Byte> BuildProgramResourceRecord(const TResourceEntry& Entry)
     return out;
 }
 
+// The first bytes of the file are an ELF header's.
+bool IsElfFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::uint8_t head[16] = {};
+    file.read(reinterpret_cast<char*>(head), sizeof head);
+    return file.gcount() == sizeof head && IsElfImage(std::span<const std::uint8_t>(head, sizeof head));
+}
+
+// ProgramResources of a program's file, reading only its headers and the two
+// sections: programs are large.
+std::optional<std::vector<TResourceEntry>> ProgramFileResources(const std::string& path)
+{
+    std::vector<TResourceEntry> entries;
+    if (const auto section = ReadElfSectionOfFile(path, ProgramResourceSection)) {
+        auto records = ParseProgramResourceSection(*section);
+        if (!records)
+            return std::nullopt;
+        entries = std::move(*records);
+    }
+    if (const auto bytes = ReadElfSectionOfFile(path, BuildIdSection)) {
+        const TResourceId name(WideStringView(Utf8ToUtf16(BuildIdSection)));
+        std::erase_if(entries, [&](const TResourceEntry& entry) {
+            return entry.Type == TResourceId(RT_RCDATA) && entry.Name == name;
+        });
+        entries.push_back({TResourceId(RT_RCDATA), name, 0, *bytes});
+    }
+    return entries;
+}
+
 std::optional<std::vector<TResourceEntry>> ReadResourceFile(WideStringView FileName)
 {
     const std::string path = NativePath(FileName);
+    if (access(path.c_str(), R_OK) == 0 && IsElfFile(path)) {
+        auto entries = ProgramFileResources(path);
+        if (!entries)
+            SetLastError(ERROR_BAD_FORMAT);
+        return entries;
+    }
     const auto image = ReadFileSettingError(path);
     if (!image)
         return std::nullopt;

@@ -1,0 +1,425 @@
+// The suite's setup, run against a temporary home and system prefix, with
+// scripts standing in for the programs and for the package manager.
+#include "OrvZelSetupForm.h"
+
+#include "CommandLine.h"
+#include "FormTestSupport.h"
+#include "Forms.h"
+#include "OrvListViews.h"
+#include "OrvModuleInfoUtils.h"
+#include "OrvQVNeededComps.h"
+#include "OrvQVRegistry.h"
+#include "OrvQVUtils.h"
+#include "OrvQVSetupUtils.h"
+#include "OrvSysUtils.h"
+#include "OrvVynSysInit.h"
+#include "PumpMessages.h"
+#include "ScopedEnv.h"
+#include "ScriptedPrompts.h"
+#include "TempFolder.h"
+#include "UnicodeText.h"
+#include "WinUser.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <spawn.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+
+std::string ReadFile(const std::string& Name)
+{
+    std::ifstream in(Name);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteScript(const std::string& Name, const std::string& Body)
+{
+    std::ofstream(Name) << "#!/bin/sh\n" << Body;
+    chmod(Name.c_str(), 0755);
+}
+
+int Shell(const std::string& Command)
+{
+    return WEXITSTATUS(std::system(Command.c_str()));
+}
+
+std::string Output(const std::string& Command)
+{
+    std::string out;
+    if (FILE* pipe = popen(Command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+            out += buffer;
+        pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+class OrvZelSetupTest : public ::testing::Test {
+protected:
+    OrvZelSetupTest()
+    {
+        for (const char* folder : {"/src", "/home", "/prefix", "/prefix/share", "/reg", "/config", "/data"})
+            mkdir((Temp.Path() + folder).c_str(), 0700);
+        // The programs record how they were started.
+        for (const char* program : {"OrvZel", "OrvSync", "OrvTranslator", "OrvCrypt"})
+            WriteScript(Source(program), "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"" + Temp.Path() +
+                                             "/" + program + ".args\"\n");
+        // All packages are there at their versions unless a test says otherwise.
+        WriteScript(Temp.File("packages"), "case \"$1\" in\n"
+                                           "  query) [ -e \"" + Temp.Path() + "/missing-$2\" ] && exit 1; echo 9.9 ;;\n"
+                                           "  download) sleep 0.2 ;;\n"
+                                           "  install) sleep 0.2; rm -f \"" + Temp.Path() + "/missing-$2\"; echo \"$2\" >> \"" +
+                                           Temp.Path() + "/installed\" ;;\n"
+                                           "  servers) echo https://deb.example.org/debian ;;\n"
+                                           "esac\nexit 0\n");
+        TOrvRegistryQV settings;
+        settings.GotoKey(u"Software\\Orv\\OrvZel", true);
+        settings.WriteString(u"PackageManager", Temp.WideFile("packages"));
+    }
+
+    std::string Source(const std::string& Name) const { return Temp.File("src/" + Name); }
+    WideString InstallFolder() const { return Temp.WidePath() + u"/Program Files/Orv Zel's/"; }
+
+    std::unique_ptr<TOrvZelSetupForm> Wizard(std::vector<const char*> Arguments = {})
+    {
+        Arguments.insert(Arguments.begin(), "OrvZelSetup");
+        SetProgramArguments(static_cast<int>(Arguments.size()), Arguments.data());
+        return std::make_unique<TOrvZelSetupForm>(nullptr, Temp.WidePath() + u"/src");
+    }
+
+    // Welcome, Location (with the test's folder, for this user), Install,
+    // Done; the pages' pictures go to the test artifacts.
+    void Install(TOrvZelSetupForm& Form)
+    {
+        Snap(Form, "Welcome");
+        Form.NextBtnClick(nullptr);
+        ASSERT_EQ(Form.Pages->ActivePage(), Form.LocationTab);
+        Form.InstallPathEdit->SetText(InstallFolder());
+        Form.CommonInstallBox->SetChecked(false);
+        Snap(Form, "Location");
+        Form.NextBtnClick(nullptr);
+        ASSERT_EQ(Form.Pages->ActivePage(), Form.DoneTab);
+        EXPECT_EQ(Form.AllowInternetBox->Hint(), u"This option can be changed later under Tools | Options...");
+        Snap(Form, "Done");
+        Form.NextBtnClick(nullptr);
+    }
+
+    static void Snap(TOrvZelSetupForm& Form, const std::string& Page)
+    {
+        ShowAndSaveTestArtifact(Form, "OrvZelSetup-" + Page);
+    }
+
+    std::vector<std::string> Manifest()
+    {
+        TOrvRegistryQV machine;
+        machine.SetRootKey(HKEY_LOCAL_MACHINE);
+        if (!machine.KeyExists(u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orv.OrvZel"))
+            return {};
+        machine.GotoKey(u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Orv.OrvZel", false);
+        std::istringstream lines(Utf16ToUtf8(machine.ReadStringDef(u"InstalledFiles", u"")));
+        std::vector<std::string> files;
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty())
+                files.push_back(line);
+        }
+        return files;
+    }
+
+    std::string XdgEnv() const
+    {
+        return "HOME='" + Temp.File("home") + "' XDG_DATA_HOME='" + Temp.File("data") + "' XDG_CONFIG_HOME='" +
+               Temp.File("config") + "' XDG_DATA_DIRS='" + Temp.File("prefix/share") + "' ";
+    }
+
+    TTempFolder Temp;
+    TScopedEnv Registry{"ORV_REGISTRY_DIR", Temp.File("reg")};
+    TScopedEnv Home{"HOME", Temp.File("home")};
+    TScopedEnv Data{"XDG_DATA_HOME", Temp.File("data")};
+    TScopedEnv Config{"XDG_CONFIG_HOME", Temp.File("config")};
+    TScopedEnv Prefix{"ORV_SYSTEM_PREFIX", Temp.File("prefix")};
+    TScriptedPrompts Prompts;
+};
+
+TEST_F(OrvZelSetupTest, InstallWritesFilesSettingsEntriesAndTypesThatUninstallRemoves)
+{
+    {
+        auto form = Wizard();
+        Install(*form);
+    }
+    const std::string folder = Utf16ToUtf8(InstallFolder());
+    for (const char* program : {"OrvZel", "OrvSync", "OrvTranslator", "OrvCrypt", "OrvZelSetup_tests"})
+        EXPECT_TRUE(WideFileExists(Utf8ToUtf16(folder + program)) || std::string(program) == "OrvZelSetup_tests")
+            << program;
+    TOrvRegistryQV settings;
+    settings.GotoKey(u"Software\\Orv\\OrvZel", false);
+    EXPECT_EQ(settings.ReadStringDef(u"InstallPath", u""), InstallFolder());
+    EXPECT_TRUE(settings.ReadBoolDef(u"CreateDesktopShortcut", false));
+    EXPECT_FALSE(settings.ReadBoolDef(u"PerformCommonInstall", true));
+    EXPECT_EQ(ReadFile(Temp.File("OrvCrypt.args")), "/RegServer\n");
+
+    const std::vector<std::string> manifest = Manifest();
+    int entries = 0;
+    for (const std::string& file : manifest) {
+        EXPECT_TRUE(WideFileExists(Utf8ToUtf16(file))) << file;
+        if (file.ends_with(".desktop")) {
+            ++entries;
+            EXPECT_EQ(Output("desktop-file-validate '" + file + "' 2>&1 | grep -v 'hint:'"), "") << file;
+        }
+    }
+    EXPECT_GE(entries, 9); // four menu entries, four document types, the desktop
+    for (const char* ext : {"zel", "orvcrypt", "orvzel", "orv"})
+        EXPECT_EQ(Output(XdgEnv() + "xdg-mime query default application/x-orv-" + ext),
+                  std::string("orv-") + ext + ".desktop");
+
+    // The data-file type hands any name to OrvZel as one argument.
+    const std::string document = Temp.File("a \"quoted\" name's $HOME.orvzel");
+    std::ofstream(document) << "x";
+    ASSERT_EQ(Shell(XdgEnv() + "gio launch '" + Temp.File("data/applications/orv-orvzel.desktop") + "' '" +
+                  Temp.File("a \"quoted\" name'\\''s $HOME.orvzel") + "' 2>/dev/null"),
+              0);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !ReadFile(Temp.File("OrvZel.args")).empty(); }));
+    EXPECT_EQ(ReadFile(Temp.File("OrvZel.args")), "/sync:edata=" + document + "\n");
+
+    {
+        auto form = Wizard({"/uninstall"});
+        ASSERT_EQ(form->Pages->ActivePage(), form->UninstallTab);
+        Snap(*form, "Uninstall");
+        form->NextBtnClick(nullptr);
+        EXPECT_EQ(form->Pages->ActivePage(), form->DoneUninstallingTab);
+        Snap(*form, "DoneUninstalling");
+    }
+    for (const std::string& file : manifest)
+        EXPECT_FALSE(WideFileExists(Utf8ToUtf16(file))) << file;
+    EXPECT_FALSE(WideDirectoryExists(InstallFolder()));
+    EXPECT_TRUE(Manifest().empty());
+    EXPECT_EQ(ReadFile(Temp.File("OrvCrypt.args")), "/RegServer\n/UnregServer\n");
+    EXPECT_EQ(Output(XdgEnv() + "xdg-mime query default application/x-orv-zel"), "");
+    TOrvRegistryQV user;
+    EXPECT_FALSE(user.KeyExists(u"\\Software\\Orv\\OrvZel"));
+}
+
+TEST_F(OrvZelSetupTest, InstallOverAnOlderVersionKeepsEveryWrittenFileListed)
+{
+    {
+        auto form = Wizard();
+        Install(*form);
+    }
+    const std::string stray = Utf16ToUtf8(InstallFolder()) + "user notes.txt";
+    std::ofstream(stray) << "kept";
+    const size_t first = Manifest().size();
+    {
+        auto form = Wizard();
+        EXPECT_EQ(form->InstallPathEdit->Text(), InstallFolder());
+        Install(*form);
+    }
+    EXPECT_EQ(Manifest().size(), first);
+    {
+        auto form = Wizard({"/uninstall"});
+        form->NextBtnClick(nullptr);
+    }
+    // Only what the setup wrote goes: the folder stays with the user's file.
+    EXPECT_TRUE(WideFileExists(Utf8ToUtf16(stray)));
+    EXPECT_FALSE(WideFileExists(InstallFolder() + u"OrvZel"));
+}
+
+TEST_F(OrvZelSetupTest, RestartingComponentResumesFromTheAutostartEntry)
+{
+    NeededComps()[1].Reboot = true;
+    std::ofstream(Temp.File("missing-xdg-utils")) << "";
+    std::ofstream(Temp.File("missing-libssl3")) << "";
+    auto form = Wizard();
+    form->NextBtnClick(nullptr);
+    form->InstallPathEdit->SetText(InstallFolder());
+    form->CommonInstallBox->SetChecked(false);
+    form->NextBtnClick(nullptr);
+    ASSERT_EQ(form->Pages->ActivePage(), form->ConnectTab);
+    EXPECT_EQ(form->ServerList->Items()->Get(0), u"deb.example.org");
+    Snap(*form, "Connect");
+    form->DetailsBtnClick(nullptr);
+    EXPECT_EQ(form->ComponentList->Items()->Count(), 4);
+    Snap(*form, "ConnectDetails");
+    // The pages that show while the package manager works.
+    std::vector<std::string> seen;
+    std::function<void()> watch = [&] {
+        TTabSheet* page = form->Pages->ActivePage();
+        const std::string name = page == form->DownloadTab ? "Download" : page == form->InstallTab ? "Install" : "";
+        if (!name.empty() && (seen.empty() || seen.back() != name)) {
+            seen.push_back(name);
+            Snap(*form, name);
+        }
+        if (page != form->RestartTab)
+            WidgetSet().SetTimer(5, watch);
+    };
+    WidgetSet().SetTimer(5, watch);
+    form->NextBtnClick(nullptr);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return form->Pages->ActivePage() == form->RestartTab; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Download", "Install"}));
+    Snap(*form, "Restart");
+    EXPECT_EQ(ReadFile(Temp.File("installed")), "xdg-utils\n");
+    const std::string entry = ReadFile(Utf16ToUtf8(form->ResumeEntryFile()));
+    EXPECT_NE(entry.find("Exec=\"" + Utf16ToUtf8(InstallFolder()) + "OrvSetupLib_tests\" /parentpath="),
+              std::string::npos)
+        << entry;
+    EXPECT_NE(entry.find(" /resume\n"), std::string::npos) << entry;
+    // Cancelling the restart takes the entry back and says so.
+    Prompts.Press(IDOK);
+    form->CancelBtnClick(nullptr);
+    EXPECT_FALSE(WideFileExists(form->ResumeEntryFile()));
+    ASSERT_EQ(Prompts.Asked.size(), 1u);
+    EXPECT_NE(Prompts.Asked[0].find(u"You will need to re-run this program again to complete this setup."),
+              WideString::npos);
+    form.reset();
+    NeededComps()[1].Reboot = false;
+
+    auto resumed = Wizard({"/resume", "/parentpath=/tmp/"});
+    resumed->InstallPathEdit->SetText(InstallFolder());
+    ASSERT_TRUE(PumpMessagesUntil([&] { return resumed->Pages->ActivePage() == resumed->DoneTab; }));
+    EXPECT_EQ(ReadFile(Temp.File("installed")), "xdg-utils\nlibssl3\n");
+    EXPECT_FALSE(WideFileExists(resumed->ResumeEntryFile()));
+}
+
+TEST_F(OrvZelSetupTest, ClosingAProgramThatDoesNotEndCountsDownThenLeavesItToTheUser)
+{
+    auto form = Wizard();
+    form->InstallPathEdit->SetText(InstallFolder());
+    OrvForceDirectories(InstallFolder());
+    const std::string program = Utf16ToUtf8(InstallFolder()) + "OrvSync";
+    std::filesystem::copy_file("/bin/sleep", program);
+    // Started with the request to end ignored, as a program busy asking its user.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &none);
+    signal(SIGTERM, SIG_IGN);
+    pid_t child = 0;
+    const char* argv[] = {program.c_str(), "30", nullptr};
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, &attributes, const_cast<char**>(argv), environ), 0);
+    signal(SIGTERM, SIG_DFL);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return Utf16ToUtf8(ProcessFileName(child)) == program; }));
+
+    std::vector<WideString> shown;
+    form->CloseWaitRoundMilliseconds = 2;
+    form->OnCloseWaitText = [&](const WideString& Text) { shown.push_back(Text); };
+    Prompts.Press(IDNO);
+    EXPECT_THROW(form->CheckForRunningInstances(), EOrvGeneralError);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+
+    std::vector<WideString> expected{u"Closing OrvSync"};
+    for (int Round = 1; Round <= 5; ++Round)
+        expected.push_back(u"Closing OrvSync");
+    for (int Left = 10; Left >= 1; --Left)
+        expected.push_back(u"Closing OrvSync  (" + Utf8ToUtf16(std::to_string(Left)) + u")");
+    for (int Dots = 1; Dots <= 6; ++Dots)
+        expected.push_back(u"Closing OrvSync" + WideString(Dots, u'.'));
+    EXPECT_EQ(shown, expected);
+    ASSERT_EQ(Prompts.Asked.size(), 1u);
+}
+
+TEST_F(OrvZelSetupTest, ARunningSuiteProgramIsAskedToCloseAndClosesItsWindow)
+{
+    auto form = Wizard();
+    form->InstallPathEdit->SetText(InstallFolder());
+    OrvForceDirectories(InstallFolder());
+    const std::string program = Utf16ToUtf8(InstallFolder()) + "OrvCrypt";
+    std::filesystem::copy_file(ORV_SUITE_BIN_DIR "/OrvCrypt", program);
+    pid_t child = 0;
+    const char* argv[] = {program.c_str(), nullptr};
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    // Asked only once the program's message loop listens for the request.
+    const std::string status = "/proc/" + std::to_string(child) + "/status";
+    ASSERT_TRUE(PumpMessagesUntil([&] {
+        const std::string text = ReadFile(status);
+        const std::size_t caught = text.find("SigCgt:\t");
+        return caught != std::string::npos && (std::stoull(text.substr(caught + 8, 16), nullptr, 16) & (1ull << 14));
+    }));
+    std::vector<WideString> shown;
+    form->OnCloseWaitText = [&](const WideString& Text) { shown.push_back(Text); };
+    form->CheckForRunningInstances();
+    int exitStatus = 0;
+    ASSERT_EQ(waitpid(child, &exitStatus, 0), child);
+    EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0) << "ended by its own close, not the signal: " << exitStatus;
+    EXPECT_TRUE(Prompts.Asked.empty());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), u"Closing OrvCrypt");
+}
+
+TEST_F(OrvZelSetupTest, AnInstallFolderThatCommandLinesCannotNameIsRefusedBeforeAnythingIsWritten)
+{
+    auto form = Wizard();
+    form->NextBtnClick(nullptr);
+    for (const WideString& folder : {Temp.WidePath() + u"/a \"quoted\" folder/", WideString(u"relative/folder/")}) {
+        form->InstallPathEdit->SetText(folder);
+        EXPECT_THROW(form->NextBtnClick(nullptr), EOrvGeneralError) << Utf16ToUtf8(folder);
+        EXPECT_EQ(form->Pages->ActivePage(), form->LocationTab);
+        EXPECT_FALSE(WideDirectoryExists(folder));
+    }
+    TOrvRegistryQV settings;
+    settings.GotoKey(u"Software\\Orv\\OrvZel", false);
+    EXPECT_FALSE(settings.ValueExists(u"InstallPath"));
+}
+
+TEST_F(OrvZelSetupTest, UserSettingsGoOnlyWhenAskedAndTheTranslatorsStay)
+{
+    for (const bool remove : {false, true}) {
+        {
+            auto form = Wizard();
+            Install(*form);
+        }
+        TOrvRegistryQV user;
+        for (const char16_t* key : {u"Software\\Orv\\OrvCrypt", u"Software\\Orv\\OrvSync", u"Software\\Orv\\OrvTranslator"}) {
+            user.GotoKey(key, true);
+            user.WriteString(u"Kept", u"yes");
+        }
+        std::filesystem::create_directories(Temp.File("data/Orv/OrvSync"));
+        std::ofstream(Temp.File("data/Orv/OrvSync/SNC-1.snc")) << "state";
+        {
+            auto form = Wizard({"/uninstall"});
+            form->RemoveSettingsBox->SetChecked(remove);
+            form->NextBtnClick(nullptr);
+        }
+        user.GotoKey(u"\\", false);
+        for (const char16_t* key : {u"Software\\Orv\\OrvZel", u"Software\\Orv\\OrvCrypt", u"Software\\Orv\\OrvSync"})
+            EXPECT_EQ(user.KeyExists(key), !remove) << remove << " " << Utf16ToUtf8(key);
+        EXPECT_TRUE(user.KeyExists(u"Software\\Orv\\OrvTranslator"));
+        EXPECT_EQ(std::filesystem::exists(Temp.File("data/Orv/OrvSync")), !remove);
+    }
+}
+
+TEST(OrvSetupForm, TheEstimateWaitsTenSecondsAndSkipsTheLastFew)
+{
+    const struct {
+        double Elapsed;
+        int Total, Done;
+        const char16_t* Shown;
+        const char16_t* Text;
+    } cases[] = {{9.9, 4, 2, u"", u""},
+                 {30, 4, 0, u"", u""},
+                 {30, 4, 1, u"", u"Estimated time remaining: 1:30"},
+                 {12, 4, 3, u"", u""}, // 4 seconds left
+                 {12, 4, 3, u"Estimated time remaining: 0:08", u"Estimated time remaining: 0:04"},
+                 {600, 3, 1, u"", u"Estimated time remaining: 20:00"}};
+    for (const auto& each : cases)
+        EXPECT_EQ(DownloadEstimateText(each.Elapsed, each.Total, each.Done, each.Shown), each.Text)
+            << each.Elapsed << " " << each.Done;
+}
+
+} // namespace
