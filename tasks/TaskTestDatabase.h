@@ -14,6 +14,7 @@
 #include "OrvQVVerUtils.h"
 #include "OrvTaskTable.h"
 #include "QueuedCalls.h"
+#include "TempRegistry.h"
 #include "ZelData.h"
 
 #include <functional>
@@ -44,6 +45,10 @@ inline void ScreenshotForm(TCustomForm* Form, const std::string& Name)
 }
 
 class TaskDatabaseTest : public GiftDatabaseTest {
+    // The data module opens the database the settings name: settings of the
+    // test's own, so tests running side by side never open each other's.
+    TTempRegistry FRegistry;
+
 protected:
     TaskDatabaseTest() : GiftDatabaseTest(true)
     {
