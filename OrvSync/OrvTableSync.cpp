@@ -59,6 +59,15 @@ WideString TOrvTableSync::GetItemName(int Index)
     return Type + u" : " + SyncItemList()->GetSyncItem(Index)->Description;
 }
 
+TGraphic* TOrvTableSync::GetIcon(int)
+{
+    if (!FIcon) {
+        FIcon = std::make_unique<TBitmapImage>();
+        FIcon->Bitmap().LoadFromResourceName(HInstance, u"ORVSYNC_TABLE");
+    }
+    return FIcon.get();
+}
+
 WideString TOrvTableSync::GetLocalPath(int) { return DatabaseOf(LocalTable); }
 WideString TOrvTableSync::GetRemotePath(int) { return DatabaseOf(RemoteTable); }
 

@@ -8,9 +8,11 @@
 // set by the composite for each run and not owned.
 #pragma once
 
+#include "Pictures.h"
 #include "Synchronizer.h"
 
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -35,6 +37,8 @@ public:
     WideString GetItemName(int Index) override;
     WideString GetLocalPath(int Index) override;
     WideString GetRemotePath(int Index) override;
+    // The table's picture, the same for every record.
+    TGraphic* GetIcon(int Index) override;
     void DisplayItem(int Index) override;
 
 protected:
@@ -58,4 +62,5 @@ private:
     void Forget(TOrvSyncableTable* Table, Integer ID);
 
     std::map<TOrvSyncableTable*, std::unordered_map<Integer, AnsiString>> FBookmarks;
+    std::unique_ptr<TBitmapImage> FIcon;
 };
