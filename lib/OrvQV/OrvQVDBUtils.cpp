@@ -10,7 +10,9 @@
 #include "OrvQVUtils.h"
 #include "SysUtils.h"
 #include "UnicodeText.h"
+#include "WinNls.h"
 
+#include <algorithm>
 #include <climits>
 #include <unordered_set>
 #include <cmath>
@@ -284,20 +286,24 @@ void GetSqlStringListBasedOnFirstField(const std::shared_ptr<TJetEngine>& Connec
 
 namespace {
 
+// The order of a sorted list that ignores case, for sorting before listing.
+class TValueOrder : public TOrvStringList {
+public:
+    static bool Before(const WideString& A, const WideString& B) { return CompareWithFlags(A, B, NORM_IGNORECASE) < 0; }
+};
+
 // The values in the order of a sorted string list, each once without regard
-// to case, into List. Sorting first makes every insertion an append.
+// to case (the first of those that differ only in case), into List. Sorting
+// first makes every insertion an append.
 void AssignSortedDistinct(std::vector<WideString> Values, TOrvStrings* List)
 {
-    TOrvStringList order;
-    order.SetCapacity(static_cast<int>(Values.size()));
-    for (WideString& value : Values)
-        order.Add(std::move(value));
-    order.Sort();
+    std::stable_sort(Values.begin(), Values.end(), TValueOrder::Before);
     TOrvStringList distinct;
     distinct.SetSorted(true);
     distinct.SetDuplicates(dupIgnore);
-    for (int i = 0; i < order.GetCount(); ++i)
-        distinct.Add(order.Get(i));
+    distinct.SetCapacity(static_cast<int>(Values.size()));
+    for (const WideString& value : Values)
+        distinct.Add(value);
     List->Assign(&distinct);
 }
 
