@@ -113,11 +113,13 @@ const TAdoRowRef& TAdoRowStore::Row(int Index, const std::vector<int>* Order, in
     if (row || !FKeyset)
         return row;
     // The unread rows about the one asked for, more of them ahead than
-    // behind: a reader mostly moves forward.
-    const int count = Order ? static_cast<int>(Order->size()) : static_cast<int>(Rows.size());
+    // behind: a reader mostly moves forward. The look stays near, so that
+    // a view of mostly read rows is not walked to its end at every block.
     const int at = Order ? At : Index;
+    const int first = std::max(0, at - BlockRows / 4);
+    const int count = std::min(first + BlockRows * 4, Order ? static_cast<int>(Order->size()) : static_cast<int>(Rows.size()));
     std::vector<int> block{Index};
-    for (int i = std::max(0, at - BlockRows / 4); i < count && static_cast<int>(block.size()) < BlockRows; ++i) {
+    for (int i = first; i < count && static_cast<int>(block.size()) < BlockRows; ++i) {
         const int candidate = Order ? (*Order)[static_cast<std::size_t>(i)] : i;
         if (candidate != Index && !Rows[static_cast<std::size_t>(candidate)])
             block.push_back(candidate);
