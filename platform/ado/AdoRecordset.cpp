@@ -29,7 +29,6 @@ namespace {
                         u"ADODB.Recordset", -2146825037);
 }
 
-
 // The value in the column's own type, as a read of the stored row gives it.
 Variant AsFieldType(const Variant& value, TJetType type)
 {
