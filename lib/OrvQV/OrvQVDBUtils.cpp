@@ -7,10 +7,10 @@
 #include "JetText.h"
 #include "JetTokens.h"
 #include "OrvClasses.h"
+#include "OrvStringListBatch.h"
 #include "OrvQVUtils.h"
 #include "SysUtils.h"
 #include "UnicodeText.h"
-#include "WinNls.h"
 
 #include <algorithm>
 #include <climits>
@@ -286,24 +286,18 @@ void GetSqlStringListBasedOnFirstField(const std::shared_ptr<TJetEngine>& Connec
 
 namespace {
 
-// The order of a sorted list that ignores case, for sorting before listing.
-class TValueOrder : public TOrvStringList {
-public:
-    static bool Before(const WideString& A, const WideString& B) { return CompareWithFlags(A, B, NORM_IGNORECASE) < 0; }
-};
-
 // The values in the order of a sorted string list, each once without regard
-// to case (the first of those that differ only in case), into List. Sorting
-// first makes every insertion an append.
+// to case (the first of those that differ only in case), into List.
 void AssignSortedDistinct(std::vector<WideString> Values, TOrvStrings* List)
 {
-    std::stable_sort(Values.begin(), Values.end(), TValueOrder::Before);
+    std::vector<std::pair<WideString, TObject*>> items;
+    items.reserve(Values.size());
+    for (WideString& value : Values)
+        items.emplace_back(std::move(value), nullptr);
     TOrvStringList distinct;
     distinct.SetSorted(true);
     distinct.SetDuplicates(dupIgnore);
-    distinct.SetCapacity(static_cast<int>(Values.size()));
-    for (const WideString& value : Values)
-        distinct.Add(value);
+    AddObjectsAtOnce(distinct, std::move(items));
     List->Assign(&distinct);
 }
 
