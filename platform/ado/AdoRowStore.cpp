@@ -144,7 +144,7 @@ void TAdoRowStore::ReadBlock(const std::vector<int>& Indexes)
                                 u" IN (" + places + u")");
     }
     TJetStatement& block = *keyset.Block;
-    // A short block repeats its first key in the places left over.
+    // A short block repeats its last key in the places left over.
     std::vector<std::pair<Int64, int>> wanted;
     for (int i = 0; i < BlockRows; ++i) {
         const int index = Indexes[static_cast<std::size_t>(std::min(i, static_cast<int>(Indexes.size()) - 1))];
