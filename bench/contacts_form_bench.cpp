@@ -7,7 +7,8 @@
 //
 // The data module is opened once, outside both timings: the window is what
 // is measured. Prints the seconds of each (best of three) and the ratio
-// (aim for the window: within 2x).
+// (aim for the window: within 2x), then the same for the first of the three
+// runs of each.
 #include "BenchPartnerDatabase.h"
 #include "Forms.h"
 #include "NewOrvZel.h"
@@ -56,9 +57,20 @@ int main(int argc, char** argv)
     Application()->SetMainForm(main);
     main->Show();
 
+    // The first of the three runs also counts alone: it may read rows that
+    // the later runs find already read.
+    const auto timedFirst = [](double& First, const std::function<void()>& Run) {
+        return Best([&] {
+            const auto start = std::chrono::steady_clock::now();
+            Run();
+            if (First == 0)
+                First = Since(start);
+        });
+    };
     int lines = 0;
     WideString position;
-    const double window = Best([&] {
+    double firstWindow = 0;
+    const double window = timedFirst(firstWindow, [&] {
         delete ContactsForm;
         ShowContactsForm();
         auto* form = static_cast<TOrvContactsForm*>(ContactsForm);
@@ -67,7 +79,8 @@ int main(int argc, char** argv)
     });
 
     int choices = 0;
-    const double dialog = Best([&] {
+    double firstDialog = 0;
+    const double dialog = timedFirst(firstDialog, [&] {
         std::unique_ptr<TSelectContactForm> form(CreateContactSelectForm(ZelData->Contact, nullptr));
         form->Show();
         choices = form->ContactList->Items()->GetCount();
@@ -85,6 +98,9 @@ int main(int argc, char** argv)
                 Utf16ToUtf8(position).c_str(), 1, "", window, engine, window / engine);
     std::printf("select-contact dialog (%d lines) %*s %10.3f %10.3f %7.2f\n", choices, 7, "", dialog, engine,
                 dialog / engine);
+    std::printf("contacts window, first opening %9s %10.3f %10.3f %7.2f\n", "", firstWindow, engine, firstWindow / engine);
+    std::printf("select-contact dialog, first opening %3s %10.3f %10.3f %7.2f\n", "", firstDialog, engine,
+                firstDialog / engine);
     std::printf("(engine read %d rows)\n", rows);
     delete ContactsForm;
     Application()->SetMainForm(nullptr);

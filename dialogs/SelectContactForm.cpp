@@ -4,6 +4,7 @@
 #include "OrvContactTable.h"
 #include "OrvKivNameInfo.h"
 #include "OrvLinkedTable.h"
+#include "OrvStringListBatch.h"
 #include "SysUtils.h"
 #include "WinNls.h"
 
@@ -92,8 +93,11 @@ void TSelectContactForm::FillList()
         contacts->LockUpdate();
         try {
             TNameInfo* names = contacts->GetNameInfo();
+            std::vector<std::pair<WideString, TObject*>> lines;
+            lines.reserve(static_cast<std::size_t>(std::max(contacts->RecordCount(), 0)));
             for (contacts->First(); !contacts->Eof(); contacts->Next())
-                FSearchList.AddObject(names->GetWideStringValue(niFileAs), IDAsObject(contacts->GetQID()));
+                lines.emplace_back(names->GetWideStringValue(niFileAs), IDAsObject(contacts->GetQID()));
+            AddObjectsAtOnce(FSearchList, std::move(lines));
             contacts->SetPositionNumber(position);
         } catch (...) {
             contacts->UnlockUpdate();

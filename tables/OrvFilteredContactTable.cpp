@@ -272,9 +272,7 @@ void TOrvFilteredContactTable::InternalFilterTheseContacts(const WideString& Des
         } else {
             SetFiltered(false);
             SetIndexName(FileAsOrder);
-            std::vector<Integer> everyone;
-            CountContactsIDs(Connection(), {}, FileAsOrder, everyone);
-            NumberPositions(everyone);
+            NumberPositions(IDsInShownOrder());
             FGroupIDs.clear();
         }
         RestorePosition();
@@ -302,6 +300,19 @@ void TOrvFilteredContactTable::NumberPositions(const std::vector<Integer>& IDs)
     FPositions.reserve(IDs.size());
     for (std::size_t n = 0; n < IDs.size(); ++n)
         FPositions.emplace(IDs[n], static_cast<int>(n) + 1);
+}
+
+// Read on a clone, which keeps the order and shows every row: the keys come
+// from the rows already held, without a query.
+std::vector<Integer> TOrvFilteredContactTable::IDsInShownOrder() const
+{
+    std::vector<Integer> ids;
+    const std::unique_ptr<TAdoRecordset> rows = Recordset()->Clone(true);
+    const int id = rows->FieldIndex(IDField()->FieldName());
+    ids.reserve(static_cast<std::size_t>(rows->RecordCount()));
+    for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext())
+        ids.push_back(rows->Value(id).AsInteger());
+    return ids;
 }
 
 void TOrvFilteredContactTable::GroupChanged()

@@ -116,6 +116,8 @@ private:
     void InternalFilterTheseContacts(const WideString& Description, const WideString& Where, TFilterOp FilterOp,
                                      const std::vector<Integer>& IDs, const WideString& OrderBy);
     void NumberPositions(const std::vector<Integer>& IDs);
+    // The keys of every contact in the order the table shows them unfiltered.
+    std::vector<Integer> IDsInShownOrder() const;
     void GroupChanged();
     // The event of every attached group link, the last attached first.
     void SendGroupLinkEvent(TNotifyEvent TOrvFilteredContactLink::*Event);

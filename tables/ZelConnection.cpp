@@ -366,20 +366,18 @@ void TOrvZelConnection::RunUpgrade()
 
 void TOrvZelConnection::FillValueLists()
 {
-    const auto& engine = CheckEngine();
-    const auto fill = [&engine](const WideString& Column, TOrvStrings* List) {
-        InitValueList(engine, Column, u"Contact", INT_MAX, List);
-    };
+    std::vector<std::pair<WideString, TOrvStrings*>> lists;
     if (TOrvStringContainer* container = UserStatusList())
-        fill(u"UserStatus", container->Strings());
+        lists.emplace_back(u"UserStatus", container->Strings());
     if (TOrvStringContainer* container = ChurchList())
-        fill(u"ChurchName", container->Strings());
-    fill(u"Title", FTitleList.get());
-    fill(u"SpouseTitle", FSpouseTitleList.get());
-    fill(u"MailingCity", FMailingCityList.get());
-    fill(u"MailingState", FMailingStateList.get());
-    fill(u"LastName", FLastNameList.get());
-    fill(u"Suffix", FSuffixList.get());
+        lists.emplace_back(u"ChurchName", container->Strings());
+    lists.emplace_back(u"Title", FTitleList.get());
+    lists.emplace_back(u"SpouseTitle", FSpouseTitleList.get());
+    lists.emplace_back(u"MailingCity", FMailingCityList.get());
+    lists.emplace_back(u"MailingState", FMailingStateList.get());
+    lists.emplace_back(u"LastName", FLastNameList.get());
+    lists.emplace_back(u"Suffix", FSuffixList.get());
+    InitValueLists(CheckEngine(), u"Contact", lists);
 }
 
 void TOrvZelConnection::ClearValueLists()

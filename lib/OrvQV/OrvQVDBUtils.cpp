@@ -7,10 +7,14 @@
 #include "JetText.h"
 #include "JetTokens.h"
 #include "OrvClasses.h"
+#include "OrvStringListBatch.h"
 #include "OrvQVUtils.h"
 #include "SysUtils.h"
+#include "UnicodeText.h"
 
+#include <algorithm>
 #include <climits>
+#include <unordered_set>
 #include <cmath>
 
 namespace {
@@ -280,6 +284,25 @@ void GetSqlStringListBasedOnFirstField(const std::shared_ptr<TJetEngine>& Connec
     }
 }
 
+namespace {
+
+// The values in the order of a sorted string list, each once without regard
+// to case (the first of those that differ only in case), into List.
+void AssignSortedDistinct(std::vector<WideString> Values, TOrvStrings* List)
+{
+    std::vector<std::pair<WideString, TObject*>> items;
+    items.reserve(Values.size());
+    for (WideString& value : Values)
+        items.emplace_back(std::move(value), nullptr);
+    TOrvStringList distinct;
+    distinct.SetSorted(true);
+    distinct.SetDuplicates(dupIgnore);
+    AddObjectsAtOnce(distinct, std::move(items));
+    List->Assign(&distinct);
+}
+
+} // namespace
+
 void InitValueList(const std::shared_ptr<TJetEngine>& Connection, const WideString& ColumnExpr, const WideString& TableExpr,
                    int TopCount, TOrvStrings* List)
 {
@@ -303,14 +326,43 @@ void InitValueList(const std::shared_ptr<TJetEngine>& Connection, const WideStri
             throw;
         }
     }
-    TOrvStringList values;
-    values.SetSorted(true);
-    values.SetDuplicates(dupIgnore);
+    std::vector<WideString> values;
     for (; !rs.Eof(); rs.MoveNext()) {
         const Variant v = rs.Value(0);
-        values.Add(v.IsNull() ? WideString() : v.AsWideString());
+        values.push_back(v.IsNull() ? WideString() : v.AsWideString());
     }
-    List->Assign(&values);
+    AssignSortedDistinct(std::move(values), List);
+}
+
+void InitValueLists(const std::shared_ptr<TJetEngine>& Connection, const WideString& TableExpr,
+                    const std::vector<std::pair<WideString, TOrvStrings*>>& Lists)
+{
+    WideString columns;
+    for (const auto& [column, list] : Lists) {
+        ForceAssigned(list, u"sList");
+        columns += (columns.empty() ? u"" : u", ") + column;
+    }
+    // Each column's values, each exact text once.
+    std::vector<std::unordered_set<std::string>> seen(Lists.size());
+    std::vector<std::vector<WideString>> values(Lists.size());
+    try {
+        TJetStatement scan(*Connection, u"SELECT " + columns + u" FROM " + TableExpr);
+        while (scan.Step())
+            for (std::size_t i = 0; i < Lists.size(); ++i) {
+                const TJetCell cell = scan.Cell(static_cast<int>(i));
+                const std::string text = cell.VType == varOleStr ? std::string(cell.Bytes)
+                                         : cell.VType == varNull ? std::string()
+                                                                 : Utf16ToUtf8(scan.Value(static_cast<int>(i)).AsWideString());
+                if (seen[i].insert(text).second)
+                    values[i].push_back(Utf8ToUtf16(text));
+            }
+    } catch (const Exception&) {
+        for (const auto& [column, list] : Lists)
+            InitValueList(Connection, column, TableExpr, INT_MAX, list);
+        return;
+    }
+    for (std::size_t i = 0; i < Lists.size(); ++i)
+        AssignSortedDistinct(std::move(values[i]), Lists[i].second);
 }
 
 WideString GetUniqueTableName(const WideString& SQL)

@@ -56,5 +56,10 @@ void GetSqlStringListBasedOnFirstField(const std::shared_ptr<TJetEngine>& Connec
 // is neither 0 nor the largest integer), in alphabetical order.
 void InitValueList(const std::shared_ptr<TJetEngine>& Connection, const WideString& ColumnExpr, const WideString& TableExpr,
                    int TopCount, TOrvStrings* List);
+// InitValueList for several columns of one table, read in one pass over the
+// table; when that read fails, each list is made alone as InitValueList
+// makes it, with its error.
+void InitValueLists(const std::shared_ptr<TJetEngine>& Connection, const WideString& TableExpr,
+                    const std::vector<std::pair<WideString, TOrvStrings*>>& Lists);
 // The one table a query reads, or empty (joins, several tables, grouping).
 WideString GetUniqueTableName(const WideString& SQL);

@@ -107,6 +107,18 @@ TEST(OrvQVDBUtils, QueriesScalarsListsAndTables)
     // Oslo and Rome tie for the most rows: the top one keeps both, as Jet's TOP does.
     InitValueList(connection.Engine(), u"City", GetSQLName(u"My Table"), 1, &list);
     EXPECT_EQ(list.Count(), 2);
+    // Several columns in one pass give what each gives alone; a column that
+    // is not there fails as it fails alone.
+    TOrvStringList cities, ids;
+    InitValueLists(connection.Engine(), GetSQLName(u"My Table"), {{u"City", &cities}, {u"ID", &ids}});
+    EXPECT_EQ(cities.CommaText(), u",Bern,Oslo,Rome");
+    EXPECT_EQ(ids.CommaText(), u"1,2,3,4,5,6");
+    try {
+        InitValueLists(connection.Engine(), GetSQLName(u"My Table"), {{u"City", &cities}, {u"Nowhere", &ids}});
+        FAIL();
+    } catch (const EOleException& e) {
+        EXPECT_EQ(e.Message().rfind(u"SELECT Nowhere from [My Table]\r\n\r\n", 0), 0u);
+    }
     try {
         InitValueList(connection.Engine(), u"Nowhere", u"Nothing", 0, &list);
         FAIL();

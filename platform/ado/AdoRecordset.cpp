@@ -1,42 +1,12 @@
 #include "AdoRecordset.h"
 
 #include "AdoCriteria.h"
-#include "AdoRowOrder.h"
+#include "AdoRowStore.h"
 #include "JetText.h"
 #include "JetTokens.h"
 #include "QueuedCalls.h"
 
 #include <algorithm>
-
-struct TAdoRowStore {
-    std::vector<TAdoFieldDef> Fields;
-    std::vector<TAdoRowRef> Rows;
-    std::vector<bool> Deleted;
-    WideString BaseTable;       // the table changes are written to; empty when read-only
-    std::vector<int> KeyFields; // fields holding its primary key
-    std::unique_ptr<TJetStatement> Pending; // rows not yet fetched
-    int FetchEvents = 0;
-    // Every row (deleted ones too) in the order of a set of sort keys, kept
-    // for the views and clones that ask for it again; forgotten when a row is
-    // added or changed.
-    std::vector<std::pair<std::vector<TAdoSortKey>, std::vector<int>>> Orders;
-
-    const std::vector<int>& SortedRows(const std::vector<TAdoSortKey>& Keys)
-    {
-        for (const auto& [keys, rows] : Orders)
-            if (keys == Keys)
-                return rows;
-        // A few orders are in use at a time: the group's, a lookup's, a grid's.
-        if (Orders.size() >= 4)
-            Orders.erase(Orders.begin());
-        std::vector<int> rows(Rows.size());
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            rows[i] = static_cast<int>(i);
-        AdoSortRows(rows, Rows, Keys);
-        return Orders.emplace_back(Keys, std::move(rows)).second;
-    }
-    void RowsChanged() { Orders.clear(); }
-};
 
 namespace {
 
@@ -57,17 +27,6 @@ namespace {
     throw EOleException(u"Current Recordset does not support updating. This may be a limitation of the provider, or "
                         u"of the selected locktype.",
                         u"ADODB.Recordset", -2146825037);
-}
-
-WideString Bracket(WideStringView name)
-{
-    WideString out = u"[";
-    for (WideChar c : name) {
-        out += c;
-        if (c == u']')
-            out += u']';
-    }
-    return out + u"]";
 }
 
 // The value in the column's own type, as a read of the stored row gives it.
@@ -107,10 +66,10 @@ TAdoRowRef ReadRow(const TJetStatement& statement, std::vector<TAdoFieldDef>& fi
     return TAdoRow::Read(statement, static_cast<int>(fields.size()));
 }
 
-// A row's values as criteria read them.
-TAdoCriteria::TValueOf RowValues(const TAdoRow& row)
+// A stored row's values as criteria read them.
+TAdoCriteria::TValueOf RowValues(TAdoRowStore& store, int row)
 {
-    return [&row](int field) { return row.Value(field); };
+    return [&store, row](int field) { return store.Value(row, field); };
 }
 
 std::vector<TAdoSortKey> ParseSort(const WideString& sort, const TAdoRecordset& rs)
@@ -190,12 +149,14 @@ void TAdoRecordset::Load()
     const bool forwardOnly = CursorType == ctOpenForwardOnly && CursorLocation == clUseServer;
     const TJetTable* table = nullptr;
     WideString sql = FSource;
+    std::vector<WideString> orderColumns;
+    WideString orderBy;
     if (FCommandType == cmdTable || FCommandType == cmdTableDirect) {
         table = FEngine->FindTable(FSource);
         if (FCommandType == cmdTableDirect && !table)
             throw EOleException(u"The Microsoft Jet database engine cannot find the input table or query '" + FSource +
                                 u"'.  Make sure it exists and that its name is spelled correctly.");
-        sql = u"SELECT * FROM " + Bracket(FSource);
+        sql = u"SELECT * FROM " + JetBracketName(FSource);
         if (FCommandType == cmdTableDirect && !FIndexName.empty()) {
             std::vector<WideString> columns;
             std::vector<bool> desc;
@@ -209,8 +170,10 @@ void TAdoRecordset::Load()
                 throw EOleException(u"'" + FIndexName + u"' isn't an index in this table.");
             WideString order;
             for (std::size_t i = 0; i < columns.size(); ++i)
-                order += (i ? u", " : u"") + Bracket(columns[i]) + (i < desc.size() && desc[i] ? u" DESC" : u"");
-            sql += u" ORDER BY " + order;
+                order += (i ? u", " : u"") + JetBracketName(columns[i]) + (i < desc.size() && desc[i] ? u" DESC" : u"");
+            orderBy = u" ORDER BY " + order;
+            orderColumns = columns;
+            sql += orderBy;
         }
     }
     auto statement = std::make_unique<TJetStatement>(*FEngine, sql);
@@ -251,6 +214,19 @@ void TAdoRecordset::Load()
         return;
     }
     FForward.reset();
+    // A table's rows are read as they are needed, unless a snapshot (a
+    // static cursor) or a fetch in chunks was asked for.
+    if (FCommandType == cmdTableDirect && CursorType != ctStatic && !AsyncFetch) {
+        std::vector<int> orderFields;
+        for (const WideString& column : orderColumns)
+            orderFields.push_back(FieldIndex(column));
+        // Without an index the rows come in the order they were stored.
+        if (FStore->OpenKeyset(FEngine, *table, orderFields, orderBy.empty() ? WideString(u" ORDER BY rowid") : orderBy)) {
+            RebuildView();
+            FPos = 0;
+            return;
+        }
+    }
     FStore->Pending = std::move(statement);
     const int first = AsyncFetch ? std::max(1, InitialFetchSize) : -1;
     int count = 0;
@@ -441,13 +417,14 @@ int TAdoRecordset::FieldIndex(WideStringView Name) const
 
 TAdoRowRef& TAdoRecordset::StoredRow()
 {
+    CurrentRow();
     return FStore->Rows[static_cast<std::size_t>(FView[static_cast<std::size_t>(FPos)])];
 }
 
 const TAdoRowRef& TAdoRecordset::CurrentRow() const
 {
     CheckCurrent();
-    return FStore->Rows[static_cast<std::size_t>(FView[static_cast<std::size_t>(FPos)])];
+    return FStore->Row(FView[static_cast<std::size_t>(FPos)], &FView, FPos);
 }
 
 Variant TAdoRecordset::Value(int Index) const
@@ -455,6 +432,12 @@ Variant TAdoRecordset::Value(int Index) const
     Field(Index);
     if (FEditMode != adEditNone)
         return FEditBuffer[static_cast<std::size_t>(Index)];
+    CheckCurrent();
+    const int row = FView[static_cast<std::size_t>(FPos)];
+    // A search through the rows by a key column reads no whole row.
+    if (!FStore->Rows[static_cast<std::size_t>(row)])
+        if (auto value = FStore->KeyValue(row, Index))
+            return *value;
     return CurrentRow()->Value(Index);
 }
 
@@ -653,7 +636,7 @@ void TAdoRecordset::RebuildView()
             return false;
         if (FBookmarkFilter)
             return static_cast<bool>(chosen[i]);
-        return !criteria || criteria->Matches(RowValues(*FStore->Rows[i]));
+        return !criteria || criteria->Matches(RowValues(*FStore, row));
     };
     std::vector<TAdoSortKey> keys;
     if (!FSort.empty()) {
@@ -756,7 +739,7 @@ bool TAdoRecordset::Find(const WideString& Criteria, int SkipRecords, TSearchDir
     if (FForward) {
         for (int skip = SkipRecords; skip > 0 && !FForwardEof; --skip)
             ReadNextForward();
-        while (!FForwardEof && !criteria.Matches(RowValues(*FStore->Rows[0])))
+        while (!FForwardEof && !criteria.Matches(RowValues(*FStore, 0)))
             ReadNextForward();
         return !FForwardEof;
     }
@@ -767,7 +750,7 @@ bool TAdoRecordset::Find(const WideString& Criteria, int SkipRecords, TSearchDir
     pos += Direction == sdForward ? SkipRecords : -SkipRecords;
     const int count = static_cast<int>(FView.size());
     for (; pos >= 0 && pos < count; pos += Direction) {
-        if (criteria.Matches(RowValues(*FStore->Rows[static_cast<std::size_t>(FView[static_cast<std::size_t>(pos)])]))) {
+        if (criteria.Matches(RowValues(*FStore, FView[static_cast<std::size_t>(pos)]))) {
             FPos = pos;
             return true;
         }
@@ -808,7 +791,9 @@ bool TAdoRecordset::Seek(const std::vector<Variant>& KeyValues, TSeekOption Opti
     auto compare = [&](int row) {
         for (std::size_t i = 0; i < KeyValues.size(); ++i) {
             const int field = FieldIndex(columns[i]);
-            int c = AdoCompareValues(FStore->Rows[static_cast<std::size_t>(row)]->Value(field), KeyValues[i]);
+            // The order was made from the key rows, so the search reads them.
+            const std::optional<Variant> key = FStore->KeyValue(row, field);
+            int c = AdoCompareValues(key ? *key : FStore->Value(row, field), KeyValues[i]);
             if (i < desc.size() && desc[i])
                 c = -c;
             if (c != 0)
@@ -897,11 +882,11 @@ void TAdoRecordset::WriteInsert()
     if (!cached) {
         WideString columns, values;
         for (int i : bound) {
-            columns += (columns.empty() ? u"" : u", ") + Bracket(FStore->Fields[static_cast<std::size_t>(i)].Info.BaseColumn);
+            columns += (columns.empty() ? u"" : u", ") + JetBracketName(FStore->Fields[static_cast<std::size_t>(i)].Info.BaseColumn);
             values += values.empty() ? u"?" : u", ?";
         }
-        const WideString sql = columns.empty() ? u"INSERT INTO " + Bracket(FStore->BaseTable) + u" DEFAULT VALUES"
-                                               : u"INSERT INTO " + Bracket(FStore->BaseTable) + u" (" + columns +
+        const WideString sql = columns.empty() ? u"INSERT INTO " + JetBracketName(FStore->BaseTable) + u" DEFAULT VALUES"
+                                               : u"INSERT INTO " + JetBracketName(FStore->BaseTable) + u" (" + columns +
                                                      u") VALUES (" + values + u")";
         cached = &Cached(sql);
         StoreChange('I', FChanged, *cached);
@@ -917,10 +902,10 @@ void TAdoRecordset::WriteInsert()
     std::vector<int> read;
     for (std::size_t i = 0; i < FStore->Fields.size(); ++i)
         if (FStore->Fields[i].Updatable) {
-            select += (select.empty() ? u"" : u", ") + Bracket(FStore->Fields[i].Info.BaseColumn);
+            select += (select.empty() ? u"" : u", ") + JetBracketName(FStore->Fields[i].Info.BaseColumn);
             read.push_back(static_cast<int>(i));
         }
-    TJetStatement& reread = Cached(u"SELECT " + select + u" FROM " + Bracket(FStore->BaseTable) + u" WHERE rowid = last_insert_rowid()");
+    TJetStatement& reread = Cached(u"SELECT " + select + u" FROM " + JetBracketName(FStore->BaseTable) + u" WHERE rowid = last_insert_rowid()");
     if (reread.Step())
         for (std::size_t k = 0; k < read.size(); ++k)
             FEditBuffer[static_cast<std::size_t>(read[k])] =
@@ -944,10 +929,10 @@ void TAdoRecordset::WriteUpdate()
         WideString set, where;
         for (std::size_t i = 0; i < FStore->Fields.size(); ++i)
             if (FChanged[i])
-                set += (set.empty() ? u"" : u", ") + Bracket(FStore->Fields[i].Info.BaseColumn) + u" = ?";
+                set += (set.empty() ? u"" : u", ") + JetBracketName(FStore->Fields[i].Info.BaseColumn) + u" = ?";
         for (int k : FStore->KeyFields)
-            where += (where.empty() ? u"" : u" AND ") + Bracket(FStore->Fields[static_cast<std::size_t>(k)].Info.BaseColumn) + u" = ?";
-        cached = &Cached(u"UPDATE " + Bracket(FStore->BaseTable) + u" SET " + set + u" WHERE " + where);
+            where += (where.empty() ? u"" : u" AND ") + JetBracketName(FStore->Fields[static_cast<std::size_t>(k)].Info.BaseColumn) + u" = ?";
+        cached = &Cached(u"UPDATE " + JetBracketName(FStore->BaseTable) + u" SET " + set + u" WHERE " + where);
         StoreChange('U', FChanged, *cached);
     }
     TJetStatement& update = *cached;
@@ -974,6 +959,7 @@ void TAdoRecordset::Update()
         FEditBuffer.clear();
         FStore->Deleted.push_back(false);
         const int bookmark = static_cast<int>(FStore->Rows.size()) - 1;
+        FStore->RowWritten(bookmark);
         FEditMode = adEditNone;
         if (FBookmarkFilter)
             FFilterBookmarks.push_back(bookmark);
@@ -990,6 +976,7 @@ void TAdoRecordset::Update()
     }
     WriteUpdate();
     StoredRow() = TAdoRow::FromValues(FEditBuffer);
+    FStore->RowWritten(FView[static_cast<std::size_t>(FPos)]);
     FStore->RowsChanged();
     FEditBuffer.clear();
     FEditMode = adEditNone;
@@ -1014,8 +1001,8 @@ void TAdoRecordset::Delete()
     const TAdoRow& row = *CurrentRow();
     WideString where;
     for (int k : FStore->KeyFields)
-        where += (where.empty() ? u"" : u" AND ") + Bracket(FStore->Fields[static_cast<std::size_t>(k)].Info.BaseColumn) + u" = ?";
-    TJetStatement& del = Cached(u"DELETE FROM " + Bracket(FStore->BaseTable) + u" WHERE " + where);
+        where += (where.empty() ? u"" : u" AND ") + JetBracketName(FStore->Fields[static_cast<std::size_t>(k)].Info.BaseColumn) + u" = ?";
+    TJetStatement& del = Cached(u"DELETE FROM " + JetBracketName(FStore->BaseTable) + u" WHERE " + where);
     int n = 1;
     for (int k : FStore->KeyFields)
         del.Bind(n++, row.Value(k));

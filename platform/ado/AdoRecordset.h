@@ -4,7 +4,9 @@
 // Cursors: a client cursor (or a static server cursor) reads every row when
 // it opens and knows its count; a forward-only cursor reads row by row and
 // knows no count; a table-direct cursor on a table reads the table in the
-// order of its index (IndexName) and seeks keys in it. Clones share the rows
+// order of its index (IndexName) and seeks keys in it. A table-direct cursor
+// that is not static reads only the keys when it opens and each row when it
+// is first needed (a keyset, AdoRowStore.h). Clones share the rows
 // (and see each other's changes) but keep their own position, sort and
 // filter. Sort and Filter re-order and hide rows on the client; a filter is a
 // criteria text (AdoCriteria.h) or a list of bookmarks (shown in the

@@ -127,3 +127,14 @@ std::vector<TJetToken> JetTokenize(WideStringView Sql)
     }
     return tokens;
 }
+
+WideString JetBracketName(WideStringView Name)
+{
+    WideString out = u"[";
+    for (WideChar c : Name) {
+        out += c;
+        if (c == u']')
+            out += u']';
+    }
+    return out + u"]";
+}

@@ -41,3 +41,6 @@ std::vector<TJetToken> JetTokenize(WideStringView Sql);
 bool IsJetWord(const TJetToken& Token, const char* Keyword);
 // ASCII upper case of a word, for keyword comparisons.
 WideString JetUpper(WideStringView Text);
+// The name in brackets, a closing bracket in it doubled: a name the statement
+// text cannot take for anything else.
+WideString JetBracketName(WideStringView Name);
