@@ -1,5 +1,8 @@
 #include "OrvZelMainForm.h"
 
+#include "AddressInputFromWebForm.h"
+#include "GiftInputFromWebForm.h"
+#include "InputFromFileForm.h"
 #include "OrvAccessLink.h"
 #include "OrvActnList.h"
 #include "OrvButtons.h"
@@ -41,8 +44,6 @@ namespace {
 
 ORV_RESOURCESTRING(OrvZelMainForm, SCreateDatabaseNow,
                    "To get started you need to create a database.\r\n\r\nWould you like to create a new database now?");
-ORV_RESOURCESTRING(OrvZelMainForm, SNoDataFileImport,
-                   "This version of OrvZel can not import data files yet; \"%s\" was not imported.");
 
 constexpr WideStringView PlacementKey = u"\\Software\\Orv\\OrvZel\\OrvZelMainForm";
 constexpr WideStringView FirstOpenDatabaseValue = u"FirstOpenDatabase";
@@ -154,6 +155,10 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"FileSaveActionExecute", &TOrvZelMainForm::FileSaveActionExecute)
             .Method(u"FileSaveActionUpdate", &TOrvZelMainForm::FileSaveActionUpdate)
             .Method(u"FileImportContactsActionExecute", &TOrvZelMainForm::FileImportContactsActionExecute)
+            .Method(u"ToolsAddressGiftInputFromFileExecute", &TOrvZelMainForm::ToolsAddressGiftInputFromFileExecute)
+            .Method(u"ToolsGiftInputFromWebActionExecute", &TOrvZelMainForm::ToolsGiftInputFromWebActionExecute)
+            .Method(u"ToolsAddressInputFromWebActionExecute",
+                    &TOrvZelMainForm::ToolsAddressInputFromWebActionExecute)
             .Method(u"ConnectedActionUpdate", &TOrvZelMainForm::ConnectedActionUpdate)
             .Method(u"FileCompactDBActionExecute", &TOrvZelMainForm::FileCompactDBActionExecute)
             .Method(u"ViewContactsActionExecute", &TOrvZelMainForm::ViewContactsActionExecute)
@@ -266,8 +271,14 @@ void TOrvZelMainForm::OnVersionCheck(TStream* Stream)
 
 void TOrvZelMainForm::OpenDataFileImport(const WideString& FileName)
 {
-    WideShowMessageFmt(WideLoadResString(&SNoDataFileImport), {FileName});
+    ShowInputFromFileForm(FileName);
 }
+
+void TOrvZelMainForm::ToolsAddressGiftInputFromFileExecute(TObject*) { ShowInputFromFileForm({}); }
+
+void TOrvZelMainForm::ToolsGiftInputFromWebActionExecute(TObject*) { ShowGiftInputFromWebForm(); }
+
+void TOrvZelMainForm::ToolsAddressInputFromWebActionExecute(TObject*) { ShowAddressInputFromWebForm(); }
 
 void TOrvZelMainForm::FormClose(TObject*, TCloseAction&)
 {
