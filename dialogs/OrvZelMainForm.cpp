@@ -42,6 +42,8 @@ TOrvZelMainForm* OrvZelMainForm = nullptr;
 
 namespace {
 
+ORV_RESOURCESTRING(OrvZelMainForm, SNoDatabaseForDataFile,
+                   "Please open an OrvZel database first; \"%s\" was not imported.");
 ORV_RESOURCESTRING(OrvZelMainForm, SCreateDatabaseNow,
                    "To get started you need to create a database.\r\n\r\nWould you like to create a new database now?");
 
@@ -271,6 +273,11 @@ void TOrvZelMainForm::OnVersionCheck(TStream* Stream)
 
 void TOrvZelMainForm::OpenDataFileImport(const WideString& FileName)
 {
+    // The import writes into the open database: without one it says so.
+    if (!DatabaseConnected()) {
+        WideShowMessageFmt(WideLoadResString(&SNoDatabaseForDataFile), {FileName});
+        return;
+    }
     ShowInputFromFileForm(FileName);
 }
 

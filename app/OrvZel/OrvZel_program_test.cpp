@@ -258,9 +258,12 @@ TEST_F(OrvZelProgram, ASecondInstanceHandsItsDataFileToTheRunningOne)
 
     kill(First, SIGTERM);
     ExitCode(First);
-    // With no OrvZel running the program starts and takes the file itself.
+    // With no OrvZel running the program starts and takes the file itself;
+    // with no database open it says so and imports nothing.
     EXPECT_EQ(Run({"/sync:edata=" + DataFile}, "close"), 0);
-    EXPECT_NE(Output().find(Refusal), std::string::npos) << Output();
+    EXPECT_NE(Output().find("Please open an OrvZel database first; \"" + DataFile + "\" was not imported."),
+              std::string::npos)
+        << Output();
     EXPECT_NE(Output().find("Caption: OrvZel"), std::string::npos) << Output();
 }
 

@@ -39,8 +39,9 @@ QApplication& EngineApplication()
     static char name[] = "web_tests";
     static char* argv[] = {name, nullptr};
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    static QApplication application(argc, argv);
-    return application;
+    // Never destroyed: the engine's own globals outlive it and must find it.
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
 }
 
 bool WaitFor(const std::function<bool()>& Done)
