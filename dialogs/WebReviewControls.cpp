@@ -39,7 +39,10 @@ TOrvListView* MakeReviewListView(TWinControl* Parent, std::initializer_list<cons
 {
     auto* view = new TOrvListView(Parent);
     view->SetParent(Parent);
-    view->SetBounds(8, 28, Parent->ClientWidth() - 16, Parent->ClientHeight() - 36 - BottomMargin);
+    // The page has no size of its own before it is first shown: the view
+    // takes its size from the page control.
+    const TWinControl* pages = Parent->Parent() != nullptr ? Parent->Parent() : Parent;
+    view->SetBounds(8, 28, pages->Width() - 28, pages->Height() - 64 - BottomMargin);
     view->SetViewStyle(vsReport);
     view->SetCheckboxes(true);
     view->SetRowSelect(true);
