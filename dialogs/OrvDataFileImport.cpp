@@ -11,6 +11,7 @@
 #include "OrvQVUtils.h"
 #include "OrvSysUtils.h"
 #include "OrvSystem.h"
+#include "OrvWebDownload.h"
 #include "OrvZelUtils.h"
 #include "SysUtils.h"
 #include "ZelConnection.h"
@@ -426,7 +427,7 @@ WideString TDataFileImport::Synchronise(const TGiftRecalculation& Recalculation,
         FDatabase->SetBulkGiftLoad(lastSync == 0);
         const TGiftMatchResult before = GiftMatch;
         if (!GiftMatch.AddList.empty() || !GiftMatch.DeleteList.empty())
-            SyncGiftData(FDatabase, Gifts, GiftMatch, Feedback);
+            SyncGiftsInOneTransaction(FDatabase, Gifts, GiftMatch, Feedback);
         FDatabase->SetBulkGiftLoad(false);
         if (SyncComplete()) {
             if (FLoginProfileID != 0 && FLastGiftDate > lastSync) {

@@ -46,6 +46,20 @@ TOrvDate FirstOfMonthYearsAgo(TOrvDate Today, int Years)
 
 } // namespace
 
+void SyncGiftsInOneTransaction(TOrvZelDatabase* Database, const TOrgGiftArray& Gifts, TGiftMatchResult& Match,
+                               TWebMatchFeedback& Feedback)
+{
+    Database->BeginTrans();
+    try {
+        SyncGiftData(Database, Gifts, Match, Feedback);
+        Database->CommitTrans();
+    } catch (...) {
+        Database->RollbackTrans();
+        ForceDatabaseTable<TOrvZelTable>(Database, TOrvZelDatabase::tsGift)->Requery();
+        throw;
+    }
+}
+
 TOrvDate GiftDownloadFromDate(TOrvDate Today, TOrvDate LastSync, TOrvDate Earliest)
 {
     if (LastSync == 0)
@@ -316,7 +330,7 @@ WideString TGiftWebDownload::Synchronise(const TGiftRecalculation& Recalculation
         if (item.Checked && item.Data >= 0 && static_cast<std::size_t>(item.Data) < Gifts.size())
             written.insert(Gifts[static_cast<std::size_t>(item.Data)].ContactID);
     if (!Match.AddList.empty() || !Match.DeleteList.empty())
-        SyncGiftData(database, Gifts, Match, Feedback);
+        SyncGiftsInOneTransaction(database, Gifts, Match, Feedback);
     database->SetBulkGiftLoad(false);
 
     if (Match.AddList.empty() && Match.DeleteList.empty() && Match.PeopleNotFound.empty()) {

@@ -38,6 +38,11 @@ TOrvDate GiftDownloadFromDate(TOrvDate Today, TOrvDate LastSync, TOrvDate Earlie
 // ago without one.
 TOrvDate AddressDownloadFromDate(TOrvDate Today, TOrvDate LastSync);
 
+// SyncGiftData as one transaction: the batch is written whole or not at all
+// (and without a commit per gift); after a failure the gift table reads again.
+void SyncGiftsInOneTransaction(TOrvZelDatabase* Database, const TOrgGiftArray& Gifts, TGiftMatchResult& Match,
+                               TWebMatchFeedback& Feedback);
+
 class TWebDownloadSession {
 public:
     TWebDownloadSession(TOrvZelDatabase* Database, WideString ActionType, WideString DownloadFileName);
