@@ -13,11 +13,19 @@
 // reference steps through SELECT * of Gift and of DonorAccount, every column
 // read. Prints the seconds of each (best of three) and the ratio (aim:
 // within 3x).
+//
+// Then the whole download once, as the gift wizard runs it: the settings and
+// the balance from a loopback site, the answer over HTTP, its check, the
+// donors, the matching and the writing of the new gifts; printed against the
+// reading and matching above (aim: within 1.5x).
 #include "BenchPartnerDatabase.h"
+#include "LoopbackHttpServer.h"
 #include "OrvContactTable.h"
 #include "OrvLoginProfileTable.h"
 #include "OrvOrgTable.h"
+#include "OrvQVInet.h"
 #include "OrvTaskTable.h"
+#include "OrvWebDownload.h"
 #include "OrvWebGiftMatch.h"
 
 #include <unistd.h>
@@ -75,6 +83,21 @@ void MakeAnswer(TADOConnection& Raw, TOrvStringList& Lines)
                   DateToUSDateStr(EncodeDate(2019, 1, 1) + (n * 7) % 1800) + u"," + IntToStr(5 + n % 200) +
                   u".25,N" + IntToStr(n) + u",42,M" + IntToStr(n % 3));
     }
+}
+
+// The organisation's site: its settings, the balance and the answer.
+TLoopbackResponse SiteAnswer(const TLoopbackRequest& Request, const std::string& Site, const std::string& Answer)
+{
+    TLoopbackResponse response;
+    if (Request.Target == "/acme.ini")
+        response.Body = "[ORGANIZATION]\r\nName=Acme\r\nAbbreviation=AC\r\nCode=ACME\r\n[DONATIONS]\r\nUrl=" +
+                        Site + "/gifts\r\nPost=Account=$ACCOUNT$\r\n[ACCOUNT_BALANCE]\r\nUrl=" + Site +
+                        "/balance\r\nPost=Account=$ACCOUNT$\r\n";
+    else if (Request.Target == "/balance")
+        response.Body = "BALANCE,EMPLID,ACCT_NAME\r\n\"$1.00\",42,Home\r\n";
+    else
+        response.Body = Answer;
+    return response;
 }
 
 } // namespace
@@ -143,6 +166,34 @@ int main(int argc, char** argv)
     std::printf("matching: %.3f s (%.2fx the reference)\n", matching, matching / reference);
     std::printf("reading and matching: %.3f s (%.2fx the reference; aim: within 3x)\n", reading + matching,
                 (reading + matching) / reference);
+
+    // The whole download, once: it writes.
+    SetRegUseInternet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet", true);
+    UseWinInet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet");
+    const std::string answerText = Utf16ToUtf8(answer.GetTextStr());
+    std::string site;
+    TLoopbackHttpServer server([&](const TLoopbackRequest& Request) { return SiteAnswer(Request, site, answerText); });
+    site = server.Url("");
+    TOrvOrgTable organizations(nullptr);
+    organizations.SetConnection(&database);
+    organizations.Open();
+    database.SetTable(TOrvZelDatabase::tsOrg, &organizations);
+    TWebDownloadSession session(&database, DonationsAction, GiftDownloadFileName);
+    session.SetOrganization(u"Acme", Utf8ToUtf16(site + "/acme.ini"));
+    session.SetLogin(u"jdoe", u"secret");
+    TGiftWebDownload download(session);
+    WideString message;
+    const auto started = std::chrono::steady_clock::now();
+    session.Download(EncodeDate(2019, 1, 1), EncodeDate(2023, 12, 31), nullptr);
+    session.CheckAnswer();
+    download.Process(false, {}, quiet, nullptr);
+    download.AddContactsAndMatchGifts(quiet, nullptr);
+    message = download.Synchronise({}, quiet);
+    const double whole = Since(started);
+    std::printf("whole download (request, check, donors, matching, writing %d new gifts): %.3f s (%.2fx reading and "
+                "matching; aim: within 1.5x)\n%s\n",
+                AnswerGifts - DownloadedBefore, whole, whole / (reading + matching), Utf16ToUtf8(message).c_str());
+    organizations.Close();
 
     for (TOrvZelTable* table : std::initializer_list<TOrvZelTable*>{&accounts, &links, &designations, &profiles,
                                                                     &giftTable, &taskTable, &contactTable})

@@ -6,6 +6,7 @@
 #include "OrvQVDBUtils.h"
 #include "OrvQVFetchUrl.h"
 #include "OrvQVUtils.h"
+#include "OrvQueryIniSignature.h"
 #include "OrvSysUtils.h"
 #include "Streams.h"
 #include "OrvSystem.h"
@@ -89,18 +90,19 @@ int TOrvQuerySettings::MinPidLength() const
     return StrToIntDef(Value(u"ORGANIZATION", u"MinPidLength", u"0"), 0);
 }
 
-std::unique_ptr<TOrvQuerySettings> ReadQuerySettings(const WideString& Url, TStream* Stream)
+std::unique_ptr<TOrvQuerySettings> ReadQuerySettings(const WideString& Url, TStream* Stream,
+                                                     const WideString& OrganizationName)
 {
     auto settings = std::make_unique<TOrvQuerySettings>();
     settings->Url = Url;
     settings->Lines = std::make_unique<TOrvStringList>();
-    Stream->SetPosition(0);
-    settings->Lines->LoadFromStream(Stream, true);
+    TestQueryIniSignature(Url, OrganizationName, Stream, settings->Lines.get());
     settings->Ini = std::make_unique<TOrvIniText>(settings->Lines.get());
     return settings;
 }
 
-std::unique_ptr<TOrvQuerySettings> DownloadQuerySettings(const WideString& Url, TCustomForm* OwnerForm)
+std::unique_ptr<TOrvQuerySettings> DownloadQuerySettings(const WideString& Url, TCustomForm* OwnerForm,
+                                                         const WideString& OrganizationName)
 {
     std::vector<WideString> fetched;
     WideString next = Url;
@@ -108,7 +110,7 @@ std::unique_ptr<TOrvQuerySettings> DownloadQuerySettings(const WideString& Url, 
         fetched.push_back(Lower(next));
         TMemoryStream stream;
         FetchUrl(nullptr, next, u"", u"", u"", WideLoadResString(&SDownloadingInstructions), OwnerForm, &stream, 0);
-        auto settings = ReadQuerySettings(next, &stream);
+        auto settings = ReadQuerySettings(next, &stream, OrganizationName);
         const WideString redirect = settings->Value(u"ORGANIZATION", u"RedirectQueryIni");
         if (redirect.empty() || Lower(redirect) == Lower(next))
             return settings;

@@ -64,13 +64,17 @@ struct TOrvQuerySettings {
 };
 
 // The settings read from the fetched bytes: a byte-order mark names the
-// character set, else the text is in the system's code page.
-std::unique_ptr<TOrvQuerySettings> ReadQuerySettings(const WideString& Url, TStream* Stream);
+// character set, else the text is in the system's code page. A signed
+// container is opened by the signing program, which may ask the user about
+// the organisation's signer.
+std::unique_ptr<TOrvQuerySettings> ReadQuerySettings(const WideString& Url, TStream* Stream,
+                                                     const WideString& OrganizationName = {});
 // Fetches the file at Url under "Downloading instructions..." and follows
 // its "RedirectQueryIni" while that names another file. A chain longer than
 // MaxQueryIniRedirects, or one that comes back to a file it fetched, stops
 // with EOrvGeneralError.
-std::unique_ptr<TOrvQuerySettings> DownloadQuerySettings(const WideString& Url, TCustomForm* OwnerForm);
+std::unique_ptr<TOrvQuerySettings> DownloadQuerySettings(const WideString& Url, TCustomForm* OwnerForm,
+                                                         const WideString& OrganizationName = {});
 // The section of the action has a "Url", else the settings are an error
 // answer (ShowErrorForDownload); "Name" and "Abbreviation" are both given,
 // else EOrvInternalError "Internal Error: Not enough information returned in

@@ -1,5 +1,6 @@
 #include "OrvZelMainForm.h"
 
+#include "AddressInputFromWebForm.h"
 #include "AppealTrackForm.h"
 #include "BirthdayReportForm.h"
 #include "ContributionReportForm.h"
@@ -7,6 +8,8 @@
 #include "EasyOutlookSyncLaunchUtils.h"
 #include "ExportCurrentGroupForm.h"
 #include "GiftInputForm.h"
+#include "GiftInputFromWebForm.h"
+#include "InputFromFileForm.h"
 #include "LateDonorReportForm.h"
 #include "OrvAccessLink.h"
 #include "OrvActnList.h"
@@ -49,10 +52,10 @@ TOrvZelMainForm* OrvZelMainForm = nullptr;
 
 namespace {
 
+ORV_RESOURCESTRING(OrvZelMainForm, SNoDatabaseForDataFile,
+                   "Please open an OrvZel database first; \"%s\" was not imported.");
 ORV_RESOURCESTRING(OrvZelMainForm, SCreateDatabaseNow,
                    "To get started you need to create a database.\r\n\r\nWould you like to create a new database now?");
-ORV_RESOURCESTRING(OrvZelMainForm, SNoDataFileImport,
-                   "This version of OrvZel can not import data files yet; \"%s\" was not imported.");
 
 constexpr WideStringView PlacementKey = u"\\Software\\Orv\\OrvZel\\OrvZelMainForm";
 constexpr WideStringView FirstOpenDatabaseValue = u"FirstOpenDatabase";
@@ -165,6 +168,10 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"FileSaveActionExecute", &TOrvZelMainForm::FileSaveActionExecute)
             .Method(u"FileSaveActionUpdate", &TOrvZelMainForm::FileSaveActionUpdate)
             .Method(u"FileImportContactsActionExecute", &TOrvZelMainForm::FileImportContactsActionExecute)
+            .Method(u"ToolsAddressGiftInputFromFileExecute", &TOrvZelMainForm::ToolsAddressGiftInputFromFileExecute)
+            .Method(u"ToolsGiftInputFromWebActionExecute", &TOrvZelMainForm::ToolsGiftInputFromWebActionExecute)
+            .Method(u"ToolsAddressInputFromWebActionExecute",
+                    &TOrvZelMainForm::ToolsAddressInputFromWebActionExecute)
             .Method(u"ConnectedActionUpdate", &TOrvZelMainForm::ConnectedActionUpdate)
             .Method(u"FileCompactDBActionExecute", &TOrvZelMainForm::FileCompactDBActionExecute)
             .Method(u"ViewContactsActionExecute", &TOrvZelMainForm::ViewContactsActionExecute)
@@ -292,8 +299,19 @@ void TOrvZelMainForm::OnVersionCheck(TStream* Stream)
 
 void TOrvZelMainForm::OpenDataFileImport(const WideString& FileName)
 {
-    WideShowMessageFmt(WideLoadResString(&SNoDataFileImport), {FileName});
+    // The import writes into the open database: without one it says so.
+    if (!DatabaseConnected()) {
+        WideShowMessageFmt(WideLoadResString(&SNoDatabaseForDataFile), {FileName});
+        return;
+    }
+    ShowInputFromFileForm(FileName);
 }
+
+void TOrvZelMainForm::ToolsAddressGiftInputFromFileExecute(TObject*) { ShowInputFromFileForm({}); }
+
+void TOrvZelMainForm::ToolsGiftInputFromWebActionExecute(TObject*) { ShowGiftInputFromWebForm(); }
+
+void TOrvZelMainForm::ToolsAddressInputFromWebActionExecute(TObject*) { ShowAddressInputFromWebForm(); }
 
 void TOrvZelMainForm::FormClose(TObject*, TCloseAction&)
 {

@@ -64,6 +64,9 @@ public:
     void FileSaveActionExecute(TObject*);
     void FileSaveActionUpdate(TObject*);
     void FileImportContactsActionExecute(TObject*);
+    void ToolsAddressGiftInputFromFileExecute(TObject*);
+    void ToolsGiftInputFromWebActionExecute(TObject*);
+    void ToolsAddressInputFromWebActionExecute(TObject*);
     void ConnectedActionUpdate(TObject*);
     // Takes an import back: deletes the contacts of IDs without asking for
     // each (the user's own contact is still refused by the table).

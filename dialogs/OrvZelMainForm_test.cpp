@@ -135,13 +135,15 @@ TEST_F(OrvZelMainFormTest, CommandsFollowTheDatabaseAndTheCaptionNamesIt)
     EXPECT_FALSE(RegistryFirstOpenDatabase());
     const auto Names = {u"FileOpenAction",    u"FileCompactDBAction", u"FileExitAction",     u"FileCloseAction",
                         u"ViewRefreshAction", u"ViewContactsAction",  u"ToolsOptionsAction", u"FileNewAction",
-                        u"FileSaveAction",    u"ToolsOrvSyncAction"};
+                        u"FileSaveAction",    u"ToolsOrvSyncAction",  u"ToolsAddressGiftInputFromFile",
+                        u"ToolsGiftInputFromWebAction", u"ToolsAddressInputFromWebAction"};
     const std::map<std::string, bool> Closed = {
         {"FileOpenAction", true},     {"FileCompactDBAction", true}, {"FileExitAction", true},
         {"FileCloseAction", false},   {"ViewRefreshAction", false},  {"ViewContactsAction", false},
         {"ToolsOptionsAction", false}, {"FileNewAction", false},      {"FileSaveAction", false},
         // No OrvSync lies beside the test program.
-        {"ToolsOrvSyncAction", false}};
+        {"ToolsOrvSyncAction", false}, {"ToolsAddressGiftInputFromFile", false},
+        {"ToolsGiftInputFromWebAction", false}, {"ToolsAddressInputFromWebAction", false}};
     EXPECT_EQ(Availability(Names), Closed);
     {
         // A new database begins with the user's own contact: it needs the contact editor.
@@ -155,6 +157,8 @@ TEST_F(OrvZelMainFormTest, CommandsFollowTheDatabaseAndTheCaptionNamesIt)
     EXPECT_TRUE(RegistryFirstOpenDatabase()) << "a database opened after the first activation counts";
     std::map<std::string, bool> Opened = Closed;
     Opened["FileCloseAction"] = Opened["ViewRefreshAction"] = Opened["ViewContactsAction"] = true;
+    Opened["ToolsAddressGiftInputFromFile"] = Opened["ToolsGiftInputFromWebAction"] = true;
+    Opened["ToolsAddressInputFromWebAction"] = true;
     EXPECT_EQ(Availability(Names), Opened);
     ZelData->DisplayContact->Edit();
     EXPECT_TRUE(Availability({u"FileSaveAction"})["FileSaveAction"]);

@@ -2,9 +2,11 @@
 // and OrvZel's signed-settings check creates its automation object, which
 // starts a server process of its own per client.
 #include "ComRegistry.h"
+#include "OrvClasses.h"
 #include "OrvCryptContainer.h"
 #include "OrvCryptTestFixture.h"
 #include "OrvCrypt_TLB.h"
+#include "OrvQueryIniSignature.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +120,26 @@ TEST_F(OrvCryptProgramTest, ExtractionRefusesWhatItShouldNotWriteAndWritesNothin
     std::filesystem::create_symlink(Folder.File("org.ini.orvcrypt"), Folder.File("link.txt"));
     EXPECT_THROW(App->EncryptFileAndSendEmail(Folder.WideFile("link.txt"), u"bob@example.org"), EOleSysError);
     EXPECT_THROW(App->EncryptFileAndSendEmail(Folder.WidePath(), u"bob@example.org"), EOleSysError);
+}
+
+TEST_F(OrvCryptProgramTest, SignedSettingsAreReadThroughTheSigningProgramAndTheirFolderGoes)
+{
+    TTempFolder Folder;
+    const WideString Container =
+        SignedSettings(Folder, "Acme.ini.orvcrypt", "Acme.ini", "[ORGANIZATION]\r\nName=Acme Mission\r\n");
+    TOrvMemoryStream Stream;
+    Stream.LoadFromFile(Container);
+    TOrvStringList Lines;
+    TestQueryIniSignature(u"http://acme.example/q/Acme.ini.ORVCRYPT?v=2", u"Acme Mission", &Stream, &Lines);
+    ASSERT_EQ(Lines.Count(), 2);
+    EXPECT_EQ(Lines.Strings(1), u"Name=Acme Mission");
+
+    // A signer the user distrusts is refused, and nothing is read.
+    CertStoreAdd(u"Disallowed", People().Ann.Certificate);
+    TOrvStringList Refused;
+    EXPECT_THROW(TestQueryIniSignature(u"http://acme.example/Acme.ini.orvcrypt", u"Acme", &Stream, &Refused),
+                 EOleSysError);
+    EXPECT_EQ(Refused.Count(), 0);
 }
 
 } // namespace

@@ -241,7 +241,11 @@ TEST_F(OrvZelProgram, AnErrorThatEndsTheStartSaysHowFarItCame)
 TEST_F(OrvZelProgram, ASecondInstanceHandsItsDataFileToTheRunningOne)
 {
     const std::string DataFile = FFolder.File("Gifts.orvzel");
-    const std::string Refusal = "can not import data files yet; \"" + DataFile + "\" was not imported.";
+    std::ofstream(DataFile) << "PEOPLE_ID,ACCT_NAME,DISPLAY_DATE,AMOUNT,DONATION_ID,DESIGNATION,MOTIVATION\n"
+                               "1001,\"Smith, John\",1/15/2024,50.00,D1,77,M1\n";
+    // The import asks before it makes the file's login; without a display the
+    // question is printed and answered Cancel, so nothing is written.
+    const std::string Refusal = "add the login \"Orv.Email.Import.77\"";
     const pid_t First = Start({FDatabase}, "first", "report");
     ASSERT_TRUE(WaitForOutput("first", "Contacts: open")) << Output("first");
 
@@ -254,9 +258,12 @@ TEST_F(OrvZelProgram, ASecondInstanceHandsItsDataFileToTheRunningOne)
 
     kill(First, SIGTERM);
     ExitCode(First);
-    // With no OrvZel running the program starts and takes the file itself.
+    // With no OrvZel running the program starts and takes the file itself;
+    // with no database open it says so and imports nothing.
     EXPECT_EQ(Run({"/sync:edata=" + DataFile}, "close"), 0);
-    EXPECT_NE(Output().find(Refusal), std::string::npos) << Output();
+    EXPECT_NE(Output().find("Please open an OrvZel database first; \"" + DataFile + "\" was not imported."),
+              std::string::npos)
+        << Output();
     EXPECT_NE(Output().find("Caption: OrvZel"), std::string::npos) << Output();
 }
 

@@ -1,0 +1,324 @@
+#include "InputFromWebForm.h"
+
+#include "AdoRecordset.h"
+#include "OrvBannerAdBrowser.h"
+#include "OrvComCtrls.h"
+#include "OrvCommonControls.h"
+#include "OrvExtCtrls.h"
+#include "OrvLoginProfileTable.h"
+#include "OrvMsgDialogs.h"
+#include "OrvQVUtils.h"
+#include "OrvStdCtrls.h"
+#include "OrvSysUtils.h"
+#include "OrvSystem.h"
+#include "OrvZelUtils.h"
+#include "SysUtils.h"
+#include "ZelConnection.h"
+
+ORV_RESOURCESTRING(InputFromWebForm, SNoItemsReceived, "No items received.");
+ORV_RESOURCESTRING(InputFromWebForm, SEnterPassword, "Please enter a password.");
+ORV_RESOURCESTRING(InputFromWebForm, SAccountNotSelected, "Internal Error: Account not selected.");
+ORV_RESOURCESTRING(InputFromWebForm, SNoOrganization, "Internal Error: No organization selected.");
+ORV_RESOURCESTRING(InputFromWebForm, SAccountBalance, "Account Balance:  ");
+
+namespace {
+
+// The stored organisations a download can use, by their settings name.
+struct TStoredOrg {
+    Integer ID = 0;
+    WideString QueryIniName;
+    WideString QueryIni;
+};
+
+std::vector<TStoredOrg> StoredOrgs(TOrvZelDatabase* Database)
+{
+    std::vector<TStoredOrg> orgs;
+    TAdoRecordset rows;
+    rows.Open(Database->CheckEngine(),
+              u"SELECT OrganizationID, QueryIniName, QueryIni FROM Organization ORDER BY QueryIniName", cmdText);
+    for (; !rows.Eof(); rows.MoveNext()) {
+        TStoredOrg org{rows.Value(0).AsInteger(), VarToWideStr(rows.Value(1)), VarToWideStr(rows.Value(2))};
+        // The data-file import's own organisations have no web site.
+        if (org.QueryIniName.empty() || org.QueryIniName == u"None" || org.QueryIniName.rfind(ImportLoginPrefix, 0) == 0)
+            continue;
+        orgs.push_back(org);
+    }
+    return orgs;
+}
+
+} // namespace
+
+TInputFromWebForm::TInputFromWebForm(TComponent* AOwner) : TOrvVynForm(AOwner)
+{
+    static const bool Registered = (RegisterOrvStdControlClasses(), RegisterOrvExtControlClasses(),
+                                    RegisterOrvCommonControlClasses(), RegisterOrvComCtrlClasses(), true);
+    (void)Registered;
+}
+
+TInputFromWebForm::~TInputFromWebForm() = default;
+
+const TClassInfo& TInputFromWebForm::StaticClassInfo()
+{
+    using F = TInputFromWebForm;
+    static const TClassInfo Info =
+        TClassInfoBuilder<F>(u"TInputFromWebForm", &TOrvVynForm::StaticClassInfo())
+            .Field(u"Image1", &F::Image1)
+            .Field(u"PageControl1", &F::PageControl1)
+            .Field(u"Tab_SetupAccount", &F::Tab_SetupAccount)
+            .Field(u"Tab_DateRange", &F::Tab_DateRange)
+            .Field(u"Tab_Downloading", &F::Tab_Downloading)
+            .Field(u"Tab_FinalSync", &F::Tab_FinalSync)
+            .Field(u"OrgBox", &F::OrgBox)
+            .Field(u"LoadOrgsButton", &F::LoadOrgsButton)
+            .Field(u"AccountIDTxt", &F::AccountIDTxt)
+            .Field(u"PwdTxt", &F::PwdTxt)
+            .Field(u"AccountHelpLbl", &F::AccountHelpLbl)
+            .Field(u"RetryBtn1", &F::RetryBtn1)
+            .Field(u"RetryBtn2", &F::RetryBtn2)
+            .Field(u"DownloadAllBtn", &F::DownloadAllBtn)
+            .Field(u"SetupPageNextBtn", &F::SetupPageNextBtn)
+            .Field(u"DownLoadBtn", &F::DownLoadBtn)
+            .Field(u"StatusLbl", &F::StatusLbl)
+            .Field(u"ProgressBar1", &F::ProgressBar1)
+            .Field(u"CancelDownloadBtn", &F::CancelDownloadBtn)
+            .Field(u"SyncBtn", &F::SyncBtn)
+            .Field(u"AcctBalancePanel", &F::AcctBalancePanel)
+            .Field(u"AccountBalanceLbl", &F::AccountBalanceLbl)
+            .Method(u"OrgBoxChange", &F::OrgBoxChange)
+            .Method(u"LoadOrgsButtonClick", &F::LoadOrgsButtonClick)
+            .Method(u"AccountIDTxtChange", &F::AccountIDTxtChange)
+            .Method(u"PwdTxtChange", &F::PwdTxtChange)
+            .Method(u"SetupPageNextBtnClick", &F::SetupPageNextBtnClick)
+            .Method(u"DatePrevBtnClick", &F::DatePrevBtnClick)
+            .Method(u"DownLoadBtnClick", &F::DownLoadBtnClick)
+            .Method(u"RetryBtnClick", &F::RetryBtnClick)
+            .Method(u"CancelDownloadBtnClick", &F::CancelDownloadBtnClick)
+            .Method(u"CancelBtnClick", &F::CancelBtnClick)
+            .Build();
+    return Info;
+}
+
+void TInputFromWebForm::InitWizard()
+{
+    AdBanner = new TOrvBannerAdBrowser(this);
+    AdBanner->SetParent(this);
+    AdBanner->SetBounds(6, 6, 468, 60);
+    ShowPage(Tab_SetupAccount);
+}
+
+void TInputFromWebForm::SetDatabase(TOrvZelDatabase* Database, const TGiftRecalculation& Recalculation,
+                                    const WideString& SiteUrl)
+{
+    FDatabase = Database;
+    FRecalculation = Recalculation;
+    FSiteUrl = SiteUrl;
+    FSession = std::make_unique<TWebDownloadSession>(Database, GetActionType(), GetLastDownloadFileName());
+    FillOrgBox();
+    if (OrgBox->Items()->Count() == 1) {
+        OrgBox->SetItemIndex(0);
+        OrgBoxChange(OrgBox);
+    }
+}
+
+void TInputFromWebForm::ShowPage(TOrvTabSheet* Page)
+{
+    PageControl1->SetActivePage(Page);
+    UpdateButtons();
+}
+
+void TInputFromWebForm::UpdateButtons()
+{
+    const bool login = !AccountIDTxt->Text().empty();
+    SetupPageNextBtn->SetEnabled(login);
+    bool retry = false;
+    if (FSession && login && !PwdTxt->Text().empty() && FSession->FindLoginProfile()) {
+        auto* profiles = ForceDatabaseTable<TOrvLoginProfileTable>(FDatabase, TOrvZelDatabase::tsLoginProfile);
+        retry = WideFileExists(LastDownloadFile(FDatabase->MdbFileName(), profiles->GetQID(), GetLastDownloadFileName()));
+    }
+    RetryBtn1->SetEnabled(retry);
+    RetryBtn2->SetEnabled(retry);
+}
+
+void TInputFromWebForm::FillOrgBox()
+{
+    OrgBox->Items()->Clear();
+    for (const TStoredOrg& org : StoredOrgs(FDatabase))
+        OrgBox->Items()->Add(org.QueryIniName);
+    for (const TOrvOrgListEntry& entry : FOrgList)
+        if (OrgBox->Items()->IndexOf(entry.Name) < 0)
+            OrgBox->Items()->Add(entry.Name);
+}
+
+void TInputFromWebForm::LoadOrgsButtonClick(TObject*)
+{
+    FOrgList = DownloadOrganizationList(FSiteUrl, this);
+    LoadOrgsButton->SetEnabled(false);
+    const WideString chosen = OrgBox->Text();
+    FillOrgBox();
+    OrgBox->SetItemIndex(OrgBox->Items()->IndexOf(chosen));
+}
+
+void TInputFromWebForm::OrgBoxChange(TObject*)
+{
+    const WideString name = OrgBox->Text();
+    WideString url;
+    Integer organizationID = 0;
+    for (const TOrvOrgListEntry& entry : FOrgList)
+        if (url.empty() && WideSameText(entry.Name, name))
+            url = entry.QueryIni;
+    for (const TStoredOrg& org : StoredOrgs(FDatabase))
+        if (WideSameText(org.QueryIniName, name)) {
+            organizationID = org.ID;
+            if (url.empty())
+                url = org.QueryIni;
+        }
+    AccountIDTxt->Items()->Clear();
+    AccountIDTxt->SetText({});
+    PwdTxt->SetText({});
+    AccountBalanceLbl->SetCaption({});
+    AccountHelpLbl->SetVisible(false);
+    AdBanner->NavigateBanner({}, {}, {});
+    const bool chosen = !name.empty() && !url.empty();
+    AccountIDTxt->SetEnabled(chosen);
+    PwdTxt->SetEnabled(chosen);
+    FSession->SetOrganization(chosen ? name : WideString(), chosen ? url : WideString());
+    if (chosen && organizationID != 0) {
+        TOrvStringList logins;
+        ForceDatabaseTable<TOrvLoginProfileTable>(FDatabase, TOrvZelDatabase::tsLoginProfile)
+            ->GetLoginsForOrg(organizationID, &logins, true);
+        for (int i = 0; i < logins.Count(); ++i)
+            AccountIDTxt->Items()->Add(logins.Strings(i));
+        if (logins.Count() > 0) {
+            AccountIDTxt->SetText(logins.Strings(0));
+            AccountIDTxtChange(AccountIDTxt);
+        }
+    }
+    UpdateButtons();
+}
+
+void TInputFromWebForm::AccountIDTxtChange(TObject*)
+{
+    if (!FSession)
+        return;
+    const WideString login = AccountIDTxt->Text();
+    if (login.empty())
+        PwdTxt->SetText({});
+    FSession->SetLogin(login, PwdTxt->Text());
+    if (FSession->FindLoginProfile()) {
+        PwdTxt->SetText(
+            ForceDatabaseTable<TOrvLoginProfileTable>(FDatabase, TOrvZelDatabase::tsLoginProfile)->GetQPassword());
+        FSession->SetLogin(login, PwdTxt->Text());
+    }
+    UpdateButtons();
+}
+
+void TInputFromWebForm::PwdTxtChange(TObject*)
+{
+    if (FSession)
+        FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
+    UpdateButtons();
+}
+
+void TInputFromWebForm::SetupPageNextBtnClick(TObject*)
+{
+    if (FSession->QueryIniUrl().empty())
+        throw EOrvInternalError(WideLoadResString(&SNoOrganization));
+    if (AccountIDTxt->Text().empty())
+        throw EOrvInternalError(WideLoadResString(&SAccountNotSelected));
+    if (PwdTxt->Text().empty())
+        throw EOrvGeneralError(WideLoadResString(&SEnterPassword));
+    FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
+    const TOrvQuerySettings& settings = FSession->LoadSettings(this);
+    // The balance answer is the site's word that login and password are right.
+    AccountBalanceLbl->SetCaption(WideLoadResString(&SAccountBalance) + FSession->FetchBalance(this));
+    FSession->VerifyLogin(this);
+    AdBanner->NavigateBanner(settings.Value(u"ORGANIZATION", u"BannerAdUrl-468x60"), {}, {});
+    const WideString help = settings.Value(u"ORGANIZATION", u"AccountHelpUrl");
+    AccountHelpLbl->SetHint(help);
+    AccountHelpLbl->SetVisible(!help.empty());
+    AssignDownloadTabDefaults();
+    CheckVersionsFromOrvQueryIni(settings.Ini.get());
+    ShowPage(Tab_DateRange);
+}
+
+bool TInputFromWebForm::MatchContactsDefault(TOrvDate AddressLastSync)
+{
+    if (AddressLastSync != 0)
+        return true;
+    TAdoRecordset rows;
+    rows.Open(FDatabase->CheckEngine(), u"SELECT COUNT(*) FROM Contact", cmdText);
+    return rows.Value(0).AsInteger() > 9;
+}
+
+void TInputFromWebForm::DatePrevBtnClick(TObject*) { ShowPage(Tab_SetupAccount); }
+
+void TInputFromWebForm::DownLoadBtnClick(TObject*)
+{
+    FCancelRequested = false;
+    ShowPage(Tab_Downloading);
+    bool received = false;
+    try {
+        received = FSession->Download(GetAdjustedFromDate(), GetAdjustedToDate(), this);
+    } catch (...) {
+        ShowPage(Tab_DateRange);
+        throw;
+    }
+    if (!received) {
+        ShowPage(Tab_DateRange);
+        WideShowMessage(WideLoadResString(&SNoItemsReceived));
+        return;
+    }
+    ProcessRawText();
+}
+
+void TInputFromWebForm::RetryBtnClick(TObject*)
+{
+    FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
+    FSession->VerifyLogin(this);
+    FSession->LoadSettings(this);
+    if (!FSession->LoadLastDownload())
+        return;
+    SavedAnswerLoaded();
+    ProcessRawText();
+}
+
+void TInputFromWebForm::RunBusy(const std::function<void()>& Step)
+{
+    FBusy = true;
+    try {
+        Step();
+    } catch (...) {
+        FBusy = false;
+        FCancelRequested = false;
+        ShowPage(Tab_DateRange);
+        throw;
+    }
+    FBusy = false;
+}
+
+void TInputFromWebForm::ProcessRawText()
+{
+    ShowPage(Tab_Downloading);
+    RunBusy([this] { FSession->CheckAnswer(); });
+    UpdateButtons();
+    GroomRawText();
+}
+
+void TInputFromWebForm::CancelDownloadBtnClick(TObject*) { FCancelRequested = true; }
+
+void TInputFromWebForm::CancelBtnClick(TObject*) { Close(); }
+
+bool TInputFromWebForm::CloseQuery()
+{
+    if (FBusy) {
+        FCancelRequested = true;
+        return false;
+    }
+    return TOrvVynForm::CloseQuery();
+}
+
+void TInputFromWebForm::DoClose(TCloseAction& Action)
+{
+    TOrvVynForm::DoClose(Action);
+    Action = caFree;
+}

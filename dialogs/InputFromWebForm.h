@@ -1,0 +1,116 @@
+// What the two web download wizards share: the organisation box and the
+// organisation list, the login and its password, the balance, the banner,
+// the download with its saved answer for "Retry Last Download", and the busy
+// and cancel flags of the processing. A wizard's form holds these controls
+// beside its own; the subclass supplies the request's dates and the
+// processing of an answer.
+//
+// Invariants:
+//  - While an answer is processed (busy), closing is refused and asks the
+//    matching to stop.
+//  - The window frees itself when closed.
+#pragma once
+
+#include "OrvDataFileImport.h"
+#include "OrvVynForms.h"
+#include "OrvWebDownload.h"
+
+#include <memory>
+
+class TOrvBannerAdBrowser;
+class TOrvButton;
+class TOrvComboBox;
+class TOrvEdit;
+class TOrvImage;
+class TOrvLabel;
+class TOrvPageControl;
+class TOrvPanel;
+class TOrvProgressBar;
+class TOrvTabSheet;
+
+class TInputFromWebForm : public TOrvVynForm {
+public:
+    explicit TInputFromWebForm(TComponent* AOwner);
+    ~TInputFromWebForm() override;
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+    static const TClassInfo& StaticClassInfo();
+
+    // The database, how contact figures are recalculated, and where the
+    // organisation list is fetched from; fills the organisation box.
+    void SetDatabase(TOrvZelDatabase* Database, const TGiftRecalculation& Recalculation, const WideString& SiteUrl);
+    TWebDownloadSession& Session() { return *FSession; }
+
+    void OrgBoxChange(TObject* Sender);
+    void LoadOrgsButtonClick(TObject* Sender);
+    void AccountIDTxtChange(TObject* Sender);
+    void PwdTxtChange(TObject* Sender);
+    void SetupPageNextBtnClick(TObject* Sender);
+    void DatePrevBtnClick(TObject* Sender);
+    void DownLoadBtnClick(TObject* Sender);
+    void RetryBtnClick(TObject* Sender);
+    void CancelDownloadBtnClick(TObject* Sender);
+    void CancelBtnClick(TObject* Sender);
+
+    TOrvImage* Image1 = nullptr;
+    TOrvPageControl* PageControl1 = nullptr;
+    TOrvTabSheet* Tab_SetupAccount = nullptr;
+    TOrvTabSheet* Tab_DateRange = nullptr;
+    TOrvTabSheet* Tab_Downloading = nullptr;
+    TOrvTabSheet* Tab_FinalSync = nullptr;
+    TOrvComboBox* OrgBox = nullptr;
+    TOrvButton* LoadOrgsButton = nullptr;
+    TOrvComboBox* AccountIDTxt = nullptr;
+    TOrvEdit* PwdTxt = nullptr;
+    TOrvLabel* AccountHelpLbl = nullptr;
+    TOrvButton* RetryBtn1 = nullptr;
+    TOrvButton* RetryBtn2 = nullptr;
+    TOrvButton* DownloadAllBtn = nullptr;
+    TOrvButton* SetupPageNextBtn = nullptr;
+    TOrvButton* DownLoadBtn = nullptr;
+    TOrvLabel* StatusLbl = nullptr;
+    TOrvProgressBar* ProgressBar1 = nullptr;
+    TOrvButton* CancelDownloadBtn = nullptr;
+    TOrvButton* SyncBtn = nullptr;
+    TOrvPanel* AcctBalancePanel = nullptr;
+    TOrvLabel* AccountBalanceLbl = nullptr;
+    // Made in code: the page's engine is not streamed.
+    TOrvBannerAdBrowser* AdBanner = nullptr;
+
+protected:
+    bool CloseQuery() override;
+    void DoClose(TCloseAction& Action) override;
+
+    // Called by the subclass's constructor once its form is loaded.
+    void InitWizard();
+    virtual WideString GetActionType() const = 0;
+    virtual WideString GetLastDownloadFileName() const = 0;
+    // The date page's values for the verified login's profile.
+    virtual void AssignDownloadTabDefaults() = 0;
+    virtual TDateTime GetAdjustedFromDate() const = 0;
+    virtual TDateTime GetAdjustedToDate() const = 0;
+    // A saved answer was read back: the subclass takes its dates.
+    virtual void SavedAnswerLoaded() {}
+    // The subclass's matching of the checked answer.
+    virtual void GroomRawText() = 0;
+
+    void ShowPage(TOrvTabSheet* Page);
+    void UpdateButtons();
+    // Checks the answer and runs GroomRawText with the busy flag; an error
+    // returns to the date page and passes on.
+    void ProcessRawText();
+    // Runs Step with the busy flag; an error returns to the date page.
+    void RunBusy(const std::function<void()>& Step);
+    bool MatchContactsDefault(TOrvDate AddressLastSync);
+
+    TOrvZelDatabase* FDatabase = nullptr;
+    TGiftRecalculation FRecalculation;
+    std::unique_ptr<TWebDownloadSession> FSession;
+    bool FBusy = false;
+    bool FCancelRequested = false;
+
+private:
+    void FillOrgBox();
+
+    WideString FSiteUrl;
+    std::vector<TOrvOrgListEntry> FOrgList;
+};

@@ -1,0 +1,119 @@
+#include "WebReviewControls.h"
+
+#include "Format.h"
+#include "Forms.h"
+#include "OrvComCtrls.h"
+#include "OrvListViews.h"
+#include "OrvStdCtrls.h"
+#include "OrvSystem.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+ORV_RESOURCESTRING(WebReviewControls, SAddGifts, "Add %d gifts to OrvZel.");
+ORV_RESOURCESTRING(WebReviewControls, SDeleteGifts, "Delete %d gifts from OrvZel.");
+
+void TLabelMatchFeedback::ShowStatus(const WideString& Text)
+{
+    FStatus->SetCaption(Text);
+    FStatus->Update();
+}
+
+void TLabelMatchFeedback::ShowProgress(int Position, int Max)
+{
+    FProgress->SetVisible(Max > 0);
+    if (Max > 0) {
+        FProgress->SetMax(Max);
+        FProgress->SetPosition(Position);
+    }
+}
+
+bool TLabelMatchFeedback::CancelRequested()
+{
+    Application()->ProcessMessages();
+    return FCancelRequested || Application()->Terminated();
+}
+
+TOrvListView* MakeReviewListView(TWinControl* Parent, std::initializer_list<const char16_t*> Columns, int BottomMargin)
+{
+    auto* view = new TOrvListView(Parent);
+    view->SetParent(Parent);
+    // The page has no size of its own before it is first shown: the view
+    // takes its size from the page control.
+    const TWinControl* pages = Parent->Parent() != nullptr ? Parent->Parent() : Parent;
+    view->SetBounds(8, 28, pages->Width() - 28, pages->Height() - 64 - BottomMargin);
+    view->SetViewStyle(vsReport);
+    view->SetCheckboxes(true);
+    view->SetRowSelect(true);
+    view->SetReadOnly(true);
+    view->SetHideSelection(false);
+    for (const char16_t* caption : Columns) {
+        TOrvListColumn* column = view->Columns()->Add();
+        column->SetCaption(caption);
+        column->SetWidth(Columns.size() == 1 ? 400 : 140);
+    }
+    return view;
+}
+
+void FillReviewListView(TOrvListView* View, const TWebReviewList& Lines)
+{
+    View->Items()->BeginUpdate();
+    View->Items()->Clear();
+    for (std::size_t i = 0; i < Lines.size(); ++i) {
+        TOrvListItem* item = View->Items()->Add();
+        item->SetCaption(Lines[i].Caption);
+        if (!Lines[i].DateText.empty() || !Lines[i].AmountText.empty()) {
+            item->SubItems()->Add(Lines[i].DateText);
+            item->SubItems()->Add(Lines[i].AmountText);
+        }
+        item->SetChecked(Lines[i].Checked);
+        item->SetData(reinterpret_cast<void*>(static_cast<std::intptr_t>(i)));
+    }
+    View->Items()->EndUpdate();
+}
+
+void TakeReviewChecks(TOrvListView* View, TWebReviewList& Lines)
+{
+    for (int i = 0; i < View->Items()->Count(); ++i) {
+        TOrvListItem* item = View->Items()->Item(i);
+        const auto index = static_cast<std::size_t>(reinterpret_cast<std::intptr_t>(item->Data()));
+        if (index < Lines.size())
+            Lines[index].Checked = item->Checked();
+    }
+}
+
+int ReviewItemCount(TOrvListView* View) { return View->Items()->Count(); }
+
+WideString ReviewItemCaption(TOrvListView* View, int Index) { return View->Items()->Item(Index)->Caption(); }
+
+int CountChecked(const TWebReviewList& Lines)
+{
+    return static_cast<int>(std::count_if(Lines.begin(), Lines.end(), [](const TWebReviewItem& line) { return line.Checked; }));
+}
+
+void FillGiftReview(const TGiftReviewControls& Controls, const TWebReviewList& Adds, const TWebReviewList& Deletes,
+                    const std::vector<WideString>& PeopleNotFound, const WideString& Note)
+{
+    Controls.NoteLbl->SetCaption(Note);
+    FillReviewListView(Controls.AddList, Adds);
+    FillReviewListView(Controls.DeleteList, Deletes);
+    Controls.PeopleNotFound->Items()->Clear();
+    for (const WideString& name : PeopleNotFound)
+        Controls.PeopleNotFound->Items()->Add(name);
+}
+
+void ShowGiftReviewSummary(const TGiftReviewControls& Controls, TWebReviewList& Adds, TWebReviewList& Deletes)
+{
+    TakeReviewChecks(Controls.AddList, Adds);
+    TakeReviewChecks(Controls.DeleteList, Deletes);
+    const bool notFound = Controls.PeopleNotFound->Items()->Count() > 0;
+    Controls.PeopleNotFoundLbl->SetVisible(notFound);
+    Controls.PeopleNotFound->SetVisible(notFound);
+    const int adds = CountChecked(Adds);
+    const int deletes = CountChecked(Deletes);
+    Controls.AddReviewLbl->SetCaption(Format(WideLoadResString(&SAddGifts), {adds}));
+    Controls.AddReviewLbl->SetVisible(adds > 0);
+    Controls.DelReviewLbl->SetCaption(Format(WideLoadResString(&SDeleteGifts), {deletes}));
+    Controls.DelReviewLbl->SetVisible(deletes > 0);
+}
