@@ -1,5 +1,6 @@
 #include "SelectCategoriesFrm.h"
 
+#include "FormTestSupport.h"
 #include "OpenForms.h"
 #include "QueuedCalls.h"
 
@@ -81,6 +82,7 @@ TEST_F(SelectCategoriesTest, EveryBoxChangeIsReportedAndCheckAllReportsOnce)
 
     ClickBox(&form, 1);
     EXPECT_EQ(reports, 1);
+    ShowAndSaveTestArtifact(form, "select-categories");
     form.GetChecked(&checked);
     EXPECT_EQ(Texts(&checked), (std::vector<WideString>{u"Church"}));
 

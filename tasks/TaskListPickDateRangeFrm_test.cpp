@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DateTimePickers.h"
+#include "FormTestSupport.h"
 #include "Forms.h"
 #include "OpenForms.h"
 #include "QueuedCalls.h"
@@ -88,6 +89,9 @@ TEST(PickDateRangePlacement, AFormWithoutRoomAboveTheControlGoesToTheTopOfTheScr
     PlaceFormAboveControl(&form, control);
     EXPECT_EQ(form.Top(), 0);
     EXPECT_EQ(form.Left(), control->ClientToScreen(TPoint{0, 0}).X);
+    form.MonthCalendar1->SetDate(45430);
+    form.MonthCalendar1->SetEndDate(45434);
+    ShowAndSaveTestArtifact(form, "pick-date-range");
 }
 
 TEST(RangeCalendar, TheRangeSurvivesTheNativeCalendarAndNeverEndsBeforeItStarts)
