@@ -1,6 +1,7 @@
 #include "TaskLink.h"
 
 #include "AdoRecordset.h"
+#include "ContactDetailListWithTaskType.h"
 #include "Controls.h"
 #include "IntegerText.h"
 #include "ZelConnection.h"
@@ -189,4 +190,13 @@ void SyncMtgList(TOrvZelConnection* Connection, TApptItemList& List, TOrvDate Fi
     for (int i = List.Count() - 1; i >= 0; --i)
         if (!List.GetItem(i)->Seen)
             List.Delete(i);
+}
+
+int CompareTaskRows(const TTaskInfo& A, const WideString& CaptionA, const TTaskInfo& B, const WideString& CaptionB)
+{
+    const double a = ListSortMoment(A.WhenDate, A.WhenTime);
+    const double b = ListSortMoment(B.WhenDate, B.WhenTime);
+    if (a != b)
+        return a < b ? -1 : 1;
+    return CompareTypeThenCaption(A.TaskTypeStr, CaptionA, B.TaskTypeStr, CaptionB);
 }

@@ -99,3 +99,7 @@ void MakeTaskList(TOrvZelConnection* Connection, TTaskItemList& List, const Wide
 // Brings List to the appointment occurrences of the days FirstDate to
 // FirstDate + NumDays - 1.
 void SyncMtgList(TOrvZelConnection* Connection, TApptItemList& List, TOrvDate FirstDate, int NumDays);
+
+// The task list's order: the earlier moment first (ListSortMoment), ties by
+// type and caption. <0, 0, >0.
+int CompareTaskRows(const TTaskInfo& A, const WideString& CaptionA, const TTaskInfo& B, const WideString& CaptionB);

@@ -1,5 +1,6 @@
 #include "TaskLink.h"
 
+#include "Clock.h"
 #include "Controls.h"
 #include "TaskTestDatabase.h"
 
@@ -44,6 +45,47 @@ TEST(TaskSqlTest, TheConditionJoinsBothPartsOrStandsAlone)
         const WideString tail = u"    ON Task.AppealID = Appeal.AppealID" + WideString(c.Where ? c.Where : u"");
         EXPECT_EQ(sql.substr(sql.size() - tail.size()), tail);
         EXPECT_EQ(sql.find(u"Where") != WideString::npos, c.Where != nullptr);
+    }
+}
+
+TEST(TaskOrderTest, ARowWithoutATimeSortsAsDueNowAndTiesGoByTypeThenCaption)
+{
+    const TOrvDate d = SafeEncodeDate(2024, 5, 20);
+    const double hour = 1.0 / 24;
+    const struct {
+        double ClockHour;
+        TOrvDate DateA;
+        double TimeA;
+        const char16_t* TypeA;
+        const char16_t* CaptionA;
+        TOrvDate DateB;
+        double TimeB;
+        const char16_t* TypeB;
+        const char16_t* CaptionB;
+        int Sign;
+    } cases[] = {
+        {10, d, 9 * hour, u"Call", u"Ann", d, -1, u"Call", u"Ann", -1},
+        {8, d, 9 * hour, u"Call", u"Ann", d, -1, u"Call", u"Ann", 1},
+        // Exactly midnight is no time at all.
+        {10, d, 0, u"Call", u"Ann", d, 9 * hour, u"Call", u"Ann", 1},
+        {10, d - 1, -1, u"Visit", u"Zed", d, 9 * hour, u"Call", u"Ann", -1},
+        {10, d, -1, u"call", u"Zed", d, -1, u"Letter", u"Ann", -1},
+        {10, d, -1, u"Call", u"adams", d, -1, u"CALL", u"Baker", -1},
+        {10, d, -1, u"Call", u"Ann", d, -1, u"call", u"ann", 0},
+    };
+    for (const auto& c : cases) {
+        TFixedClock clock(d + c.ClockHour * hour);
+        TTaskInfo a, b;
+        a.WhenDate = c.DateA;
+        a.WhenTime = c.TimeA;
+        a.TaskTypeStr = c.TypeA;
+        b.WhenDate = c.DateB;
+        b.WhenTime = c.TimeB;
+        b.TaskTypeStr = c.TypeB;
+        const int sign = CompareTaskRows(a, c.CaptionA, b, c.CaptionB);
+        EXPECT_EQ((sign > 0) - (sign < 0), c.Sign) << c.ClockHour << " " << c.TimeA << " " << c.TimeB;
+        const int back = CompareTaskRows(b, c.CaptionB, a, c.CaptionA);
+        EXPECT_EQ((back > 0) - (back < 0), -c.Sign);
     }
 }
 

@@ -10,11 +10,14 @@
 #include "OrvListViews.h"
 #include "OrvStdCtrls.h"
 #include "ReconcileGrid.h"
+#include "SelectCategoriesFrm.h"
 #include "SyncProgBarMgr.h"
+#include "SysUtils.h"
 #include "WinUser.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 
 namespace {
 
@@ -23,6 +26,23 @@ enum TWizardPage { wpAnalyze = 0, wpImport = 1, wpExport = 2, wpReconcile = 3, w
 void* IndexAsData(int Index)
 {
     return reinterpret_cast<void*>(static_cast<std::intptr_t>(Index));
+}
+
+// The categories of an entry's comma list, each without its spaces.
+std::vector<WideString> SplitCategories(const WideString& CommaList)
+{
+    std::vector<WideString> categories;
+    size_t start = 0;
+    while (start <= CommaList.size()) {
+        size_t end = CommaList.find(u',', start);
+        if (end == WideString::npos)
+            end = CommaList.size();
+        const WideString category = Trim(WideStringView(CommaList).substr(start, end - start));
+        if (!category.empty())
+            categories.push_back(category);
+        start = end + 1;
+    }
+    return categories;
 }
 
 int DataAsIndex(void* Data)
@@ -109,6 +129,7 @@ const TClassInfo& TEasyOutlookSyncForm::StaticClassInfo()
             .Method(u"CancelBtnClick", &T::CancelBtnClick)
             .Method(u"ImportAllBtnClick", &T::ImportAllBtnClick)
             .Method(u"ImportNoneBtnClick", &T::ImportNoneBtnClick)
+            .Method(u"CategoriesBtnClick", &T::CategoriesBtnClick)
             .Method(u"ImportNextBtnClick", &T::ImportNextBtnClick)
             .Method(u"ExportAllBtnClick", &T::ExportAllBtnClick)
             .Method(u"ExportNoneBtnClick", &T::ExportNoneBtnClick)
@@ -241,6 +262,33 @@ int TEasyOutlookSyncForm::CheckedCount(TOrvListView* View) const
 
 void TEasyOutlookSyncForm::ImportAllBtnClick(TObject*) { CheckAll(ImportView, true); }
 void TEasyOutlookSyncForm::ImportNoneBtnClick(TObject*) { CheckAll(ImportView, false); }
+void TEasyOutlookSyncForm::CategoriesBtnClick(TObject*)
+{
+    std::set<WideString> distinct;
+    for (int I = 0; I < ImportView->Items()->Count(); ++I)
+        for (const WideString& Category : SplitCategories(ImportCategoriesOf(I)))
+            distinct.insert(Category);
+    TOrvStringList Categories;
+    for (const WideString& Category : distinct)
+        Categories.Add(Category);
+    if (!SelectCategories(&Categories))
+        return;
+    std::set<WideString> picked;
+    for (int I = 0; I < Categories.Count(); ++I)
+        picked.insert(Categories.Strings(I));
+    // Entries already checked stay checked: the pick only adds.
+    for (int I = 0; I < ImportView->Items()->Count(); ++I)
+        for (const WideString& Category : SplitCategories(ImportCategoriesOf(I)))
+            if (picked.count(Category) != 0)
+                ImportView->Items()->Item(I)->SetChecked(true);
+}
+
+WideString TEasyOutlookSyncForm::ImportCategoriesOf(int Index) const
+{
+    TOrvStrings* SubItems = ImportView->Items()->Item(Index)->SubItems();
+    return SubItems->Count() > 0 ? SubItems->Strings(0) : WideString();
+}
+
 void TEasyOutlookSyncForm::ExportAllBtnClick(TObject*) { CheckAll(ExportView, true); }
 void TEasyOutlookSyncForm::ExportNoneBtnClick(TObject*) { CheckAll(ExportView, false); }
 

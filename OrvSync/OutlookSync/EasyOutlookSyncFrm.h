@@ -46,6 +46,9 @@ public:
     void CancelBtnClick(TObject* Sender);
     void ImportAllBtnClick(TObject* Sender);
     void ImportNoneBtnClick(TObject* Sender);
+    // Lets the user pick among the import entries' categories and checks
+    // every entry that has one of them.
+    void CategoriesBtnClick(TObject* Sender);
     void ImportNextBtnClick(TObject* Sender);
     void ExportAllBtnClick(TObject* Sender);
     void ExportNoneBtnClick(TObject* Sender);
@@ -98,6 +101,8 @@ private:
     void SetShownActions(TSyncAction Action);
     void PrepareSummary();
     int CheckedCount(TOrvListView* View) const;
+    // The comma list of categories of the import entry at Index.
+    WideString ImportCategoriesOf(int Index) const;
 
     std::unique_ptr<TEasyOutlookSync> FEngine;
     std::function<void()> FReleaseSession;

@@ -2,9 +2,12 @@
 
 #include "Clock.h"
 #include "FormTestSupport.h"
+#include "OpenForms.h"
 #include "OrvStdCtrls.h"
 #include "OutlookSyncFixture.h"
+#include "QueuedCalls.h"
 #include "ReconcileGrid.h"
+#include "SelectCategoriesFrm.h"
 #include "WizardViewAccess.h"
 #include "WinUser.h"
 
@@ -87,6 +90,43 @@ TEST_F(EasyOutlookSyncWizard, OnlyCheckedItemsAreCreatedAndTheSummarySaysSo)
     EXPECT_TRUE(GoToLastName(u"Jones"));
     EXPECT_FALSE(GoToLastName(u"Brown"));
     EXPECT_EQ(FReleased, 1);
+}
+
+TEST_F(EasyOutlookSyncWizard, CategoriesChecksTheImportEntriesWithAPickedCategory)
+{
+    WriteCard("jones.vcf", "N:Jones;Carol;;;\r\nCATEGORIES:Church,Friends\r\n");
+    WriteCard("green.vcf", "N:Green;Eve;;;\r\nCATEGORIES:Work,Church\r\n");
+    WriteCard("brown.vcf", "N:Brown;Dan;;;\r\n");
+    TEasyOutlookSyncForm* Wizard = OpenWizard();
+    EXPECT_TRUE(Wizard->CategoriesBtn->Visible());
+    Wizard->ImportNoneBtnClick(Wizard);
+    CheckViewRow(Wizard->ImportView, u"Brown, Dan");
+
+    std::vector<WideString> offered;
+    QueueCall([&] {
+        auto* form = FindOpenForm<TSelectCategoriesForm>();
+        ASSERT_NE(form, nullptr);
+        TOrvStrings* items = form->CheckListBox1->Items();
+        for (int i = 0; i < items->Count(); ++i)
+            offered.push_back(items->Strings(i));
+        form->CheckListBox1->SetChecked(items->IndexOf(u"Friends"), true);
+        form->OKBtn->Click();
+    });
+    Wizard->CategoriesBtn->Click();
+    EXPECT_EQ(offered, (std::vector<WideString>{u"Church", u"Friends", u"Work"}));
+    EXPECT_TRUE(ViewRowChecked(Wizard->ImportView, u"Jones, Carol"));
+    EXPECT_FALSE(ViewRowChecked(Wizard->ImportView, u"Green, Eve"));
+    EXPECT_TRUE(ViewRowChecked(Wizard->ImportView, u"Brown, Dan"));
+
+    QueueCall([] {
+        auto* form = FindOpenForm<TSelectCategoriesForm>();
+        ASSERT_NE(form, nullptr);
+        form->CheckListBox1->SetChecked(0, true);
+        form->CancelBtn->Click();
+    });
+    Wizard->CategoriesBtn->Click();
+    EXPECT_FALSE(ViewRowChecked(Wizard->ImportView, u"Green, Eve"));
+    delete Wizard;
 }
 
 TEST_F(EasyOutlookSyncWizard, AnImportOnlyRunGoesStraightToTheSummaryAndDoesNothingUnchecked)

@@ -12,4 +12,6 @@ int ViewRowCount(TOrvListView* View);
 WideString ViewRowCaption(TOrvListView* View, int Row);
 WideString ViewRowSubItem(TOrvListView* View, int Row);
 void CheckViewRow(TOrvListView* View, const WideString& Caption);
+// Whether the row captioned Caption is checked; false when there is none.
+bool ViewRowChecked(TOrvListView* View, const WideString& Caption);
 int ActivePageOf(TOrvPageControl* Notebook);

@@ -18,4 +18,12 @@ void CheckViewRow(TOrvListView* View, const WideString& Caption)
             View->Items()->Item(I)->SetChecked(true);
 }
 
+bool ViewRowChecked(TOrvListView* View, const WideString& Caption)
+{
+    for (int I = 0; I < View->Items()->Count(); ++I)
+        if (View->Items()->Item(I)->Caption() == Caption)
+            return View->Items()->Item(I)->Checked();
+    return false;
+}
+
 int ActivePageOf(TOrvPageControl* Notebook) { return Notebook->ActivePageIndex(); }

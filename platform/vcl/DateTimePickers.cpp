@@ -161,7 +161,7 @@ void TDateTimePicker::Change()
 
 // ---- month calendar -------------------------------------------------------------------
 
-TMonthCalendar::TMonthCalendar(TComponent* AOwner) : TWinControl(AOwner), FDate(::Date())
+TMonthCalendar::TMonthCalendar(TComponent* AOwner) : TWinControl(AOwner), FDate(::Date()), FEndDate(FDate)
 {
     SetBounds(Left(), Top(), 225, 160);
     SetTabStop(true);
@@ -172,6 +172,9 @@ const TClassInfo& TMonthCalendar::StaticClassInfo()
     static const TClassInfo Info =
         TClassInfoBuilder<TMonthCalendar>(u"TMonthCalendar", &TWinControl::StaticClassInfo())
             .Property(u"Date", TypeInfoDouble(), &TMonthCalendar::Date, &TMonthCalendar::SetDate)
+            .Property(u"EndDate", TypeInfoDouble(), &TMonthCalendar::EndDate, &TMonthCalendar::SetEndDate)
+            .Property(u"MultiSelect", TypeInfoBoolean(), &TMonthCalendar::MultiSelect,
+                      &TMonthCalendar::SetMultiSelect)
             .Event(u"OnGetMonthInfo", &TMonthCalendar::OnGetMonthInfo)
             .Build();
     return Info;
@@ -180,8 +183,45 @@ const TClassInfo& TMonthCalendar::StaticClassInfo()
 void TMonthCalendar::SetDate(double Value)
 {
     FDate = std::trunc(Value);
-    if (HandleAllocated())
+    if (!FMultiSelect || FEndDate < FDate)
+        FEndDate = FDate;
+    SendSelection();
+}
+
+void TMonthCalendar::SetEndDate(double Value)
+{
+    FEndDate = std::trunc(Value);
+    if (!FMultiSelect || FDate > FEndDate)
+        FDate = FEndDate;
+    SendSelection();
+}
+
+void TMonthCalendar::SetMultiSelect(bool Value)
+{
+    if (FMultiSelect == Value)
+        return;
+    FMultiSelect = Value;
+    FEndDate = FDate;
+    RecreateWnd();
+}
+
+void TMonthCalendar::SendSelection()
+{
+    if (!HandleAllocated())
+        return;
+    if (FMultiSelect) {
+        const double Range[2] = {FDate, FEndDate};
+        SendMessageW(Handle(), MCM_SETSELRANGE, 0, reinterpret_cast<LPARAM>(Range));
+    } else {
         SendMessageW(Handle(), MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&FDate));
+    }
+}
+
+void TMonthCalendar::CreateParams(TCreateParams& Params)
+{
+    TWinControl::CreateParams(Params);
+    if (FMultiSelect)
+        Params.Style |= MCS_MULTISELECT;
 }
 
 void TMonthCalendar::CreateWindowHandle(const TCreateParams& Params)
@@ -192,7 +232,7 @@ void TMonthCalendar::CreateWindowHandle(const TCreateParams& Params)
 void TMonthCalendar::CreateWnd()
 {
     TWinControl::CreateWnd();
-    SendMessageW(Handle(), MCM_SETCURSEL, 0, reinterpret_cast<LPARAM>(&FDate));
+    SendSelection();
     UpdateBoldDays();
 }
 
@@ -236,7 +276,15 @@ void TMonthCalendar::Dispatch(TMessage& Message)
             return;
         }
         if (Header->code == MCN_SELCHANGE) {
-            SendMessageW(Handle(), MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&FDate));
+            if (FMultiSelect) {
+                double Range[2] = {FDate, FEndDate};
+                SendMessageW(Handle(), MCM_GETSELRANGE, 0, reinterpret_cast<LPARAM>(Range));
+                FDate = Range[0];
+                FEndDate = Range[1];
+            } else {
+                SendMessageW(Handle(), MCM_GETCURSEL, 0, reinterpret_cast<LPARAM>(&FDate));
+                FEndDate = FDate;
+            }
             Click();
             return;
         }

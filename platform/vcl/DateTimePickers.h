@@ -41,6 +41,13 @@ struct NMDATETIMECHANGE {
 // MCM_SETDAYSTATE(Count, const TMonthDayState*): the bold days of Count
 // months from the first one shown; MCM_GETMONTHRANGE(GMR_DAYSTATE,
 // TDateTime[2]): the first and last day of the months shown; answers their count.
+// A calendar of style MCS_MULTISELECT selects a range of days: a click
+// starts it, a shift-click or shift with the arrow keys extends it.
+// MCM_GETSELRANGE(0, TDateTime[2]), MCM_SETSELRANGE(0, const TDateTime[2]):
+// its first and last day.
+inline constexpr DWORD MCS_MULTISELECT = 0x0002;
+inline constexpr Cardinal MCM_GETSELRANGE = 0x1005;
+inline constexpr Cardinal MCM_SETSELRANGE = 0x1006;
 inline constexpr Cardinal MCM_GETCURSEL = 0x1001;
 inline constexpr Cardinal MCM_SETCURSEL = 0x1002;
 inline constexpr Cardinal MCM_SETDAYSTATE = 0x1008;
@@ -106,9 +113,15 @@ public:
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();
 
-    // Whole days: the time part is cut off.
+    // Whole days: the time part is cut off. With MultiSelect, Date is the
+    // first day of the range and EndDate its last; without, they are one day.
     double Date() const { return FDate; }
     void SetDate(double Value);
+    double EndDate() const { return FEndDate; }
+    // Moves Date back when the range would end before it starts.
+    void SetEndDate(double Value);
+    bool MultiSelect() const { return FMultiSelect; }
+    void SetMultiSelect(bool Value);
     // Marks days bold: asked for the months shown (first day of the first
     // month, count), it sets bit d-1 of a month's state for bold day d.
     using TGetMonthInfoEvent = std::function<void(TObject* Sender, double FirstOfMonth, TMonthDayState& State)>;
@@ -117,13 +130,18 @@ public:
     void UpdateBoldDays();
 
 protected:
+    void CreateParams(TCreateParams& Params) override;
     void CreateWindowHandle(const TCreateParams& Params) override;
     void CreateWnd() override;
     bool NativePaint() const override { return true; }
     void Dispatch(TMessage& Message) override;
 
 private:
+    void SendSelection();
+
     double FDate = 0;
+    double FEndDate = 0;
+    bool FMultiSelect = false;
 };
 
 void RegisterDateTimePickerClasses();

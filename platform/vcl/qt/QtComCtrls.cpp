@@ -8,10 +8,12 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
+#include <QInputEvent>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QTextCharFormat>
 
+#include <algorithm>
 #include <cmath>
 
 QWidget* QtCreateProgressBar(QWidget* Parent)
@@ -105,29 +107,33 @@ public:
 
 class TQtMonthCalendar final : public QCalendarWidget {
 public:
-    explicit TQtMonthCalendar(QWidget* Parent) : QCalendarWidget(Parent)
+    TQtMonthCalendar(QWidget* Parent, bool MultiSelect) : QCalendarWidget(Parent), Multi(MultiSelect)
     {
         setGridVisible(false);
+        First = Last = Anchor = selectedDate();
         QObject::connect(this, &QCalendarWidget::currentPageChanged, [this] { AskBoldDays(); });
         QObject::connect(this, &QCalendarWidget::selectionChanged, [this] {
+            if (Multi)
+                Select(selectedDate(), Extending);
             NMHDR Header;
             Header.hwndFrom = reinterpret_cast<HWND>(static_cast<QWidget*>(this));
             Header.code = MCN_SELCHANGE;
             SendNotify(Header);
         });
+        // Whether the selection the user is making extends the range: the
+        // shift key of the click or key press that makes it.
+        if (Multi)
+            for (QWidget* Part : findChildren<QWidget*>())
+                Part->installEventFilter(this);
     }
 
     QDate FirstShown() const { return QDate(yearShown(), monthShown(), 1); }
 
     void SetBoldDays(const TMonthDayState* States)
     {
-        setDateTextFormat(QDate(), QTextCharFormat());
-        const QDate First = FirstShown();
-        QTextCharFormat Bold;
-        Bold.setFontWeight(QFont::Bold);
-        for (int Day = 1; Day <= First.daysInMonth(); ++Day)
-            if (States[0] & (1u << (Day - 1)))
-                setDateTextFormat(First.addDays(Day - 1), Bold);
+        BoldMonth = FirstShown();
+        BoldDays = States[0];
+        ApplyFormats();
     }
 
     // The native calendar asks its control for the bold days of a new month.
@@ -143,6 +149,62 @@ public:
         SendNotify(Request.nmhdr);
         SetBoldDays(&State);
     }
+
+    void SetRange(QDate From, QDate To)
+    {
+        Anchor = First = std::min(From, To);
+        Last = std::max(From, To);
+        setSelectedDate(First);
+        ApplyFormats();
+    }
+
+    const bool Multi;
+    QDate First;
+    QDate Last;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::KeyPress)
+            Extending = (static_cast<QInputEvent*>(Event)->modifiers() & Qt::ShiftModifier) != 0;
+        return QCalendarWidget::eventFilter(Watched, Event);
+    }
+
+private:
+    void Select(QDate Day, bool Extend)
+    {
+        if (!Extend)
+            Anchor = Day;
+        First = std::min(Anchor, Day);
+        Last = std::max(Anchor, Day);
+        ApplyFormats();
+    }
+
+    // The bold days of the month shown, and the range in the selection's colours.
+    void ApplyFormats()
+    {
+        setDateTextFormat(QDate(), QTextCharFormat());
+        if (BoldMonth.isValid()) {
+            QTextCharFormat Bold;
+            Bold.setFontWeight(QFont::Bold);
+            for (int Day = 1; Day <= BoldMonth.daysInMonth(); ++Day)
+                if (BoldDays & (1u << (Day - 1)))
+                    setDateTextFormat(BoldMonth.addDays(Day - 1), Bold);
+        }
+        if (!Multi || First == Last)
+            return;
+        for (QDate Day = First; Day <= Last; Day = Day.addDays(1)) {
+            QTextCharFormat Format = dateTextFormat(Day);
+            Format.setBackground(palette().highlight());
+            Format.setForeground(palette().highlightedText());
+            setDateTextFormat(Day, Format);
+        }
+    }
+
+    QDate Anchor;
+    bool Extending = false;
+    QDate BoldMonth;
+    TMonthDayState BoldDays = 0;
 };
 
 } // namespace
@@ -153,7 +215,7 @@ QWidget* QtCreateDateControl(const TCreateParams& Params, WideStringView NativeC
         return new TQtDatePicker(Parent, (Params.Style & DTS_SHOWNONE) != 0,
                                  (Params.Style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT);
     if (NativeClass == NativeMonthCal)
-        return new TQtMonthCalendar(Parent);
+        return new TQtMonthCalendar(Parent, (Params.Style & MCS_MULTISELECT) != 0);
     return nullptr;
 }
 
@@ -199,6 +261,25 @@ bool QtDateControlMessage(QWidget* Widget, TMessage& Message)
             Calendar->setSelectedDate(ToQDateTime(*reinterpret_cast<const double*>(Message.LParam)).date());
             Message.Result = 1;
             return true;
+        case MCM_GETSELRANGE: {
+            auto* Range = reinterpret_cast<double*>(Message.LParam);
+            const QDate From = Calendar->Multi ? Calendar->First : Calendar->selectedDate();
+            const QDate To = Calendar->Multi ? Calendar->Last : Calendar->selectedDate();
+            Range[0] = FromQDateTime(QDateTime(From, QTime(0, 0)));
+            Range[1] = FromQDateTime(QDateTime(To, QTime(0, 0)));
+            Message.Result = Calendar->Multi ? 1 : 0;
+            return true;
+        }
+        case MCM_SETSELRANGE: {
+            const auto* Range = reinterpret_cast<const double*>(Message.LParam);
+            if (!Calendar->Multi) {
+                Message.Result = 0;
+                return true;
+            }
+            Calendar->SetRange(ToQDateTime(Range[0]).date(), ToQDateTime(Range[1]).date());
+            Message.Result = 1;
+            return true;
+        }
         case MCM_GETMONTHRANGE: {
             auto* Range = reinterpret_cast<double*>(Message.LParam);
             const QDate First = Calendar->FirstShown();

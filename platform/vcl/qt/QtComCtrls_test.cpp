@@ -1,0 +1,40 @@
+// The native month calendar: what the user selects with the keyboard.
+#include "DateTimePickers.h"
+
+#include "Forms.h"
+
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+TEST(QtComCtrls, ARangeCalendarExtendsItsRangeWithShiftAndRestartsWithoutIt)
+{
+    TForm Form(nullptr);
+    auto* Calendar = new TMonthCalendar(&Form);
+    Calendar->SetParent(&Form);
+    Calendar->SetMultiSelect(true);
+    Calendar->SetDate(45000); // 15 March 2023
+    Form.Show();
+    auto* Native = reinterpret_cast<QCalendarWidget*>(Calendar->Handle());
+    auto* Days = Native->findChild<QAbstractItemView*>();
+    ASSERT_NE(Days, nullptr);
+    int Clicks = 0;
+    Calendar->OnClick = [&](TObject*) { ++Clicks; };
+
+    const struct {
+        Qt::KeyboardModifiers Modifiers;
+        double From, To;
+    } Steps[] = {
+        {Qt::ShiftModifier, 45000, 45001},
+        {Qt::ShiftModifier, 45000, 45002},
+        {Qt::NoModifier, 45003, 45003},
+    };
+    for (const auto& Step : Steps) {
+        QTest::keyClick(Days, Qt::Key_Right, Step.Modifiers);
+        EXPECT_EQ(Calendar->Date(), Step.From);
+        EXPECT_EQ(Calendar->EndDate(), Step.To);
+    }
+    EXPECT_EQ(Clicks, 3);
+}

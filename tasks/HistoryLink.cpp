@@ -1,0 +1,90 @@
+#include "HistoryLink.h"
+
+#include "AdoRecordset.h"
+#include "ContactDetailListWithTaskType.h"
+#include "OrvQVVariants.h"
+#include "ZelConnection.h"
+
+namespace {
+
+const char16_t* const HistorySqlLines[] = {
+    u"SELECT",
+    u"  History.HistoryID, History.ContactID, History.TaskDesc, History.WhenArchived,",
+    u"  Contact.FileAs,",
+    u"  TaskType.HistoryTypeID, TaskType.Description as TaskTypeStr,",
+    u"  HistoryResult.Description as HistoryResultStr,",
+    u"  Appeal.Description as AppealStr",
+    u"FROM",
+    u"  (HistoryResult ",
+    u"    INNER JOIN (TaskType ",
+    u"      INNER JOIN (Contact ",
+    u"        INNER JOIN History ",
+    u"        ON Contact.ContactID = History.ContactID) ",
+    u"      ON TaskType.TaskTypeID = History.TaskTypeID) ",
+    u"    ON HistoryResult.HistoryResultID = History.HistoryResultID)",
+    u"  LEFT JOIN Appeal",
+    u"    ON History.AppealID = Appeal.AppealID",
+};
+
+// The query's columns, read by position: the engine may rename a column
+// whose name another table of the join shares (ContactID).
+enum THistoryColumn {
+    hcHistoryID, hcContactID, hcTaskDesc, hcWhenArchived, hcFileAs, hcHistoryTypeID, hcTaskTypeStr,
+    hcHistoryResultStr, hcAppealStr
+};
+
+constexpr double MidnightTolerance = 0.001;
+
+} // namespace
+
+void MakeHistorySql(const WideString& Condition, WideString& SQL)
+{
+    SQL.clear();
+    for (const char16_t* line : HistorySqlLines) {
+        if (!SQL.empty())
+            SQL += u"\r\n";
+        SQL += line;
+    }
+    if (!Condition.empty())
+        SQL += u"\r\nWhere " + Condition;
+}
+
+void MakeHistoryList(TOrvZelConnection* Connection, THistoryItemList& List, const WideString& Condition)
+{
+    WideString sql;
+    MakeHistorySql(Condition, sql);
+    TAdoRecordset rows;
+    rows.CursorLocation = clUseServer;
+    rows.CursorType = ctOpenForwardOnly;
+    rows.LockType = ltReadOnly;
+    rows.Open(Connection->CheckEngine(), sql, cmdText);
+    for (; !rows.Eof(); rows.MoveNext()) {
+        auto item = std::make_unique<THistoryItem>();
+        item->HistoryID = VarToInt(rows.Value(hcHistoryID));
+        item->ContactID = VarToInt(rows.Value(hcContactID));
+        item->FileAs = VarToWideStr(rows.Value(hcFileAs));
+        item->HistoryTypeID = VarToInt(rows.Value(hcHistoryTypeID));
+        const Variant when = rows.Value(hcWhenArchived);
+        if (!when.IsNull()) {
+            const TDateTime archived = when.AsDateTime();
+            item->WhenDate = GetOrvDate(archived);
+            const double time = archived - item->WhenDate;
+            item->WhenTime = time <= MidnightTolerance ? -1 : time;
+        }
+        item->TaskTypeStr = VarToWideStr(rows.Value(hcTaskTypeStr));
+        item->TaskDesc = VarToWideStr(rows.Value(hcTaskDesc));
+        item->HistoryResultStr = VarToWideStr(rows.Value(hcHistoryResultStr));
+        item->AppealStr = VarToWideStr(rows.Value(hcAppealStr));
+        List.Add(std::move(item));
+    }
+}
+
+int CompareHistoryRows(const THistoryItem& A, const WideString& CaptionA, const THistoryItem& B,
+                       const WideString& CaptionB)
+{
+    const double a = ListSortMoment(A.WhenDate, A.WhenTime);
+    const double b = ListSortMoment(B.WhenDate, B.WhenTime);
+    if (a != b)
+        return a > b ? -1 : 1;
+    return CompareTypeThenCaption(A.TaskTypeStr, CaptionA, B.TaskTypeStr, CaptionB);
+}
