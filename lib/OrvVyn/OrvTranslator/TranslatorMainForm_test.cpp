@@ -1,0 +1,123 @@
+#include "TranslatorMainForm.h"
+
+#include "OrvTranslatorLangs.h"
+#include "OrvVynResourceUtils.h"
+#include "OrvVynTestSupport.h"
+#include "OrvVynUtils.h"
+#include "OrvWindows.h"
+#include "TempRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const WideString kCaptionID = u"SelectLangForm.Caption";
+
+class TranslatorWindow : public ::testing::Test {
+protected:
+    void TearDown() override { SetResourceModule(HInstance); }
+
+    void RememberProgram(Word CurrentLang, Word RefLang)
+    {
+        TOrvRegistry Settings;
+        Settings.SetRootKey(HKEY_CURRENT_USER);
+        ASSERT_TRUE(Settings.OpenKey(WideString(TranslatorRegistryKey), true));
+        Settings.WriteString(u"CoreAppName", Exe);
+        Settings.WriteInteger(u"CurrentLang", CurrentLang);
+        Settings.WriteInteger(u"RefLang", RefLang);
+    }
+    int ShownRows() { return std::stoi(Utf16ToUtf8(Window->StatusBar1->SimpleText())); }
+
+    TTempRegistry Registry;
+    TTempFolder Folder;
+    WideString Exe = CopyOfProgram(Folder, RunningProgramFileName(), "Translated");
+    std::unique_ptr<TTranslatorMainForm> Window;
+};
+
+TEST_F(TranslatorWindow, StartingWithoutSettingsShowsNoProgramAndWritesTheSettingsAtTheEnd)
+{
+    Window = std::make_unique<TTranslatorMainForm>(nullptr);
+    EXPECT_TRUE(Window->CoreAppName().empty());
+    EXPECT_EQ(Window->Langs->Items()->Count(), 0);
+    EXPECT_FALSE(Window->TranGrid->Visible());
+    EXPECT_FALSE(Window->GridFilterBox->Enabled());
+    EXPECT_FALSE(Window->SaveNeeded());
+    Window->SetCoreAppName(Folder.WideFile("missing"));
+    EXPECT_TRUE(Window->CoreAppName().empty()) << "only an existing program is taken";
+    Window->SetCoreAppName(Exe);
+    Window.reset();
+
+    TOrvRegistry Settings;
+    Settings.SetRootKey(HKEY_CURRENT_USER);
+    ASSERT_TRUE(Settings.OpenKeyReadOnly(WideString(TranslatorRegistryKey)));
+    EXPECT_EQ(Settings.ReadString(u"CoreAppName"), Exe);
+}
+
+TEST_F(TranslatorWindow, AModuleIsOpenedFilteredEditedAndSavedAndALanguageWithoutModuleFallsBack)
+{
+    WideString Module;
+    CreateResourceDll(Exe, 0x0407, Module);
+    RememberProgram(0x0407, 0x0407);
+    Window = std::make_unique<TTranslatorMainForm>(nullptr);
+    ASSERT_EQ(Window->CoreAppName(), Exe);
+    EXPECT_EQ(Window->CurrentLang(), 0x0407);
+    EXPECT_TRUE(Window->TranGrid->Visible());
+    EXPECT_NE(Window->Caption().find(u"[ Translated.DEU ]"), WideString::npos) << Utf16ToUtf8(Window->Caption());
+    TOrvTransTable* Table = Window->TransTable();
+    const int AllRows = ShownRows();
+    ASSERT_GT(AllRows, 3);
+
+    ASSERT_TRUE(Table->FindTranID(kCaptionID));
+    Table->Edit();
+    Table->SetQTranValue(u"Sprache wählen");
+    EXPECT_TRUE(Window->SaveNeeded()) << "a row being edited needs a save";
+    Window->FileSaveActionExecute(nullptr);
+    EXPECT_FALSE(Window->SaveNeeded());
+
+    // Each filter shows exactly the rows it names, and the status bar counts them.
+    const auto Shows = [&](TGridFilter Filter) {
+        int Rows = 0;
+        for (Table->First(); !Table->Eof(); Table->Next()) {
+            ++Rows;
+            const bool Translated = Table->GetQTranslated();
+            const bool Caption = WideSameText(Table->GetQTranType(), u"Caption");
+            EXPECT_TRUE(Filter == gfAll || (Filter == gfTranslated && Translated) ||
+                        (Filter == gfUntranslated && !Translated) ||
+                        (Filter == gfUntranslatedCaptions && !Translated && Caption))
+                << Filter << " " << Utf16ToUtf8(Table->GetQTranID());
+        }
+        EXPECT_EQ(Rows, ShownRows());
+        return Rows;
+    };
+    int Rows[4] = {};
+    for (TGridFilter Filter : {gfAll, gfTranslated, gfUntranslated, gfUntranslatedCaptions}) {
+        Window->GridFilterBox->SetItemIndex(Filter);
+        Window->RefreshFilter();
+        Rows[Filter] = Shows(Filter);
+    }
+    EXPECT_EQ(Rows[gfAll], AllRows);
+    EXPECT_EQ(Rows[gfTranslated], 1) << "the saved change was marked translated";
+    EXPECT_EQ(Rows[gfTranslated] + Rows[gfUntranslated], AllRows);
+    EXPECT_GT(Rows[gfUntranslatedCaptions], 0);
+    EXPECT_LT(Rows[gfUntranslatedCaptions], Rows[gfUntranslated]);
+    Window.reset();
+
+    TOrvTransTable Saved(nullptr);
+    Saved.Init(Exe, Module);
+    ASSERT_TRUE(Saved.FindTranID(kCaptionID));
+    EXPECT_EQ(Saved.GetQTranValue(), u"Sprache wählen");
+    EXPECT_TRUE(Saved.GetQTranslated());
+
+    // French has no module: the program's own language is shown instead.
+    RememberProgram(0x040C, 0x0407);
+    Window = std::make_unique<TTranslatorMainForm>(nullptr);
+    EXPECT_EQ(Window->CurrentLang(), GetLangIDForModuleFileName(Exe, Exe));
+    EXPECT_TRUE(Window->TransTable()->IsExe());
+    ASSERT_TRUE(Window->TransTable()->FindTranID(kCaptionID));
+    EXPECT_EQ(Window->TransTable()->GetQRefValue(), u"Sprache wählen") << "German is the reference";
+    EXPECT_FALSE(Window->SaveNeeded()) << "reference texts never need a save";
+}
+
+} // namespace
