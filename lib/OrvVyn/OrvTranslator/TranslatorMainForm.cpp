@@ -9,11 +9,13 @@
 #include "OrvQVUtils.h"
 #include "OrvSysUtils.h"
 #include "OrvSystem.h"
+#include "OrvFormatStrUtils.h"
 #include "OrvTranslatorLangs.h"
 #include "OrvVynResourceUtils.h"
 #include "OrvVynUtils.h"
 #include "OrvWideFormat.h"
 #include "OrvWindows.h"
+#include "TranslationFiles.h"
 
 #include <memory>
 
@@ -104,6 +106,11 @@ const TClassInfo& TTranslatorMainForm::StaticClassInfo()
             .Field(u"FileOpenAction", &F::FileOpenAction)
             .Field(u"FileCloseAction", &F::FileCloseAction)
             .Field(u"FileSaveAction", &F::FileSaveAction)
+            .Field(u"FileSaveXRCAction", &F::FileSaveXRCAction)
+            .Field(u"FileImportAction", &F::FileImportAction)
+            .Field(u"FileImportTextAction", &F::FileImportTextAction)
+            .Field(u"FileImportLanguageAction", &F::FileImportLanguageAction)
+            .Field(u"FileCheckResourceStrings", &F::FileCheckResourceStrings)
             .Field(u"FileExitAction", &F::FileExitAction)
             .Field(u"OptionsSetCurrentLanguage", &F::OptionsSetCurrentLanguage)
             .Field(u"OptionsSetReferenceLanguage", &F::OptionsSetReferenceLanguage)
@@ -119,6 +126,11 @@ const TClassInfo& TTranslatorMainForm::StaticClassInfo()
             .Method(u"FileOpenActionExecute", &F::FileOpenActionExecute)
             .Method(u"FileCloseActionExecute", &F::FileCloseActionExecute)
             .Method(u"FileSaveActionExecute", &F::FileSaveActionExecute)
+            .Method(u"FileSaveXRCActionExecute", &F::FileSaveXRCActionExecute)
+            .Method(u"FileImportActionExecute", &F::FileImportActionExecute)
+            .Method(u"FileImportTextActionExecute", &F::FileImportTextActionExecute)
+            .Method(u"FileImportLanguageActionExecute", &F::FileImportLanguageActionExecute)
+            .Method(u"FileCheckResourceStringsExecute", &F::FileCheckResourceStringsExecute)
             .Method(u"FileExitActionExecute", &F::FileExitActionExecute)
             .Method(u"OptionsSetCurrentLanguageExecute", &F::OptionsSetCurrentLanguageExecute)
             .Method(u"OptionsSetReferenceLanguageExecute", &F::OptionsSetReferenceLanguageExecute)
@@ -360,6 +372,59 @@ void TTranslatorMainForm::FileSaveActionExecute(TObject*)
     if (FTransTable->State() == dsEdit || FTransTable->State() == dsInsert)
         FTransTable->Post();
     FTransTable->Save(true);
+}
+
+void TTranslatorMainForm::ImportTranslation(const WideString& FileName)
+{
+    PromptForSaveIfNeeded();
+    if (!FTransTable->Active())
+        throw EOrvInternalError(u"Internal Error: TransTable not active.");
+    TOrvTransTable Source(nullptr);
+    Source.Init(FCoreAppName, FileName);
+    FTransTable->ImportTranslation(&Source, false);
+}
+
+void TTranslatorMainForm::CheckResourceStrings()
+{
+    for (FTransTable->First(); !FTransTable->Eof(); FTransTable->Next())
+        CompareFormatStrings(FTransTable->GetQRefValue(), FTransTable->GetQTranValue());
+}
+
+void TTranslatorMainForm::FileSaveXRCActionExecute(TObject*)
+{
+    WideString FileName = WideChangeFileExt(FCoreAppName, u".xrc");
+    if (WidePromptForFileName(FileName, u"XRC File (*.xrc)|*.xrc", u"xrc", FileSaveXRCAction->Caption(),
+                              WideExtractFilePath(FCoreAppName), true))
+        SaveCommentFile(FTransTable, FileName);
+}
+
+void TTranslatorMainForm::FileImportActionExecute(TObject*)
+{
+    WideString FileName;
+    if (WidePromptForFileName(FileName, WideString(), WideString(), FileImportAction->Caption(), WideString(), false))
+        ImportTranslation(FileName);
+}
+
+void TTranslatorMainForm::FileImportTextActionExecute(TObject*)
+{
+    WideString FileName;
+    if (!WidePromptForFileName(FileName, WideString(), WideString(), FileImportTextAction->Caption(),
+                               WideExtractFilePath(GetExeFileName()), false))
+        return;
+    PromptForSaveIfNeeded();
+    ImportTextTranslation(FTransTable, FileName);
+}
+
+void TTranslatorMainForm::FileImportLanguageActionExecute(TObject*)
+{
+    Word LangID = 0;
+    if (SelectOptionalLanguage(FileImportAction->Caption(), FCoreAppName, LangID))
+        ImportTranslation(GetModuleFileNameForLangID(FCoreAppName, LangID));
+}
+
+void TTranslatorMainForm::FileCheckResourceStringsExecute(TObject*)
+{
+    CheckResourceStrings();
 }
 
 void TTranslatorMainForm::FileExitActionExecute(TObject*)

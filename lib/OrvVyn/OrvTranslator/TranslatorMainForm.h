@@ -37,6 +37,11 @@ public:
     TOrvAction* FileOpenAction = nullptr;
     TOrvAction* FileCloseAction = nullptr;
     TOrvAction* FileSaveAction = nullptr;
+    TOrvAction* FileSaveXRCAction = nullptr;
+    TOrvAction* FileImportAction = nullptr;
+    TOrvAction* FileImportTextAction = nullptr;
+    TOrvAction* FileImportLanguageAction = nullptr;
+    TOrvAction* FileCheckResourceStrings = nullptr;
     TOrvAction* FileExitAction = nullptr;
     TOrvAction* OptionsSetCurrentLanguage = nullptr;
     TOrvAction* OptionsSetReferenceLanguage = nullptr;
@@ -59,6 +64,12 @@ public:
     // Asks to save unsaved work; Cancel aborts the calling action silently.
     void PromptForSaveIfNeeded();
     void RefreshFilter();
+    // Takes the translations and comments of another module of the program,
+    // without marking them translated.
+    void ImportTranslation(const WideString& FileName);
+    // Raises the first mismatch of format specifiers between a shown row's
+    // reference and translation, with that row current.
+    void CheckResourceStrings();
 
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     // While a key is held in the grid it may not insert or append rows.
@@ -72,6 +83,11 @@ public:
     void FileOpenActionExecute(TObject* Sender);
     void FileCloseActionExecute(TObject* Sender);
     void FileSaveActionExecute(TObject* Sender);
+    void FileSaveXRCActionExecute(TObject* Sender);
+    void FileImportActionExecute(TObject* Sender);
+    void FileImportTextActionExecute(TObject* Sender);
+    void FileImportLanguageActionExecute(TObject* Sender);
+    void FileCheckResourceStringsExecute(TObject* Sender);
     void FileExitActionExecute(TObject* Sender);
     void OptionsSetCurrentLanguageExecute(TObject* Sender);
     void OptionsSetReferenceLanguageExecute(TObject* Sender);

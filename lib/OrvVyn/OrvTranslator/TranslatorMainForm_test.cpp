@@ -120,4 +120,41 @@ TEST_F(TranslatorWindow, AModuleIsOpenedFilteredEditedAndSavedAndALanguageWithou
     EXPECT_FALSE(Window->SaveNeeded()) << "reference texts never need a save";
 }
 
+TEST_F(TranslatorWindow, AnotherModulesTranslationsComeInUnmarkedAndAFormatMismatchStopsTheCheckOnItsRow)
+{
+    WideString German, French;
+    CreateResourceDll(Exe, 0x0407, German);
+    CreateResourceDll(Exe, 0x040C, French);
+    {
+        TOrvTransTable Table(nullptr);
+        Table.Init(Exe, French);
+        ASSERT_TRUE(Table.FindTranID(kCaptionID));
+        Table.Edit();
+        Table.SetQTranValue(u"Choisir %s");
+        Table.SetQComment(u"from French");
+        Table.SetQTranslated(true);
+        Table.Post();
+        Table.Save(false);
+    }
+    RememberProgram(0x0407, 0x0407);
+    Window = std::make_unique<TTranslatorMainForm>(nullptr);
+    TOrvTransTable* Table = Window->TransTable();
+    EXPECT_NO_THROW(Window->CheckResourceStrings());
+
+    Window->ImportTranslation(French);
+    ASSERT_TRUE(Table->FindTranID(kCaptionID));
+    EXPECT_EQ(Table->GetQTranValue(), u"Choisir %s");
+    EXPECT_EQ(Table->GetQComment(), u"from French");
+    EXPECT_FALSE(Table->GetQTranslated());
+    EXPECT_TRUE(Window->SaveNeeded());
+
+    try {
+        Window->CheckResourceStrings();
+        ADD_FAILURE() << "the caption has a specifier its reference lacks";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), u"Number of format specifiers do not match.");
+    }
+    EXPECT_EQ(Table->GetQTranID(), kCaptionID);
+}
+
 } // namespace
