@@ -28,6 +28,18 @@ ORV_RESOURCESTRING(TranslatorMainForm, SSaveChanges, "Do you want to save the ch
 ORV_RESOURCESTRING(TranslatorMainForm, SCanNotBeTranslated, "This application can not be translated.");
 ORV_RESOURCESTRING(TranslatorMainForm, SSpecifySourceApplication, "Specify Source Application");
 ORV_RESOURCESTRING(TranslatorMainForm, SOpenLanguage, "Open");
+ORV_RESOURCESTRING(TranslatorMainForm, SNotFound, "Couln't find: %s");
+ORV_RESOURCESTRING(TranslatorMainForm, SReplaced, "Replaced %d occurrences.");
+ORV_RESOURCESTRING(TranslatorMainForm, SEmptyReplacement, "You can not replace with empty text.");
+
+constexpr std::initializer_list<WideStringView> FindDialogFields = {u"TranID", u"TranValue", u"RefValue"};
+
+bool FieldMatches(const WideString& FieldText, const TFindRequest& Request)
+{
+    const WideString Field = Request.MatchCase ? FieldText : Orv_WideUpperCase(FieldText);
+    const WideString Text = Request.MatchCase ? Request.Text : Orv_WideUpperCase(Request.Text);
+    return Request.WholeWord ? Field == Text : Field.find(Text) != WideString::npos;
+}
 
 void RegisterTranslatorMainFormClasses()
 {
@@ -112,6 +124,9 @@ const TClassInfo& TTranslatorMainForm::StaticClassInfo()
             .Field(u"FileImportLanguageAction", &F::FileImportLanguageAction)
             .Field(u"FileCheckResourceStrings", &F::FileCheckResourceStrings)
             .Field(u"FileExitAction", &F::FileExitAction)
+            .Field(u"FindAction", &F::FindAction)
+            .Field(u"FindAgainAction", &F::FindAgainAction)
+            .Field(u"ReplaceAction", &F::ReplaceAction)
             .Field(u"OptionsSetCurrentLanguage", &F::OptionsSetCurrentLanguage)
             .Field(u"OptionsSetReferenceLanguage", &F::OptionsSetReferenceLanguage)
             .Field(u"MainMenu1", &F::MainMenu1)
@@ -132,6 +147,9 @@ const TClassInfo& TTranslatorMainForm::StaticClassInfo()
             .Method(u"FileImportLanguageActionExecute", &F::FileImportLanguageActionExecute)
             .Method(u"FileCheckResourceStringsExecute", &F::FileCheckResourceStringsExecute)
             .Method(u"FileExitActionExecute", &F::FileExitActionExecute)
+            .Method(u"FindActionExecute", &F::FindActionExecute)
+            .Method(u"FindAgainActionExecute", &F::FindAgainActionExecute)
+            .Method(u"ReplaceActionExecute", &F::ReplaceActionExecute)
             .Method(u"OptionsSetCurrentLanguageExecute", &F::OptionsSetCurrentLanguageExecute)
             .Method(u"OptionsSetReferenceLanguageExecute", &F::OptionsSetReferenceLanguageExecute)
             .Build();
@@ -446,4 +464,115 @@ void TTranslatorMainForm::OptionsSetReferenceLanguageExecute(TObject*)
     Word LangID = 0;
     if (SelectOptionalLanguage(OptionsSetReferenceLanguage->Caption(), FCoreAppName, LangID) && LangID != FRefLang)
         SetRefLangID(LangID);
+}
+
+bool TTranslatorMainForm::Find(const TFindRequest& Request, std::initializer_list<WideStringView> Fields)
+{
+    if (!FTransTable->Active() || FTransTable->IsEmpty())
+        return false;
+    FTransTable->DisableControls();
+    const TBookmark Mark = FTransTable->Bookmark();
+    bool Found = false;
+    try {
+        for (Request.Down ? FTransTable->Next() : FTransTable->Prior();
+             !(Request.Down ? FTransTable->Eof() : FTransTable->Bof()) && !Found;) {
+            for (WideStringView Field : Fields)
+                Found = Found || FieldMatches(FTransTable->FieldByName(Field)->AsString(), Request);
+            if (!Found)
+                Request.Down ? FTransTable->Next() : FTransTable->Prior();
+        }
+        if (!Found)
+            FTransTable->GotoBookmark(Mark);
+    } catch (...) {
+        FTransTable->EnableControls();
+        throw;
+    }
+    FTransTable->EnableControls();
+    if (!Found)
+        WideShowMessage(WideFormat(WideLoadResString(&SNotFound), {Request.Text}));
+    return Found;
+}
+
+void TTranslatorMainForm::FindReplace(const WideString& FindText, const WideString& Replacement, bool ReplaceAll)
+{
+    if (Replacement.empty())
+        throw EOrvUserError(WideLoadResString(&SEmptyReplacement));
+    if (!FTransTable->Active() || FTransTable->IsEmpty())
+        return;
+    FTransTable->DisableControls();
+    TBookmark Position = FTransTable->Bookmark();
+    int Replaced = 0;
+    try {
+        if (ReplaceAll)
+            FTransTable->First();
+        for (; !FTransTable->Eof(); FTransTable->Next()) {
+            if (FTransTable->GetQTranValue() != FindText)
+                continue;
+            FTransTable->Edit();
+            FTransTable->SetQTranValue(Replacement);
+            FTransTable->Post();
+            Position = FTransTable->Bookmark();
+            ++Replaced;
+            if (!ReplaceAll)
+                break;
+        }
+        if (FTransTable->BookmarkValid(Position))
+            FTransTable->GotoBookmark(Position);
+    } catch (...) {
+        FTransTable->EnableControls();
+        throw;
+    }
+    FTransTable->EnableControls();
+    if (Replaced == 0)
+        WideShowMessage(WideFormat(WideLoadResString(&SNotFound), {FindText}));
+    else if (ReplaceAll)
+        WideShowMessage(WideFormat(WideLoadResString(&SReplaced), {Replaced}));
+}
+
+TTranslatorFindForm* TTranslatorMainForm::FindForm()
+{
+    if (!FFindForm) {
+        FFindForm = new TTranslatorFindForm(this, false);
+        FFindForm->OnFind = [this](const TFindRequest& Request) {
+            ReplaceForm()->FindEdit->SetText(Request.Text);
+            Find(Request, FindDialogFields);
+        };
+    }
+    return FFindForm;
+}
+
+TTranslatorFindForm* TTranslatorMainForm::ReplaceForm()
+{
+    if (!FReplaceForm) {
+        FReplaceForm = new TTranslatorFindForm(this, true);
+        FReplaceForm->OnFind = [this](const TFindRequest& Request) {
+            FindForm()->SetRequest(Request);
+            Find(Request, {u"RefValue"});
+        };
+        FReplaceForm->OnReplace = [this](const TFindRequest& Request, const WideString& Replacement, bool All) {
+            FindReplace(Request.Text, Replacement, All);
+        };
+    }
+    return FReplaceForm;
+}
+
+void TTranslatorMainForm::FindActionExecute(TObject*)
+{
+    ReplaceForm()->Hide();
+    FindForm()->Show();
+}
+
+void TTranslatorMainForm::FindAgainActionExecute(TObject*)
+{
+    const bool DialogOpen = (FFindForm && FFindForm->Visible()) || (FReplaceForm && FReplaceForm->Visible());
+    if (!DialogOpen && FFindForm && !FFindForm->FindEdit->Text().empty())
+        Find(FFindForm->Request(), FindDialogFields);
+    else
+        FindActionExecute(this);
+}
+
+void TTranslatorMainForm::ReplaceActionExecute(TObject*)
+{
+    FindForm()->Hide();
+    ReplaceForm()->Show();
 }

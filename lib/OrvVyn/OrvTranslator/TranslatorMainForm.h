@@ -13,6 +13,9 @@
 #include "OrvStdCtrls.h"
 #include "OrvVynForms.h"
 #include "OrvVynTable.h"
+#include "TranslatorFindForm.h"
+
+#include <initializer_list>
 
 class TDataSource;
 
@@ -43,6 +46,9 @@ public:
     TOrvAction* FileImportLanguageAction = nullptr;
     TOrvAction* FileCheckResourceStrings = nullptr;
     TOrvAction* FileExitAction = nullptr;
+    TOrvAction* FindAction = nullptr;
+    TOrvAction* FindAgainAction = nullptr;
+    TOrvAction* ReplaceAction = nullptr;
     TOrvAction* OptionsSetCurrentLanguage = nullptr;
     TOrvAction* OptionsSetReferenceLanguage = nullptr;
     TOrvMainMenu* MainMenu1 = nullptr;
@@ -70,6 +76,14 @@ public:
     // Raises the first mismatch of format specifiers between a shown row's
     // reference and translation, with that row current.
     void CheckResourceStrings();
+    // Moves to the next (or prior) row where one of Fields matches; when
+    // there is none the position stays and the user is told.
+    bool Find(const TFindRequest& Request, std::initializer_list<WideStringView> Fields);
+    // Sets every translation equal to FindText (or the first from the
+    // current row on) to Replacement; an empty replacement is refused.
+    void FindReplace(const WideString& FindText, const WideString& Replacement, bool ReplaceAll);
+    TTranslatorFindForm* FindForm();
+    TTranslatorFindForm* ReplaceForm();
 
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     // While a key is held in the grid it may not insert or append rows.
@@ -89,6 +103,9 @@ public:
     void FileImportLanguageActionExecute(TObject* Sender);
     void FileCheckResourceStringsExecute(TObject* Sender);
     void FileExitActionExecute(TObject* Sender);
+    void FindActionExecute(TObject* Sender);
+    void FindAgainActionExecute(TObject* Sender);
+    void ReplaceActionExecute(TObject* Sender);
     void OptionsSetCurrentLanguageExecute(TObject* Sender);
     void OptionsSetReferenceLanguageExecute(TObject* Sender);
 
@@ -104,4 +121,6 @@ private:
     Word FRefLang = 0;
     Word FCurrentLang = 0;
     bool FGridKeyDown = false;
+    TTranslatorFindForm* FFindForm = nullptr;
+    TTranslatorFindForm* FReplaceForm = nullptr;
 };

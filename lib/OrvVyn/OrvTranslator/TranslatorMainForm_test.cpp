@@ -5,6 +5,7 @@
 #include "OrvVynTestSupport.h"
 #include "OrvVynUtils.h"
 #include "OrvWindows.h"
+#include "ScriptedPrompts.h"
 #include "TempRegistry.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,45 @@ TEST_F(TranslatorWindow, AnotherModulesTranslationsComeInUnmarkedAndAFormatMisma
         EXPECT_EQ(E.Message(), u"Number of format specifiers do not match.");
     }
     EXPECT_EQ(Table->GetQTranID(), kCaptionID);
+}
+
+TEST_F(TranslatorWindow, ReplacingCountsItsReplacementsAndFindingStaysPutWhenNothingMatches)
+{
+    WideString German;
+    CreateResourceDll(Exe, 0x0407, German);
+    RememberProgram(0x0407, 0x0407);
+    Window = std::make_unique<TTranslatorMainForm>(nullptr);
+    TOrvTransTable* Table = Window->TransTable();
+    TScriptedPrompts Prompts;
+    // The test program's forms hold "Cancel" more than once.
+    int Cancels = 0;
+    WideString LastCancel;
+    for (Table->First(); !Table->Eof(); Table->Next())
+        if (Table->GetQTranValue() == u"Cancel") {
+            ++Cancels;
+            LastCancel = Table->GetQTranID();
+        }
+    ASSERT_GE(Cancels, 2);
+
+    EXPECT_THROW(Window->FindReplace(u"Cancel", u"", true), EOrvUserError);
+    Table->First();
+    Window->FindReplace(u"Cancel", u"Abbrechen", true);
+    ASSERT_EQ(Prompts.Asked.size(), 1u);
+    EXPECT_NE(Prompts.Asked[0].find(WideFormat(u"Replaced %d occurrences.", {Cancels})), WideString::npos);
+    EXPECT_EQ(Table->GetQTranID(), LastCancel) << "the cursor stays on the last replaced row";
+    EXPECT_EQ(Table->GetQTranValue(), u"Abbrechen");
+
+    Table->First();
+    const WideString Start = Table->GetQTranID();
+    EXPECT_FALSE(Window->Find({u"no such text", false, false, true}, {u"TranValue"}));
+    EXPECT_EQ(Table->GetQTranID(), Start);
+    ASSERT_EQ(Prompts.Asked.size(), 2u);
+    EXPECT_NE(Prompts.Asked[1].find(u"Couln't find: no such text"), WideString::npos);
+    // Case and whole values as the request says.
+    EXPECT_TRUE(Window->Find({u"abbrech", false, false, true}, {u"TranValue"}));
+    EXPECT_EQ(Table->GetQTranValue(), u"Abbrechen");
+    EXPECT_FALSE(Window->Find({u"abbrech", true, false, true}, {u"TranValue"}));
+    EXPECT_FALSE(Window->Find({u"Abbrech", true, true, true}, {u"TranValue"}));
 }
 
 } // namespace
