@@ -45,7 +45,7 @@ void RegisterTranslatorMainFormClasses()
 {
     static const bool Registered =
         (RegisterOrvStdControlClasses(), RegisterOrvExtControlClasses(), RegisterOrvCommonControlClasses(),
-         RegisterOrvMenuClasses(), RegisterOrvActionClasses(), RegisterOrvDBGridClasses(),
+         RegisterOrvMenuClasses(), RegisterOrvActionClasses(), RegisterOrvDBGridClasses(), RegisterOrvDbControlClasses(),
          RegisterClasses({&TOrvDbGridQV::StaticClassInfo()}), true);
     (void)Registered;
 }
@@ -83,6 +83,23 @@ TTranslatorMainForm::TTranslatorMainForm(TComponent* AOwner) : TOrvVynForm(AOwne
     FDataSource = new TDataSource(this);
     FDataSource->SetDataSet(FTransTable);
     TranGrid->SetDataSource(FDataSource);
+    const struct {
+        TOrvDBEdit* Edit;
+        const char16_t* Field;
+        bool ReadOnly;
+    } Edits[] = {{TranIDEdit, u"TranID", true},
+                 {TranTypeEdit, u"TranType", true},
+                 {CommentEdit, u"Comment", false},
+                 {RefValueEdit, u"RefValue", true},
+                 {TranValueEdit, u"TranValue", false}};
+    for (const auto& Each : Edits) {
+        Each.Edit->SetDataSource(FDataSource);
+        Each.Edit->SetDataField(Each.Field);
+        Each.Edit->SetDBReadOnly(Each.ReadOnly);
+    }
+    CommentEdit->SetColor(clInfoBk);
+    TranslatedCheckBox->SetDataSource(FDataSource);
+    TranslatedCheckBox->SetDataField(u"Translated");
     TOrvStrings* TranslatedPicks = TranGrid->Columns()->Items(4)->PickList();
     TranslatedPicks->Add(u"True");
     TranslatedPicks->Add(u"False");
@@ -111,6 +128,18 @@ const TClassInfo& TTranslatorMainForm::StaticClassInfo()
             .Field(u"TopPanel", &F::TopPanel)
             .Field(u"Langs", &F::Langs)
             .Field(u"GridFilterBox", &F::GridFilterBox)
+            .Field(u"ToolPanel", &F::ToolPanel)
+            .Field(u"IDLbl", &F::IDLbl)
+            .Field(u"TypeLbl", &F::TypeLbl)
+            .Field(u"CommentLbl", &F::CommentLbl)
+            .Field(u"RefLngLbl", &F::RefLngLbl)
+            .Field(u"TranValueLbl", &F::TranValueLbl)
+            .Field(u"TranIDEdit", &F::TranIDEdit)
+            .Field(u"TranTypeEdit", &F::TranTypeEdit)
+            .Field(u"CommentEdit", &F::CommentEdit)
+            .Field(u"RefValueEdit", &F::RefValueEdit)
+            .Field(u"TranValueEdit", &F::TranValueEdit)
+            .Field(u"TranslatedCheckBox", &F::TranslatedCheckBox)
             .Field(u"TranGrid", &F::TranGrid)
             .Field(u"StatusBar1", &F::StatusBar1)
             .Field(u"ActionList1", &F::ActionList1)
@@ -221,6 +250,7 @@ void TTranslatorMainForm::SetCurrentLangID(Word LangID)
     if (!WideFileExists(FCoreAppName)) {
         SetCaption(Application()->Title());
         FTransTable->Close();
+        ToolPanel->SetVisible(false);
         TranGrid->SetVisible(false);
         GridFilterBox->SetEnabled(false);
         return;
@@ -230,12 +260,14 @@ void TTranslatorMainForm::SetCurrentLangID(Word LangID)
             Langs->SetItemIndex(Index);
     const WideString Module = GetModuleFileNameForLangID(FCoreAppName, FCurrentLang);
     const WideString Name = LanguageName(FCurrentLang);
+    TranValueLbl->SetCaption(Name);
     TranGrid->Columns()->Items(2)->Title()->SetCaption(Name);
     if (!VynGuidVersionsAreEqual(FCoreAppName, Module))
         UpdateResourceDLL_PreserveTranslation(FCoreAppName, Module);
     FTransTable->Init(FCoreAppName, Module);
     RefreshFilter();
     SetRefLangID(FRefLang);
+    ToolPanel->SetVisible(true);
     TranGrid->SetVisible(true);
     GridFilterBox->SetEnabled(true);
     SetCaption(WideFormat(u"%s [ %s ] %s", {Application()->Title(), WideExtractFileName(Module), Name}));
@@ -250,6 +282,7 @@ void TTranslatorMainForm::SetRefLangID(Word LangID)
         Reference.Init(FCoreAppName, GetModuleFileNameForLangID(FCoreAppName, FRefLang));
         FTransTable->ImportReferenceValues(&Reference);
     }
+    RefLngLbl->SetCaption(LanguageName(FRefLang));
     TranGrid->Columns()->Items(1)->Title()->SetCaption(LanguageName(FRefLang));
 }
 

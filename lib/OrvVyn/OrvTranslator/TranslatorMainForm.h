@@ -7,6 +7,7 @@
 
 #include "OrvActnList.h"
 #include "OrvCommonControls.h"
+#include "OrvDbCtrls.h"
 #include "OrvDbGridQV.h"
 #include "OrvExtCtrls.h"
 #include "OrvMenus.h"
@@ -33,6 +34,18 @@ public:
     TOrvPanel* TopPanel = nullptr;
     TOrvComboBox* Langs = nullptr;
     TOrvComboBox* GridFilterBox = nullptr;
+    TOrvPanel* ToolPanel = nullptr;
+    TOrvLabel* IDLbl = nullptr;
+    TOrvLabel* TypeLbl = nullptr;
+    TOrvLabel* CommentLbl = nullptr;
+    TOrvLabel* RefLngLbl = nullptr;
+    TOrvLabel* TranValueLbl = nullptr;
+    TOrvDBEdit* TranIDEdit = nullptr;
+    TOrvDBEdit* TranTypeEdit = nullptr;
+    TOrvDBEdit* CommentEdit = nullptr;
+    TOrvDBEdit* RefValueEdit = nullptr;
+    TOrvDBEdit* TranValueEdit = nullptr;
+    TOrvDBCheckBox* TranslatedCheckBox = nullptr;
     TOrvDbGridQV* TranGrid = nullptr;
     TOrvStatusBar* StatusBar1 = nullptr;
     TOrvActionList* ActionList1 = nullptr;

@@ -43,6 +43,7 @@ TEST_F(TranslatorWindow, StartingWithoutSettingsShowsNoProgramAndWritesTheSettin
     EXPECT_TRUE(Window->CoreAppName().empty());
     EXPECT_EQ(Window->Langs->Items()->Count(), 0);
     EXPECT_FALSE(Window->TranGrid->Visible());
+    EXPECT_FALSE(Window->ToolPanel->Visible());
     EXPECT_FALSE(Window->GridFilterBox->Enabled());
     EXPECT_FALSE(Window->SaveNeeded());
     Window->SetCoreAppName(Folder.WideFile("missing"));
@@ -65,12 +66,16 @@ TEST_F(TranslatorWindow, AModuleIsOpenedFilteredEditedAndSavedAndALanguageWithou
     ASSERT_EQ(Window->CoreAppName(), Exe);
     EXPECT_EQ(Window->CurrentLang(), 0x0407);
     EXPECT_TRUE(Window->TranGrid->Visible());
+    EXPECT_TRUE(Window->ToolPanel->Visible());
+    EXPECT_EQ(Window->TranValueLbl->Caption(), Window->TranGrid->Columns()->Items(2)->Title()->Caption());
+    EXPECT_EQ(Window->RefLngLbl->Caption(), Window->TranGrid->Columns()->Items(1)->Title()->Caption());
     EXPECT_NE(Window->Caption().find(u"[ Translated.DEU ]"), WideString::npos) << Utf16ToUtf8(Window->Caption());
     TOrvTransTable* Table = Window->TransTable();
     const int AllRows = ShownRows();
     ASSERT_GT(AllRows, 3);
 
     ASSERT_TRUE(Table->FindTranID(kCaptionID));
+    EXPECT_EQ(Window->TranIDEdit->Text(), kCaptionID) << "the edits show the current row";
     Table->Edit();
     Table->SetQTranValue(u"Sprache wählen");
     EXPECT_TRUE(Window->SaveNeeded()) << "a row being edited needs a save";
