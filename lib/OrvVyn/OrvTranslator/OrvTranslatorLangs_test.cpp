@@ -1,5 +1,6 @@
 #include "OrvTranslatorLangs.h"
 
+#include "FormTestSupport.h"
 #include "OrvVynResourceUtils.h"
 #include "OrvVynTestSupport.h"
 #include "OrvVynUtils.h"
@@ -69,6 +70,7 @@ TEST(OrvTranslatorLangs, ThePickerSortsItsLanguagesAndOffersOkOnlyForASelection)
     Form.LangBox->SetItemIndex(1);
     Form.LangBoxClick(nullptr);
     EXPECT_TRUE(Form.OkBtn->Enabled());
+    ShowAndSaveTestArtifact(Form, "translator_language_picker");
 }
 
 } // namespace

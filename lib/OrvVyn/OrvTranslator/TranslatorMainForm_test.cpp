@@ -1,5 +1,6 @@
 #include "TranslatorMainForm.h"
 
+#include "FormTestSupport.h"
 #include "OrvTranslatorLangs.h"
 #include "OrvVynResourceUtils.h"
 #include "OrvVynTestSupport.h"
@@ -70,6 +71,7 @@ TEST_F(TranslatorWindow, AModuleIsOpenedFilteredEditedAndSavedAndALanguageWithou
     EXPECT_EQ(Window->TranValueLbl->Caption(), Window->TranGrid->Columns()->Items(2)->Title()->Caption());
     EXPECT_EQ(Window->RefLngLbl->Caption(), Window->TranGrid->Columns()->Items(1)->Title()->Caption());
     EXPECT_NE(Window->Caption().find(u"[ Translated.DEU ]"), WideString::npos) << Utf16ToUtf8(Window->Caption());
+    ShowAndSaveTestArtifact(*Window, "translator_main_window");
     TOrvTransTable* Table = Window->TransTable();
     const int AllRows = ShownRows();
     ASSERT_GT(AllRows, 3);
