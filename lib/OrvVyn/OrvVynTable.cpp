@@ -3,7 +3,9 @@
 #include "IntegerText.h"
 #include "OrvFormatStrUtils.h"
 #include "OrvJCLUtils.h"
+#include "OrvQVFlashMsg.h"
 #include "OrvSysUtils.h"
+#include "OrvSystem.h"
 #include "OrvVynUtils.h"
 #include "OrvWideFormat.h"
 #include "SysUtils.h"
@@ -283,6 +285,39 @@ WideString TOrvTransTable::GetQComment() { return Field(u"Comment")->AsString();
 void TOrvTransTable::SetQComment(const WideString& Value) { Field(u"Comment")->SetAsString(Value); }
 bool TOrvTransTable::GetQTranslated() { return !Field(u"Translated")->IsNull() && Field(u"Translated")->AsBoolean(); }
 void TOrvTransTable::SetQTranslated(bool Value) { Field(u"Translated")->SetAsBoolean(Value); }
+
+namespace {
+ORV_RESOURCESTRING(OrvVynTable, SImportingReferenceValues, "Importing Reference Values");
+} // namespace
+
+void TOrvTransTable::ImportReferenceValues(TOrvTransTable* Source)
+{
+    const std::unique_ptr<TOrvFlashForm> flash(FlashMessage(WideLoadResString(&SImportingReferenceValues)));
+    const bool modified = FModified;
+    FSuspendFormatCheck = true;
+    try {
+        const TTableWalk walk(this);
+        Source->DisableControls();
+        Source->First();
+        for (First(); !Eof(); Next()) {
+            if (Source->FindTranID(GetQTranID())) {
+                Edit();
+                SetQRefValue(Source->IsResourceString() ? GetCanonicalFormatStr(Source->GetQTranValue())
+                                                        : Source->GetQTranValue());
+                Post();
+            }
+            Source->Next();
+        }
+    } catch (...) {
+        Source->EnableControls();
+        FSuspendFormatCheck = false;
+        FModified = modified;
+        throw;
+    }
+    Source->EnableControls();
+    FSuspendFormatCheck = false;
+    FModified = modified;
+}
 
 void TOrvTransTable::ImportTranslation(TOrvTransTable* Source, bool MarkTranslated)
 {

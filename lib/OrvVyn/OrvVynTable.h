@@ -58,6 +58,9 @@ public:
     // (and the flag when MarkTranslated), and the canonical format form of
     // untranslated resource strings.
     void ImportTranslation(TOrvTransTable* Source, bool MarkTranslated);
+    // Takes Source's texts as reference texts, matched by TranID; the
+    // modified flag stays as it was, so this never makes a save necessary.
+    void ImportReferenceValues(TOrvTransTable* Source);
     // Writes the module; with MarkChangedAsTranslated every row whose text
     // differs from its reference is marked translated first.
     void Save(bool MarkChangedAsTranslated);

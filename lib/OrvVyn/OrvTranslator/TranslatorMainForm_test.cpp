@@ -1,0 +1,207 @@
+#include "TranslatorMainForm.h"
+
+#include "FormTestSupport.h"
+#include "OrvTranslatorLangs.h"
+#include "OrvVynResourceUtils.h"
+#include "OrvVynTestSupport.h"
+#include "OrvVynUtils.h"
+#include "OrvWindows.h"
+#include "ScriptedPrompts.h"
+#include "TempRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const WideString kCaptionID = u"SelectLangForm.Caption";
+
+class TranslatorWindow : public ::testing::Test {
+protected:
+    void TearDown() override { SetResourceModule(HInstance); }
+
+    void RememberProgram(Word CurrentLang, Word RefLang)
+    {
+        TOrvRegistry Settings;
+        Settings.SetRootKey(HKEY_CURRENT_USER);
+        ASSERT_TRUE(Settings.OpenKey(WideString(TranslatorRegistryKey), true));
+        Settings.WriteString(u"CoreAppName", Exe);
+        Settings.WriteInteger(u"CurrentLang", CurrentLang);
+        Settings.WriteInteger(u"RefLang", RefLang);
+    }
+    int ShownRows() { return std::stoi(Utf16ToUtf8(Window->StatusBar1->SimpleText())); }
+
+    TTempRegistry Registry;
+    TTempFolder Folder;
+    WideString Exe = CopyOfProgram(Folder, RunningProgramFileName(), "Translated");
+    std::unique_ptr<TTranslatorMainForm> Window;
+};
+
+TEST_F(TranslatorWindow, StartingWithoutSettingsShowsNoProgramAndWritesTheSettingsAtTheEnd)
+{
+    Window = std::make_unique<TTranslatorMainForm>(nullptr);
+    EXPECT_TRUE(Window->CoreAppName().empty());
+    EXPECT_EQ(Window->Langs->Items()->Count(), 0);
+    EXPECT_FALSE(Window->TranGrid->Visible());
+    EXPECT_FALSE(Window->ToolPanel->Visible());
+    EXPECT_FALSE(Window->GridFilterBox->Enabled());
+    EXPECT_FALSE(Window->SaveNeeded());
+    Window->SetCoreAppName(Folder.WideFile("missing"));
+    EXPECT_TRUE(Window->CoreAppName().empty()) << "only an existing program is taken";
+    Window->SetCoreAppName(Exe);
+    Window.reset();
+
+    TOrvRegistry Settings;
+    Settings.SetRootKey(HKEY_CURRENT_USER);
+    ASSERT_TRUE(Settings.OpenKeyReadOnly(WideString(TranslatorRegistryKey)));
+    EXPECT_EQ(Settings.ReadString(u"CoreAppName"), Exe);
+}
+
+TEST_F(TranslatorWindow, AModuleIsOpenedFilteredEditedAndSavedAndALanguageWithoutModuleFallsBack)
+{
+    WideString Module;
+    CreateResourceDll(Exe, 0x0407, Module);
+    RememberProgram(0x0407, 0x0407);
+    Window = std::make_unique<TTranslatorMainForm>(nullptr);
+    ASSERT_EQ(Window->CoreAppName(), Exe);
+    EXPECT_EQ(Window->CurrentLang(), 0x0407);
+    EXPECT_TRUE(Window->TranGrid->Visible());
+    EXPECT_TRUE(Window->ToolPanel->Visible());
+    EXPECT_EQ(Window->TranValueLbl->Caption(), Window->TranGrid->Columns()->Items(2)->Title()->Caption());
+    EXPECT_EQ(Window->RefLngLbl->Caption(), Window->TranGrid->Columns()->Items(1)->Title()->Caption());
+    EXPECT_NE(Window->Caption().find(u"[ Translated.DEU ]"), WideString::npos) << Utf16ToUtf8(Window->Caption());
+    ShowAndSaveTestArtifact(*Window, "translator_main_window");
+    TOrvTransTable* Table = Window->TransTable();
+    const int AllRows = ShownRows();
+    ASSERT_GT(AllRows, 3);
+
+    ASSERT_TRUE(Table->FindTranID(kCaptionID));
+    EXPECT_EQ(Window->TranIDEdit->Text(), kCaptionID) << "the edits show the current row";
+    Table->Edit();
+    Table->SetQTranValue(u"Sprache wählen");
+    EXPECT_TRUE(Window->SaveNeeded()) << "a row being edited needs a save";
+    Window->FileSaveActionExecute(nullptr);
+    EXPECT_FALSE(Window->SaveNeeded());
+
+    // Each filter shows exactly the rows it names, and the status bar counts them.
+    const auto Shows = [&](TGridFilter Filter) {
+        int Rows = 0;
+        for (Table->First(); !Table->Eof(); Table->Next()) {
+            ++Rows;
+            const bool Translated = Table->GetQTranslated();
+            const bool Caption = WideSameText(Table->GetQTranType(), u"Caption");
+            EXPECT_TRUE(Filter == gfAll || (Filter == gfTranslated && Translated) ||
+                        (Filter == gfUntranslated && !Translated) ||
+                        (Filter == gfUntranslatedCaptions && !Translated && Caption))
+                << Filter << " " << Utf16ToUtf8(Table->GetQTranID());
+        }
+        EXPECT_EQ(Rows, ShownRows());
+        return Rows;
+    };
+    int Rows[4] = {};
+    for (TGridFilter Filter : {gfAll, gfTranslated, gfUntranslated, gfUntranslatedCaptions}) {
+        Window->GridFilterBox->SetItemIndex(Filter);
+        Window->RefreshFilter();
+        Rows[Filter] = Shows(Filter);
+    }
+    EXPECT_EQ(Rows[gfAll], AllRows);
+    EXPECT_EQ(Rows[gfTranslated], 1) << "the saved change was marked translated";
+    EXPECT_EQ(Rows[gfTranslated] + Rows[gfUntranslated], AllRows);
+    EXPECT_GT(Rows[gfUntranslatedCaptions], 0);
+    EXPECT_LT(Rows[gfUntranslatedCaptions], Rows[gfUntranslated]);
+    Window.reset();
+
+    TOrvTransTable Saved(nullptr);
+    Saved.Init(Exe, Module);
+    ASSERT_TRUE(Saved.FindTranID(kCaptionID));
+    EXPECT_EQ(Saved.GetQTranValue(), u"Sprache wählen");
+    EXPECT_TRUE(Saved.GetQTranslated());
+
+    // French has no module: the program's own language is shown instead.
+    RememberProgram(0x040C, 0x0407);
+    Window = std::make_unique<TTranslatorMainForm>(nullptr);
+    EXPECT_EQ(Window->CurrentLang(), GetLangIDForModuleFileName(Exe, Exe));
+    EXPECT_TRUE(Window->TransTable()->IsExe());
+    ASSERT_TRUE(Window->TransTable()->FindTranID(kCaptionID));
+    EXPECT_EQ(Window->TransTable()->GetQRefValue(), u"Sprache wählen") << "German is the reference";
+    EXPECT_FALSE(Window->SaveNeeded()) << "reference texts never need a save";
+}
+
+TEST_F(TranslatorWindow, AnotherModulesTranslationsComeInUnmarkedAndAFormatMismatchStopsTheCheckOnItsRow)
+{
+    WideString German, French;
+    CreateResourceDll(Exe, 0x0407, German);
+    CreateResourceDll(Exe, 0x040C, French);
+    {
+        TOrvTransTable Table(nullptr);
+        Table.Init(Exe, French);
+        ASSERT_TRUE(Table.FindTranID(kCaptionID));
+        Table.Edit();
+        Table.SetQTranValue(u"Choisir %s");
+        Table.SetQComment(u"from French");
+        Table.SetQTranslated(true);
+        Table.Post();
+        Table.Save(false);
+    }
+    RememberProgram(0x0407, 0x0407);
+    Window = std::make_unique<TTranslatorMainForm>(nullptr);
+    TOrvTransTable* Table = Window->TransTable();
+    EXPECT_NO_THROW(Window->CheckResourceStrings());
+
+    Window->ImportTranslation(French);
+    ASSERT_TRUE(Table->FindTranID(kCaptionID));
+    EXPECT_EQ(Table->GetQTranValue(), u"Choisir %s");
+    EXPECT_EQ(Table->GetQComment(), u"from French");
+    EXPECT_FALSE(Table->GetQTranslated());
+    EXPECT_TRUE(Window->SaveNeeded());
+
+    try {
+        Window->CheckResourceStrings();
+        ADD_FAILURE() << "the caption has a specifier its reference lacks";
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), u"Number of format specifiers do not match.");
+    }
+    EXPECT_EQ(Table->GetQTranID(), kCaptionID);
+}
+
+TEST_F(TranslatorWindow, ReplacingCountsItsReplacementsAndFindingStaysPutWhenNothingMatches)
+{
+    WideString German;
+    CreateResourceDll(Exe, 0x0407, German);
+    RememberProgram(0x0407, 0x0407);
+    Window = std::make_unique<TTranslatorMainForm>(nullptr);
+    TOrvTransTable* Table = Window->TransTable();
+    TScriptedPrompts Prompts;
+    // The test program's forms hold "Cancel" more than once.
+    int Cancels = 0;
+    WideString LastCancel;
+    for (Table->First(); !Table->Eof(); Table->Next())
+        if (Table->GetQTranValue() == u"Cancel") {
+            ++Cancels;
+            LastCancel = Table->GetQTranID();
+        }
+    ASSERT_GE(Cancels, 2);
+
+    EXPECT_THROW(Window->FindReplace(u"Cancel", u"", true), EOrvUserError);
+    Table->First();
+    Window->FindReplace(u"Cancel", u"Abbrechen", true);
+    ASSERT_EQ(Prompts.Asked.size(), 1u);
+    EXPECT_NE(Prompts.Asked[0].find(WideFormat(u"Replaced %d occurrences.", {Cancels})), WideString::npos);
+    EXPECT_EQ(Table->GetQTranID(), LastCancel) << "the cursor stays on the last replaced row";
+    EXPECT_EQ(Table->GetQTranValue(), u"Abbrechen");
+
+    Table->First();
+    const WideString Start = Table->GetQTranID();
+    EXPECT_FALSE(Window->Find({u"no such text", false, false, true}, {u"TranValue"}));
+    EXPECT_EQ(Table->GetQTranID(), Start);
+    ASSERT_EQ(Prompts.Asked.size(), 2u);
+    EXPECT_NE(Prompts.Asked[1].find(u"Couln't find: no such text"), WideString::npos);
+    // Case and whole values as the request says.
+    EXPECT_TRUE(Window->Find({u"abbrech", false, false, true}, {u"TranValue"}));
+    EXPECT_EQ(Table->GetQTranValue(), u"Abbrechen");
+    EXPECT_FALSE(Window->Find({u"abbrech", true, false, true}, {u"TranValue"}));
+    EXPECT_FALSE(Window->Find({u"Abbrech", true, true, true}, {u"TranValue"}));
+}
+
+} // namespace
