@@ -65,10 +65,10 @@ TEST(MainSyncForm, ListsTheSavedSynchronizersAndSavesTheirNewOrder)
 
 TEST(MainSyncForm, APairAddedIsKeptWhenTheProgramEndsThroughItsWindow)
 {
-    TTempRegistry Registry;
+    TDeathTestRegistry Registry;
     RegisterFileSynchronizer();
     // The program's end cannot be undone in this process: it runs in a child.
-    GTEST_FLAG_SET(death_test_style, "fast");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             TMainSyncForm* Form = nullptr;

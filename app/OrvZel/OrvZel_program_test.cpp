@@ -256,8 +256,11 @@ TEST_F(OrvZelProgram, ASecondInstanceHandsItsDataFileToTheRunningOne)
     EXPECT_EQ(Output(), "");
     EXPECT_TRUE(WaitForOutput("first", Refusal)) << Output("first");
 
+    // Asked to end, the first closes as through its window and remembers its
+    // database; forgetting that, the next start opens none.
     kill(First, SIGTERM);
-    ExitCode(First);
+    EXPECT_EQ(ExitCode(First), 0);
+    fs::remove(FRegistry.Folder().File("CurrentUser.reg"));
     // With no OrvZel running the program starts and takes the file itself;
     // with no database open it says so and imports nothing.
     EXPECT_EQ(Run({"/sync:edata=" + DataFile}, "close"), 0);

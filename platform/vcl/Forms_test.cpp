@@ -726,8 +726,9 @@ TEST_F(Forms, WithoutTheSystemMenuIconADialogHasNoCloseBoxAndKeepsItsCaption)
 
 TEST_F(Forms, RunEndsByFreeingWhatTheApplicationOwnsTheLastMadeFirstAndShowsAFailedSave)
 {
-    // Run ends the application for good: it runs in a child process.
-    GTEST_FLAG_SET(death_test_style, "fast");
+    // Run ends the application for good: it runs in a child process, a
+    // fresh one (a forked copy waits for ever on the toolkit's threads).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto RunToTheEnd = [] {
         std::vector<std::string> Freed;
         WideString Shown;
