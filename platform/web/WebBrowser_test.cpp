@@ -10,6 +10,15 @@
 
 #include <cstdlib>
 
+// The web engine frees some of its own objects through a base class of
+// another size. That is the engine's code, not ours: under the address
+// sanitizer this test program does not count it as an error (the option has
+// no effect in other builds).
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+
 namespace {
 
 TEST(WebBrowserFactoryTest, TheInstalledFactoryMakesTheViewsUntilItIsRemoved)
