@@ -36,6 +36,7 @@
 #include <QWindow>
 #include <QWindowStateChangeEvent>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -1177,16 +1178,26 @@ HBITMAP TQtWidgetSet::FileTypeIcon(const WideString& FileName, int Size)
 {
     // The file's MIME type in the icon theme (by its contents when it exists,
     // else by its name), then the type's generic icon, then the style's.
+    // A list asks at every paint of every row: each kind is drawn once per
+    // size and the image shared after that.
+    static std::map<std::pair<QString, int>, QImage> Drawn;
     const QFileInfo Info(Q(FileName));
     const QMimeType Type = QMimeDatabase().mimeTypeForFile(
         Info, Info.exists() ? QMimeDatabase::MatchDefault : QMimeDatabase::MatchExtension);
-    QIcon Icon = QIcon::fromTheme(Type.iconName(), QIcon::fromTheme(Type.genericIconName()));
-    if (Icon.isNull())
-        Icon = QApplication::style()->standardIcon(Info.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
-    if (Icon.isNull())
+    const auto Key = std::make_pair(Type.name(), Size);
+    auto Found = Drawn.find(Key);
+    if (Found == Drawn.end()) {
+        QIcon Icon = QIcon::fromTheme(Type.iconName(), QIcon::fromTheme(Type.genericIconName()));
+        if (Icon.isNull())
+            Icon = QApplication::style()->standardIcon(Info.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+        QImage Image;
+        if (!Icon.isNull())
+            Image = Icon.pixmap(Size, Size).toImage().convertToFormat(QImage::Format_ARGB32);
+        Found = Drawn.emplace(Key, std::move(Image)).first;
+    }
+    if (Found->second.isNull())
         return nullptr;
-    QImage Image = Icon.pixmap(Size, Size).toImage().convertToFormat(QImage::Format_ARGB32);
-    return reinterpret_cast<HBITMAP>(new QImage(std::move(Image)));
+    return reinterpret_cast<HBITMAP>(new QImage(Found->second));
 }
 
 void TQtWidgetSet::SetApplicationIcon(HBITMAP Picture)
