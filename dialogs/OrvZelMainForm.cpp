@@ -38,6 +38,8 @@
 #include "OrvZelSplashForm.h"
 #include "OrvZelUpgradeCheck.h"
 #include "OrvZelUtils.h"
+#include "OptionsForm.h"
+#include "UpgradeCheckerForm.h"
 #include "UnicodeText.h"
 #include "ZelConnection.h"
 #include "OutlookSyncSettingsFrm.h"
@@ -212,6 +214,8 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"ToolsAppealTrackActionExecute", &TOrvZelMainForm::ToolsAppealTrackActionExecute)
             .Method(u"ToolsBirthdayReportActionExecute", &TOrvZelMainForm::ToolsBirthdayReportActionExecute)
             .Method(u"ToolsManualGiftInputActionExecute", &TOrvZelMainForm::ToolsManualGiftInputActionExecute)
+            .Method(u"ToolsOptionsActionExecute", &TOrvZelMainForm::ToolsOptionsActionExecute)
+            .Method(u"HelpCheckWebForUpgradeExecute", &TOrvZelMainForm::HelpCheckWebForUpgradeExecute)
             .Build();
     return Info;
 }
@@ -591,3 +595,11 @@ void TOrvZelMainForm::ToolsAppealTrackActionExecute(TObject*) { ShowModalAndFree
 void TOrvZelMainForm::ToolsBirthdayReportActionExecute(TObject*) { ShowModalAndFree<TBirthdayReportForm>(); }
 
 void TOrvZelMainForm::ToolsManualGiftInputActionExecute(TObject*) { ShowGiftInputForm(); }
+
+void TOrvZelMainForm::ToolsOptionsActionExecute(TObject*) { ShowOptionsForm(); }
+
+void TOrvZelMainForm::HelpCheckWebForUpgradeExecute(TObject*)
+{
+    CheckForUpgrade(OrvDownloadFolderUrl() + WideString(UpdateFileName), OrvSetupProgramUrl(), u"SetupOrvZel.exe",
+                    u"Software\\Orv\\OrvZel");
+}

@@ -116,6 +116,8 @@ public:
     void ToolsAppealTrackActionExecute(TObject*);
     void ToolsBirthdayReportActionExecute(TObject*);
     void ToolsManualGiftInputActionExecute(TObject*);
+    void ToolsOptionsActionExecute(TObject*);
+    void HelpCheckWebForUpgradeExecute(TObject*);
 
     // The components of the form description that code reaches.
     TOrvActionList* MainActionList = nullptr;
