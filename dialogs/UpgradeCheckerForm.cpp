@@ -93,7 +93,10 @@ void TUpgradeCheckerForm::FetchDone(TStream* Stream, bool ErrorsOccurred)
         const bool Offered = SecureUrl(FSetupUrl);
         UpgradeButton->SetVisible(Offered);
         DownloadLabel->SetVisible(Offered);
-        if (!Offered)
+        // Cancel stands alone in the middle unless the upgrade is offered.
+        if (Offered)
+            CancelButton->SetLeft(UpgradeButton->Left() + UpgradeButton->Width() + 8);
+        else
             CancelButton->SetCaption(WideLoadResString(&SClose));
     } else {
         Label1->SetCaption(WideLoadResString(&SLatestVersion));
