@@ -186,6 +186,16 @@ TEST_F(EditRegionFrameTest, DeletingARegionDeletesItsLocationsAndTheSelectionSta
     EXPECT_EQ(prompts.Asked, std::vector<WideString>{u"Confirm: Are you sure you want to delete this item?"});
     EXPECT_EQ(Tree().size(), 4u);
 
+    // Deleting the last node keeps the selection on the new last node.
+    Select(3);
+    prompts.Press(IDYES);
+    Frame->DeleteAction->Execute();
+    ASSERT_EQ(Tree().size(), 3u);
+    EXPECT_EQ(Frame->RegionTree->Selected()->Text(), u"Springfield, IL  62701");
+
+    prompts.Type(u"South");
+    Frame->AddRegionAction->Execute();
+    Select(0);
     prompts.Press(IDYES);
     Frame->DeleteAction->Execute();
     EXPECT_EQ(Tree(), std::vector<WideString>{u"South"});

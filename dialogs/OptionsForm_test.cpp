@@ -203,6 +203,40 @@ TEST_F(OptionsFormTest, ASettingTheDatabaseRefusesTakesBackTheOnesBeforeIt)
     EXPECT_EQ(Stored(skRegionZipPortion), u"3");
 }
 
+TEST_F(OptionsFormTest, OnlyTheSettingsThatCallForItRecomputeTheContacts)
+{
+    // Figures written past the rules, so that a recomputation shows.
+    AddContact(20, u", FileAs, MailingCountry, LifetimeTotal", u", 'Stale, Sam', 'stale', 999");
+    AddGift(70, 20, u"3/1/2024", u"100");
+    const auto Column = [this](const WideString& Name) {
+        Variant value;
+        GetSqlResult(ZelData->ZelConnection, u"SELECT " + Name + u" FROM Contact WHERE ContactID = 20", value);
+        return VarToWideStr(value);
+    };
+    struct TCase {
+        const char* Change;
+        std::function<void(TOptionsForm&)> Edit;
+        bool CalculatedFields;
+        bool GiftFigures;
+    };
+    const TCase Cases[] = {
+        {"default country", [](TOptionsForm& Form) { SetIntBox(Form.DefaultCountryBox, 124); }, false, false},
+        {"mailing-from country", [](TOptionsForm& Form) { SetIntBox(Form.MailingFromCountryBox, 276); }, true,
+         false},
+        {"appeals", [](TOptionsForm& Form) { Form.AppealsCountCheck->SetChecked(true); }, false, true},
+    };
+    for (const TCase& c : Cases) {
+        SCOPED_TRACE(c.Change);
+        ExecuteRaw(u"UPDATE Contact SET MailingCountry = 'stale', LifetimeTotal = 999 WHERE ContactID = 20");
+        TOptionsForm Form(nullptr);
+        Form.Prepare(ZelData);
+        c.Edit(Form);
+        Form.OKButton->Click();
+        EXPECT_EQ(Column(u"MailingCountry") != u"stale", c.CalculatedFields);
+        EXPECT_EQ(Column(u"LifetimeTotal"), c.GiftFigures ? u"100" : u"999");
+    }
+}
+
 TEST_F(OptionsFormTest, TheOptionsCommandNeedsADatabase)
 {
     OpenMainWindow();
