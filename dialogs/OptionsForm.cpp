@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 namespace {
 
@@ -65,8 +66,6 @@ Integer SelectedID(TOrvComboBox* Box, Integer Current)
     const Integer ID = GetIntBox(Box);
     return ID == -2 ? Current : ID;
 }
-
-void SetChecked(TOrvCheckBox* Check, bool Value) { Check->SetChecked(Value); }
 
 } // namespace
 
@@ -174,20 +173,20 @@ void TOptionsForm::Prepare(TZelData* Data)
     SetIntBox(WeekStartBox, Connection->GetIntProp(skFirstDayOfZelWeek));
     OrgNameBox->SetText(OrgTextShown(Connection, skOrgName));
     OrgAbbrevBox->SetText(OrgTextShown(Connection, skOrgAbbrev));
-    SetChecked(AllowInternetCheck,
-               GetRegUseInternet(HKEY_CURRENT_USER, WideString(InternetKey), WideString(InternetValue)));
-    SetChecked(OrvZelProCheck, Connection->GetBoolProp(skOrvZel_Pro));
-    SetChecked(AppealsCountCheck, Connection->GetBoolProp(skAppealsCountTowardPledge));
+    AllowInternetCheck->SetChecked(
+        GetRegUseInternet(HKEY_CURRENT_USER, WideString(InternetKey), WideString(InternetValue)));
+    OrvZelProCheck->SetChecked(Connection->GetBoolProp(skOrvZel_Pro));
+    AppealsCountCheck->SetChecked(Connection->GetBoolProp(skAppealsCountTowardPledge));
 
-    SetChecked(GiftAutomationCheck, Connection->GetBoolProp(skGiftAutomation));
-    SetChecked(ThankRecontinueCheck, Connection->GetBoolProp(skThankRecontinue));
+    GiftAutomationCheck->SetChecked(Connection->GetBoolProp(skGiftAutomation));
+    ThankRecontinueCheck->SetChecked(Connection->GetBoolProp(skThankRecontinue));
     ThankRecontinueMonthsUpDown->SetPosition(Connection->GetIntProp(skThankRecontinueMonths));
-    SetChecked(ThankExtraGiftCheck, Connection->GetBoolProp(skThankExtraGift));
-    SetChecked(ThankLongTermPledgeCheck, Connection->GetBoolProp(skThankLongTermPledge));
+    ThankExtraGiftCheck->SetChecked(Connection->GetBoolProp(skThankExtraGift));
+    ThankLongTermPledgeCheck->SetChecked(Connection->GetBoolProp(skThankLongTermPledge));
     SetIntBox(ThankLongTermPledgeBox, Connection->GetIntProp(skThankLongTermPledgeMonths));
-    SetChecked(ThankSpecialGiftCheck, Connection->GetBoolProp(skThankSpecialGift));
-    SetChecked(ThankFirstGiftCheck, Connection->GetBoolProp(skThankFirstGift));
-    SetChecked(FirstGiftCheckReceivedCheck, Connection->GetBoolProp(skFirstGiftCheckReceived));
+    ThankSpecialGiftCheck->SetChecked(Connection->GetBoolProp(skThankSpecialGift));
+    ThankFirstGiftCheck->SetChecked(Connection->GetBoolProp(skThankFirstGift));
+    FirstGiftCheckReceivedCheck->SetChecked(Connection->GetBoolProp(skFirstGiftCheckReceived));
     GiftAutomationCheckClick(GiftAutomationCheck);
 
     ZipPortionUpDown->SetPosition(Connection->GetIntProp(skRegionZipPortion));
@@ -341,15 +340,22 @@ void TOptionsForm::OKButtonClick(TObject*)
     }
 }
 
-void TOptionsForm::EditCountryInfoButtonClick(TObject*)
+void TOptionsForm::ChangeCountries(const std::function<void(TOrvZelConnection* Connection)>& Change)
 {
+    // The choices survive the new lists.
     TOrvZelConnection* Connection = FData->ZelConnection;
     const Integer DefaultID = SelectedID(DefaultCountryBox, Connection->GetDefaultCountryID());
     const Integer MailingFromID = SelectedID(MailingFromCountryBox, Connection->GetMailingFromCountryID());
-    EditCountryInfo(Connection->GetCountryTable(), Connection);
+    Change(Connection);
     FillCountryBoxes();
     SetIntBox(DefaultCountryBox, DefaultID);
     SetIntBox(MailingFromCountryBox, MailingFromID);
+}
+
+void TOptionsForm::EditCountryInfoButtonClick(TObject*)
+{
+    ChangeCountries(
+        [](TOrvZelConnection* Connection) { EditCountryInfo(Connection->GetCountryTable(), Connection); });
 }
 
 void TOptionsForm::UpdateCountryInfoButtonClick(TObject*)
@@ -357,13 +363,9 @@ void TOptionsForm::UpdateCountryInfoButtonClick(TObject*)
     WideString FileName;
     if (!PromptToOpenCsvFile(FileName))
         return;
-    TOrvZelConnection* Connection = FData->ZelConnection;
-    const Integer DefaultID = SelectedID(DefaultCountryBox, Connection->GetDefaultCountryID());
-    const Integer MailingFromID = SelectedID(MailingFromCountryBox, Connection->GetMailingFromCountryID());
-    UpdateCountryInfoFromFile(FileName, Connection->GetCountryTable(), Connection);
-    FillCountryBoxes();
-    SetIntBox(DefaultCountryBox, DefaultID);
-    SetIntBox(MailingFromCountryBox, MailingFromID);
+    ChangeCountries([&FileName](TOrvZelConnection* Connection) {
+        UpdateCountryInfoFromFile(FileName, Connection->GetCountryTable(), Connection);
+    });
 }
 
 void ShowOptionsForm()

@@ -11,6 +11,8 @@
 
 #include "OrvVynForms.h"
 
+#include <functional>
+
 class TEditRegionFrame;
 class TOrvButton;
 class TOrvCheckBox;
@@ -21,6 +23,7 @@ class TOrvPageControl;
 class TOrvPanel;
 class TOrvTabSheet;
 class TOrvUpDown;
+class TOrvZelConnection;
 class TZelData;
 
 class TOptionsForm : public TOrvVynForm {
@@ -88,6 +91,8 @@ private:
     bool ReadWholeNumber(TOrvEdit* Edit, int Min, int Max, Integer& Value);
     void StoreValues(const TValues& Values);
     void FillCountryBoxes();
+    // Runs Change on the country table, then lists the countries anew.
+    void ChangeCountries(const std::function<void(TOrvZelConnection* Connection)>& Change);
 
     TZelData* FData = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "EditRegionFrame.h"
 #include "OrvCommonControls.h"
 #include "OrvExtCtrls.h"
+#include "OrvKivEditCountryInfoForm.h"
 #include "OrvMiscUtils.h"
 #include "OrvQVInet.h"
 #include "OrvQVRegistry.h"
@@ -235,6 +236,20 @@ TEST_F(OptionsFormTest, OnlyTheSettingsThatCallForItRecomputeTheContacts)
         EXPECT_EQ(Column(u"MailingCountry") != u"stale", c.CalculatedFields);
         EXPECT_EQ(Column(u"LifetimeTotal"), c.GiftFigures ? u"100" : u"999");
     }
+}
+
+TEST_F(OptionsFormTest, TheCountryEditorOpensFromTheInternationalPageAndTheChoicesStay)
+{
+    TOptionsForm Form(nullptr);
+    Form.Prepare(ZelData);
+    SetIntBox(Form.DefaultCountryBox, 124);
+    SetIntBox(Form.MailingFromCountryBox, 276);
+    bool Opened = false;
+    WhenOpen<TOrvKivEditCountryInfoForm>([&](TOrvKivEditCountryInfoForm*) { Opened = true; });
+    Form.EditCountryInfoButton->Click();
+    EXPECT_TRUE(Opened);
+    EXPECT_EQ(GetIntBox(Form.DefaultCountryBox), 124);
+    EXPECT_EQ(GetIntBox(Form.MailingFromCountryBox), 276);
 }
 
 TEST_F(OptionsFormTest, TheOptionsCommandNeedsADatabase)
