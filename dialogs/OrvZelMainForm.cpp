@@ -34,6 +34,7 @@
 #include "OrvTextImportForm.h"
 #include "OrvSysUtils.h"
 #include "OrvSystem.h"
+#include "OrvZelAnalysisForm.h"
 #include "OrvZelImages.h"
 #include "OrvZelSplashForm.h"
 #include "OrvZelUpgradeCheck.h"
@@ -212,6 +213,7 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"ToolsAppealTrackActionExecute", &TOrvZelMainForm::ToolsAppealTrackActionExecute)
             .Method(u"ToolsBirthdayReportActionExecute", &TOrvZelMainForm::ToolsBirthdayReportActionExecute)
             .Method(u"ToolsManualGiftInputActionExecute", &TOrvZelMainForm::ToolsManualGiftInputActionExecute)
+            .Method(u"ViewZelAnalysisActionExecute", &TOrvZelMainForm::ViewZelAnalysisActionExecute)
             .Build();
     return Info;
 }
@@ -585,6 +587,8 @@ void TOrvZelMainForm::FileExportCurrentGroupActionUpdate(TObject* Sender)
 void TOrvZelMainForm::ToolsLateDonorReportActionExecute(TObject*) { ShowLateDonorReport(); }
 
 void TOrvZelMainForm::ToolsContributionReportActionExecute(TObject*) { ShowContributionReport(); }
+
+void TOrvZelMainForm::ViewZelAnalysisActionExecute(TObject*) { ShowZelAnalysisForm(); }
 
 void TOrvZelMainForm::ToolsAppealTrackActionExecute(TObject*) { ShowModalAndFree<TAppealTrackForm>(); }
 
