@@ -65,9 +65,9 @@ protected:
         ZelData = new TZelData(nullptr);
         FMain = new TOrvZelMainForm(nullptr);
         Application()->SetMainForm(FMain);
-        FMain->SetBounds(0, 0, 1100, 860);
         FMain->Show();
         FMain->FormActivate(FMain);
+        FMain->SetBounds(0, 0, 1100, 860);
         ZelData->ZelConnection->SetMdbFileName(FFileName);
         ZelData->ZelConnection->Open();
         Application()->ProcessMessages();
