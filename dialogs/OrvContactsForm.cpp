@@ -797,8 +797,9 @@ void TOrvContactsForm::ChartBlockSizeComboChange(TObject*)
         GiftChart->SetBlockSize(MonthsPerBlock[Kind]);
 }
 
-// The verse only where it leaves the chart room enough.
+// The verse only where it leaves the chart room enough. The chart fills the
+// panel's width, and is aligned to it only after this event.
 void TOrvContactsForm::ChartPanelResize(TObject*)
 {
-    VerseLabel->SetVisible(ChartPanel->Height() - VerseLabel->Height() > 181 && GiftChart->Width() >= 224);
+    VerseLabel->SetVisible(ChartPanel->Height() - VerseLabel->Height() > 181 && ChartPanel->Width() >= 224);
 }

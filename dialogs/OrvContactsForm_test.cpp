@@ -593,8 +593,14 @@ TEST_F(OrvContactsFormTest, TheZelPageChartFollowsItsControls)
     ASSERT_EQ(Group()->GetQID(), 1);
     ASSERT_EQ(Chart->BarSeries()->Count(), 13);
     EXPECT_EQ(Chart->BarSeries()->Points.back().Value, 150);
+    FMain->SetBounds(0, 0, 1100, 800);
+    FForm->SetWindowState(wsMaximized);
     FForm->ContactPages->SetActivePage(FForm->ZelSheet);
     ShowAndSaveTestArtifact(*FMain, "contacts_zel_page_chart");
+    EXPECT_TRUE(FForm->VerseLabel->Visible());
+    FForm->ChartPanel->SetWidth(200); // too narrow for the verse
+    FForm->ChartPanelResize(FForm->ChartPanel);
+    EXPECT_FALSE(FForm->VerseLabel->Visible());
 
     EXPECT_EQ(Chart->NumberBlocks(), 13);
     EXPECT_EQ(Chart->BlockSize(), 1);

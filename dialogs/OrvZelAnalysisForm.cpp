@@ -229,6 +229,7 @@ void TOrvZelAnalysisForm::UpdateChart()
 {
     ZelChart->RemoveAllSeries();
     if (!Connected()) {
+        FGridQuery->Close();
         ZelChart->Redraw();
         return;
     }

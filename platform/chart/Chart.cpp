@@ -75,7 +75,7 @@ void TChart::CreateWnd()
 {
     TCustomControl::CreateWnd();
     FView = CreateChartView(Handle());
-    FView->SetBounds(ClientWidth(), ClientHeight());
+    FView->SetBounds(Width(), Height());
     FView->Show(*this);
 }
 
@@ -88,8 +88,10 @@ void TChart::DestroyWnd()
 void TChart::Resize()
 {
     TCustomControl::Resize();
+    // The new size, which the window itself may not have yet: the chart has
+    // no border.
     if (FView)
-        FView->SetBounds(ClientWidth(), ClientHeight());
+        FView->SetBounds(Width(), Height());
 }
 
 void RegisterChartClasses() { RegisterClasses({&TChart::StaticClassInfo()}); }

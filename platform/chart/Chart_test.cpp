@@ -82,6 +82,7 @@ TEST_F(ChartWindowTest, BarsAndPieSlicesAreDrawnInTheirPointsColours)
     Bars->MarksFrame = true;
     Bars->Add(300, u"AZ");
     Bars->Add(200, u"CA");
+    Bars->Add(100, u"AZ"); // a label may repeat
     TChartSeries* Line = Chart->AddSeries(TChartSeriesKind::Line);
     Line->SeriesColor = clBlue;
     Line->Add(300, u"AZ");
@@ -92,6 +93,7 @@ TEST_F(ChartWindowTest, BarsAndPieSlicesAreDrawnInTheirPointsColours)
     SaveTestArtifact(WithBars, "chart_bars");
     EXPECT_GT(CountPixelsNear(WithBars, ChartPaletteColor(0), 0x10), 2000);
     EXPECT_GT(CountPixelsNear(WithBars, ChartPaletteColor(1), 0x10), 1000);
+    EXPECT_GT(CountPixelsNear(WithBars, ChartPaletteColor(2), 0x10), 500);
     EXPECT_GT(CountPixelsNear(WithBars, clBlue, 0x20), 50);
 
     Chart->RemoveAllSeries();

@@ -71,8 +71,15 @@ public:
             if (Series.Kind() == TChartSeriesKind::Pie)
                 continue;
             if (Categories.isEmpty())
-                for (const TChartPoint& Point : Series.Points)
-                    Categories << ToQString(Point.Label);
+                for (const TChartPoint& Point : Series.Points) {
+                    // The axis keeps one category per distinct text; a label
+                    // seen before (a month of another year) is made distinct
+                    // by invisible zero-width spaces.
+                    QString Category = ToQString(Point.Label);
+                    while (Categories.contains(Category))
+                        Category += QChar(0x200B);
+                    Categories << Category;
+                }
             for (const TChartPoint& Point : Series.Points) {
                 Low = std::min(Low, Point.Value);
                 High = std::max(High, Point.Value);
@@ -84,6 +91,10 @@ public:
         if (!Categories.isEmpty()) {
             AxisX = new QBarCategoryAxis();
             AxisX->append(Categories);
+            // Many categories stand slanted; every label keeps its whole text.
+            AxisX->setTruncateLabels(false);
+            if (Categories.size() > 6)
+                AxisX->setLabelsAngle(-45);
             AxisY = new QValueAxis();
             AxisY->setRange(Low, High > Low ? High : Low + 1);
             AxisY->applyNiceNumbers();
