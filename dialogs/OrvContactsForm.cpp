@@ -801,5 +801,7 @@ void TOrvContactsForm::ChartBlockSizeComboChange(TObject*)
 // panel's width, and is aligned to it only after this event.
 void TOrvContactsForm::ChartPanelResize(TObject*)
 {
+    if (VerseLabel == nullptr) // still being read from the form description
+        return;
     VerseLabel->SetVisible(ChartPanel->Height() - VerseLabel->Height() > 181 && ChartPanel->Width() >= 224);
 }

@@ -91,10 +91,8 @@ public:
         if (!Categories.isEmpty()) {
             AxisX = new QBarCategoryAxis();
             AxisX->append(Categories);
-            // Many categories stand slanted; every label keeps its whole text.
+            // Every label keeps its whole text.
             AxisX->setTruncateLabels(false);
-            if (Categories.size() > 6)
-                AxisX->setLabelsAngle(-45);
             AxisY = new QValueAxis();
             AxisY->setRange(Low, High > Low ? High : Low + 1);
             AxisY->applyNiceNumbers();
