@@ -21,7 +21,6 @@ class TOrvCheckBox;
 class TOrvComboBox;
 class TOrvDbGridQV;
 class TOrvEdit;
-class TOrvGroupBox;
 class TOrvLabel;
 class TOrvPanel;
 class TOrvProgressBar;
@@ -54,13 +53,16 @@ public:
     TADODataSet* GridQuery() const { return FGridQuery; }
 
     TOrvPanel* TreesPanel = nullptr;
-    TOrvGroupBox* ProgressBox = nullptr;
+    TOrvPanel* ProgressBox = nullptr;
+    TOrvLabel* ProgressLabel = nullptr;
     TOrvTreeView* ProgressTree = nullptr;
     TOrvProgressBar* ProgBar = nullptr;
-    TOrvGroupBox* ReferralBox = nullptr;
+    TOrvPanel* ReferralBox = nullptr;
+    TOrvLabel* ReferralLabel = nullptr;
     TOrvTreeView* ReferralTree = nullptr;
     TOrvCheckBox* ShowLastWeek = nullptr;
-    TOrvGroupBox* ActivityBox = nullptr;
+    TOrvPanel* ActivityBox = nullptr;
+    TOrvLabel* ActivityLabel = nullptr;
     TOrvTreeView* ActivityTree = nullptr;
     TOrvPanel* OptionsPanel = nullptr;
     TOrvLabel* AnalyzeWhatLabel = nullptr;

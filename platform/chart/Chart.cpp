@@ -93,5 +93,3 @@ void TChart::Resize()
     if (FView)
         FView->SetBounds(Width(), Height());
 }
-
-void RegisterChartClasses() { RegisterClasses({&TChart::StaticClassInfo()}); }

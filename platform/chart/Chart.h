@@ -93,5 +93,3 @@ private:
 
 // The colour of palette entry Index (RGB); the palette repeats.
 TColor ChartPaletteColor(int Index);
-
-void RegisterChartClasses();
