@@ -7,6 +7,7 @@
 #include "OrvActnList.h"
 #include "OrvButtons.h"
 #include "OrvClasses.h"
+#include "OrvContactGiftChart.h"
 #include "OrvContactWebNamePlate.h"
 #include "OrvCommonControls.h"
 #include "OrvDBActns.h"
@@ -63,6 +64,9 @@ ORV_RESOURCESTRING(OrvContactsForm, SAddToFavorites, "Add to favorites");
 ORV_RESOURCESTRING(OrvContactsForm, SFavoriteNamePrompt, "Please enter a name for this lookup:");
 ORV_RESOURCESTRING(OrvContactsForm, SFavoriteNameMissing,
                    "You must enter a name for the lookup if you wish to add it to your favorites.");
+ORV_RESOURCESTRING(OrvContactsForm, SChartMonths, "month(s)");
+ORV_RESOURCESTRING(OrvContactsForm, SChartQuarters, "quarter(s)");
+ORV_RESOURCESTRING(OrvContactsForm, SChartYears, "year(s)");
 
 constexpr WideStringView PlacementKey = u"\\Software\\Orv\\OrvZel\\OrvContactsForm";
 constexpr WideStringView GroupDeleteWord = u"DELETE";
@@ -79,7 +83,8 @@ void RegisterContactsFormClasses()
         (RegisterOrvStdControlClasses(), RegisterOrvExtControlClasses(), RegisterOrvCommonControlClasses(),
          RegisterOrvButtonClasses(), RegisterOrvMenuClasses(), RegisterOrvActionClasses(),
          RegisterOrvDataSetActionClasses(), RegisterOrvDBGridClasses(),
-         RegisterOrvZelImageListClass(), RegisterClasses({&TOrvDbGridQV::StaticClassInfo()}), true);
+         RegisterOrvZelImageListClass(), RegisterClasses({&TOrvDbGridQV::StaticClassInfo()}),
+         RegisterOrvContactGiftChartClasses(), true);
     (void)Registered;
 }
 
@@ -137,6 +142,11 @@ TOrvContactsForm::TOrvContactsForm(TComponent* AOwner) : TOrvMdiChildForm(AOwner
                                                                          LastAction, CancelChangesAction})
         Action->SetDataSource(ZelData->Contact_DS);
     GiftGrid->SetDataSource(ZelData->Gift_DS);
+    for (const TResStringRec* Kind : {&SChartMonths, &SChartQuarters, &SChartYears})
+        ChartBlockSizeCombo->Items()->Add(WideLoadResString(Kind));
+    ChartBlockSizeCombo->SetItemIndex(0);
+    GiftChart->SetGiftTable(ZelData->ContactGift);
+    GiftChart->SetContactTable(ZelData->DisplayContact);
     ContactPages->SetActivePage(AddressSheet);
     FZelStripHeight = ScreenPixelsPerInch * 100 / 96;
     ColorHeader();
@@ -232,6 +242,19 @@ const TClassInfo& TOrvContactsForm::StaticClassInfo()
             .Method(u"FormCloseQuery", &TOrvContactsForm::FormCloseQuery)
             .Method(u"FormActivate", &TOrvContactsForm::FormActivate)
             .Method(u"FormDestroy", &TOrvContactsForm::FormDestroy)
+            .Field(u"ChartPanel", &TOrvContactsForm::ChartPanel)
+            .Field(u"ChartControlPanel", &TOrvContactsForm::ChartControlPanel)
+            .Field(u"ChartIndividualRadio", &TOrvContactsForm::ChartIndividualRadio)
+            .Field(u"ChartGroupRadio", &TOrvContactsForm::ChartGroupRadio)
+            .Field(u"ChartBlocksEdit", &TOrvContactsForm::ChartBlocksEdit)
+            .Field(u"ChartBlocksSpin", &TOrvContactsForm::ChartBlocksSpin)
+            .Field(u"ChartBlockSizeCombo", &TOrvContactsForm::ChartBlockSizeCombo)
+            .Field(u"VerseLabel", &TOrvContactsForm::VerseLabel)
+            .Field(u"GiftChart", &TOrvContactsForm::GiftChart)
+            .Method(u"ChartModeClick", &TOrvContactsForm::ChartModeClick)
+            .Method(u"ChartBlocksEditChange", &TOrvContactsForm::ChartBlocksEditChange)
+            .Method(u"ChartBlockSizeComboChange", &TOrvContactsForm::ChartBlockSizeComboChange)
+            .Method(u"ChartPanelResize", &TOrvContactsForm::ChartPanelResize)
             .Build();
     return Info;
 }
@@ -753,4 +776,32 @@ void HideContactList()
 {
     if (ContactsForm != nullptr)
         TheContactsForm()->ShowContactList(false);
+}
+
+// ---- the gift chart of the Zel page ----
+
+void TOrvContactsForm::ChartModeClick(TObject*) { GiftChart->SetGroupMode(ChartGroupRadio->Checked()); }
+
+void TOrvContactsForm::ChartBlocksEditChange(TObject*)
+{
+    const int Blocks = StrToIntDef(ChartBlocksEdit->Text(), 0);
+    if (Blocks >= ChartBlocksSpin->Min() && Blocks <= ChartBlocksSpin->Max())
+        GiftChart->SetNumberBlocks(Blocks);
+}
+
+void TOrvContactsForm::ChartBlockSizeComboChange(TObject*)
+{
+    static constexpr int MonthsPerBlock[] = {1, 3, 12};
+    const int Kind = ChartBlockSizeCombo->ItemIndex();
+    if (Kind >= 0 && Kind < 3)
+        GiftChart->SetBlockSize(MonthsPerBlock[Kind]);
+}
+
+// The verse only where it leaves the chart room enough. The chart fills the
+// panel's width, and is aligned to it only after this event.
+void TOrvContactsForm::ChartPanelResize(TObject*)
+{
+    if (VerseLabel == nullptr) // still being read from the form description
+        return;
+    VerseLabel->SetVisible(ChartPanel->Height() - VerseLabel->Height() > 181 && ChartPanel->Width() >= 224);
 }

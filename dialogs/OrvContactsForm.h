@@ -19,7 +19,12 @@
 
 class TOrvAction;
 class TOrvActionList;
+class TOrvComboBox;
+class TOrvContactGiftChart;
 class TOrvContactWebNamePlate;
+class TOrvEdit;
+class TOrvRadioButton;
+class TOrvUpDown;
 class TOrvDataSetCancel;
 class TOrvDataSetFirst;
 class TOrvDataSetLast;
@@ -104,6 +109,12 @@ public:
     void LookupThisContactItemClick(TObject* Sender);
     void LookupEveryoneItemClick(TObject* Sender);
 
+    // ---- the gift chart of the Zel page ----
+    void ChartModeClick(TObject* Sender);
+    void ChartBlocksEditChange(TObject* Sender);
+    void ChartBlockSizeComboChange(TObject* Sender);
+    void ChartPanelResize(TObject* Sender);
+
     // ---- the window ----
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormActivate(TObject* Sender);
@@ -136,6 +147,15 @@ public:
     TOrvLabel* ReferredByLabel = nullptr;
     TOrvPanel* GiftGridPanel = nullptr;
     TOrvDbGridQV* GiftGrid = nullptr;
+    TOrvPanel* ChartPanel = nullptr;
+    TOrvPanel* ChartControlPanel = nullptr;
+    TOrvRadioButton* ChartIndividualRadio = nullptr;
+    TOrvRadioButton* ChartGroupRadio = nullptr;
+    TOrvEdit* ChartBlocksEdit = nullptr;
+    TOrvUpDown* ChartBlocksSpin = nullptr;
+    TOrvComboBox* ChartBlockSizeCombo = nullptr;
+    TOrvLabel* VerseLabel = nullptr;
+    TOrvContactGiftChart* GiftChart = nullptr;
     TOrvActionList* ContactActionList = nullptr;
     TOrvDataSetFirst* FirstAction = nullptr;
     TOrvDataSetPrior* PriorAction = nullptr;

@@ -7,6 +7,7 @@
 #include "OrvCommonControls.h"
 #include "OrvDBActns.h"
 #include "OrvDbGridQV.h"
+#include "OrvContactGiftChart.h"
 #include "OrvContactWebNamePlate.h"
 #include "OrvExtCtrls.h"
 #include "OrvFilteredContactTable.h"
@@ -579,4 +580,43 @@ TEST_F(OrvContactsFormTest, TheTaskTypeMenusPlanAndLogForTheShownContact)
     EXPECT_EQ(Planned.AsInteger(), 1);
 
     EXPECT_THROW(FForm->LogHistoryItemClick(FForm), EOrvInternalError);
+}
+
+TEST_F(OrvContactsFormTest, TheZelPageChartFollowsItsControls)
+{
+    const char16_t* const Days[] = {u"6/10/2023", u"9/1/2023", u"12/24/2023", u"2/2/2024", u"4/15/2024", u"5/1/2024"};
+    for (int I = 0; I < 6; ++I)
+        AddGift(I + 1, 1, Days[I], IntToStr(25 * (I + 1)));
+    OpenInMainWindow();
+    TOrvContactGiftChart* Chart = FForm->GiftChart;
+    EXPECT_EQ(Chart->ContactTable(), ZelData->DisplayContact);
+    ASSERT_EQ(Group()->GetQID(), 1);
+    ASSERT_EQ(Chart->BarSeries()->Count(), 13);
+    EXPECT_EQ(Chart->BarSeries()->Points.back().Value, 150);
+    FMain->SetBounds(0, 0, 1100, 800);
+    FForm->SetWindowState(wsMaximized);
+    FForm->ContactPages->SetActivePage(FForm->ZelSheet);
+    ShowAndSaveTestArtifact(*FMain, "contacts_zel_page_chart");
+    EXPECT_TRUE(FForm->VerseLabel->Visible());
+    FForm->ChartPanel->SetWidth(200); // too narrow for the verse
+    FForm->ChartPanelResize(FForm->ChartPanel);
+    EXPECT_FALSE(FForm->VerseLabel->Visible());
+
+    EXPECT_EQ(Chart->NumberBlocks(), 13);
+    EXPECT_EQ(Chart->BlockSize(), 1);
+    EXPECT_FALSE(Chart->GroupMode());
+    EXPECT_EQ(FForm->ChartBlockSizeCombo->Text(), u"month(s)");
+
+    FForm->ChartBlocksEdit->SetText(u"8");
+    EXPECT_EQ(Chart->NumberBlocks(), 8);
+    FForm->ChartBlocksEdit->SetText(u"600"); // beyond the spin box: not taken
+    EXPECT_EQ(Chart->NumberBlocks(), 8);
+    // "year(s)" makes blocks of twelve months and keeps their number.
+    FForm->ChartBlockSizeCombo->SetItemIndex(2);
+    FForm->ChartBlockSizeComboChange(FForm->ChartBlockSizeCombo);
+    EXPECT_EQ(Chart->BlockSize(), 12);
+    EXPECT_EQ(Chart->NumberBlocks(), 8);
+    FForm->ChartGroupRadio->SetChecked(true);
+    FForm->ChartModeClick(FForm->ChartGroupRadio);
+    EXPECT_TRUE(Chart->GroupMode());
 }

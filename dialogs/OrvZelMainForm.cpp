@@ -34,6 +34,7 @@
 #include "OrvTextImportForm.h"
 #include "OrvSysUtils.h"
 #include "OrvSystem.h"
+#include "OrvZelAnalysisForm.h"
 #include "OrvZelImages.h"
 #include "OrvZelSplashForm.h"
 #include "OrvZelUpgradeCheck.h"
@@ -216,6 +217,7 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"ToolsManualGiftInputActionExecute", &TOrvZelMainForm::ToolsManualGiftInputActionExecute)
             .Method(u"ToolsOptionsActionExecute", &TOrvZelMainForm::ToolsOptionsActionExecute)
             .Method(u"HelpCheckWebForUpgradeExecute", &TOrvZelMainForm::HelpCheckWebForUpgradeExecute)
+            .Method(u"ViewZelAnalysisActionExecute", &TOrvZelMainForm::ViewZelAnalysisActionExecute)
             .Build();
     return Info;
 }
@@ -589,6 +591,8 @@ void TOrvZelMainForm::FileExportCurrentGroupActionUpdate(TObject* Sender)
 void TOrvZelMainForm::ToolsLateDonorReportActionExecute(TObject*) { ShowLateDonorReport(); }
 
 void TOrvZelMainForm::ToolsContributionReportActionExecute(TObject*) { ShowContributionReport(); }
+
+void TOrvZelMainForm::ViewZelAnalysisActionExecute(TObject*) { ShowZelAnalysisForm(); }
 
 void TOrvZelMainForm::ToolsAppealTrackActionExecute(TObject*) { ShowModalAndFree<TAppealTrackForm>(); }
 

@@ -113,6 +113,7 @@ public:
     void FileExportCurrentGroupActionUpdate(TObject*);
     void ToolsLateDonorReportActionExecute(TObject*);
     void ToolsContributionReportActionExecute(TObject*);
+    void ViewZelAnalysisActionExecute(TObject*);
     void ToolsAppealTrackActionExecute(TObject*);
     void ToolsBirthdayReportActionExecute(TObject*);
     void ToolsManualGiftInputActionExecute(TObject*);
