@@ -246,6 +246,8 @@ private:
     void ReopenToolWindows();
     void StoreToolWindowsVisible();
     TOrvTableLink* FCommandsLink = nullptr;
+    // The queued reopening of the tool windows, 0 when none is pending.
+    Cardinal FReopenCall = 0;
 
     int FZelStripHeight = 0;
     bool FSuspendListClick = false;

@@ -38,6 +38,7 @@
 #include "OrvSeededTables.h"
 #include "OrvStdCtrls.h"
 #include "OrvSystem.h"
+#include "QueuedCalls.h"
 #include "ZelConnection.h"
 #include "ZelData.h"
 
@@ -344,19 +345,31 @@ void TOrvContactsForm::UpdateOrgInfoCaption()
         WideFormat(WideLoadResString(&SViewOrgInfoCaption), {ZelData->ZelConnection->GetStrProp(skOrgAbbrev)}));
 }
 
+// Opened once the window that opens this one is done coming forward, so
+// that they float over it rather than behind it.
 void TOrvContactsForm::ReopenToolWindows()
 {
-    TCustomForm** Windows[] = {&BigPhoneWindow, &OrgInfoWindow, &DetailsWindow};
+    std::vector<int> Kinds;
     for (int Kind = twBigPhone; Kind <= twDetails; ++Kind) {
         TOrvRegistryQV Registry;
         Registry.GotoKey(ToolWindowKeys[Kind], true);
         if (Registry.ReadBoolDef(WideString(VisibleValue), false))
-            OpenToolWindow(*Windows[Kind], Kind);
+            Kinds.push_back(Kind);
     }
+    if (Kinds.empty())
+        return;
+    FReopenCall = QueueCall([this, Kinds] {
+        FReopenCall = 0;
+        TCustomForm** Windows[] = {&BigPhoneWindow, &OrgInfoWindow, &DetailsWindow};
+        for (int Kind : Kinds)
+            OpenToolWindow(*Windows[Kind], Kind);
+    });
 }
 
 void TOrvContactsForm::StoreToolWindowsVisible()
 {
+    if (FReopenCall != 0)
+        CancelQueuedCall(FReopenCall);
     TCustomForm* Windows[] = {BigPhoneWindow, OrgInfoWindow, DetailsWindow};
     for (int Kind = twBigPhone; Kind <= twDetails; ++Kind) {
         TOrvRegistryQV Registry;

@@ -300,8 +300,10 @@ TEST_F(ContactsWindowCommandsTest, TheToolWindowsOpenCloseAndComeBackWhenTheWind
     ASSERT_NE(FForm->DetailsWindow, nullptr);
     ShowAndSaveTestArtifact(*FForm->BigPhoneWindow, "BigPhoneForm");
     ShowAndSaveTestArtifact(*FForm->DetailsWindow, "ContactDetailsForm");
-    EXPECT_EQ(FForm->BigPhoneWindow->Left(), 50) << "a first opening sits at 50, 50";
-    FForm->BigPhoneWindow->SetLeft(130);
+    const TPoint Origin = FForm->ClientToScreen({0, 0});
+    EXPECT_EQ(FForm->BigPhoneWindow->Left() - Origin.X, 50) << "a first opening sits at 50, 50";
+    EXPECT_EQ(FForm->BigPhoneWindow->Top() - Origin.Y, 50);
+    FForm->BigPhoneWindow->SetLeft(Origin.X + 130);
     SaveMainWindow("OrvContactsFormToolWindows");
     // The menu item closes an open window.
     FForm->ViewDetailsItemClick(nullptr);
@@ -316,7 +318,11 @@ TEST_F(ContactsWindowCommandsTest, TheToolWindowsOpenCloseAndComeBackWhenTheWind
     EXPECT_TRUE(ToolWindowIsVisible(FForm->BigPhoneWindow));
     EXPECT_TRUE(ToolWindowIsVisible(FForm->OrgInfoWindow));
     EXPECT_FALSE(ToolWindowIsVisible(FForm->DetailsWindow));
-    EXPECT_EQ(FForm->BigPhoneWindow->Left(), 130);
+    EXPECT_EQ(FForm->BigPhoneWindow->Left() - FForm->ClientToScreen({0, 0}).X, 130);
+    // Dragged so that 10 pixels stay over the window, it comes back to 32.
+    FForm->BigPhoneWindow->SetLeft(FForm->ClientToScreen({0, 0}).X + FForm->ClientWidth() - 10);
+    Application()->ProcessMessages();
+    EXPECT_EQ(FForm->BigPhoneWindow->Left() - FForm->ClientToScreen({0, 0}).X, FForm->ClientWidth() - 32);
 
     // Another window asks for the organisation's records of the shown contact.
     FForm->OrgInfoWindow->Close();

@@ -23,7 +23,13 @@ TPoint KeepToolWindowInView(int Left, int Top, int Width, int ClientWidth, int C
     return {Left, Top};
 }
 
-TOrvToolWindowForm::TOrvToolWindowForm(TComponent* AOwner) : TOrvVynForm(AOwner) {}
+// Owned from the start: a window made before it knows its owner would have to
+// be made again.
+TOrvToolWindowForm::TOrvToolWindowForm(TComponent* AOwner) : TOrvVynForm(AOwner)
+{
+    if (auto* Owner = dynamic_cast<TCustomForm*>(AOwner))
+        SetOwnerForm(Owner);
+}
 
 TOrvToolWindowForm::~TOrvToolWindowForm()
 {
@@ -43,26 +49,38 @@ const TClassInfo& TOrvToolWindowForm::StaticClassInfo()
     return Info;
 }
 
+// The window floats over its owner as a window of its own (so the desktop
+// gives it a title bar to drag and close it by); its place is on the screen,
+// and the owner's client area is measured there too.
+TPoint TOrvToolWindowForm::OwnerClientOrigin() const
+{
+    TCustomForm* Owner = OwnerForm();
+    return Owner != nullptr ? Owner->ClientToScreen({0, 0}) : TPoint{0, 0};
+}
+
 void TOrvToolWindowForm::SetRegistryKey(const WideString& Key)
 {
     FRegistry = std::make_unique<TOrvRegistryQV>();
     FRegistry->GotoKey(Key, true);
-    SetLeft(FirstPlace);
-    SetTop(FirstPlace);
+    const TPoint Origin = OwnerClientOrigin();
+    SetLeft(Origin.X + FirstPlace);
+    SetTop(Origin.Y + FirstPlace);
     FRegistry->LoadForm(this);
 }
 
 void TOrvToolWindowForm::KeepInView()
 {
-    auto* Owner = OwnerForm();
+    TCustomForm* Owner = OwnerForm();
     if (Owner == nullptr || FKeepingInView)
         return;
-    const TPoint Place = KeepToolWindowInView(Left(), Top(), Width(), Owner->ClientWidth(), Owner->ClientHeight());
-    if (Place.X == Left() && Place.Y == Top())
+    const TPoint Origin = OwnerClientOrigin();
+    const TPoint Place = KeepToolWindowInView(Left() - Origin.X, Top() - Origin.Y, Width(), Owner->ClientWidth(),
+                                              Owner->ClientHeight());
+    if (Place.X + Origin.X == Left() && Place.Y + Origin.Y == Top())
         return;
     FKeepingInView = true;
     try {
-        SetBounds(Place.X, Place.Y, Width(), Height());
+        SetBounds(Place.X + Origin.X, Place.Y + Origin.Y, Width(), Height());
     } catch (...) {
         FKeepingInView = false;
         throw;
@@ -84,9 +102,8 @@ void ShowOrvToolWindow(TCustomForm* Owner, TCustomForm*& Variable,
         TOrvToolWindowForm* Window = Create(Owner);
         Variable = Window;
         Window->SetFormRef(&Variable);
-        Window->SetOwnerForm(Owner);
-        Window->SetOwnerForm_IsParent(true);
         Window->SetRegistryKey(Key);
+        Window->DestroyHandle();
     }
     auto* Window = static_cast<TOrvToolWindowForm*>(Variable);
     Window->Show();

@@ -1,7 +1,8 @@
-// The small floating windows of the contacts window: each sits inside its
+// The small floating windows of the contacts window: each floats over its
 // owner's window, remembers its place under its own registry key, and is
-// kept within reach: at least 32 pixels of it stay inside the owner on the
-// left, right and bottom sides, and its title never leaves the owner's top.
+// kept within reach: at least 32 pixels of it stay over the owner's client
+// area on the left, right and bottom sides, and its title never rises above
+// that area's top.
 //
 // Invariant: the owner's variable that holds a tool window is the window
 // while it lives and nullptr once it is freed (the form base clears it).
@@ -27,8 +28,8 @@ public:
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();
 
-    // Opens (creating) the key, puts the window at 50, 50, then where it was
-    // last left.
+    // Opens (creating) the key, puts the window at 50, 50 over the owner's
+    // client area, then where it was last left.
     void SetRegistryKey(const WideString& Key);
     // Moves the window back within reach of its owner.
     void KeepInView();
@@ -37,12 +38,13 @@ protected:
     void WMMove(TMessage& Message) override;
 
 private:
+    TPoint OwnerClientOrigin() const;
     std::unique_ptr<TOrvRegistryQV> FRegistry;
     bool FKeepingInView = false;
 };
 
-// Creates the tool window of Create when Variable is empty (owned by and
-// inside Owner, under Key), then shows it and keeps it in view.
+// Creates the tool window of Create when Variable is empty (owned by Owner,
+// its place kept under Key), then shows it and keeps it in view.
 void ShowOrvToolWindow(TCustomForm* Owner, TCustomForm*& Variable,
                        const std::function<TOrvToolWindowForm*(TComponent* Owner)>& Create, const WideString& Key);
 
