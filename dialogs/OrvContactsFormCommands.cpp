@@ -43,6 +43,7 @@
 #include "ZelData.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -68,6 +69,11 @@ constexpr int ScrollBarHeightAt96 = 17;
 
 // The phone items sit above the separator and the two fixed items.
 constexpr int FixedDialItems = 3;
+
+// A command of a menu that opens a dialog runs once the menu has closed:
+// what the dialog changes may rebuild the very menu whose item is still
+// being clicked.
+void AfterMenuCloses(std::function<void()> Command) { QueueCall(std::move(Command)); }
 
 } // namespace
 
@@ -202,44 +208,54 @@ void TOrvContactsForm::GiftMenuPopup(TObject*)
 
 void TOrvContactsForm::EditGiftItemClick(TObject*)
 {
-    if (!ZelData->ContactGift->Active() || ZelData->ContactGift->IsEmpty())
-        return;
-    ZelData->PostContact(Group());
-    EditThisGift(ZelData->ContactGift, ZelData->Appeal, ZelData->Organization, true);
+    AfterMenuCloses([this] {
+        if (!ZelData->ContactGift->Active() || ZelData->ContactGift->IsEmpty())
+            return;
+        ZelData->PostContact(Group());
+        EditThisGift(ZelData->ContactGift, ZelData->Appeal, ZelData->Organization, true);
+    });
 }
 
 void TOrvContactsForm::GiftGridDblClick(TObject* Sender) { EditGiftItemClick(Sender); }
 
 void TOrvContactsForm::AddGiftItemClick(TObject*)
 {
-    if (!GroupOpen())
-        return;
-    ZelData->PostContact(Group());
-    PromptForNewGift(Group()->GetQID(), ZelData->Gift, ZelData->Appeal, ZelData->Organization);
+    AfterMenuCloses([this] {
+        if (!GroupOpen())
+            return;
+        ZelData->PostContact(Group());
+        PromptForNewGift(Group()->GetQID(), ZelData->Gift, ZelData->Appeal, ZelData->Organization);
+    });
 }
 
 void TOrvContactsForm::DeleteGiftItemClick(TObject*)
 {
-    if (!ZelData->ContactGift->Active() || ZelData->ContactGift->IsEmpty())
-        return;
-    if (WideMessageDlg(WideLoadResString(&SDeleteGift), mtConfirmation, mbYesNoCancel, 0) != mrYes)
-        return;
-    ZelData->PostContact(Group());
-    ZelData->ContactGift->Delete();
+    AfterMenuCloses([this] {
+        if (!ZelData->ContactGift->Active() || ZelData->ContactGift->IsEmpty())
+            return;
+        if (WideMessageDlg(WideLoadResString(&SDeleteGift), mtConfirmation, mbYesNoCancel, 0) != mrYes)
+            return;
+        ZelData->PostContact(Group());
+        ZelData->ContactGift->Delete();
+    });
 }
 
 // ---- the contact menu ----
 
 void TOrvContactsForm::SendEmailItemClick(TObject*)
 {
-    if (GroupOpen())
-        Group()->SendEmail();
+    AfterMenuCloses([this] {
+        if (GroupOpen())
+            Group()->SendEmail();
+    });
 }
 
 void TOrvContactsForm::DeleteContactItemClick(TObject*)
 {
-    if (GroupOpen())
-        Group()->Delete();
+    AfterMenuCloses([this] {
+        if (GroupOpen())
+            Group()->Delete();
+    });
 }
 
 // ---- the dial menu ----
@@ -290,23 +306,30 @@ void TOrvContactsForm::CopyDialMenuToCallMenu()
 void TOrvContactsForm::DialPhoneItemClick(TObject* Sender)
 {
     auto* Item = dynamic_cast<TMenuItem*>(Sender);
-    if (Item == nullptr || !GroupOpen())
+    if (Item == nullptr)
         return;
-    MakePhoneCallToContact(ZelData->ZelConnection, Group(), u"OrvZel", Item->Hint());
+    AfterMenuCloses([this, Number = Item->Hint()] {
+        if (GroupOpen())
+            MakePhoneCallToContact(ZelData->ZelConnection, Group(), u"OrvZel", Number);
+    });
 }
 
 void TOrvContactsForm::LogCallItemClick(TObject*)
 {
-    if (!GroupOpen())
-        return;
-    ZelData->PostContact(Group());
-    PromptLogHistoryForContact(ZelData->ZelConnection, Group()->GetQID(), PhoneCallTaskType);
+    AfterMenuCloses([this] {
+        if (!GroupOpen())
+            return;
+        ZelData->PostContact(Group());
+        PromptLogHistoryForContact(ZelData->ZelConnection, Group()->GetQID(), PhoneCallTaskType);
+    });
 }
 
 void TOrvContactsForm::EditPhoneNumbersItemClick(TObject*)
 {
-    if (GroupOpen())
-        EditContactPhoneForm(Group());
+    AfterMenuCloses([this] {
+        if (GroupOpen())
+            EditContactPhoneForm(Group());
+    });
 }
 
 // ---- the tool windows ----

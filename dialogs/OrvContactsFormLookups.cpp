@@ -4,6 +4,7 @@
 #include "ContactLookupForm.h"
 #include "DBFields.h"
 #include "OrvFilteredContactTable.h"
+#include "QueuedCalls.h"
 #include "ZelData.h"
 
 #include <utility>
@@ -39,8 +40,11 @@ void TOrvContactsForm::LookupPageItemClick(TObject* Sender)
     const WideString Name = NameOf(Sender);
     for (const auto& [Item, Page] : PageItems)
         if (Name == Item) {
-            ZelData->PostContact(ZelData->DisplayContact);
-            PromptForLookup(Page, WideString());
+            // Once the menu has closed: the new group rebuilds the menus.
+            QueueCall([Page] {
+                ZelData->PostContact(ZelData->DisplayContact);
+                PromptForLookup(Page, WideString());
+            });
             return;
         }
 }
@@ -50,8 +54,10 @@ void TOrvContactsForm::LookupFieldItemClick(TObject* Sender)
     const WideString Name = NameOf(Sender);
     for (const auto& [Item, Field] : FieldItems)
         if (Name == Item) {
-            ZelData->PostContact(ZelData->DisplayContact);
-            PromptForLookup(lpByField, ZelData->DisplayContact->FieldByName(Field)->DisplayName());
+            QueueCall([Field] {
+                ZelData->PostContact(ZelData->DisplayContact);
+                PromptForLookup(lpByField, ZelData->DisplayContact->FieldByName(Field)->DisplayName());
+            });
             return;
         }
 }
