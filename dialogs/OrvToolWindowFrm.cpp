@@ -103,6 +103,9 @@ void ShowOrvToolWindow(TCustomForm* Owner, TCustomForm*& Variable,
         Variable = Window;
         Window->SetFormRef(&Variable);
         Window->SetRegistryKey(Key);
+        // A window its controls made while it was being built (a display
+        // reads the shown contact at once) never maps on the desktop; one
+        // made by the first showing does.
         Window->DestroyHandle();
     }
     auto* Window = static_cast<TOrvToolWindowForm*>(Variable);
