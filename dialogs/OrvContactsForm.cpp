@@ -13,7 +13,11 @@
 #include "OrvDBActns.h"
 #include "OrvDataSetUtils.h"
 #include "OrvDateCurrency.h"
+#include "OrvDBLookupComboBoxQV.h"
+#include "OrvDbCtrls.h"
 #include "OrvDbGridQV.h"
+#include "OrvForms.h"
+#include "OrvListTableCombos.h"
 #include "OrvExtCtrls.h"
 #include "OrvFilteredContactTable.h"
 #include "OrvGiftTable.h"
@@ -84,7 +88,11 @@ void RegisterContactsFormClasses()
          RegisterOrvButtonClasses(), RegisterOrvMenuClasses(), RegisterOrvActionClasses(),
          RegisterOrvDataSetActionClasses(), RegisterOrvDBGridClasses(),
          RegisterOrvZelImageListClass(), RegisterClasses({&TOrvDbGridQV::StaticClassInfo()}),
-         RegisterOrvContactGiftChartClasses(), true);
+         RegisterOrvContactGiftChartClasses(),
+         RegisterOrvDbControlClasses(), RegisterOrvFormClasses(),
+         RegisterClasses({&TOrvDBLookupComboBoxQV::StaticClassInfo(), &TListTableDBComboBox::StaticClassInfo(),
+                          &TOrvStringContainerDBComboBox::StaticClassInfo()}),
+         true);
     (void)Registered;
 }
 
@@ -152,6 +160,7 @@ TOrvContactsForm::TOrvContactsForm(TComponent* AOwner) : TOrvMdiChildForm(AOwner
     ColorHeader();
     ZelStripPanel->SetHeight(FZelStripHeight);
     MakeNamePlate();
+    MakePageControls();
 
     PropChangeNotifier = new TZelDataChangeNotifier(this);
     PropChangeNotifier->SetZelChannel(scProperty);
@@ -179,6 +188,7 @@ TOrvContactsForm::TOrvContactsForm(TComponent* AOwner) : TOrvMdiChildForm(AOwner
     ContactLink->SetOrvTable(ZelData->DisplayContact);
     if (ZelData->ZelConnection->Connected())
         PropChangeNotifierDataChange(PropChangeNotifier);
+    ReopenToolWindows();
 }
 
 TOrvContactsForm::~TOrvContactsForm() = default;
@@ -255,6 +265,35 @@ const TClassInfo& TOrvContactsForm::StaticClassInfo()
             .Method(u"ChartBlocksEditChange", &TOrvContactsForm::ChartBlocksEditChange)
             .Method(u"ChartBlockSizeComboChange", &TOrvContactsForm::ChartBlockSizeComboChange)
             .Method(u"ChartPanelResize", &TOrvContactsForm::ChartPanelResize)
+            .Method(u"LookupPageItemClick", &TOrvContactsForm::LookupPageItemClick)
+            .Method(u"LookupFieldItemClick", &TOrvContactsForm::LookupFieldItemClick)
+            .Method(u"ViewBigPhoneItemClick", &TOrvContactsForm::ViewBigPhoneItemClick)
+            .Method(u"ViewOrgInfoItemClick", &TOrvContactsForm::ViewOrgInfoItemClick)
+            .Method(u"ViewDetailsItemClick", &TOrvContactsForm::ViewDetailsItemClick)
+            .Method(u"AccountLabelClick", &TOrvContactsForm::AccountLabelClick)
+            .Method(u"SendEmailItemClick", &TOrvContactsForm::SendEmailItemClick)
+            .Method(u"DeleteContactItemClick", &TOrvContactsForm::DeleteContactItemClick)
+            .Method(u"EditContactButtonClick", &TOrvContactsForm::EditContactButtonClick)
+            .Method(u"CallCenterButtonClick", &TOrvContactsForm::CallCenterButtonClick)
+            .Method(u"DialMenuPopup", &TOrvContactsForm::DialMenuPopup)
+            .Method(u"LogCallItemClick", &TOrvContactsForm::LogCallItemClick)
+            .Method(u"EditPhoneNumbersItemClick", &TOrvContactsForm::EditPhoneNumbersItemClick)
+            .Method(u"ReferredByLabelClick", &TOrvContactsForm::ReferredByLabelClick)
+            .Method(u"NeverAskCheckClick", &TOrvContactsForm::NeverAskCheckClick)
+            .Method(u"DeceasedCheckClick", &TOrvContactsForm::DeceasedCheckClick)
+            .Method(u"GiftMenuPopup", &TOrvContactsForm::GiftMenuPopup)
+            .Method(u"EditGiftItemClick", &TOrvContactsForm::EditGiftItemClick)
+            .Method(u"AddGiftItemClick", &TOrvContactsForm::AddGiftItemClick)
+            .Method(u"DeleteGiftItemClick", &TOrvContactsForm::DeleteGiftItemClick)
+            .Method(u"ZelStripPanelResize", &TOrvContactsForm::ZelStripPanelResize)
+            .Field(u"DialPopupMenu", &TOrvContactsForm::DialPopupMenu)
+            .Field(u"CallMenu", &TOrvContactsForm::CallMenu)
+            .Field(u"ViewOrgInfoItem", &TOrvContactsForm::ViewOrgInfoItem)
+            .Field(u"CallCenterButton", &TOrvContactsForm::CallCenterButton)
+            .Field(u"NextAskEdit", &TOrvContactsForm::NextAskEdit)
+            .Field(u"NeverAskCheck", &TOrvContactsForm::NeverAskCheck)
+            .Field(u"DeceasedCheck", &TOrvContactsForm::DeceasedCheck)
+            .Field(u"ZelStripScrollBox", &TOrvContactsForm::ZelStripScrollBox)
             .Build();
     return Info;
 }
@@ -416,6 +455,7 @@ void TOrvContactsForm::PropChangeNotifierDataChange(TObject*)
         return;
     ContactLinkScroll(ContactLink);
     AccountLabel->SetHint(WideFormat(WideLoadResString(&SViewOrgInfo), {Connection->GetStrProp(skOrgAbbrev)}));
+    UpdateOrgInfoCaption();
     const bool Pro = Connection->GetBoolProp(skOrvZel_Pro);
     GiftGrid->Columns()->Items(2)->SetVisible(Pro);
     GiftGrid->Columns()->Items(3)->SetVisible(Pro);
@@ -703,8 +743,6 @@ void TOrvContactsForm::MakeNamePlate()
     NamePlate->OnPhoneLinkClick = [this](TObject*, const WideString& Number) {
         MakePhoneCallToContact(ZelData->ZelConnection, Group(), u"OrvZel", Number);
     };
-    // What the account label offers for the organisation's records.
-    NamePlate->OnRequestOrgWindow = [this](TObject*) { SummaryLabelClick(AccountLabel); };
     NamePlate->SetOrvTable(ZelData->DisplayContact);
 }
 
@@ -712,6 +750,7 @@ void TOrvContactsForm::FormDestroy(TObject*)
 {
     // Nothing may leave a destructor; a place that cannot be kept is only a place.
     try {
+        StoreToolWindowsVisible();
         TOrvRegistryQV Registry;
         Registry.GotoKey(WideString(PlacementKey), true);
         Registry.SaveForm(this);

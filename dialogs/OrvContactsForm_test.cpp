@@ -1,5 +1,7 @@
 #include "OrvContactsForm.h"
+#include "OrvToolWindowFrm.h"
 
+#include "ContactsWindowTestSupport.h"
 #include "FormTestSupport.h"
 #include "GiftTestDatabase.h"
 #include "OrvActnList.h"
@@ -42,7 +44,7 @@ Integer ObjectAsIDForTest(TObject* Object) { return static_cast<Integer>(reinter
 
 // The main window on a database of a few contacts, opened after the first
 // activation as the user would: the contacts window opens with it.
-class OrvContactsFormTest : public GiftDatabaseTest {
+class OrvContactsFormTest : public ContactsWindowTest {
 protected:
     OrvContactsFormTest()
     {
@@ -58,10 +60,6 @@ protected:
         for (const auto& Person : People)
             AddContact(Person.ID, u", FileAs, MailingCity",
                        u", '" + WideString(Person.FileAs) + u"', '" + WideString(Person.City) + u"'");
-        TOrvRegistryQV Registry;
-        Registry.GotoKey(u"\\Software\\Orv\\OrvZel", true);
-        Registry.WriteBool(u"AllowInternet", false);
-        UseWinInet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet");
         SetPromptHandler([this](const TPromptRequest& Request) -> TPromptAnswer {
             FPrompts.push_back(Request.Text);
             if (Request.Kind != TPromptKind::InputQuery)
@@ -74,34 +72,6 @@ protected:
             return Answer;
         });
     }
-
-    ~OrvContactsFormTest() override
-    {
-        delete ContactsForm;
-        Application()->SetMainForm(nullptr);
-        delete FMain;
-        delete ZelData;
-        ZelData = nullptr;
-    }
-
-    // Opens the database in a shown main window; the contacts window opens.
-    void OpenInMainWindow()
-    {
-        Open().SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
-        FConnection->Close();
-        ZelData = new TZelData(nullptr);
-        FMain = new TOrvZelMainForm(nullptr);
-        Application()->SetMainForm(FMain);
-        FMain->Show();
-        FMain->FormActivate(FMain);
-        ZelData->ZelConnection->SetMdbFileName(FFileName);
-        ZelData->ZelConnection->Open();
-        Application()->ProcessMessages();
-        ASSERT_NE(ContactsForm, nullptr);
-        FForm = static_cast<TOrvContactsForm*>(ContactsForm);
-    }
-
-    TOrvFilteredContactTable* Group() { return ZelData->DisplayContact; }
 
     std::vector<WideString> ListLines()
     {
@@ -126,9 +96,6 @@ protected:
         return Item;
     }
 
-    TTempRegistry FRegistry;
-    TOrvZelMainForm* FMain = nullptr;
-    TOrvContactsForm* FForm = nullptr;
     std::vector<WideString> FTyped;
 };
 
@@ -329,9 +296,6 @@ TEST_F(OrvContactsFormTest, FavoritesAreAddedListedAndApplied)
     EXPECT_EQ(Group()->GroupDescription(), u"Far away");
     EXPECT_EQ(ListLines(), (std::vector<WideString>{u"Young, Cy", u"Baker, Di & Ed"}));
 
-    // Commands whose windows come later stay disabled.
-    for (const char16_t* Name : {u"EditLookupFavoritesItem", u"LookupByFieldItem"})
-        EXPECT_FALSE(MenuItem(Name)->Enabled()) << Utf16ToUtf8(Name);
     EXPECT_TRUE(MenuItem(u"GroupSendToOutlookItem")->Enabled());
 }
 
@@ -376,8 +340,10 @@ TEST_F(OrvContactsFormTest, NewContactOpensTheEditorOnTheGroup)
 {
     OpenInMainWindow();
     EXPECT_EQ(MenuCaptions(MenuItem(u"ContactMenu")),
-              (std::vector<WideString>{u"&Schedule Task", u"Log History", u"Cancel Changes", u"New Contact...",
-                                       u"Navigation"}));
+              (std::vector<WideString>{u"Send Email...", u"Call", u"&Schedule Task", u"Log History",
+                                       u"Send Contact to Outlook", u"-", u"View Magnified Address Window",
+                                       u"View Org Info", u"View Details", u"-", u"Cancel Changes", u"New Contact...",
+                                       u"Delete Contact", u"Navigation"}));
     WideString Caption;
     QueueCall([&] {
         auto* Editor = FindOpenForm<TOrvEditContactForm>();
@@ -476,11 +442,11 @@ TEST_F(OrvContactsFormTest, TheNamePlateFollowsTheShownContactDialsAndAsksForThe
     TBitmap Image;
     Image.SetHandle(WidgetSet().GrabWindow(FMain->Handle()));
     SaveTestArtifact(Image, "OrvContactsForm-NamePlate");
-    // The organisation's copy of the phone differs: its line shows what the
-    // account label shows.
+    // The organisation's copy of the phone differs: its line opens the
+    // organisation's records.
     ASSERT_GE(LinkIndex(u"view:org"), 0);
     ClickLink(*FForm->NamePlate, LinkIndex(u"view:org"));
-    EXPECT_EQ(FForm->ContactPages->ActivePage(), FForm->ZelSheet);
+    EXPECT_TRUE(ToolWindowIsVisible(FForm->OrgInfoWindow));
 
     TStandInOpener Desktop;
     Desktop.SetDefaultProgram("dialer.desktop");
