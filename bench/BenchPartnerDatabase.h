@@ -12,6 +12,7 @@
 #include "OrvDB.h"
 #include "OrvGiftTable.h"
 #include "OrvQVDBUtils.h"
+#include "OrvQVVerUtils.h"
 #include "OrvKivCountryUpdate.h"
 #include "Resources.h"
 #include "UnicodeText.h"
@@ -184,6 +185,21 @@ inline void BuildDatabase(TOrvZelConnection& Connection, const WideString& File,
                 Since(start));
     if (!keptFile.empty())
         std::filesystem::copy_file(Utf16ToUtf8(File), keptFile);
+}
+
+// "Bench.zel" of Contacts contacts in Folder, with a registry of its own
+// there (the data module remembers its database), marked as updated by this
+// program so that opening it runs no one-time repairs.
+inline WideString BuildModuleDatabase(const std::filesystem::path& Folder, int Contacts)
+{
+    std::filesystem::create_directories(Folder / "registry");
+    setenv("ORV_REGISTRY_DIR", (Folder / "registry").c_str(), 1);
+    const WideString file = Utf8ToUtf16((Folder / "Bench.zel").string());
+    TOrvZelConnection connection(nullptr);
+    BuildDatabase(connection, file, Contacts);
+    connection.SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
+    connection.Close();
+    return file;
 }
 
 // The rows of the SELECT, stepped through on the engine with every column

@@ -53,6 +53,33 @@ TFieldKind ParseInstruction(const std::string& Instruction, WideString& Name)
     return Name.empty() ? TFieldKind::Other : TFieldKind::Merge;
 }
 
+// Whether the node would serialize to text that reads as one of the merge's
+// markers: a processing instruction, comment or CDATA section of the
+// document's own. Such nodes go before the body is split at the markers.
+bool MayForgeMarker(const xmlNode* Node)
+{
+    if (Node->type != XML_PI_NODE && Node->type != XML_COMMENT_NODE && Node->type != XML_CDATA_SECTION_NODE)
+        return false;
+    const std::string Name = Node->name ? reinterpret_cast<const char*>(Node->name) : "";
+    const std::string Content = Node->content ? reinterpret_cast<const char*>(Node->content) : "";
+    return Name.starts_with("orv-") || Content.find("<?orv-") != std::string::npos;
+}
+
+// Removes every such node anywhere in the document.
+void RemoveForgedMarkers(xmlNode* First)
+{
+    for (xmlNode* Node = First; Node;) {
+        xmlNode* Next = Node->next;
+        if (MayForgeMarker(Node)) {
+            xmlUnlinkNode(Node);
+            xmlFreeNode(Node);
+        } else if (Node->type == XML_ELEMENT_NODE) {
+            RemoveForgedMarkers(Node->children);
+        }
+        Node = Next;
+    }
+}
+
 struct TFoundField {
     TFieldKind Kind = TFieldKind::Other;
     WideString Name;
@@ -65,14 +92,11 @@ struct TFoundField {
 class TFieldFinder {
 public:
     std::vector<TFoundField> Found;
-    std::vector<xmlNode*> StrayMarkers;
 
     void Walk(xmlNode* Parent)
     {
         for (xmlNode* Node = Parent->children; Node; Node = Node->next) {
-            if (Node->type == XML_PI_NODE && std::string_view(reinterpret_cast<const char*>(Node->name)).starts_with("orv-"))
-                StrayMarkers.push_back(Node);
-            else if (IsXmlElement(Node, WordNs, "r"))
+            if (IsXmlElement(Node, WordNs, "r"))
                 Run(Node);
             else if (IsXmlElement(Node, WordNs, "fldSimple") && FOpen.empty())
                 Simple(Node);
@@ -226,8 +250,15 @@ std::vector<TPiece> SplitPieces(const std::string& Text, const std::vector<int>&
         } else {
             // Only markers of our own remain: stray ones were removed first.
             const std::size_t Close = Text.find("?>", At);
-            const std::size_t Slot = std::stoul(Text.substr(At + FieldMarker.size(), Close - At - FieldMarker.size()));
-            Pieces.back().Column = SlotColumns.at(Slot);
+            std::size_t Slot = 0;
+            for (std::size_t I = At + FieldMarker.size(); I < Close; ++I) {
+                if (Text[I] < '0' || Text[I] > '9')
+                    throw Exception(u"The main document could not be merged.");
+                Slot = Slot * 10 + static_cast<std::size_t>(Text[I] - '0');
+            }
+            if (Close == std::string::npos || Slot >= SlotColumns.size())
+                throw Exception(u"The main document could not be merged.");
+            Pieces.back().Column = SlotColumns[Slot];
             From = Close + 2;
         }
         Pieces.emplace_back();
@@ -243,12 +274,9 @@ TTemplate BuildTemplate(const std::string& MainPart, const std::string& PartName
     xmlNode* Body = FirstXmlChild(Root, WordNs, "body");
     if (!Body)
         throw Exception(u"The main document has no body.");
+    RemoveForgedMarkers(Doc->children);
     TFieldFinder Finder;
     Finder.Walk(Body);
-    for (xmlNode* Stray : Finder.StrayMarkers) {
-        xmlUnlinkNode(Stray);
-        xmlFreeNode(Stray);
-    }
     std::vector<int> SlotColumns;
     MarkFields(Doc.get(), Body->ns, Finder.Found, Columns, SlotColumns);
 

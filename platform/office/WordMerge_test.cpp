@@ -156,7 +156,8 @@ TEST(WordMerge, LabelsTakeTheNextRecordAtEachNextFieldAndCatalogsRunOn)
     EXPECT_EQ(CountOf(Catalog, "<w:pPr><w:sectPr>"), 0u);
     // A document may not smuggle a marker of its own into the merge.
     const std::string Stray =
-        *MergeDocument(WithBody("<w:p><?orv-next?><?orv-field 7?></w:p>"), wdFormLetters, Data, 0).Part("word/document.xml");
+        *MergeDocument(WithBody("<w:p><?orv-next?><?orv-field 7?><!-- <?orv-next?> --><?x <?orv-field 1?></w:p>"),
+                      wdFormLetters, Data, 0).Part("word/document.xml");
     EXPECT_EQ(CountOf(Stray, "<w:p/>"), 3u);
     EXPECT_EQ(CountOf(Stray, "orv-"), 0u);
 }
