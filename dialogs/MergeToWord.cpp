@@ -20,6 +20,7 @@
 #include "ZelData.h"
 
 #include <fstream>
+#include <sys/stat.h>
 
 ORV_RESOURCESTRING(MergeToWord, SPledgeFrequencyDescription, "PledgeFrequency_Description");
 ORV_RESOURCESTRING(MergeToWord, SFamilyLevelDescription, "FamilyLevel_Description");
@@ -42,7 +43,9 @@ std::unique_ptr<IWordApplication> CreateWordApplication()
 {
     if (Factory())
         return Factory()();
-    return CreateDocxWordApplication(CreateGarbageCollectedTempPath());
+    // A folder that outlives the run: the user may go on writing in the shown
+    // document and save it where it is.
+    return CreateDocxWordApplication(UserTempFolder(u"OrvZel merges"));
 }
 
 // The file's bytes: the system code page when it holds every character,
@@ -60,6 +63,8 @@ void WriteMergeDataFile(const WideString& FileName, const WideString& Text)
     Stream.close();
     if (!Stream)
         throw Exception(u"The merge data file \"" + FileName + u"\" could not be written.");
+    // The contacts' names and addresses are the user's data.
+    ::chmod(Utf16ToUtf8(FileName).c_str(), S_IRUSR | S_IWUSR);
 }
 
 // The contact's line: its export fields as text (the notes as plain text),

@@ -6,7 +6,7 @@
 // The merge data file: the group's contacts in its order after a header of
 // column names, cells quoted as CSV cells, lines joined by CR LF with none
 // after the last; in the system code page when every character fits, else in
-// UTF-8 after its byte-order mark, so no name loses a character.
+// UTF-8 after its byte-order mark, so no name loses a character; mode 0600.
 #pragma once
 
 #include "SysTypes.h"
@@ -22,7 +22,9 @@ inline constexpr WideStringView LocalizedFieldNamesProperty = u"OrvZel.Localized
 inline constexpr WideStringView ZelFolderAlias = u"[Zel]";
 
 // Makes the word processor the merge drives; empty restores the desktop's,
-// which works in a fresh temporary folder for each merge.
+// which writes what it shows to the user's private "OrvZel merges" folder in
+// the temporary folder (kept after the run, as the user may still be working
+// in a shown document).
 using TWordApplicationFactory = std::function<std::unique_ptr<IWordApplication>()>;
 void SetWordApplicationFactory(TWordApplicationFactory Factory);
 

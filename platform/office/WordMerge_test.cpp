@@ -197,15 +197,19 @@ TEST(WordProcessor, ShowsTheMergedOrTheNewDocumentInItsOwnFolder)
     Word->Show(true);
     ASSERT_EQ(Opened, std::vector<WideString>{Folder.WideFile("letter (merged).docx")});
     EXPECT_NE(ReadZipMember(Folder.File("letter (merged).docx"), "word/document.xml").find("Ann Lee"), std::string::npos);
+    // A second merge leaves the first document, which may still be open, alone.
+    Word->Show(true);
+    ASSERT_EQ(Opened.back(), Folder.WideFile("letter (merged) 2.docx"));
+    Opened.clear();
 
     auto Blank = CreateDocxWordApplication(Folder.WidePath() + u"/", [&Opened](const WideString& F) { Opened.push_back(F); });
     Blank->AddDocument();
     Blank->SetDocumentProperty(u"OrvZel.LocalizedFieldNames", false);
     Blank->OpenDataSource(Folder.WideFile("data.csv"));
     Blank->Show(false);
-    ASSERT_EQ(Opened.size(), 2u);
-    const std::string Body = ReadZipMember(Utf16ToUtf8(Opened[1]), "word/document.xml");
+    ASSERT_EQ(Opened, std::vector<WideString>{Folder.WideFile("Document.docx")});
+    const std::string Body = ReadZipMember(Utf16ToUtf8(Opened[0]), "word/document.xml");
     EXPECT_NE(Body.find("MERGEFIELD &quot;FullName&quot;"), std::string::npos);
     EXPECT_NE(Body.find("MERGEFIELD &quot;Greeting&quot;"), std::string::npos);
-    EXPECT_EQ(ReadDocumentBoolProperty(Opened[1], u"OrvZel.LocalizedFieldNames"), false);
+    EXPECT_EQ(ReadDocumentBoolProperty(Opened[0], u"OrvZel.LocalizedFieldNames"), false);
 }

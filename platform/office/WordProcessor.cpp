@@ -1,8 +1,11 @@
 #include "WordProcessor.h"
 
 #include "Shell.h"
+#include "IntegerText.h"
 #include "SysUtils.h"
+#include "UnicodeText.h"
 
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -39,7 +42,10 @@ public:
         } else {
             AddMergeFieldList(Shown, FData.Columns);
         }
-        const WideString FileName = FOutputFolder + Name + u".docx";
+        // A document shown before may still be open: a new one never replaces it.
+        WideString FileName = FOutputFolder + Name + u".docx";
+        for (int Number = 2; std::filesystem::exists(Utf16ToUtf8(FileName)); ++Number)
+            FileName = FOutputFolder + Name + u" " + IntToStr(Number) + u".docx";
         Shown.SaveToFile(FileName);
         FOpen(FileName);
     }

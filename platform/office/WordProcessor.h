@@ -39,7 +39,9 @@ using TOpenDocument = std::function<void(const WideString& FileName)>;
 void OpenWithDesktop(const WideString& FileName);
 
 // Works in OutputFolder (existing, with a trailing "/"): the document it
-// shows is written there and handed to Open.
+// shows is written there under a name of its own (the main document's name
+// followed by "(merged)", or "Document" for a new one, numbered when taken)
+// and handed to Open.
 std::unique_ptr<IWordApplication> CreateDocxWordApplication(const WideString& OutputFolder,
                                                             TOpenDocument Open = OpenWithDesktop);
 
