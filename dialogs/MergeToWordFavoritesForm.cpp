@@ -5,6 +5,7 @@
 #include "OrvClasses.h"
 #include "OrvDialogs.h"
 #include "OrvFileCtrl.h"
+#include "OrvQVRegistry.h"
 #include "OrvSeededTables.h"
 #include "OrvSysUtils.h"
 #include "OrvSystem.h"
@@ -130,4 +131,11 @@ void TMergeToWordFavoritesForm::PostPendingEdit()
         Favorites->Post();
 }
 
-void TMergeToWordFavoritesForm::FormClose(TObject*, TCloseAction&) { PostPendingEdit(); }
+void TMergeToWordFavoritesForm::FormClose(TObject*, TCloseAction&)
+{
+    PostPendingEdit();
+    // The folder is kept now, not only when the program ends.
+    TOrvRegistryQV Registry;
+    Registry.GotoKey(WideString(ZelDataRegistryKey), true);
+    ZelData->ZelConnection->SaveToReg(&Registry);
+}

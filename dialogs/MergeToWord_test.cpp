@@ -3,6 +3,7 @@
 #include "DbPropLink.h"
 #include "MergeToWordFavoritesForm.h"
 #include "MergeToWordForm.h"
+#include "OrvQVRegistry.h"
 #include "OrvSeededTables.h"
 #include "ReportWindowTestSupport.h"
 #include "TempFolder.h"
@@ -179,6 +180,9 @@ TEST_F(MergeToWordTest, ZelAliasBothWays)
     ASSERT_EQ(Favorites->State(), dsBrowse) << "closing posts the row";
     EXPECT_EQ(Favorites->GetQMergeDocName(), u"[Zel]/Spring letter.docx");
     EXPECT_EQ(Favorites->FieldByName(u"Description")->AsString(), u"Spring letter");
+    TOrvRegistryQV Registry;
+    Registry.GotoKey(WideString(ZelDataRegistryKey) + u"\\" + WideString(ZelRegistrySubKey), false);
+    EXPECT_EQ(Registry.ReadStringDef(u"ZelFolder", u""), Zel) << "the folder is kept when the editor closes";
     const Integer ID = Favorites->GetQID();
     ZelData->ZelConnection->SetZelFolder(u"/srv/zel");
     DoMergeFavorite(ID);
