@@ -20,6 +20,7 @@
 #include "ZelData.h"
 
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 
 ORV_RESOURCESTRING(MergeToWord, SPledgeFrequencyDescription, "PledgeFrequency_Description");
@@ -126,7 +127,8 @@ int ExportDisplayContactToCsvFile(const WideString& FileName, bool TranslatedNam
         Window->ProgressBar->SetMax(Count);
         Window->ProgressBar->SetStep(1);
     }
-    const Integer Current = Group->GetQID();
+    // An empty group has no current contact to come back to.
+    const std::optional<Integer> Current = Group->IsEmpty() ? std::nullopt : std::optional<Integer>(Group->GetQID());
     int Position = 0;
     WideString Text = Header;
     Group->LockUpdate();
@@ -152,11 +154,13 @@ int ExportDisplayContactToCsvFile(const WideString& FileName, bool TranslatedNam
             }
         }
     } catch (...) {
-        Group->GotoID(Current);
+        if (Current)
+            Group->GotoID(*Current);
         Group->UnlockUpdate();
         throw;
     }
-    Group->GotoID(Current);
+    if (Current)
+        Group->GotoID(*Current);
     Group->UnlockUpdate();
     WriteMergeDataFile(FileName, Text);
     return Position;
