@@ -11,6 +11,10 @@
 #include "GiftInputFromWebForm.h"
 #include "InputFromFileForm.h"
 #include "LateDonorReportForm.h"
+#include "MergeToWord.h"
+#include "OrvLinkedTable.h"
+#include "OrvListTable.h"
+#include "OrvSeededTables.h"
 #include "OrvAccessLink.h"
 #include "OrvActnList.h"
 #include "OrvButtons.h"
@@ -117,6 +121,10 @@ TOrvZelMainForm::TOrvZelMainForm(TComponent* AOwner) : TOrvMdiMainForm(AOwner, T
         OrvZelConnectionNotifierConnectionChange(Sender);
     };
     OrvZelConnectionNotifier->SetOrvConnection(ZelData->ZelConnection);
+    MergeFavoriteLink = new TOrvTableLink(this);
+    MergeFavoriteLink->OnDataChange = [this](TObject* Sender) { MergeFavoriteLinkDataChange(Sender); };
+    MergeFavoriteLink->OnActiveChange = [this](TObject* Sender) { MergeFavoriteLinkDataChange(Sender); };
+    MergeFavoriteLink->SetOrvTable(ZelData->MergeFavorite);
     FSyncFileReceiver =
         std::make_unique<TOrvZelSyncFileReceiver>([this](const WideString& FileName) { OpenDataFileImport(FileName); });
 }
@@ -149,6 +157,7 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Field(u"AnalysisButton", &TOrvZelMainForm::AnalysisButton)
             .Field(u"AccessButton", &TOrvZelMainForm::AccessButton)
             .Field(u"OutlookButton", &TOrvZelMainForm::OutlookButton)
+            .Field(u"WordButton", &TOrvZelMainForm::WordButton)
             .Field(u"WordDropDownMenu", &TOrvZelMainForm::WordDropDownMenu)
             .Field(u"AccessDropDownMenu", &TOrvZelMainForm::AccessDropDownMenu)
             .Field(u"OutlookDropDownMenu", &TOrvZelMainForm::OutlookDropDownMenu)
@@ -209,6 +218,10 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"HelpOnlineUserGuidesActionExecute", &TOrvZelMainForm::HelpOnlineUserGuidesActionExecute)
             .Method(u"HelpOnlineSupportCenterActionExecute", &TOrvZelMainForm::HelpOnlineSupportCenterActionExecute)
             .Method(u"FileExportCurrentGroupActionExecute", &TOrvZelMainForm::FileExportCurrentGroupActionExecute)
+            .Method(u"ToolsWordDropDownMenuActionExecute", &TOrvZelMainForm::ToolsWordDropDownMenuActionExecute)
+            .Method(u"ToolsMergeWithWordActionExecute", &TOrvZelMainForm::ToolsMergeWithWordActionExecute)
+            .Method(u"ToolsMergeFavoritesEditActionExecute", &TOrvZelMainForm::ToolsMergeFavoritesEditActionExecute)
+            .Method(u"WordActionUpdate", &TOrvZelMainForm::WordActionUpdate)
             .Method(u"FileExportCurrentGroupActionUpdate", &TOrvZelMainForm::FileExportCurrentGroupActionUpdate)
             .Method(u"ToolsLateDonorReportActionExecute", &TOrvZelMainForm::ToolsLateDonorReportActionExecute)
             .Method(u"ToolsContributionReportActionExecute", &TOrvZelMainForm::ToolsContributionReportActionExecute)
@@ -606,4 +619,33 @@ void TOrvZelMainForm::HelpCheckWebForUpgradeExecute(TObject*)
 {
     CheckForUpgrade(OrvDownloadFolderUrl() + WideString(UpdateFileName), OrvSetupProgramUrl(), u"SetupOrvZel.exe",
                     u"Software\\Orv\\OrvZel");
+}
+
+void TOrvZelMainForm::ToolsWordDropDownMenuActionExecute(TObject*)
+{
+    PopupMenuForButton(WordDropDownMenu, WordButton);
+}
+
+void TOrvZelMainForm::ToolsMergeWithWordActionExecute(TObject*) { ShowMergeToWordForm(); }
+
+void TOrvZelMainForm::ToolsMergeFavoritesEditActionExecute(TObject*) { ShowMergeFavoritesForm(); }
+
+void TOrvZelMainForm::WordActionUpdate(TObject* Sender)
+{
+    static_cast<TOrvAction*>(Sender)->SetEnabled(OfficeAppInstalled(oaWord) && ContactsFormIsActive() &&
+                                                 DatabaseConnected());
+}
+
+void TOrvZelMainForm::MergeFavoriteLinkDataChange(TObject*)
+{
+    if (MergeFavoriteLink == nullptr || MergeFavoriteLink->OrvTable() == nullptr)
+        return;
+    const TNotifyEvent Click = [this](TObject* Sender) { MergeFavoriteItemClick(Sender); };
+    ListTable_PopulateMenu(ZelData->MergeFavorite, ToolsWordMenu, 3, true, Click);
+    ListTable_PopulateMenu(ZelData->MergeFavorite, WordDropDownMenu->Items(), 3, true, Click);
+}
+
+void TOrvZelMainForm::MergeFavoriteItemClick(TObject* Sender)
+{
+    DoMergeFavorite(static_cast<Integer>(static_cast<TMenuItem*>(Sender)->Tag()));
 }

@@ -23,6 +23,7 @@ class TOrvMenuItem;
 class TOrvPanel;
 class TOrvPopupMenu;
 class TOrvSpeedButton;
+class TOrvTableLink;
 class TOrvBevel;
 class TOrvZelSyncFileReceiver;
 class TStream;
@@ -119,6 +120,14 @@ public:
     void ToolsManualGiftInputActionExecute(TObject*);
     void ToolsOptionsActionExecute(TObject*);
     void HelpCheckWebForUpgradeExecute(TObject*);
+    // The merge's commands: Word installed, the contacts window active and a database open.
+    void ToolsWordDropDownMenuActionExecute(TObject*);
+    void ToolsMergeWithWordActionExecute(TObject*);
+    void ToolsMergeFavoritesEditActionExecute(TObject*);
+    void WordActionUpdate(TObject*);
+    // One item per merge favourite after the first three of both Word menus.
+    void MergeFavoriteLinkDataChange(TObject*);
+    void MergeFavoriteItemClick(TObject* Sender);
 
     // The components of the form description that code reaches.
     TOrvActionList* MainActionList = nullptr;
@@ -131,6 +140,7 @@ public:
     TOrvSpeedButton* AnalysisButton = nullptr;
     TOrvSpeedButton* AccessButton = nullptr;
     TOrvSpeedButton* OutlookButton = nullptr;
+    TOrvSpeedButton* WordButton = nullptr;
     TOrvPopupMenu* WordDropDownMenu = nullptr;
     TOrvPopupMenu* AccessDropDownMenu = nullptr;
     TOrvPopupMenu* OutlookDropDownMenu = nullptr;
@@ -145,6 +155,7 @@ public:
     TOrvAction* HelpOnlineUserGuidesAction = nullptr;
     TOrvAction* HelpOnlineSupportCenterAction = nullptr;
     TOrvDataChangeNotifier* OrvZelConnectionNotifier = nullptr;
+    TOrvTableLink* MergeFavoriteLink = nullptr;
 
     void UpdateActions() override;
 
