@@ -1,5 +1,6 @@
 #include "OrvContactsForm.h"
 
+#include "AddRefFrm.h"
 #include "ClassRegistry.h"
 #include "Clock.h"
 #include "EasyOutlookSyncLaunchUtils.h"
@@ -11,7 +12,13 @@
 #include "OrvCommonControls.h"
 #include "OrvDBActns.h"
 #include "OrvDataSetUtils.h"
+#include "DBJPEGImage.h"
+#include "DBLinkRichEdit.h"
 #include "OrvDateCurrency.h"
+#include "OrvDbCtrls.h"
+#include "OrvPictureTable.h"
+#include "RTFEditPanl.h"
+#include "SelectDateTimeFrm.h"
 #include "OrvDbGridQV.h"
 #include "OrvExtCtrls.h"
 #include "OrvFilteredContactTable.h"
@@ -61,6 +68,7 @@ ORV_RESOURCESTRING(OrvContactsForm, SDeleteGroupPrompt, "To confirm, type %s in 
 ORV_RESOURCESTRING(OrvContactsForm, SDeletingGroup, "Deleting contacts in this group.");
 ORV_RESOURCESTRING(OrvContactsForm, SAddToFavorites, "Add to favorites");
 ORV_RESOURCESTRING(OrvContactsForm, SFavoriteNamePrompt, "Please enter a name for this lookup:");
+ORV_RESOURCESTRING(OrvContactsForm, SDeletePicture, "Are you sure you want to delete this picture?");
 ORV_RESOURCESTRING(OrvContactsForm, SFavoriteNameMissing,
                    "You must enter a name for the lookup if you wish to add it to your favorites.");
 
@@ -79,7 +87,9 @@ void RegisterContactsFormClasses()
         (RegisterOrvStdControlClasses(), RegisterOrvExtControlClasses(), RegisterOrvCommonControlClasses(),
          RegisterOrvButtonClasses(), RegisterOrvMenuClasses(), RegisterOrvActionClasses(),
          RegisterOrvDataSetActionClasses(), RegisterOrvDBGridClasses(),
-         RegisterOrvZelImageListClass(), RegisterClasses({&TOrvDbGridQV::StaticClassInfo()}), true);
+         RegisterOrvZelImageListClass(), RegisterClasses({&TOrvDbGridQV::StaticClassInfo()}),
+         RegisterOrvDbControlClasses(), RegisterDBJPEGImageClass(), RegisterDBFixedFontRichEditClass(),
+         RegisterClasses({&TRTFEditPanel::StaticClassInfo()}), true);
     (void)Registered;
 }
 
@@ -142,6 +152,7 @@ TOrvContactsForm::TOrvContactsForm(TComponent* AOwner) : TOrvMdiChildForm(AOwner
     ColorHeader();
     ZelStripPanel->SetHeight(FZelStripHeight);
     MakeNamePlate();
+    BindPicturesNotesAndNextAsk();
 
     PropChangeNotifier = new TZelDataChangeNotifier(this);
     PropChangeNotifier->SetZelChannel(scProperty);
@@ -209,6 +220,18 @@ const TClassInfo& TOrvContactsForm::StaticClassInfo()
             .Field(u"ScheduleTaskMenu", &TOrvContactsForm::ScheduleTaskMenu)
             .Field(u"LogHistoryMenu", &TOrvContactsForm::LogHistoryMenu)
             .Field(u"ListPopupMenu", &TOrvContactsForm::ListPopupMenu)
+            .Field(u"HeaderPicture", &TOrvContactsForm::HeaderPicture)
+            .Field(u"PhotoPicture", &TOrvContactsForm::PhotoPicture)
+            .Field(u"PhotoCaptionEdit", &TOrvContactsForm::PhotoCaptionEdit)
+            .Field(u"PicturePopupMenu", &TOrvContactsForm::PicturePopupMenu)
+            .Field(u"NotesFormatPanel", &TOrvContactsForm::NotesFormatPanel)
+            .Field(u"NotesEdit", &TOrvContactsForm::NotesEdit)
+            .Field(u"NextAskLabel", &TOrvContactsForm::NextAskLabel)
+            .Field(u"NextAskEdit", &TOrvContactsForm::NextAskEdit)
+            .Method(u"AddPictureItemClick", &TOrvContactsForm::AddPictureItemClick)
+            .Method(u"DeletePictureItemClick", &TOrvContactsForm::DeletePictureItemClick)
+            .Method(u"NextAskLabelClick", &TOrvContactsForm::NextAskLabelClick)
+            .Method(u"AddReferralsItemClick", &TOrvContactsForm::AddReferralsItemClick)
             .Method(u"ContactListBoxClick", &TOrvContactsForm::ContactListBoxClick)
             .Method(u"ContactListBoxMouseDown", &TOrvContactsForm::ContactListBoxMouseDown)
             .Method(u"ListCloseButtonClick", &TOrvContactsForm::ListCloseButtonClick)
@@ -331,6 +354,7 @@ void TOrvContactsForm::ContactLinkScroll(TObject*)
     }
     TOrvFilteredContactTable* Contact = Group();
     SelectContactLine(Contact->GetQID());
+    ShowNextAskEdit();
     PositionLabel->SetCaption(WideFormat(WideLoadResString(&SPositionOf), {Contact->GetRecNo(), Contact->RecordCount()}));
     PositionLabel->Repaint();
     ShowSummary();
@@ -683,6 +707,67 @@ void TOrvContactsForm::MakeNamePlate()
     // What the account label offers for the organisation's records.
     NamePlate->OnRequestOrgWindow = [this](TObject*) { SummaryLabelClick(AccountLabel); };
     NamePlate->SetOrvTable(ZelData->DisplayContact);
+}
+
+void TOrvContactsForm::BindPicturesNotesAndNextAsk()
+{
+    for (TDBJPEGImage* Picture : {HeaderPicture, PhotoPicture}) {
+        Picture->SetDataSource(ZelData->Picture_DS);
+        Picture->SetPopupMenu(PicturePopupMenu);
+    }
+    PhotoCaptionEdit->SetDataSource(ZelData->Picture_DS);
+    NotesEdit->SetDataSource(ZelData->Contact_DS);
+    NotesFormatPanel->SetEditor(NotesEdit);
+    NextAskEdit->SetDataSource(ZelData->Contact_DS);
+    // A double click on the date opens the picker, as the label does.
+    TWindowProcedure EditProc = NextAskEdit->WindowProc;
+    NextAskEdit->WindowProc = [this, EditProc](TMessage& Message) {
+        if (Message.Msg == WM_LBUTTONDBLCLK)
+            NextAskLabelClick(NextAskEdit);
+        else
+            EditProc(Message);
+    };
+}
+
+void TOrvContactsForm::AddPictureItemClick(TObject*)
+{
+    ZelData->ContactPicture->PromptToAddFromFile();
+}
+
+void TOrvContactsForm::DeletePictureItemClick(TObject*)
+{
+    TOrvPictureTable* Pictures = ZelData->ContactPicture;
+    if (!Pictures->Active() || Pictures->IsEmpty())
+        return;
+    if (WideMessageDlg(WideLoadResString(&SDeletePicture), mtConfirmation, mbYesNo, 0) != mrYes)
+        return;
+    Pictures->Delete();
+}
+
+void TOrvContactsForm::NextAskLabelClick(TObject*)
+{
+    if (!GroupOpen())
+        return;
+    TOrvFilteredContactTable* Contact = Group();
+    TDateTime Value = Contact->FieldByName(u"NextAsk")->IsNull() ? Now() : Contact->GetQNextAsk();
+    bool Never = Contact->GetQNeverAsk();
+    if (!GetDateTime(Value, Never))
+        return;
+    if (!Contact->InEditMode())
+        Contact->Edit();
+    Contact->SetQNeverAsk(Never);
+    Contact->SetQNextAsk(Value);
+    ShowNextAskEdit();
+}
+
+void TOrvContactsForm::ShowNextAskEdit() { NextAskEdit->SetVisible(GroupOpen() && !Group()->GetQNeverAsk()); }
+
+void TOrvContactsForm::AddReferralsItemClick(TObject*)
+{
+    if (!GroupOpen())
+        return;
+    ZelData->PostContact(Group());
+    AddReferralsFor(ZelData->ZelConnection, Group()->FieldByName(u"ShortName")->AsString());
 }
 
 void TOrvContactsForm::FormDestroy(TObject*)

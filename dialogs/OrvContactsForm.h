@@ -17,6 +17,8 @@
 #include "OrvMdiForms.h"
 #include "OrvQVUtils.h"
 
+class TDBFixedFontRichEdit;
+class TDBJPEGImage;
 class TOrvAction;
 class TOrvActionList;
 class TOrvContactWebNamePlate;
@@ -25,6 +27,7 @@ class TOrvDataSetFirst;
 class TOrvDataSetLast;
 class TOrvDataSetNext;
 class TOrvDataSetPrior;
+class TOrvDBEdit;
 class TOrvDbGridQV;
 class TOrvFilteredContactLink;
 class TOrvFilteredContactTable;
@@ -40,6 +43,7 @@ class TOrvSpeedButton;
 class TOrvSplitter;
 class TOrvTabSheet;
 class TOrvTableLink;
+class TRTFEditPanel;
 class TZelDataChangeNotifier;
 
 // What the header says of a contact's giving, and the colour of its shape.
@@ -104,6 +108,16 @@ public:
     void LookupThisContactItemClick(TObject* Sender);
     void LookupEveryoneItemClick(TObject* Sender);
 
+    // ---- pictures, notes, next ask, referrals ----
+    void AddPictureItemClick(TObject* Sender);
+    // Asks first: a deleted picture cannot be brought back.
+    void DeletePictureItemClick(TObject* Sender);
+    // The picker for the next-ask date; OK puts the contact into edit.
+    void NextAskLabelClick(TObject* Sender);
+    // The Next Ask date shows only while the contact may be asked.
+    void ShowNextAskEdit();
+    void AddReferralsItemClick(TObject* Sender);
+
     // ---- the window ----
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormActivate(TObject* Sender);
@@ -148,6 +162,14 @@ public:
     TOrvMenuItem* ScheduleTaskMenu = nullptr;
     TOrvMenuItem* LogHistoryMenu = nullptr;
     TOrvPopupMenu* ListPopupMenu = nullptr;
+    TDBJPEGImage* HeaderPicture = nullptr;
+    TDBJPEGImage* PhotoPicture = nullptr;
+    TOrvDBEdit* PhotoCaptionEdit = nullptr;
+    TOrvPopupMenu* PicturePopupMenu = nullptr;
+    TRTFEditPanel* NotesFormatPanel = nullptr;
+    TDBFixedFontRichEdit* NotesEdit = nullptr;
+    TOrvLabel* NextAskLabel = nullptr;
+    TOrvDBEdit* NextAskEdit = nullptr;
 
     TOrvFilteredContactLink* ContactLink = nullptr;
     TZelDataChangeNotifier* PropChangeNotifier = nullptr;
@@ -169,6 +191,7 @@ private:
     void ShowZelPage();
     void ColorHeader();
     void MakeNamePlate();
+    void BindPicturesNotesAndNextAsk();
 
     int FZelStripHeight = 0;
     bool FSuspendListClick = false;

@@ -1,0 +1,411 @@
+#include "DBJPEGImage.h"
+
+#include "ClassRegistry.h"
+#include "Clipbrd.h"
+#include "DBFields.h"
+#include "Forms.h"
+#include "OrvSysUtils.h"
+#include "Streams.h"
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// The formats a picture row may name, by file extension.
+struct TPictureFormat {
+    WideStringView Extension;
+    WideStringView Description;
+    bool Jpeg;
+};
+
+constexpr TPictureFormat PictureFormats[] = {
+    {u"ico", u"Icons", false},          {u"bmp", u"Bitmaps", false},
+    {u"png", u"Portable Network Graphics", false}, {u"gif", u"GIF Images", false},
+    {u"jpg", u"JPEG Files", true},      {u"jpeg", u"JPEG Files", true},
+};
+
+// What a picture written back is stored as.
+constexpr WideStringView WrittenFormat = u"png";
+
+constexpr WideStringView NoFormatField = u"Internal Error: FormatField doesn't exist";
+constexpr WideStringView NoCaptionField = u"Internal Error: CaptionField doesn't exist";
+// The frame colour of windows in the standard colour schemes.
+constexpr TColor WindowFrameColor = clBlack;
+constexpr WideStringView BrokenPictureText = u"(Picture cannot be shown)";
+
+int RoundHalfEven(double Value) { return static_cast<int>(std::nearbyint(Value)); }
+
+} // namespace
+
+TRect FitPictureToFrame(int ClientWidth, int ClientHeight, int Border, int PictureWidth, int PictureHeight)
+{
+    const int Margins = 2 * Border;
+    const int W = ClientWidth - Margins;
+    const int H = ClientHeight - Margins;
+    const double FrameRatio = ClientWidth == Margins ? 1.0 : double(H) / double(W);
+    const double PictureRatio = PictureWidth == 0 ? 1.0 : double(PictureHeight) / double(PictureWidth);
+    int TargetWidth = W;
+    int TargetHeight = RoundHalfEven(W * PictureRatio);
+    if (PictureRatio > FrameRatio) {
+        TargetHeight = H;
+        TargetWidth = RoundHalfEven(H / PictureRatio);
+    }
+    const int Left = (ClientWidth - TargetWidth) / 2;
+    const int Top = (ClientHeight - TargetHeight) / 2;
+    return {Left, Top, Left + TargetWidth, Top + TargetHeight};
+}
+
+std::unique_ptr<TGraphic> NewGraphicForFormat(const WideString& Format)
+{
+    const WideString Lower = Orv_WideLowerCase(Format);
+    for (auto It = std::rbegin(PictureFormats); It != std::rend(PictureFormats); ++It)
+        if (Lower == It->Extension) {
+            if (It->Jpeg)
+                return std::make_unique<TJPEGImage>();
+            return std::make_unique<TBitmapImage>();
+        }
+    return nullptr;
+}
+
+TDBJPEGImage::TDBJPEGImage(TComponent* AOwner) : TDBControl<TCustomControl>(AOwner)
+{
+    SetBounds(Left(), Top(), 105, 105);
+    SetTabStop(true);
+    SetColor(clWindow);
+    FPicture.OnChange = [this](TObject* Sender) { PictureChanged(Sender); };
+}
+
+TDBJPEGImage::~TDBJPEGImage() { FPicture.OnChange = nullptr; }
+
+const TClassInfo& TDBJPEGImage::StaticClassInfo()
+{
+    static const TClassInfo Info =
+        TClassInfoBuilder<TDBJPEGImage>(u"TDBJPEGImage", &TCustomControl::StaticClassInfo())
+            .Property(u"DataSource", ClassTypeInfo<TDataSource>(), &TDBJPEGImage::DataSource,
+                      &TDBJPEGImage::SetDataSource)
+            .Property(u"DataField", TypeInfoWideString(), &TDBJPEGImage::DataField, &TDBJPEGImage::SetDataField)
+            .Property(u"FormatField", TypeInfoWideString(), &TDBJPEGImage::FormatField,
+                      &TDBJPEGImage::SetFormatField)
+            .Property(u"CaptionField", TypeInfoWideString(), &TDBJPEGImage::CaptionField,
+                      &TDBJPEGImage::SetCaptionField)
+            .Property(u"ReadOnly", TypeInfoBoolean(), &TDBJPEGImage::DBReadOnly, &TDBJPEGImage::SetDBReadOnly)
+            .Property(u"AutoDisplay", TypeInfoBoolean(), &TDBJPEGImage::AutoDisplay, &TDBJPEGImage::SetAutoDisplay)
+            .Property(u"Center", TypeInfoBoolean(), &TDBJPEGImage::Center, &TDBJPEGImage::SetCenter)
+            .Property(u"Stretch", TypeInfoBoolean(), &TDBJPEGImage::Stretch, &TDBJPEGImage::SetStretch)
+            .Property(u"FitToFrame", TypeInfoBoolean(), &TDBJPEGImage::FitToFrame, &TDBJPEGImage::SetFitToFrame)
+            .Property(u"FitToFrameBorderSize", TypeInfoInteger(), &TDBJPEGImage::FitToFrameBorderSize,
+                      &TDBJPEGImage::SetFitToFrameBorderSize)
+            .Build();
+    return Info;
+}
+
+void RegisterDBJPEGImageClass()
+{
+    static const bool Registered = (RegisterClasses({&TDBJPEGImage::StaticClassInfo()}), true);
+    (void)Registered;
+}
+
+// ---- settings ----
+
+void TDBJPEGImage::SetAutoDisplay(bool Value)
+{
+    if (FAutoDisplay == Value)
+        return;
+    FAutoDisplay = Value;
+    if (Value)
+        LoadPicture();
+}
+
+void TDBJPEGImage::SetBorderSingle(bool Value)
+{
+    FBorderSingle = Value;
+    Invalidate();
+}
+
+void TDBJPEGImage::SetCenter(bool Value)
+{
+    FCenter = Value;
+    Invalidate();
+}
+
+void TDBJPEGImage::SetStretch(bool Value)
+{
+    FStretch = Value;
+    Invalidate();
+}
+
+void TDBJPEGImage::SetFitToFrame(bool Value)
+{
+    FFitToFrame = Value;
+    Invalidate();
+}
+
+void TDBJPEGImage::SetFitToFrameBorderSize(int Value)
+{
+    FFitToFrameBorderSize = Value;
+    Invalidate();
+}
+
+// ---- the row ----
+
+TField* TDBJPEGImage::CompanionField(const WideString& Name) const
+{
+    TDataSet* Data = FDataLink.DataSet();
+    return Data != nullptr && !Name.empty() ? Data->FindField(Name) : nullptr;
+}
+
+void TDBJPEGImage::LoadPicture()
+{
+    if (FPictureLoaded)
+        return;
+    TField* Bytes = Field();
+    if (Bytes != nullptr && !Bytes->IsBlob())
+        return;
+    std::unique_ptr<TGraphic> Graphic;
+    WideString Hint;
+    WideString Failure;
+    std::size_t FailedBytes = 0;
+    auto* Blob = dynamic_cast<TBlobField*>(Bytes);
+    TDataSet* Data = FDataLink.DataSet();
+    if (Blob != nullptr && Data != nullptr && !Data->IsEmpty()) {
+        const AnsiString Stored = Blob->GetAsAnsiString();
+        if (!Stored.empty()) {
+            TField* Format = CompanionField(FFormatField);
+            TField* Caption = CompanionField(FCaptionField);
+            const WideString FormatText = Format != nullptr ? Format->AsString() : WideString(NoFormatField);
+            Hint = Caption != nullptr ? WideFormat(u"(%s - %d Kb) %s", {FormatText, static_cast<int>(Stored.size() / 1024),
+                                                                        Caption->AsString()})
+                                      : WideString(NoCaptionField);
+            if (Format != nullptr)
+                Graphic = NewGraphicForFormat(FormatText);
+            if (Graphic) {
+                TMemoryStream Source;
+                Source.WriteBuffer(Stored.data(), static_cast<int>(Stored.size()));
+                Source.SetPosition(0);
+                try {
+                    Graphic->LoadFromStream(Source);
+                } catch (const Exception& E) {
+                    Graphic.reset();
+                    Failure = E.Message();
+                    FailedBytes = std::hash<AnsiString>{}(Stored);
+                }
+            }
+        }
+    }
+    FLoading = true;
+    try {
+        FPicture.SetGraphic(std::move(Graphic));
+    } catch (...) {
+        FLoading = false;
+        throw;
+    }
+    FLoading = false;
+    FBroken = !Failure.empty();
+    FPictureHint = Hint;
+    SetHint(Hint);
+    // Told here, once for these bytes: painting only draws the placeholder.
+    static std::size_t LastToldFailure = 0;
+    if (FBroken && FailedBytes != LastToldFailure) {
+        LastToldFailure = FailedBytes;
+        Application()->ShowException(Exception(Failure));
+    }
+}
+
+void TDBJPEGImage::DataChange(TObject*)
+{
+    FLoading = true;
+    FPicture.SetGraphic(nullptr);
+    FLoading = false;
+    FPictureLoaded = false;
+    FBroken = false;
+    FPictureHint.clear();
+    if (FAutoDisplay)
+        LoadPicture();
+    Invalidate();
+}
+
+void TDBJPEGImage::PictureChanged(TObject*)
+{
+    if (FPictureLoaded && !FLoading)
+        FDataLink.Modified();
+    FPictureLoaded = true;
+    Invalidate();
+}
+
+// A changed picture goes back as PNG, its format field with it, so the two
+// always agree; an emptied picture empties the bytes (its format, which the
+// row must have, then describes nothing).
+void TDBJPEGImage::UpdateData(TObject*)
+{
+    auto* Blob = dynamic_cast<TBlobField*>(Field());
+    if (Blob == nullptr)
+        return;
+    auto* Bitmap = dynamic_cast<TBitmapImage*>(FPicture.Graphic());
+    if (Bitmap != nullptr) {
+        const std::vector<Byte> Png = Bitmap->Bitmap().SaveToData();
+        Blob->SetAsAnsiString(AnsiString(reinterpret_cast<const char*>(Png.data()), Png.size()));
+        if (TField* Format = CompanionField(FFormatField))
+            Format->SetAsString(WideString(WrittenFormat));
+    } else if (FPicture.Graphic() == nullptr) {
+        Blob->Clear();
+    }
+}
+
+// ---- the clipboard ----
+
+void TDBJPEGImage::CopyToClipboard()
+{
+    TGraphic* Graphic = FPicture.Graphic();
+    if (Graphic == nullptr)
+        return;
+    TBitmap Copy(Graphic->Width(), Graphic->Height());
+    Graphic->Draw(Copy.Canvas(), {0, 0, Graphic->Width(), Graphic->Height()});
+    Clipboard()->SetAsBitmap(Copy);
+}
+
+void TDBJPEGImage::CutToClipboard()
+{
+    if (FPicture.Graphic() == nullptr || !FDataLink.Edit())
+        return;
+    CopyToClipboard();
+    FPicture.SetGraphic(nullptr);
+}
+
+void TDBJPEGImage::PasteFromClipboard()
+{
+    auto Pasted = std::make_unique<TBitmapImage>();
+    if (!Clipboard()->GetAsBitmap(Pasted->Bitmap()) || !FDataLink.Edit())
+        return;
+    FBroken = false;
+    FPicture.SetGraphic(std::move(Pasted));
+}
+
+// ---- painting ----
+
+TRect TDBJPEGImage::PictureArea() const
+{
+    TRect Area = ClientRect();
+    if (FBorderSingle)
+        Area = {Area.Left + 1, Area.Top + 1, Area.Right - 1, Area.Bottom - 1};
+    return Area;
+}
+
+void TDBJPEGImage::Paint() { PaintTo(Canvas()); }
+
+void TDBJPEGImage::PaintTo(TCanvas* Target)
+{
+    const TRect Whole = ClientRect();
+    const TRect Area = PictureArea();
+    Target->Brush()->SetColor(Color());
+    Target->FillRect(Whole);
+    if (FBorderSingle)
+        Target->FrameRect3D(Whole, clBtnShadow, clBtnHighlight);
+    if (FBroken)
+        DrawPlaceholder(Target, Area);
+    else if (FPictureLoaded)
+        DrawPicture(Target, Area);
+    else
+        DrawCentredText(Target, Area, u"(" + (Field() != nullptr ? Field()->DisplayLabel() : Name()) + u")");
+    TCustomForm* Form = GetParentForm(this);
+    if (Form != nullptr && Form->ActiveControl() == this) {
+        Target->FrameRect3D(Whole, WindowFrameColor, WindowFrameColor);
+    }
+}
+
+void TDBJPEGImage::DrawPicture(TCanvas* Target, const TRect& Area)
+{
+    TGraphic* Graphic = FPicture.Graphic();
+    if (Graphic == nullptr || Graphic->Width() == 0 || Graphic->Height() == 0)
+        return;
+    const int Width = Area.Right - Area.Left;
+    const int Height = Area.Bottom - Area.Top;
+    TRect Target_;
+    if (FFitToFrame) {
+        Target_ = FitPictureToFrame(Width, Height, FFitToFrameBorderSize, Graphic->Width(), Graphic->Height());
+        Target_ = {Area.Left + Target_.Left, Area.Top + Target_.Top, Area.Left + Target_.Right,
+                   Area.Top + Target_.Bottom};
+    } else if (FStretch) {
+        Target_ = Area;
+    } else {
+        const int Left = Area.Left + (FCenter ? (Width - Graphic->Width()) / 2 : 0);
+        const int Top = Area.Top + (FCenter ? (Height - Graphic->Height()) / 2 : 0);
+        Target_ = {Left, Top, Left + Graphic->Width(), Top + Graphic->Height()};
+    }
+    Graphic->Draw(Target, Target_);
+}
+
+// A crossed frame with a short note: the row holds a picture that could not
+// be read.
+void TDBJPEGImage::DrawPlaceholder(TCanvas* Target, const TRect& Area)
+{
+    const TRect Frame = {Area.Left + 2, Area.Top + 2, Area.Right - 2, Area.Bottom - 2};
+    Target->Pen()->SetColor(clGray);
+    Target->FrameRect3D(Frame, clGray, clGray);
+    Target->MoveTo(Frame.Left, Frame.Top);
+    Target->LineTo(Frame.Right - 1, Frame.Bottom - 1);
+    Target->MoveTo(Frame.Right - 1, Frame.Top);
+    Target->LineTo(Frame.Left, Frame.Bottom - 1);
+    DrawCentredText(Target, Area, WideString(BrokenPictureText));
+}
+
+void TDBJPEGImage::DrawCentredText(TCanvas* Target, const TRect& Area, const WideString& Text)
+{
+    Target->Font()->Assign(Font());
+    Target->Brush()->SetColor(Color());
+    TRect R = Area;
+    Target->DrawText(Text, R, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+// ---- keys, mouse, focus ----
+
+void TDBJPEGImage::KeyDown(Word& Key, TShiftState Shift)
+{
+    TDBControl<TCustomControl>::KeyDown(Key, Shift);
+    const bool Ctrl = (Shift & ssCtrl) != 0;
+    const bool ShiftKey = (Shift & ssShift) != 0;
+    if ((Key == VK_INSERT && Ctrl) || (Key == 'C' && Ctrl))
+        CopyToClipboard();
+    else if ((Key == VK_INSERT && ShiftKey) || (Key == 'V' && Ctrl))
+        PasteFromClipboard();
+    else if ((Key == VK_DELETE && ShiftKey) || (Key == 'X' && Ctrl))
+        CutToClipboard();
+    else if (Key == VK_RETURN)
+        LoadPicture();
+    else if (Key == VK_ESCAPE)
+        FDataLink.Reset();
+    else
+        return;
+    Key = 0;
+}
+
+void TDBJPEGImage::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (Button == mbLeft && CanFocus())
+        SetFocus();
+    TDBControl<TCustomControl>::MouseDown(Button, Shift, X, Y);
+}
+
+void TDBJPEGImage::DoEnter()
+{
+    Invalidate();
+    TDBControl<TCustomControl>::DoEnter();
+}
+
+void TDBJPEGImage::DoExit()
+{
+    Invalidate();
+    TDBControl<TCustomControl>::DoExit();
+}
+
+void TDBJPEGImage::Dispatch(TMessage& Message)
+{
+    switch (Message.Msg) {
+    case WM_LBUTTONDBLCLK: LoadPicture(); break;
+    case WM_CUT: CutToClipboard(); return;
+    case WM_COPY: CopyToClipboard(); return;
+    case WM_PASTE: PasteFromClipboard(); return;
+    default: break;
+    }
+    TDBControl<TCustomControl>::Dispatch(Message);
+}
