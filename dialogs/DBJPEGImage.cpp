@@ -7,6 +7,7 @@
 #include "OrvSysUtils.h"
 #include "Streams.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -349,12 +350,19 @@ void TDBJPEGImage::DrawPlaceholder(TCanvas* Target, const TRect& Area)
     DrawCentredText(Target, Area, WideString(BrokenPictureText));
 }
 
+// Broken into lines where the area is too narrow for it, as a header's small
+// picture is.
 void TDBJPEGImage::DrawCentredText(TCanvas* Target, const TRect& Area, const WideString& Text)
 {
     Target->Font()->Assign(Font());
     Target->Brush()->SetColor(Color());
+    constexpr Cardinal Flags = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
+    TRect Measured = Area;
+    Target->DrawText(Text, Measured, Flags | DT_CALCRECT);
+    const int Height = Measured.Bottom - Measured.Top;
     TRect R = Area;
-    Target->DrawText(Text, R, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    R.Top = Area.Top + std::max(0, (Area.Bottom - Area.Top - Height) / 2);
+    Target->DrawText(Text, R, Flags);
 }
 
 // ---- keys, mouse, focus ----

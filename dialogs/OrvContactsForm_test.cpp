@@ -387,8 +387,8 @@ TEST_F(OrvContactsFormTest, NewContactOpensTheEditorOnTheGroup)
 {
     OpenInMainWindow();
     EXPECT_EQ(MenuCaptions(MenuItem(u"ContactMenu")),
-              (std::vector<WideString>{u"&Schedule Task", u"Log History", u"Cancel Changes", u"New Contact...",
-                                       u"Navigation"}));
+              (std::vector<WideString>{u"&Schedule Task", u"Add Referrals...", u"Log History", u"Cancel Changes",
+                                       u"New Contact...", u"Navigation"}));
     WideString Caption;
     QueueCall([&] {
         auto* Editor = FindOpenForm<TOrvEditContactForm>();

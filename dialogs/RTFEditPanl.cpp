@@ -313,7 +313,18 @@ TCustomRichEdit* TRTFEditPanel::Editor() const { return FFrame != nullptr ? FFra
 
 void TRTFEditPanel::SetEditor(TCustomRichEdit* Value)
 {
+    if (FEditor != nullptr)
+        FEditor->RemoveFreeNotification(this);
     FEditor = Value;
+    if (FEditor != nullptr)
+        FEditor->FreeNotification(this);
     if (FFrame != nullptr)
         FFrame->SetEditor(Value);
+}
+
+void TRTFEditPanel::Notification(TComponent* AComponent, TOperation Operation)
+{
+    TOrvPanel::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FEditor)
+        FEditor = nullptr;
 }

@@ -93,6 +93,9 @@ public:
     // Makes the frame once the panel stands in a window.
     void SetParent(TWinControl* AParent) override;
 
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
     TRTFEditPanelFrame* FFrame = nullptr;
     TCustomRichEdit* FEditor = nullptr;
