@@ -156,6 +156,39 @@ TField* TDBJPEGImage::CompanionField(const WideString& Name) const
     return Data != nullptr && !Name.empty() ? Data->FindField(Name) : nullptr;
 }
 
+TDBJPEGImage::TRowPicture TDBJPEGImage::ReadRowPicture() const
+{
+    TRowPicture Row;
+    auto* Blob = dynamic_cast<TBlobField*>(Field());
+    TDataSet* Data = FDataLink.DataSet();
+    if (Blob == nullptr || Data == nullptr || Data->IsEmpty())
+        return Row;
+    const AnsiString Stored = Blob->GetAsAnsiString();
+    if (Stored.empty())
+        return Row;
+    TField* Format = CompanionField(FFormatField);
+    TField* Caption = CompanionField(FCaptionField);
+    const WideString FormatText = Format != nullptr ? Format->AsString() : WideString(NoFormatField);
+    Row.Hint = Caption != nullptr ? WideFormat(u"(%s - %d Kb) %s", {FormatText, static_cast<int>(Stored.size() / 1024),
+                                                                    Caption->AsString()})
+                                  : WideString(NoCaptionField);
+    if (Format != nullptr)
+        Row.Graphic = NewGraphicForFormat(FormatText);
+    if (!Row.Graphic)
+        return Row;
+    TMemoryStream Source;
+    Source.WriteBuffer(Stored.data(), static_cast<int>(Stored.size()));
+    Source.SetPosition(0);
+    try {
+        Row.Graphic->LoadFromStream(Source);
+    } catch (const Exception& E) {
+        Row.Graphic.reset();
+        Row.Failure = E.Message();
+        Row.FailedBytes = std::hash<AnsiString>{}(Stored);
+    }
+    return Row;
+}
+
 void TDBJPEGImage::LoadPicture()
 {
     if (FPictureLoaded)
@@ -163,53 +196,23 @@ void TDBJPEGImage::LoadPicture()
     TField* Bytes = Field();
     if (Bytes != nullptr && !Bytes->IsBlob())
         return;
-    std::unique_ptr<TGraphic> Graphic;
-    WideString Hint;
-    WideString Failure;
-    std::size_t FailedBytes = 0;
-    auto* Blob = dynamic_cast<TBlobField*>(Bytes);
-    TDataSet* Data = FDataLink.DataSet();
-    if (Blob != nullptr && Data != nullptr && !Data->IsEmpty()) {
-        const AnsiString Stored = Blob->GetAsAnsiString();
-        if (!Stored.empty()) {
-            TField* Format = CompanionField(FFormatField);
-            TField* Caption = CompanionField(FCaptionField);
-            const WideString FormatText = Format != nullptr ? Format->AsString() : WideString(NoFormatField);
-            Hint = Caption != nullptr ? WideFormat(u"(%s - %d Kb) %s", {FormatText, static_cast<int>(Stored.size() / 1024),
-                                                                        Caption->AsString()})
-                                      : WideString(NoCaptionField);
-            if (Format != nullptr)
-                Graphic = NewGraphicForFormat(FormatText);
-            if (Graphic) {
-                TMemoryStream Source;
-                Source.WriteBuffer(Stored.data(), static_cast<int>(Stored.size()));
-                Source.SetPosition(0);
-                try {
-                    Graphic->LoadFromStream(Source);
-                } catch (const Exception& E) {
-                    Graphic.reset();
-                    Failure = E.Message();
-                    FailedBytes = std::hash<AnsiString>{}(Stored);
-                }
-            }
-        }
-    }
+    TRowPicture Row = ReadRowPicture();
     FLoading = true;
     try {
-        FPicture.SetGraphic(std::move(Graphic));
+        FPicture.SetGraphic(std::move(Row.Graphic));
     } catch (...) {
         FLoading = false;
         throw;
     }
     FLoading = false;
-    FBroken = !Failure.empty();
-    FPictureHint = Hint;
-    SetHint(Hint);
+    FBroken = !Row.Failure.empty();
+    FPictureHint = Row.Hint;
+    SetHint(Row.Hint);
     // Told here, once for these bytes: painting only draws the placeholder.
     static std::size_t LastToldFailure = 0;
-    if (FBroken && FailedBytes != LastToldFailure) {
-        LastToldFailure = FailedBytes;
-        Application()->ShowException(Exception(Failure));
+    if (FBroken && Row.FailedBytes != LastToldFailure) {
+        LastToldFailure = Row.FailedBytes;
+        Application()->ShowException(Exception(Row.Failure));
     }
 }
 
@@ -284,56 +287,60 @@ void TDBJPEGImage::PasteFromClipboard()
 
 // ---- painting ----
 
-TRect TDBJPEGImage::PictureArea() const
-{
-    TRect Area = ClientRect();
-    if (FBorderSingle)
-        Area = {Area.Left + 1, Area.Top + 1, Area.Right - 1, Area.Bottom - 1};
-    return Area;
-}
-
 void TDBJPEGImage::Paint() { PaintTo(Canvas()); }
 
 void TDBJPEGImage::PaintTo(TCanvas* Target)
 {
-    const TRect Whole = ClientRect();
-    const TRect Area = PictureArea();
+    TCustomForm* Form = GetParentForm(this);
+    PaintFrame(Target, ClientRect(), FPicture.Graphic(), FBroken, FPictureLoaded,
+               Form != nullptr && Form->ActiveControl() == this);
+}
+
+void TDBJPEGImage::PaintCopy(TCanvas* Target, const TRect& Rect)
+{
+    const TRowPicture Row = ReadRowPicture();
+    PaintFrame(Target, Rect, Row.Graphic.get(), !Row.Failure.empty(), true, false);
+}
+
+void TDBJPEGImage::PaintFrame(TCanvas* Target, const TRect& Whole, const TGraphic* Graphic, bool Broken, bool Loaded,
+                              bool Focused)
+{
+    TRect Area = Whole;
+    if (FBorderSingle)
+        Area = {Whole.Left + 1, Whole.Top + 1, Whole.Right - 1, Whole.Bottom - 1};
     Target->Brush()->SetColor(Color());
     Target->FillRect(Whole);
     if (FBorderSingle)
         Target->FrameRect3D(Whole, clBtnShadow, clBtnHighlight);
-    if (FBroken)
+    if (Broken)
         DrawPlaceholder(Target, Area);
-    else if (FPictureLoaded)
-        DrawPicture(Target, Area);
+    else if (Loaded)
+        DrawPicture(Target, Area, Graphic);
     else
         DrawCentredText(Target, Area, u"(" + (Field() != nullptr ? Field()->DisplayLabel() : Name()) + u")");
-    TCustomForm* Form = GetParentForm(this);
-    if (Form != nullptr && Form->ActiveControl() == this) {
+    if (Focused)
         Target->FrameRect3D(Whole, WindowFrameColor, WindowFrameColor);
-    }
 }
 
-void TDBJPEGImage::DrawPicture(TCanvas* Target, const TRect& Area)
+void TDBJPEGImage::DrawPicture(TCanvas* Target, const TRect& Area, const TGraphic* Graphic)
 {
-    TGraphic* Graphic = FPicture.Graphic();
     if (Graphic == nullptr || Graphic->Width() == 0 || Graphic->Height() == 0)
         return;
     const int Width = Area.Right - Area.Left;
     const int Height = Area.Bottom - Area.Top;
-    TRect Target_;
+    TRect Place;
     if (FFitToFrame) {
-        Target_ = FitPictureToFrame(Width, Height, FFitToFrameBorderSize, Graphic->Width(), Graphic->Height());
-        Target_ = {Area.Left + Target_.Left, Area.Top + Target_.Top, Area.Left + Target_.Right,
-                   Area.Top + Target_.Bottom};
+        const TRect Fitted =
+            FitPictureToFrame(Width, Height, FFitToFrameBorderSize, Graphic->Width(), Graphic->Height());
+        Place = {Area.Left + Fitted.Left, Area.Top + Fitted.Top, Area.Left + Fitted.Right, Area.Top + Fitted.Bottom};
     } else if (FStretch) {
-        Target_ = Area;
+        Place = Area;
     } else {
         const int Left = Area.Left + (FCenter ? (Width - Graphic->Width()) / 2 : 0);
         const int Top = Area.Top + (FCenter ? (Height - Graphic->Height()) / 2 : 0);
-        Target_ = {Left, Top, Left + Graphic->Width(), Top + Graphic->Height()};
+        Place = {Left, Top, Left + Graphic->Width(), Top + Graphic->Height()};
     }
-    Graphic->Draw(Target, Target_);
+    Graphic->Draw(Target, Place);
 }
 
 // A crossed frame with a short note: the row holds a picture that could not

@@ -64,10 +64,13 @@ public:
     void CutToClipboard();
     void PasteFromClipboard();
 
-    // The area the picture is drawn in: the client area inside the border.
-    TRect PictureArea() const;
     // Paints the control into Canvas as it shows now.
     void PaintTo(TCanvas* Target);
+    // Paints into Rect of Target what the control would show for the data
+    // set's active record, as a strip of panels draws its other rows: the
+    // row's picture decoded for this painting only, a placeholder (told to
+    // nobody) for bytes it cannot read.
+    void PaintCopy(TCanvas* Target, const TRect& Rect);
 
 protected:
     void DataChange(TObject* Sender) override;
@@ -81,7 +84,18 @@ protected:
 
 private:
     void PictureChanged(TObject* Sender);
-    void DrawPicture(TCanvas* Target, const TRect& Area);
+    // The active record's picture: its graphic (nullptr for none), its hint,
+    // and the decoder's complaint (empty when it read the bytes).
+    struct TRowPicture {
+        std::unique_ptr<TGraphic> Graphic;
+        WideString Hint;
+        WideString Failure;
+        std::size_t FailedBytes = 0;
+    };
+    TRowPicture ReadRowPicture() const;
+    void PaintFrame(TCanvas* Target, const TRect& Whole, const TGraphic* Graphic, bool Broken, bool Loaded,
+                    bool Focused);
+    void DrawPicture(TCanvas* Target, const TRect& Area, const TGraphic* Graphic);
     void DrawPlaceholder(TCanvas* Target, const TRect& Area);
     void DrawCentredText(TCanvas* Target, const TRect& Area, const WideString& Text);
     TField* CompanionField(const WideString& Name) const;

@@ -14,6 +14,7 @@
 #include "OrvDataSetUtils.h"
 #include "DBJPEGImage.h"
 #include "DBLinkRichEdit.h"
+#include "DBPictureStrip.h"
 #include "OrvDateCurrency.h"
 #include "OrvDbCtrls.h"
 #include "OrvPictureTable.h"
@@ -88,7 +89,8 @@ void RegisterContactsFormClasses()
          RegisterOrvButtonClasses(), RegisterOrvMenuClasses(), RegisterOrvActionClasses(),
          RegisterOrvDataSetActionClasses(), RegisterOrvDBGridClasses(),
          RegisterOrvZelImageListClass(), RegisterClasses({&TOrvDbGridQV::StaticClassInfo()}),
-         RegisterOrvDbControlClasses(), RegisterDBJPEGImageClass(), RegisterDBFixedFontRichEditClass(),
+         RegisterOrvDbControlClasses(), RegisterDBJPEGImageClass(), RegisterDBPictureStripClass(),
+         RegisterDBFixedFontRichEditClass(),
          RegisterClasses({&TRTFEditPanel::StaticClassInfo()}), true);
     (void)Registered;
 }
@@ -221,8 +223,7 @@ const TClassInfo& TOrvContactsForm::StaticClassInfo()
             .Field(u"LogHistoryMenu", &TOrvContactsForm::LogHistoryMenu)
             .Field(u"ListPopupMenu", &TOrvContactsForm::ListPopupMenu)
             .Field(u"HeaderPicture", &TOrvContactsForm::HeaderPicture)
-            .Field(u"PhotoPicture", &TOrvContactsForm::PhotoPicture)
-            .Field(u"PhotoCaptionEdit", &TOrvContactsForm::PhotoCaptionEdit)
+            .Field(u"PhotoStrip", &TOrvContactsForm::PhotoStrip)
             .Field(u"PicturePopupMenu", &TOrvContactsForm::PicturePopupMenu)
             .Field(u"NotesFormatPanel", &TOrvContactsForm::NotesFormatPanel)
             .Field(u"NotesEdit", &TOrvContactsForm::NotesEdit)
@@ -711,11 +712,10 @@ void TOrvContactsForm::MakeNamePlate()
 
 void TOrvContactsForm::BindPicturesNotesAndNextAsk()
 {
-    for (TDBJPEGImage* Picture : {HeaderPicture, PhotoPicture}) {
-        Picture->SetDataSource(ZelData->Picture_DS);
+    HeaderPicture->SetDataSource(ZelData->Picture_DS);
+    PhotoStrip->SetDataSource(ZelData->Picture_DS);
+    for (TControl* Picture : std::initializer_list<TControl*>{HeaderPicture, PhotoStrip, PhotoStrip->Picture()})
         Picture->SetPopupMenu(PicturePopupMenu);
-    }
-    PhotoCaptionEdit->SetDataSource(ZelData->Picture_DS);
     NotesEdit->SetDataSource(ZelData->Contact_DS);
     NotesFormatPanel->SetEditor(NotesEdit);
     NextAskEdit->SetDataSource(ZelData->Contact_DS);

@@ -19,6 +19,7 @@
 
 class TDBFixedFontRichEdit;
 class TDBJPEGImage;
+class TDBPictureStrip;
 class TOrvAction;
 class TOrvActionList;
 class TOrvContactWebNamePlate;
@@ -163,8 +164,7 @@ public:
     TOrvMenuItem* LogHistoryMenu = nullptr;
     TOrvPopupMenu* ListPopupMenu = nullptr;
     TDBJPEGImage* HeaderPicture = nullptr;
-    TDBJPEGImage* PhotoPicture = nullptr;
-    TOrvDBEdit* PhotoCaptionEdit = nullptr;
+    TDBPictureStrip* PhotoStrip = nullptr;
     TOrvPopupMenu* PicturePopupMenu = nullptr;
     TRTFEditPanel* NotesFormatPanel = nullptr;
     TDBFixedFontRichEdit* NotesEdit = nullptr;

@@ -6,6 +6,7 @@
 #include "Clipbrd.h"
 #include "DBJPEGImage.h"
 #include "DBLinkRichEdit.h"
+#include "DBPictureStrip.h"
 #include "FindContact.h"
 #include "OrvActnList.h"
 #include "OrvButtons.h"
@@ -794,6 +795,40 @@ protected:
         ExecuteRaw(u"UPDATE Contact SET ShortName = 'Ann Miller' WHERE ContactID = 1");
     }
 };
+
+TEST_F(OrvContactsFormPictureTest, ThePhotosPageShowsThreePicturesAndAClickChoosesOne)
+{
+    OpenInMainWindow();
+    const TColor Colours[] = {clRed, clLime, clBlue};
+    for (const TColor Colour : Colours)
+        AddPicture(PngOf(40, 30, Colour), u"png");
+    FForm->ContactPages->SetActivePage(dynamic_cast<TOrvTabSheet*>(FForm->FindComponent(u"PhotosSheet")));
+    Application()->ProcessMessages();
+    TDBPictureStrip* Strip = FForm->PhotoStrip;
+    ASSERT_EQ(Strip->RowsShown(), 3);
+
+    // Every row shows in its own panel; the real picture stands in the current one.
+    Strip->Repaint();
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(Strip->Handle()));
+    SaveTestArtifact(Image, "OrvContactsForm_photos");
+    for (int Index = 0; Index < 3; ++Index) {
+        const TRect Panel = Strip->PanelRect(Index);
+        const TRect Found = PixelsNear(Image, Colours[Index]);
+        EXPECT_GE(Found.Left, Panel.Left) << Index;
+        EXPECT_LE(Found.Right, Panel.Right) << Index;
+        EXPECT_GT(Found.Right, Found.Left) << Index;
+    }
+    EXPECT_EQ(Strip->Picture()->Left(), Strip->PanelRect(2).Left) << "the last added is the current row";
+
+    const TRect First = Strip->PanelRect(0);
+    Strip->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(First.Left + 10, First.Top + 10));
+    Strip->Perform(WM_LBUTTONUP, 0, PointToLParam(First.Left + 10, First.Top + 10));
+    EXPECT_EQ(Strip->Picture()->Left(), First.Left);
+    TBitmap Current;
+    PaintInto(*Strip->Picture(), Current);
+    EXPECT_GT(PixelsNear(Current, clRed).Right, 0) << "the first picture became the current one";
+}
 
 TEST_F(OrvContactsFormPostingTest, BoldInTheNotesEditsTheContactAndIsSavedAsRichText)
 {
