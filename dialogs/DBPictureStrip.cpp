@@ -144,6 +144,9 @@ void TDBPictureStrip::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
         if (X >= Panel.Left && X < Panel.Right && Y >= Panel.Top && Y < Panel.Bottom) {
             Data->MoveBy(Index - FLink->ActiveRecord());
             PlaceControls();
+            // The keys of the picture (copy, paste) work on the row just chosen.
+            if (FPicture->CanFocus())
+                FPicture->SetFocus();
             return;
         }
     }

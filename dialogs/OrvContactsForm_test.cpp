@@ -825,6 +825,7 @@ TEST_F(OrvContactsFormPictureTest, ThePhotosPageShowsThreePicturesAndAClickChoos
     Strip->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(First.Left + 10, First.Top + 10));
     Strip->Perform(WM_LBUTTONUP, 0, PointToLParam(First.Left + 10, First.Top + 10));
     EXPECT_EQ(Strip->Picture()->Left(), First.Left);
+    EXPECT_EQ(FForm->ActiveControl(), Strip->Picture()) << "its keys work on the chosen picture";
     TBitmap Current;
     PaintInto(*Strip->Picture(), Current);
     EXPECT_GT(PixelsNear(Current, clRed).Right, 0) << "the first picture became the current one";
