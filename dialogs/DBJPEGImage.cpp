@@ -13,17 +13,15 @@
 
 namespace {
 
-// The formats a picture row may name, by file extension.
+// The formats a picture row may name, by file extension: JPEG through
+// libjpeg, the others through the toolkit.
 struct TPictureFormat {
     WideStringView Extension;
-    WideStringView Description;
     bool Jpeg;
 };
 
 constexpr TPictureFormat PictureFormats[] = {
-    {u"ico", u"Icons", false},          {u"bmp", u"Bitmaps", false},
-    {u"png", u"Portable Network Graphics", false}, {u"gif", u"GIF Images", false},
-    {u"jpg", u"JPEG Files", true},      {u"jpeg", u"JPEG Files", true},
+    {u"ico", false}, {u"bmp", false}, {u"png", false}, {u"gif", false}, {u"jpg", true}, {u"jpeg", true},
 };
 
 // What a picture written back is stored as.
@@ -41,10 +39,10 @@ int RoundHalfEven(double Value) { return static_cast<int>(std::nearbyint(Value))
 
 TRect FitPictureToFrame(int ClientWidth, int ClientHeight, int Border, int PictureWidth, int PictureHeight)
 {
-    const int Margins = 2 * Border;
-    const int W = ClientWidth - Margins;
-    const int H = ClientHeight - Margins;
-    const double FrameRatio = ClientWidth == Margins ? 1.0 : double(H) / double(W);
+    // A frame smaller than its margins has nothing left to draw in.
+    const int W = std::max(0, ClientWidth - 2 * Border);
+    const int H = std::max(0, ClientHeight - 2 * Border);
+    const double FrameRatio = W == 0 ? 1.0 : double(H) / double(W);
     const double PictureRatio = PictureWidth == 0 ? 1.0 : double(PictureHeight) / double(PictureWidth);
     int TargetWidth = W;
     int TargetHeight = RoundHalfEven(W * PictureRatio);

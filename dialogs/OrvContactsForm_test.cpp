@@ -646,6 +646,7 @@ TEST(DBJPEGImageTest, FitsAPictureIntoItsFrameKeepingItsShape)
         {137, 54, 2, 400, 200, {18, 2, 118, 52}}, // wider frame than picture: the height fills
         {100, 300, 0, 50, 100, {0, 50, 100, 250}}, // taller frame: the width fills
         {4, 4, 2, 10, 10, {2, 2, 2, 2}},           // nothing left inside the margins
+        {3, 3, 2, 10, 10, {1, 1, 1, 1}},           // margins wider than the frame: nothing, not a negative size
     };
     for (const auto& Case : Cases) {
         const TRect Got = FitPictureToFrame(Case.ClientWidth, Case.ClientHeight, Case.Border, Case.PictureWidth,
