@@ -15,8 +15,9 @@
 
 class ContactsWindowTest : public GiftDatabaseTest {
 protected:
-    // No test reaches out to the internet.
-    ContactsWindowTest()
+    // No test reaches out to the internet. With ShippedCountries, contacts
+    // can be posted through the table's rules.
+    explicit ContactsWindowTest(bool ShippedCountries = false) : GiftDatabaseTest(ShippedCountries)
     {
         TOrvRegistryQV Registry;
         Registry.GotoKey(u"\\Software\\Orv\\OrvZel", true);

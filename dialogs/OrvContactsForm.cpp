@@ -1,5 +1,6 @@
 #include "OrvContactsForm.h"
 
+#include "AddRefFrm.h"
 #include "ClassRegistry.h"
 #include "Clock.h"
 #include "EasyOutlookSyncLaunchUtils.h"
@@ -12,9 +13,15 @@
 #include "OrvCommonControls.h"
 #include "OrvDBActns.h"
 #include "OrvDataSetUtils.h"
+#include "DBJPEGImage.h"
+#include "DBLinkRichEdit.h"
+#include "DBPictureStrip.h"
 #include "OrvDateCurrency.h"
 #include "OrvDBLookupComboBoxQV.h"
 #include "OrvDbCtrls.h"
+#include "OrvPictureTable.h"
+#include "RTFEditPanl.h"
+#include "SelectDateTimeFrm.h"
 #include "OrvDbGridQV.h"
 #include "OrvForms.h"
 #include "OrvListTableCombos.h"
@@ -66,6 +73,7 @@ ORV_RESOURCESTRING(OrvContactsForm, SDeleteGroupPrompt, "To confirm, type %s in 
 ORV_RESOURCESTRING(OrvContactsForm, SDeletingGroup, "Deleting contacts in this group.");
 ORV_RESOURCESTRING(OrvContactsForm, SAddToFavorites, "Add to favorites");
 ORV_RESOURCESTRING(OrvContactsForm, SFavoriteNamePrompt, "Please enter a name for this lookup:");
+ORV_RESOURCESTRING(OrvContactsForm, SDeletePicture, "Are you sure you want to delete this picture?");
 ORV_RESOURCESTRING(OrvContactsForm, SFavoriteNameMissing,
                    "You must enter a name for the lookup if you wish to add it to your favorites.");
 ORV_RESOURCESTRING(OrvContactsForm, SChartMonths, "month(s)");
@@ -92,7 +100,9 @@ void RegisterContactsFormClasses()
          RegisterOrvDbControlClasses(), RegisterOrvFormClasses(),
          RegisterClasses({&TOrvDBLookupComboBoxQV::StaticClassInfo(), &TListTableDBComboBox::StaticClassInfo(),
                           &TOrvStringContainerDBComboBox::StaticClassInfo()}),
-         true);
+         RegisterDBJPEGImageClass(), RegisterDBPictureStripClass(),
+         RegisterDBFixedFontRichEditClass(),
+         RegisterClasses({&TRTFEditPanel::StaticClassInfo()}), true);
     (void)Registered;
 }
 
@@ -160,6 +170,9 @@ TOrvContactsForm::TOrvContactsForm(TComponent* AOwner) : TOrvMdiChildForm(AOwner
     ColorHeader();
     ZelStripPanel->SetHeight(FZelStripHeight);
     MakeNamePlate();
+    // The pictures take their own source first: the pages' controls bind
+    // whatever is left to the contact.
+    BindPicturesNotesAndNextAsk();
     MakePageControls();
 
     PropChangeNotifier = new TZelDataChangeNotifier(this);
@@ -229,6 +242,16 @@ const TClassInfo& TOrvContactsForm::StaticClassInfo()
             .Field(u"ScheduleTaskMenu", &TOrvContactsForm::ScheduleTaskMenu)
             .Field(u"LogHistoryMenu", &TOrvContactsForm::LogHistoryMenu)
             .Field(u"ListPopupMenu", &TOrvContactsForm::ListPopupMenu)
+            .Field(u"HeaderPicture", &TOrvContactsForm::HeaderPicture)
+            .Field(u"PhotoStrip", &TOrvContactsForm::PhotoStrip)
+            .Field(u"PicturePopupMenu", &TOrvContactsForm::PicturePopupMenu)
+            .Field(u"NotesFormatPanel", &TOrvContactsForm::NotesFormatPanel)
+            .Field(u"NotesEdit", &TOrvContactsForm::NotesEdit)
+            .Field(u"NextAskLabel", &TOrvContactsForm::NextAskLabel)
+            .Method(u"AddPictureItemClick", &TOrvContactsForm::AddPictureItemClick)
+            .Method(u"DeletePictureItemClick", &TOrvContactsForm::DeletePictureItemClick)
+            .Method(u"NextAskLabelClick", &TOrvContactsForm::NextAskLabelClick)
+            .Method(u"AddReferralsItemClick", &TOrvContactsForm::AddReferralsItemClick)
             .Method(u"ContactListBoxClick", &TOrvContactsForm::ContactListBoxClick)
             .Method(u"ContactListBoxMouseDown", &TOrvContactsForm::ContactListBoxMouseDown)
             .Method(u"ListCloseButtonClick", &TOrvContactsForm::ListCloseButtonClick)
@@ -393,6 +416,7 @@ void TOrvContactsForm::ContactLinkScroll(TObject*)
     }
     TOrvFilteredContactTable* Contact = Group();
     SelectContactLine(Contact->GetQID());
+    ShowNextAskEdit();
     PositionLabel->SetCaption(WideFormat(WideLoadResString(&SPositionOf), {Contact->GetRecNo(), Contact->RecordCount()}));
     PositionLabel->Repaint();
     ShowSummary();
@@ -744,6 +768,66 @@ void TOrvContactsForm::MakeNamePlate()
         MakePhoneCallToContact(ZelData->ZelConnection, Group(), u"OrvZel", Number);
     };
     NamePlate->SetOrvTable(ZelData->DisplayContact);
+}
+
+void TOrvContactsForm::BindPicturesNotesAndNextAsk()
+{
+    HeaderPicture->SetDataSource(ZelData->Picture_DS);
+    PhotoStrip->SetDataSource(ZelData->Picture_DS);
+    for (TControl* Picture : std::initializer_list<TControl*>{HeaderPicture, PhotoStrip, PhotoStrip->Picture()})
+        Picture->SetPopupMenu(PicturePopupMenu);
+    NotesEdit->SetDataSource(ZelData->Contact_DS);
+    NotesFormatPanel->SetEditor(NotesEdit);
+    NextAskEdit->SetDataSource(ZelData->Contact_DS);
+    // A double click on the date opens the picker, as the label does.
+    TWindowProcedure EditProc = NextAskEdit->WindowProc;
+    NextAskEdit->WindowProc = [this, EditProc](TMessage& Message) {
+        if (Message.Msg == WM_LBUTTONDBLCLK)
+            NextAskLabelClick(NextAskEdit);
+        else
+            EditProc(Message);
+    };
+}
+
+void TOrvContactsForm::AddPictureItemClick(TObject*)
+{
+    ZelData->ContactPicture->PromptToAddFromFile();
+}
+
+void TOrvContactsForm::DeletePictureItemClick(TObject*)
+{
+    TOrvPictureTable* Pictures = ZelData->ContactPicture;
+    if (!Pictures->Active() || Pictures->IsEmpty())
+        return;
+    if (WideMessageDlg(WideLoadResString(&SDeletePicture), mtConfirmation, mbYesNo, 0) != mrYes)
+        return;
+    Pictures->Delete();
+}
+
+void TOrvContactsForm::NextAskLabelClick(TObject*)
+{
+    if (!GroupOpen())
+        return;
+    TOrvFilteredContactTable* Contact = Group();
+    TDateTime Value = Contact->FieldByName(u"NextAsk")->IsNull() ? Now() : Contact->GetQNextAsk();
+    bool Never = Contact->GetQNeverAsk();
+    if (!GetDateTime(Value, Never))
+        return;
+    if (!Contact->InEditMode())
+        Contact->Edit();
+    Contact->SetQNeverAsk(Never);
+    Contact->SetQNextAsk(Value);
+    ShowNextAskEdit();
+}
+
+void TOrvContactsForm::ShowNextAskEdit() { NextAskEdit->SetVisible(!NeverAskCheck->Checked()); }
+
+void TOrvContactsForm::AddReferralsItemClick(TObject*)
+{
+    if (!GroupOpen())
+        return;
+    ZelData->PostContact(Group());
+    AddReferralsFor(ZelData->ZelConnection, Group()->FieldByName(u"ShortName")->AsString());
 }
 
 void TOrvContactsForm::FormDestroy(TObject*)

@@ -19,6 +19,9 @@
 
 #include <vector>
 
+class TDBFixedFontRichEdit;
+class TDBJPEGImage;
+class TDBPictureStrip;
 class TOrvAction;
 class TOrvActionList;
 class TOrvComboBox;
@@ -50,6 +53,7 @@ class TOrvSpeedButton;
 class TOrvSplitter;
 class TOrvTabSheet;
 class TOrvTableLink;
+class TRTFEditPanel;
 class TZelDataChangeNotifier;
 
 // What the header says of a contact's giving, and the colour of its shape.
@@ -135,6 +139,16 @@ public:
     void ChartBlocksEditChange(TObject* Sender);
     void ChartBlockSizeComboChange(TObject* Sender);
     void ChartPanelResize(TObject* Sender);
+
+    // ---- pictures, notes, next ask, referrals ----
+    void AddPictureItemClick(TObject* Sender);
+    // Asks first: a deleted picture cannot be brought back.
+    void DeletePictureItemClick(TObject* Sender);
+    // The picker for the next-ask date; OK puts the contact into edit.
+    void NextAskLabelClick(TObject* Sender);
+    // The Next Ask date shows only while the contact may be asked.
+    void ShowNextAskEdit();
+    void AddReferralsItemClick(TObject* Sender);
 
     // ---- the window ----
     void FormCloseQuery(TObject* Sender, bool& CanClose);
@@ -230,6 +244,12 @@ public:
     TOrvMenuItem* ScheduleTaskMenu = nullptr;
     TOrvMenuItem* LogHistoryMenu = nullptr;
     TOrvPopupMenu* ListPopupMenu = nullptr;
+    TDBJPEGImage* HeaderPicture = nullptr;
+    TDBPictureStrip* PhotoStrip = nullptr;
+    TOrvPopupMenu* PicturePopupMenu = nullptr;
+    TRTFEditPanel* NotesFormatPanel = nullptr;
+    TDBFixedFontRichEdit* NotesEdit = nullptr;
+    TOrvLabel* NextAskLabel = nullptr;
 
     TOrvFilteredContactLink* ContactLink = nullptr;
     TZelDataChangeNotifier* PropChangeNotifier = nullptr;
@@ -251,6 +271,7 @@ private:
     void ShowZelPage();
     void ColorHeader();
     void MakeNamePlate();
+    void BindPicturesNotesAndNextAsk();
 
     // The pages' displays and lookups, bound to the data module's tables.
     void MakePageControls();

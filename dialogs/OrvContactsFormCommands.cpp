@@ -156,12 +156,12 @@ void TOrvContactsForm::MakePageControls()
 // menu lists the shown contact's phones.
 void TOrvContactsForm::ContactCommandsChange(TObject*)
 {
-    NextAskEdit->SetVisible(!NeverAskCheck->Checked());
+    ShowNextAskEdit();
     RebuildDialMenu();
     CopyDialMenuToCallMenu();
 }
 
-void TOrvContactsForm::NeverAskCheckClick(TObject*) { NextAskEdit->SetVisible(!NeverAskCheck->Checked()); }
+void TOrvContactsForm::NeverAskCheckClick(TObject*) { ShowNextAskEdit(); }
 
 void TOrvContactsForm::DeceasedCheckClick(TObject*)
 {

@@ -4,8 +4,15 @@
 #include "ContactsWindowTestSupport.h"
 #include "FormTestSupport.h"
 #include "GiftTestDatabase.h"
+#include "AddRefFrm.h"
+#include "Clipbrd.h"
+#include "DBJPEGImage.h"
+#include "DBLinkRichEdit.h"
+#include "DBPictureStrip.h"
+#include "FindContact.h"
 #include "OrvActnList.h"
 #include "OrvButtons.h"
+#include "OrvClasses.h"
 #include "OrvCommonControls.h"
 #include "OrvDBActns.h"
 #include "OrvDbGridQV.h"
@@ -16,7 +23,12 @@
 #include "OrvKivEditNameAddressFrm.h"
 #include "OrvKivLinkTestSupport.h"
 #include "OrvKivNameInfo.h"
+#include "OrvGrids.h"
 #include "OrvMenus.h"
+#include "OrvPictureTable.h"
+#include "RTFEditPanl.h"
+#include "RichEditFormats.h"
+#include "SelectDateTimeFrm.h"
 #include "OrvQVDBUtils.h"
 #include "OrvQVInet.h"
 #include "OrvQVRegistry.h"
@@ -46,7 +58,7 @@ Integer ObjectAsIDForTest(TObject* Object) { return static_cast<Integer>(reinter
 // activation as the user would: the contacts window opens with it.
 class OrvContactsFormTest : public ContactsWindowTest {
 protected:
-    OrvContactsFormTest()
+    explicit OrvContactsFormTest(bool ShippedCountries = false) : ContactsWindowTest(ShippedCountries)
     {
         // Names in another order than their keys; cities in a third order.
         const struct {
@@ -340,10 +352,10 @@ TEST_F(OrvContactsFormTest, NewContactOpensTheEditorOnTheGroup)
 {
     OpenInMainWindow();
     EXPECT_EQ(MenuCaptions(MenuItem(u"ContactMenu")),
-              (std::vector<WideString>{u"Send Email...", u"Call", u"&Schedule Task", u"Log History",
-                                       u"Send Contact to Outlook", u"-", u"View Magnified Address Window",
-                                       u"View Org Info", u"View Details", u"-", u"Cancel Changes", u"New Contact...",
-                                       u"Delete Contact", u"Navigation"}));
+              (std::vector<WideString>{u"Send Email...", u"Call", u"&Schedule Task", u"Add Referrals...",
+                                       u"Log History", u"Send Contact to Outlook", u"-",
+                                       u"View Magnified Address Window", u"View Org Info", u"View Details", u"-",
+                                       u"Cancel Changes", u"New Contact...", u"Delete Contact", u"Navigation"}));
     WideString Caption;
     QueueCall([&] {
         auto* Editor = FindOpenForm<TOrvEditContactForm>();
@@ -585,4 +597,390 @@ TEST_F(OrvContactsFormTest, TheZelPageChartFollowsItsControls)
     FForm->ChartGroupRadio->SetChecked(true);
     FForm->ChartModeClick(FForm->ChartGroupRadio);
     EXPECT_TRUE(Chart->GroupMode());
+}
+
+// ---- pictures, notes, next ask and referrals ----
+
+namespace {
+
+AnsiString BytesOf(const std::vector<Byte>& Data) { return AnsiString(reinterpret_cast<const char*>(Data.data()), Data.size()); }
+
+AnsiString PngOf(int Width, int Height, TColor Colour)
+{
+    TBitmap Image(Width, Height);
+    Image.Canvas()->Brush()->SetColor(Colour);
+    Image.Canvas()->FillRect({0, 0, Width, Height});
+    Image.FlushCanvas();
+    return BytesOf(Image.SaveToData());
+}
+
+// The smallest rectangle holding every pixel of Image near Colour.
+TRect PixelsNear(const TBitmap& Image, TColor Colour)
+{
+    TRect Found{Image.Width(), Image.Height(), 0, 0};
+    for (int Y = 0; Y < Image.Height(); ++Y)
+        for (int X = 0; X < Image.Width(); ++X) {
+            const TColor P = Image.Pixel(X, Y);
+            if (std::abs((P & 0xFF) - (Colour & 0xFF)) < 0x20 && std::abs(((P >> 8) & 0xFF) - ((Colour >> 8) & 0xFF)) < 0x20 &&
+                std::abs(((P >> 16) & 0xFF) - ((Colour >> 16) & 0xFF)) < 0x20) {
+                Found.Left = std::min(Found.Left, X);
+                Found.Top = std::min(Found.Top, Y);
+                Found.Right = std::max(Found.Right, X + 1);
+                Found.Bottom = std::max(Found.Bottom, Y + 1);
+            }
+        }
+    return Found;
+}
+
+// Paints Picture into Image, sized to it.
+void PaintInto(TDBJPEGImage& Picture, TBitmap& Image)
+{
+    Image.SetSize(Picture.Width(), Picture.Height());
+    Picture.PaintTo(Image.Canvas());
+    Image.FlushCanvas();
+}
+
+} // namespace
+
+TEST(DBJPEGImageTest, FitsAPictureIntoItsFrameKeepingItsShape)
+{
+    const struct {
+        int ClientWidth, ClientHeight, Border, PictureWidth, PictureHeight;
+        TRect Expected;
+    } Cases[] = {
+        {137, 54, 2, 400, 200, {18, 2, 118, 52}}, // wider frame than picture: the height fills
+        {100, 300, 0, 50, 100, {0, 50, 100, 250}}, // taller frame: the width fills
+        {4, 4, 2, 10, 10, {2, 2, 2, 2}},           // nothing left inside the margins
+        {3, 3, 2, 10, 10, {1, 1, 1, 1}},           // margins wider than the frame: nothing, not a negative size
+    };
+    for (const auto& Case : Cases) {
+        const TRect Got = FitPictureToFrame(Case.ClientWidth, Case.ClientHeight, Case.Border, Case.PictureWidth,
+                                            Case.PictureHeight);
+        EXPECT_EQ(Got, Case.Expected) << Case.ClientWidth << "x" << Case.ClientHeight;
+    }
+    EXPECT_NE(dynamic_cast<TJPEGImage*>(NewGraphicForFormat(u"JPG").get()), nullptr) << "any case";
+    EXPECT_NE(dynamic_cast<TBitmapImage*>(NewGraphicForFormat(u"png").get()), nullptr);
+    EXPECT_EQ(NewGraphicForFormat(u"wmf"), nullptr);
+    EXPECT_EQ(NewGraphicForFormat(u""), nullptr);
+}
+
+class OrvContactsFormPictureTest : public OrvContactsFormTest {
+protected:
+    void AddPicture(const AnsiString& Bytes, const WideString& Format)
+    {
+        TOrvPictureTable* Pictures = ZelData->ContactPicture;
+        Pictures->Append();
+        Pictures->SetQCaption(u"Portrait");
+        Pictures->SetQFormat(Format);
+        static_cast<TBlobField*>(Pictures->FieldByName(u"Img"))->SetAsAnsiString(Bytes);
+        Pictures->Post();
+    }
+
+    // A picture control of the given size over the shown contact's pictures.
+    std::unique_ptr<TDBJPEGImage> MakePicture(int Width, int Height)
+    {
+        auto Picture = std::make_unique<TDBJPEGImage>(nullptr);
+        Picture->SetBounds(0, 0, Width, Height);
+        Picture->SetBorderSingle(false);
+        Picture->SetColor(clWhite);
+        Picture->SetDataField(u"Img");
+        Picture->SetDataSource(ZelData->Picture_DS);
+        return Picture;
+    }
+};
+
+TEST_F(OrvContactsFormPictureTest, ShowsTheLabelThenTheRowsPictureFittedIntoItsFrame)
+{
+    OpenInMainWindow();
+    AddPicture(PngOf(400, 200, clRed), u"png");
+    auto Picture = MakePicture(137, 54);
+    Picture->SetAutoDisplay(false);
+    Picture->SetFitToFrame(true);
+    Picture->SetFitToFrameBorderSize(2);
+    Picture->SetDataSource(nullptr);
+    Picture->SetDataSource(ZelData->Picture_DS);
+
+    // Not loaded yet: the field's label in parentheses, no picture.
+    EXPECT_FALSE(Picture->PictureLoaded());
+    TBitmap Label;
+    PaintInto(*Picture, Label);
+    EXPECT_GT(CountNonBackgroundPixels(Label), 0) << "the label is drawn";
+    EXPECT_EQ(PixelsNear(Label, clRed).Right, 0);
+
+    Picture->LoadPicture();
+    EXPECT_TRUE(Picture->PictureLoaded());
+    EXPECT_EQ(Picture->PictureHint(), u"(png - 0 Kb) Portrait");
+    TBitmap Fitted;
+    PaintInto(*Picture, Fitted);
+    EXPECT_EQ(PixelsNear(Fitted, clRed), (TRect{18, 2, 118, 52}));
+    SaveTestArtifact(Fitted, "DBJPEGImage_fitted");
+
+    // The header shows the same row.
+    EXPECT_TRUE(FForm->HeaderPicture->PictureLoaded());
+    EXPECT_EQ(FForm->HeaderPicture->Picture()->Width(), 400);
+}
+
+TEST_F(OrvContactsFormPictureTest, DecodesJpegAnyCaseAndDrawsAPlaceholderForABrokenOneReportingItOnce)
+{
+    OpenInMainWindow();
+    TOrvMemoryStream Orange;
+    Orange.LoadFromFile(u"../testdata/pictures/orange-5x3.jpg");
+    AddPicture(AnsiString(reinterpret_cast<const char*>(Orange.Memory()), static_cast<std::size_t>(Orange.Size())), u"JPG");
+    auto* Jpeg = dynamic_cast<TJPEGImage*>(FForm->HeaderPicture->Picture()->Graphic());
+    ASSERT_NE(Jpeg, nullptr);
+    EXPECT_EQ(Jpeg->Width(), 5);
+    EXPECT_FALSE(FForm->HeaderPicture->PictureBroken());
+
+    FPrompts.clear();
+    AddPicture("\xFF\xD8 this is no picture", u"jpg");
+    EXPECT_TRUE(FForm->HeaderPicture->PictureBroken());
+    EXPECT_EQ(FPrompts.size(), 1u) << "told when the row is shown";
+    for (int I = 0; I < 3; ++I) {
+        FForm->HeaderPicture->Repaint();
+        Application()->ProcessMessages();
+    }
+    auto Picture = MakePicture(137, 54);
+    EXPECT_TRUE(Picture->PictureBroken());
+    FPrompts.clear();
+    TBitmap Placeholder;
+    PaintInto(*Picture, Placeholder);
+    PaintInto(*Picture, Placeholder);
+    EXPECT_TRUE(FPrompts.empty()) << "painting reports nothing";
+    EXPECT_GT(CountPixelsNear(Placeholder, clGray, 0x10), 20) << "the crossed frame";
+    SaveTestArtifact(Placeholder, "DBJPEGImage_broken");
+}
+
+TEST_F(OrvContactsFormPictureTest, APastedPictureIsStoredAsPngAndDeletingAsksFirst)
+{
+    OpenInMainWindow();
+    AddPicture(PngOf(8, 8, clBlue), u"bmp");
+    TBitmap Pasted(30, 20);
+    Pasted.Canvas()->Brush()->SetColor(clLime);
+    Pasted.Canvas()->FillRect({0, 0, 30, 20});
+    Clipboard()->SetAsBitmap(Pasted);
+    ASSERT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
+
+    FForm->HeaderPicture->PasteFromClipboard();
+    TOrvPictureTable* Pictures = ZelData->ContactPicture;
+    ASSERT_TRUE(Pictures->InEditMode());
+    Pictures->Post();
+    EXPECT_EQ(Pictures->FieldByName(u"Format")->AsString(), u"png") << "the format follows the bytes";
+    const AnsiString Stored = static_cast<TBlobField*>(Pictures->FieldByName(u"Img"))->GetAsAnsiString();
+    EXPECT_EQ(Stored.substr(1, 3), "PNG");
+    EXPECT_EQ(FForm->HeaderPicture->Picture()->Width(), 30);
+
+    // Cut leaves the row without bytes, and the picture on the clipboard.
+    FForm->HeaderPicture->CutToClipboard();
+    Pictures->Post();
+    EXPECT_TRUE(static_cast<TBlobField*>(Pictures->FieldByName(u"Img"))->GetAsAnsiString().empty());
+    TBitmap Cut;
+    ASSERT_TRUE(Clipboard()->GetAsBitmap(Cut));
+    EXPECT_EQ(Cut.Width(), 30);
+
+    // "No" keeps the picture row; "Yes" deletes it.
+    const int Rows = Pictures->RecordCount();
+    SetPromptHandler([this](const TPromptRequest& Request) -> TPromptAnswer {
+        FPrompts.push_back(Request.Text);
+        return IDNO;
+    });
+    FPrompts.clear();
+    FForm->DeletePictureItemClick(FForm);
+    ASSERT_EQ(FPrompts, (std::vector<WideString>{u"Are you sure you want to delete this picture?"}));
+    EXPECT_EQ(Pictures->RecordCount(), Rows);
+    SetPromptHandler([](const TPromptRequest&) -> TPromptAnswer { return IDYES; });
+    FForm->DeletePictureItemClick(FForm);
+    EXPECT_EQ(Pictures->RecordCount(), Rows - 1);
+}
+
+// The shown contact is posted through the table's rules, as the user's edits are.
+class OrvContactsFormPostingTest : public OrvContactsFormTest {
+protected:
+    OrvContactsFormPostingTest() : OrvContactsFormTest(true)
+    {
+        FConnection->Close();
+        ExecuteRaw(u"UPDATE Contact SET ShortName = 'Ann Miller' WHERE ContactID = 1");
+    }
+};
+
+TEST_F(OrvContactsFormPictureTest, ThePhotosPageShowsThreePicturesAndAClickChoosesOne)
+{
+    OpenInMainWindow();
+    const TColor Colours[] = {clRed, clLime, clBlue};
+    for (const TColor Colour : Colours)
+        AddPicture(PngOf(40, 30, Colour), u"png");
+    FForm->ContactPages->SetActivePage(dynamic_cast<TOrvTabSheet*>(FForm->FindComponent(u"PhotosSheet")));
+    Application()->ProcessMessages();
+    TDBPictureStrip* Strip = FForm->PhotoStrip;
+    ASSERT_EQ(Strip->RowsShown(), 3);
+
+    // Every row shows in its own panel; the real picture stands in the current one.
+    Strip->Repaint();
+    TBitmap Image;
+    Image.SetHandle(WidgetSet().GrabWindow(Strip->Handle()));
+    SaveTestArtifact(Image, "OrvContactsForm_photos");
+    for (int Index = 0; Index < 3; ++Index) {
+        const TRect Panel = Strip->PanelRect(Index);
+        const TRect Found = PixelsNear(Image, Colours[Index]);
+        EXPECT_GE(Found.Left, Panel.Left) << Index;
+        EXPECT_LE(Found.Right, Panel.Right) << Index;
+        EXPECT_GT(Found.Right, Found.Left) << Index;
+    }
+    EXPECT_EQ(Strip->Picture()->Left(), Strip->PanelRect(2).Left) << "the last added is the current row";
+
+    const TRect First = Strip->PanelRect(0);
+    Strip->Perform(WM_LBUTTONDOWN, MK_LBUTTON, PointToLParam(First.Left + 10, First.Top + 10));
+    Strip->Perform(WM_LBUTTONUP, 0, PointToLParam(First.Left + 10, First.Top + 10));
+    EXPECT_EQ(Strip->Picture()->Left(), First.Left);
+    EXPECT_EQ(FForm->ActiveControl(), Strip->Picture()) << "its keys work on the chosen picture";
+    TBitmap Current;
+    PaintInto(*Strip->Picture(), Current);
+    EXPECT_GT(PixelsNear(Current, clRed).Right, 0) << "the first picture became the current one";
+}
+
+TEST_F(OrvContactsFormPostingTest, BoldInTheNotesEditsTheContactAndIsSavedAsRichText)
+{
+    ExecuteRaw(u"UPDATE Contact SET Notes = 'Hello world' WHERE ContactID = 1");
+    OpenInMainWindow();
+    ASSERT_EQ(Group()->GetQID(), 1);
+    FForm->ContactPages->SetActivePage(dynamic_cast<TOrvTabSheet*>(FForm->FindComponent(u"NotesSheet")));
+    Application()->ProcessMessages();
+    TDBFixedFontRichEdit* Notes = FForm->NotesEdit;
+    TRTFEditPanelFrame* Panel = FForm->NotesFormatPanel->Frame();
+    ASSERT_EQ(Notes->Text(), u"Hello world");
+
+    // A size that is none puts the selection's own size back and edits nothing.
+    Panel->FontSize->SetText(u"0");
+    Panel->FontSizeExit(Panel->FontSize);
+    EXPECT_EQ(Panel->FontSize->Text(), IntToStr(TTextAttributes(Notes).Size()));
+    EXPECT_FALSE(Group()->InEditMode());
+
+    Notes->SetSelStart(0);
+    Notes->SetSelLength(5);
+    Panel->BoldButton->SetDown(true);
+    Panel->BoldButtonClick(Panel->BoldButton);
+    EXPECT_TRUE(Group()->InEditMode()) << "formatting edits the contact";
+    EXPECT_EQ(Notes->SelLength(), 5) << "the selection stays";
+    Panel->CenterAlign->SetDown(true);
+    Panel->AlignButtonClick(Panel->CenterAlign);
+    {
+        TBitmap Image;
+        Image.SetHandle(WidgetSet().GrabWindow(FForm->Handle()));
+        SaveTestArtifact(Image, "OrvContactsForm_notes");
+    }
+    Group()->Post();
+
+    const WideString Stored = Group()->GetWideStringValue(ctNotes);
+    EXPECT_EQ(Stored.substr(0, 5), u"{\\rtf");
+    const TRichDocument Saved = ReadRichDocument(Stored);
+    ASSERT_EQ(Saved.Paragraphs.size(), 1u);
+    ASSERT_GE(Saved.Paragraphs[0].Runs.size(), 2u);
+    EXPECT_EQ(Saved.Paragraphs[0].Runs[0].Text, u"Hello");
+    EXPECT_TRUE(Saved.Paragraphs[0].Runs[0].Format.Bold);
+    EXPECT_FALSE(Saved.Paragraphs[0].Runs[1].Format.Bold);
+    EXPECT_EQ(Saved.Paragraphs[0].Format.Alignment, TRichAlignment::Center);
+
+    // Shown again from the database: still bold.
+    Group()->Next();
+    Group()->Prior();
+    ASSERT_EQ(Group()->GetQID(), 1);
+    EXPECT_EQ(Notes->Text(), u"Hello world");
+    Notes->SetSelStart(1);
+    Notes->SetSelLength(1);
+    Panel->SelectionChange(Notes);
+    EXPECT_TRUE(Panel->BoldButton->Down());
+    EXPECT_TRUE(Panel->CenterAlign->Down());
+}
+
+TEST_F(OrvContactsFormPostingTest, NextAskTakesThePickersDateAndHidesWhileNeverAsk)
+{
+    OpenInMainWindow();
+    EXPECT_TRUE(FForm->NextAskEdit->Visible());
+    QueueCall([] {
+        auto* Picker = FindOpenForm<TSelectDateTimeForm>();
+        ASSERT_NE(Picker, nullptr);
+        Picker->MonthCalendar1->SetDate(45500);
+        Picker->EnableTime->SetChecked(false);
+        Picker->OKBtn->Click();
+    });
+    FForm->NextAskLabelClick(FForm->NextAskLabel);
+    ASSERT_TRUE(Group()->InEditMode());
+    EXPECT_EQ(Group()->GetQNextAsk(), 45500);
+    Group()->Post();
+
+    QueueCall([] {
+        auto* Picker = FindOpenForm<TSelectDateTimeForm>();
+        ASSERT_NE(Picker, nullptr);
+        EXPECT_EQ(Picker->MonthCalendar1->Date(), 45500) << "starts from the stored date";
+        Picker->NeverBox->SetChecked(true);
+        Picker->NeverBoxClick(Picker->NeverBox);
+        Picker->OKBtn->Click();
+    });
+    FForm->NextAskLabelClick(FForm->NextAskLabel);
+    EXPECT_TRUE(Group()->GetQNeverAsk());
+    EXPECT_FALSE(FForm->NextAskEdit->Visible());
+    Group()->Cancel();
+}
+
+TEST_F(OrvContactsFormPostingTest, ReferralsBecomeNewContactsOrJoinFoundOnesAndTheGroup)
+{
+    ExecuteRaw(u"UPDATE Contact SET FirstName = 'Bob', LastName = 'Adams', ReferredBy = 'Cy Young', "
+               u"ReferredByList = 'Cy Young' WHERE ContactID = 2");
+    OpenInMainWindow();
+    std::vector<WideString> Offered;
+    const TConfirmMatchDialog Previous = SetConfirmMatchDialog(
+        [&](const WideString&, const std::vector<TFindContactCandidate>& Candidates, Integer& ContactID) {
+            for (const auto& Candidate : Candidates)
+                Offered.push_back(Candidate.FileAs);
+            ContactID = Candidates.front().ContactID;
+            return mrYes;
+        });
+    FPrompts.clear();
+    const std::vector<TReferral> Rows = {
+        {u"Tom", u"Sue", u"Green", u"1 Elm St", u"Salem", u"OR", u"97301", u"555-0100"},
+        {u"", u"Only Spouse", u"", u"", u"", u"", u"", u""}, // no name: skipped
+        {u"Bob", u"", u"Adams", u"", u"", u"", u"", u""},    // found: the user confirms
+    };
+    const std::vector<Integer> IDs = AddReferrals(ZelData->ZelConnection, u"Ann Miller", Rows, rlThese);
+    SetConfirmMatchDialog(Previous);
+    ASSERT_EQ(IDs.size(), 2u);
+    EXPECT_EQ(IDs[1], 2);
+    EXPECT_EQ(Offered, (std::vector<WideString>{u"Adams, Bob"}));
+    // Asked whether the found contact's referrer changes (the prompt answers Yes).
+    ASSERT_EQ(FPrompts.size(), 1u);
+    EXPECT_EQ(FPrompts[0], u"Would you like to replace Cy Young with Ann Miller as the referrer for Bob Adams");
+
+    Variant Row;
+    GetSqlResultDef(ZelData->ZelConnection,
+                    u"SELECT ZelPhaseID & '|' & ReferredBy & '|' & FirstName & '|' & Spouse & '|' & LastName & '|' & "
+                    u"HomeCity & '|' & HomePhone FROM Contact WHERE ContactID = " + IntToStr(IDs[0]),
+                    Variant(u""), Row);
+    EXPECT_EQ(Row.AsWideString(), u"10|Ann Miller|Tom|Sue|Green|Salem|(555) 0100");
+    GetSqlResultDef(ZelData->ZelConnection,
+                    u"SELECT ReferredBy & '|' & ReferredByList FROM Contact WHERE ContactID = 2", Variant(u""), Row);
+    EXPECT_EQ(Row.AsWideString(), u"Ann Miller|Cy Young\r\nAnn Miller");
+
+    // The group is the people just entered.
+    EXPECT_EQ(Group()->GroupDescription(), u"Referred By Ann Miller");
+    EXPECT_EQ(Group()->RecordCount(), 2);
+}
+
+TEST_F(OrvContactsFormPostingTest, TheReferralsDialogAsAUserFillsIt)
+{
+    OpenInMainWindow();
+    QueueCall([] {
+        auto* Dialog = FindOpenForm<TAddRefForm>();
+        ASSERT_NE(Dialog, nullptr);
+        EXPECT_EQ(Dialog->Caption(), u"Those referred by Ann Miller");
+        EXPECT_EQ(Dialog->NameGrid->Cells(2, 0), u"Last");
+        EXPECT_EQ(Dialog->RadioGroup1->Items()->Get(2), u"Lookup all contacts referred by Ann Miller");
+        Dialog->NameGrid->SetCells(0, 1, u"Pat");
+        Dialog->NameGrid->SetCells(2, 1, u"Quinn");
+        Dialog->RadioGroup1->SetItemIndex(2);
+        ShowAndSaveTestArtifact(*Dialog, "AddRefForm");
+        Dialog->FinishedBtn->Click();
+    });
+    FForm->AddReferralsItemClick(FForm);
+    EXPECT_EQ(Group()->GroupDescription(), u"Referred By Ann Miller");
+    ASSERT_EQ(Group()->RecordCount(), 1);
+    EXPECT_EQ(Group()->GetNameInfo()->GetWideStringValue(niFileAs), u"Quinn, Pat");
 }

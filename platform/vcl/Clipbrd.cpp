@@ -1,6 +1,22 @@
 #include "Clipbrd.h"
 
+#include "Graphics.h"
 #include "WidgetSet.h"
+
+namespace {
+
+TClipboardImageAccess& ImageAccess()
+{
+    static TClipboardImageAccess Access;
+    return Access;
+}
+
+} // namespace
+
+void SetClipboardImageAccess(TClipboardImageAccess Access)
+{
+    ImageAccess() = std::move(Access);
+}
 
 void TClipboard::Close()
 {
@@ -15,6 +31,10 @@ void TClipboard::Clear()
 
 bool TClipboard::HasFormat(Word Format) const
 {
+    if (Format == CF_BITMAP) {
+        TBitmap Probe;
+        return GetAsBitmap(Probe);
+    }
     if (Format != CF_TEXT && Format != CF_UNICODETEXT)
         return false;
     return WidgetSet().GetClipboardText().has_value();
@@ -35,6 +55,25 @@ void TClipboard::SetAsText(const WideString& Value)
         throw;
     }
     Close();
+}
+
+bool TClipboard::GetAsBitmap(TBitmap& Bitmap) const
+{
+    if (!ImageAccess().Get)
+        return false;
+    HBITMAP Image = ImageAccess().Get();
+    if (Image == nullptr)
+        return false;
+    Bitmap.SetHandle(Image);
+    return true;
+}
+
+void TClipboard::SetAsBitmap(const TBitmap& Bitmap)
+{
+    if (ImageAccess().Set && !Bitmap.Empty()) {
+        Bitmap.FlushCanvas();
+        ImageAccess().Set(Bitmap.Handle());
+    }
 }
 
 TClipboard* Clipboard()

@@ -116,7 +116,7 @@ WideString TDateTimePicker::DisplayFormat() const
         else if (Source.compare(I, 5, u"AM/PM") == 0 || Source.compare(I, 5, u"am/pm") == 0) {
             Format += u"tt";
             I += 4;
-        } else if (Source.compare(I, 4, u"ampm") == 0) {
+        } else if (Source.compare(I, 4, u"ampm") == 0 || Source.compare(I, 4, u"AMPM") == 0) {
             Format += u"tt";
             I += 3;
         } else

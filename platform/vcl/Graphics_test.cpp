@@ -1,3 +1,4 @@
+#include "FontDialogs.h"
 #include "Graphics.h"
 
 #include "Clipbrd.h"
@@ -64,4 +65,43 @@ TEST(Clipboard, TextIsOfferedInBothTextFormats)
     EXPECT_TRUE(Clipboard()->HasFormat(CF_TEXT));
     EXPECT_TRUE(Clipboard()->HasFormat(CF_UNICODETEXT));
     EXPECT_EQ(Clipboard()->AsText(), u"Ελληνικά 中文");
+}
+
+TEST(Clipboard, APictureGoesOnAndComesBack)
+{
+    Clipboard()->Clear();
+    TBitmap None;
+    EXPECT_FALSE(Clipboard()->HasFormat(CF_BITMAP));
+    EXPECT_FALSE(Clipboard()->GetAsBitmap(None));
+    EXPECT_TRUE(None.Empty()) << "left as it was";
+
+    TBitmap Picture(6, 4);
+    Picture.Canvas()->Brush()->SetColor(clBlue);
+    Picture.Canvas()->FillRect({0, 0, 6, 4});
+    Clipboard()->SetAsBitmap(Picture);
+    ASSERT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
+    TBitmap Back;
+    ASSERT_TRUE(Clipboard()->GetAsBitmap(Back));
+    EXPECT_EQ(Back.Width(), 6);
+    EXPECT_EQ(Back.Height(), 4);
+    EXPECT_EQ(Back.Pixel(5, 3), clBlue);
+}
+
+TEST(FontDialog, AnInstalledHandlerAnswersAndTheOldOneComesBack)
+{
+    TFont Font;
+    Font.SetName(u"Serif");
+    const TFontDialogHandler Previous = SetFontDialogHandler([](TFont& Chosen) {
+        EXPECT_EQ(Chosen.Name(), u"Serif") << "the dialog starts from the given font";
+        Chosen.SetSize(20);
+        Chosen.SetStyle(FontStyle(fsItalic));
+        return true;
+    });
+    EXPECT_TRUE(ExecuteFontDialog(Font));
+    EXPECT_EQ(Font.Size(), 20);
+    EXPECT_EQ(Font.Style(), FontStyle(fsItalic));
+    SetFontDialogHandler([](TFont&) { return false; });
+    EXPECT_FALSE(ExecuteFontDialog(Font));
+    EXPECT_EQ(Font.Size(), 20);
+    SetFontDialogHandler(Previous);
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QDateTimeEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -37,4 +38,17 @@ TEST(QtComCtrls, ARangeCalendarExtendsItsRangeWithShiftAndRestartsWithoutIt)
         EXPECT_EQ(Calendar->EndDate(), Step.To);
     }
     EXPECT_EQ(Clicks, 3);
+}
+
+TEST(QtComCtrls, ATimePickerShowsTheTimeOfDayInTheUsersClock)
+{
+    TForm Form(nullptr);
+    auto* Picker = new TDateTimePicker(&Form);
+    Picker->SetParent(&Form);
+    Picker->SetKind(dtkTime);
+    Picker->SetDateTime(23.5 / 24); // 23:30, no day
+    Form.Show();
+    auto* Edit = reinterpret_cast<QWidget*>(Picker->Handle())->findChild<QDateTimeEdit*>();
+    ASSERT_NE(Edit, nullptr);
+    EXPECT_EQ(Edit->text(), QStringLiteral("11:30:00 PM"));
 }

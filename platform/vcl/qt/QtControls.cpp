@@ -630,6 +630,8 @@ TQtWidgetSet::TQtWidgetSet()
         static char* Argv[] = {Name, nullptr};
         new TOrvQApplication(Argc, Argv);
     }
+    QtInstallClipboardImageAccess();
+    QtInstallFontDialog();
 }
 
 HWND TQtWidgetSet::CreateWindow(const TCreateParams& Params, WideStringView NativeClass, TWindowProcedure Proc)

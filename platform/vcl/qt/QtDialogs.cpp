@@ -1,6 +1,8 @@
 // The prompts (message boxes, message dialogs with buttons of their own, file
 // dialogs, the folder chooser, the input query) and the clipboard on Qt.
 #include "QtWidgetSet.h"
+#include "Clipbrd.h"
+#include "FontDialogs.h"
 #include "WinUser.h"
 
 #include <QApplication>
@@ -8,9 +10,11 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -372,6 +376,46 @@ std::optional<WideString> TQtWidgetSet::GetClipboardText()
 void TQtWidgetSet::SetClipboardText(const WideString& Text)
 {
     QGuiApplication::clipboard()->setText(Q(Text));
+}
+
+void QtInstallClipboardImageAccess()
+{
+    TClipboardImageAccess Access;
+    Access.Get = []() -> HBITMAP {
+        const QImage Image = QGuiApplication::clipboard()->image();
+        return Image.isNull() ? nullptr
+                             : reinterpret_cast<HBITMAP>(
+                                   new QImage(Image.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
+    };
+    Access.Set = [](HBITMAP Bitmap) {
+        QGuiApplication::clipboard()->setImage(*reinterpret_cast<const QImage*>(Bitmap));
+    };
+    SetClipboardImageAccess(std::move(Access));
+}
+
+void QtInstallFontDialog()
+{
+    SetWidgetSetFontDialog([](TFont& Font) {
+        QFont Start(Q(Font.Name()), Font.Size());
+        Start.setBold((Font.Style() & FontStyle(fsBold)) != 0);
+        Start.setItalic((Font.Style() & FontStyle(fsItalic)) != 0);
+        Start.setUnderline((Font.Style() & FontStyle(fsUnderline)) != 0);
+        bool Chosen = false;
+        const QFont Result = QFontDialog::getFont(&Chosen, Start, QApplication::activeWindow());
+        if (!Chosen)
+            return false;
+        Font.SetName(FromQ(Result.family()));
+        Font.SetSize(Result.pointSize() > 0 ? Result.pointSize() : Font.Size());
+        TFontStyles Style = 0;
+        if (Result.bold())
+            Style |= FontStyle(fsBold);
+        if (Result.italic())
+            Style |= FontStyle(fsItalic);
+        if (Result.underline())
+            Style |= FontStyle(fsUnderline);
+        Font.SetStyle(Style);
+        return true;
+    });
 }
 
 void TQtWidgetSet::ClearClipboard()

@@ -17,6 +17,7 @@
 #include "CodePages.h"
 #include "Grids.h"
 #include "RichEdit.h"
+#include "RichEditFormats.h"
 #include "RichEditPositions.h"
 
 #include <QApplication>
@@ -441,6 +442,75 @@ LRESULT Find(const QTextEdit* Edit, WPARAM Flags, FINDTEXTEXW* Find)
     return Found.selectionStart();
 }
 
+// The format of the selection's first character, or of what is typed next.
+TRichCharFormat SelectionCharFormat(const QTextEdit* Edit)
+{
+    QTextCursor Cursor = Edit->textCursor();
+    if (!Cursor.hasSelection())
+        return RichCharFormat(Edit->currentCharFormat());
+    Cursor.setPosition(Cursor.selectionStart() + 1);
+    return RichCharFormat(Cursor.charFormat());
+}
+
+void SetSelectionCharFormat(QTextEdit* Edit, const TRichSelCharFormat& Selection)
+{
+    QTextCharFormat Change;
+    if (Selection.Mask & CFM_FACE)
+        Change.setFontFamilies({Q(Selection.Format.FontName)});
+    if ((Selection.Mask & CFM_SIZE) && Selection.Format.SizeHalfPoints > 0)
+        Change.setFontPointSize(Selection.Format.SizeHalfPoints / 2.0);
+    if (Selection.Mask & CFM_BOLD)
+        Change.setFontWeight(Selection.Format.Bold ? QFont::Bold : QFont::Normal);
+    if (Selection.Mask & CFM_ITALIC)
+        Change.setFontItalic(Selection.Format.Italic);
+    if (Selection.Mask & CFM_UNDERLINE)
+        Change.setFontUnderline(Selection.Format.Underline);
+    Edit->mergeCurrentCharFormat(Change);
+}
+
+// Alignment and bullets of every paragraph the selection touches.
+void SetSelectionParaFormat(QTextEdit* Edit, const TRichSelParaFormat& Selection)
+{
+    QTextCursor Cursor = Edit->textCursor();
+    Cursor.beginEditBlock();
+    if (Selection.Mask & PFM_ALIGNMENT) {
+        QTextBlockFormat Change;
+        switch (Selection.Format.Alignment) {
+        case TRichAlignment::Center: Change.setAlignment(Qt::AlignHCenter); break;
+        case TRichAlignment::Right: Change.setAlignment(Qt::AlignRight); break;
+        case TRichAlignment::Justify: Change.setAlignment(Qt::AlignJustify); break;
+        default: Change.setAlignment(Qt::AlignLeft); break;
+        }
+        Cursor.mergeBlockFormat(Change);
+    }
+    if (Selection.Mask & PFM_NUMBERING) {
+        if (Selection.Format.Bullet) {
+            if (Cursor.currentList() == nullptr) {
+                QTextListFormat Bullets;
+                Bullets.setStyle(QTextListFormat::ListDisc);
+                Bullets.setIndent(1);
+                Cursor.createList(Bullets);
+            }
+        } else {
+            const QTextDocument* Document = Edit->document();
+            const QTextBlock Last = Document->findBlock(Cursor.selectionEnd());
+            for (QTextBlock Block = Document->findBlock(Cursor.selectionStart()); Block.isValid();
+                 Block = Block.next()) {
+                if (QTextList* List = Block.textList()) {
+                    List->remove(Block);
+                    QTextCursor At(Block);
+                    QTextBlockFormat Plain = Block.blockFormat();
+                    Plain.setIndent(0);
+                    At.setBlockFormat(Plain);
+                }
+                if (Block == Last)
+                    break;
+            }
+        }
+    }
+    Cursor.endEditBlock();
+}
+
 bool RichEditMessage(TQtRichEdit* Edit, TMessage& Message)
 {
     QTextDocument* Document = Edit->document();
@@ -567,6 +637,28 @@ bool RichEditMessage(TQtRichEdit* Edit, TMessage& Message)
     case EM_STREAMOUT:
         if (auto* Target = reinterpret_cast<TRichDocument*>(Message.LParam))
             *Target = ReadDocument(Document, 0, LastPosition(Document));
+        return true;
+    case EM_GETCHARFORMAT:
+        if (auto* Selection = reinterpret_cast<TRichSelCharFormat*>(Message.LParam)) {
+            Selection->Format = SelectionCharFormat(Edit);
+            Selection->Mask = CFM_FACE | CFM_SIZE | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE;
+        }
+        return true;
+    case EM_SETCHARFORMAT:
+        if (const auto* Selection = reinterpret_cast<const TRichSelCharFormat*>(Message.LParam))
+            SetSelectionCharFormat(Edit, *Selection);
+        Message.Result = 1;
+        return true;
+    case EM_GETPARAFORMAT:
+        if (auto* Selection = reinterpret_cast<TRichSelParaFormat*>(Message.LParam)) {
+            Selection->Format = RichParaFormat(Edit->textCursor().block());
+            Selection->Mask = PFM_ALIGNMENT | PFM_NUMBERING;
+        }
+        return true;
+    case EM_SETPARAFORMAT:
+        if (const auto* Selection = reinterpret_cast<const TRichSelParaFormat*>(Message.LParam))
+            SetSelectionParaFormat(Edit, *Selection);
+        Message.Result = 1;
         return true;
     case EM_FINDTEXTEXW: Message.Result = Find(Edit, Message.WParam, reinterpret_cast<FINDTEXTEXW*>(Message.LParam)); return true;
     case EM_HIDESELECTION: Edit->HideSelection(Message.WParam != 0, Message.LParam != 0); return true;

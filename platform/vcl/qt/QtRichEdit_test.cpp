@@ -4,6 +4,7 @@
 #include "FormTestSupport.h"
 #include "Forms.h"
 #include "RichEdit.h"
+#include "RichEditFormats.h"
 #include "RichEditPositions.h"
 #include "WinUser.h"
 
@@ -80,4 +81,60 @@ TEST(QtRichEdit, PointerMovesClicksAndDoubleClicksOverTheTextReachTheControlWher
     EXPECT_EQ(Edit->Presses.front().Position, 13);
     EXPECT_TRUE(Edit->Presses.back().Double);
     EXPECT_EQ(Edit->Presses.back().Position, 13);
+}
+
+TEST(QtRichEdit, TheSelectionsCharacterAndParagraphFormatsAreReadAndSet)
+{
+    auto Form = std::make_unique<TForm>(nullptr);
+    auto* Edit = new TRichEdit(Form.get());
+    Edit->SetParent(Form.get());
+    Edit->SetBounds(10, 10, 300, 120);
+    Edit->Font()->SetName(u"Sans Serif");
+    Edit->Font()->SetSize(10);
+    Edit->SetText(u"alpha beta\r\ngamma");
+    const auto Select = [&](int Start, int End) {
+        CHARRANGE Range{Start, End};
+        SendMessageW(Edit->Handle(), EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&Range));
+    };
+
+    // Unformatted text answers the control's font.
+    Select(0, 5);
+    TTextAttributes Selection(Edit);
+    EXPECT_EQ(Selection.Name(), u"Sans Serif");
+    EXPECT_EQ(Selection.Size(), 10);
+    EXPECT_EQ(Selection.Style(), 0u);
+
+    Selection.SetStyle(FontStyle(fsBold) | FontStyle(fsUnderline));
+    Selection.SetSize(14);
+    Selection.SetName(u"Serif");
+    TParaAttributes Paragraph(Edit);
+    Paragraph.SetAlignment(taCenter);
+    Paragraph.SetNumbering(nsBullet);
+    EXPECT_EQ(Selection.Style(), FontStyle(fsBold) | FontStyle(fsUnderline));
+    EXPECT_EQ(Selection.Size(), 14);
+    EXPECT_EQ(Paragraph.Alignment(), taCenter);
+    EXPECT_EQ(Paragraph.Numbering(), nsBullet);
+
+    // Only the selection took the format: the document says so.
+    const TRichDocument Document = Edit->Document();
+    ASSERT_EQ(Document.Paragraphs.size(), 2u);
+    const TRichParagraph& First = Document.Paragraphs[0];
+    ASSERT_EQ(First.Runs.size(), 2u);
+    EXPECT_EQ(First.Runs[0].Text, u"alpha");
+    EXPECT_TRUE(First.Runs[0].Format.Bold);
+    EXPECT_EQ(First.Runs[0].Format.FontName, u"Serif");
+    EXPECT_EQ(First.Runs[0].Format.SizeHalfPoints, 28);
+    EXPECT_FALSE(First.Runs[1].Format.Bold);
+    EXPECT_EQ(First.Format.Alignment, TRichAlignment::Center);
+    EXPECT_TRUE(First.Format.Bullet);
+    EXPECT_FALSE(Document.Paragraphs[1].Format.Bullet);
+
+    // Off again.
+    Select(0, 5);
+    Selection.SetStyle(0);
+    Paragraph.SetNumbering(nsNone);
+    Paragraph.SetAlignment(taRightJustify);
+    EXPECT_EQ(Selection.Style(), 0u);
+    EXPECT_EQ(Paragraph.Numbering(), nsNone);
+    EXPECT_EQ(Paragraph.Alignment(), taRightJustify);
 }

@@ -186,6 +186,11 @@ bool QtStdControlMessage(QWidget* Widget, TMessage& Message);
 
 // The native rich edit (QtRichEdit.cpp), made as a child of Parent, and its
 // answer to the rich-edit messages (false for any other message or widget).
+// Lets the class library's clipboard read and write pictures (QtDialogs.cpp).
+void QtInstallClipboardImageAccess();
+// Lets the class library show the toolkit's font dialog (QtDialogs.cpp).
+void QtInstallFontDialog();
+
 QWidget* QtCreateRichEdit(const TCreateParams& Params, QWidget* Parent);
 bool QtRichEditMessage(QWidget* Widget, TMessage& Message);
 
