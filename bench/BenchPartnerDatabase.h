@@ -200,6 +200,16 @@ inline int EngineCount(TADOConnection& Connection, const WideString& SQL)
     return rows;
 }
 
+// The keys of every contact, in the engine's order.
+inline std::vector<Integer> EngineContactIDs(TADOConnection& Connection)
+{
+    std::vector<Integer> contacts;
+    TJetStatement ids(*Connection.CheckEngine(), u"SELECT ContactID FROM Contact");
+    while (ids.Step())
+        contacts.push_back(ids.Value(0).AsInteger());
+    return contacts;
+}
+
 // File opened straight on the engine: the reference the suite's code is
 // measured against.
 inline void OpenOnEngine(TADOConnection& Raw, const WideString& File)

@@ -9,7 +9,7 @@
 // is measured. Prints the seconds of each (best of three) and the ratio
 // (aim for the window: within 2x), then the same for the first of the three
 // runs of each.
-#include "BenchPartnerDatabase.h"
+#include "BenchZelWindow.h"
 #include "Forms.h"
 #include "NewOrvZel.h"
 #include "OrvContactsForm.h"
@@ -36,26 +36,9 @@ int main(int argc, char** argv)
     const int contacts = argc > 1 ? std::atoi(argv[1]) : 50000;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     GiveProgramVersion();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("contacts_form_bench." + std::to_string(getpid()));
-    std::filesystem::create_directories(folder / "registry");
-    setenv("ORV_REGISTRY_DIR", (folder / "registry").c_str(), 1);
-    const WideString file = Utf8ToUtf16((folder / "Bench.zel").string());
-    {
-        TOrvZelConnection connection(nullptr);
-        BuildDatabase(connection, file, contacts);
-        connection.SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
-        connection.Close();
-    }
-
-    ZelData = new TZelData(nullptr);
-    if (!ZelData->ZelConnection->Connected()) {
-        ZelData->ZelConnection->SetMdbFileName(file);
-        ZelData->ZelConnection->Open();
-    }
-    auto* main = new TOrvMdiMainForm(nullptr);
-    Application()->SetMainForm(main);
-    main->Show();
+    const std::filesystem::path folder = RunFolder("contacts_form_bench");
+    const WideString file = BuildWindowBenchDatabase(folder, contacts, nullptr);
+    TOrvMdiMainForm* main = OpenWindowBenchData(file);
 
     // The first of the three runs also counts alone: it may read rows that
     // the later runs find already read.

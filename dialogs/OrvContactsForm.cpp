@@ -2,6 +2,7 @@
 
 #include "ClassRegistry.h"
 #include "Clock.h"
+#include "ContactsDetailPages.h"
 #include "EasyOutlookSyncLaunchUtils.h"
 #include "IntegerText.h"
 #include "OrvActnList.h"
@@ -142,6 +143,7 @@ TOrvContactsForm::TOrvContactsForm(TComponent* AOwner) : TOrvMdiChildForm(AOwner
     ColorHeader();
     ZelStripPanel->SetHeight(FZelStripHeight);
     MakeNamePlate();
+    PlaceContactDetailLists(this);
 
     PropChangeNotifier = new TZelDataChangeNotifier(this);
     PropChangeNotifier->SetZelChannel(scProperty);

@@ -34,6 +34,8 @@
 #include "OrvTextImportForm.h"
 #include "OrvSysUtils.h"
 #include "OrvSystem.h"
+#include "OrvScheduleFrm.h"
+#include "OrvTasksFrm.h"
 #include "OrvZelImages.h"
 #include "OrvZelSplashForm.h"
 #include "OrvZelUpgradeCheck.h"
@@ -175,6 +177,8 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"ConnectedActionUpdate", &TOrvZelMainForm::ConnectedActionUpdate)
             .Method(u"FileCompactDBActionExecute", &TOrvZelMainForm::FileCompactDBActionExecute)
             .Method(u"ViewContactsActionExecute", &TOrvZelMainForm::ViewContactsActionExecute)
+            .Method(u"ViewTasksActionExecute", &TOrvZelMainForm::ViewTasksActionExecute)
+            .Method(u"ViewScheduleActionExecute", &TOrvZelMainForm::ViewScheduleActionExecute)
             .Method(u"ViewContactListActionExecute", &TOrvZelMainForm::ViewContactListActionExecute)
             .Method(u"ViewContactListActionUpdate", &TOrvZelMainForm::ViewContactListActionUpdate)
             .Method(u"FileExitActionExecute", &TOrvZelMainForm::FileExitActionExecute)
@@ -413,6 +417,10 @@ void TOrvZelMainForm::ConnectedActionUpdate(TObject* Sender)
 void TOrvZelMainForm::FileCompactDBActionExecute(TObject*) { ZelData->ZelConnection->CompactDB(); }
 
 void TOrvZelMainForm::ViewContactsActionExecute(TObject*) { ShowContactsForm(); }
+
+void TOrvZelMainForm::ViewTasksActionExecute(TObject*) { ShowTasksForm(); }
+
+void TOrvZelMainForm::ViewScheduleActionExecute(TObject*) { ShowScheduleForm(); }
 
 void TOrvZelMainForm::ViewContactListActionExecute(TObject*)
 {

@@ -103,3 +103,6 @@ void SyncMtgList(TOrvZelConnection* Connection, TApptItemList& List, TOrvDate Fi
 // The task list's order: the earlier moment first (ListSortMoment), ties by
 // type and caption. <0, 0, >0.
 int CompareTaskRows(const TTaskInfo& A, const WideString& CaptionA, const TTaskInfo& B, const WideString& CaptionB);
+// The same with the time of day an untimed row counts as due (TimeOfDayNow).
+int CompareTaskRows(const TTaskInfo& A, const WideString& CaptionA, const TTaskInfo& B, const WideString& CaptionB,
+                    double TimeOfDay);
