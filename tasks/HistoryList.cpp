@@ -143,7 +143,7 @@ void THistoryList::UpdateView_Internal()
         TWideSubItems* texts = item->SubItems();
         texts->BeginUpdate();
         texts->Add(entry->WhenDate != 0 ? DateToStr(entry->WhenDate) : WideString());
-        texts->Add(entry->WhenTime >= 0 ? TimeToStr(entry->WhenTime) : WideString());
+        texts->Add(entry->WhenTime >= 0 ? FormatDateTime(u"t", entry->WhenTime) : WideString());
         texts->Add(entry->TaskTypeStr);
         texts->Add(entry->HistoryResultStr);
         texts->Add(entry->AppealStr);

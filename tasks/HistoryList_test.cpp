@@ -86,7 +86,7 @@ TEST_F(HistoryListTest, TheNewestComesFirstAndEachListKeepsItsMidnightRule)
     ZelData->DisplayContact->GotoID(11);
     EXPECT_EQ(Listed(), (std::vector<Integer>{2, 3, 1}));
     EXPECT_EQ(FList->Items()->Item(2)->Caption(), u"");
-    EXPECT_EQ(FList->Items()->Item(2)->SubItems()->Get(1), TimeToStr(1.0 / 1440))
+    EXPECT_EQ(FList->Items()->Item(2)->SubItems()->Get(1), FormatDateTime(u"t", 1.0 / 1440))
         << "the contact's own list shows the minute";
     ScreenshotForm(&FForm, "HistoryList-Current");
     ZelData->DisplayContact->GotoID(13);
