@@ -5,12 +5,12 @@
 // appeal, description) with a plain SELECT on the database engine in the
 // same run.
 //
-// The data module is opened once, outside the timings. The list is virtual:
-// the window asks for the texts of the rows it shows, so the first screen
-// is the read of the rows, their filter and their order. Also timed: the
-// switch from "Past && Today" to "All" in an open window (no new read).
-// Prints the seconds of each (best of three) and the ratio (aim for the
-// first screen: within 2x).
+// The data module is opened once, outside the timings. The list reads the
+// first days of tasks before it is first shown and the rest a moment later;
+// the window asks for the texts of the rows it shows. Also timed: the window
+// until its whole list is read and shown, and the switch from "Past &&
+// Today" to "All" in an open window (no new read). Prints the seconds of
+// each (best of three) and the ratio (aim for the first screen: within 2x).
 #include "BenchZelWindow.h"
 #include "OrvTasksFrm.h"
 #include "TaskList.h"
@@ -84,7 +84,15 @@ int main(int argc, char** argv)
         auto* form = static_cast<TOrvTasksForm*>(OrvTasksForm);
         form->AllBtnClick(form->AllBtn);
         form->Repaint();
-        shown = form->TaskListView->Items()->Count();
+        shown = form->TaskListView->ListedCount();
+    });
+    const double whole = Best([&] {
+        delete OrvTasksForm;
+        ShowTasksForm();
+        auto* form = static_cast<TOrvTasksForm*>(OrvTasksForm);
+        form->AllBtnClick(form->AllBtn);
+        form->TaskListView->LoadAll();
+        form->Repaint();
         listed = form->TaskListView->ListedCount();
     });
     double switchToAll = 1e9;
@@ -113,8 +121,10 @@ int main(int argc, char** argv)
     });
 
     std::printf("%-52s %10s %10s %7s\n", "", "window s", "engine s", "ratio");
-    std::printf("tasks window on All, first screen (%d of %d rows) %*s %10.3f %10.3f %7.2fx raw read\n", shown,
-                listed, 1, "", firstScreen, engine, firstScreen / engine);
+    std::printf("tasks window on All, first screen (%d rows read) %*s %10.3f %10.3f %7.2fx raw read\n", shown, 3,
+                "", firstScreen, engine, firstScreen / engine);
+    std::printf("tasks window on All, whole list (%d rows) %*s %10.3f %10.3f %7.2fx raw read\n", listed, 9, "", whole,
+                engine, whole / engine);
     std::printf("switch to All in the open window %18s %10.3f %10.3f %7.2fx raw read\n", "", switchToAll, engine,
                 switchToAll / engine);
     std::printf("(engine read %d rows)\n", rows);

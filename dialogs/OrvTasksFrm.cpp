@@ -234,12 +234,14 @@ void TOrvTasksForm::LookupSelectedContactsBtnClick(TObject*) { TaskListView->DoF
 
 void TOrvTasksForm::PutAllIntoExcelBtnClick(TObject*)
 {
+    TaskListView->LoadAll();
     if (TaskListView->Items()->Count() > 0)
         SendListViewToExcel(TaskListView, false);
 }
 
 void TOrvTasksForm::PutSelectedIntoExcelBtnClick(TObject*)
 {
+    TaskListView->LoadAll();
     if (TaskListView->SelCount() > 0)
         SendListViewToExcel(TaskListView, true);
 }

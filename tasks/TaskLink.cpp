@@ -6,6 +6,7 @@
 #include "IntegerText.h"
 #include "ZelConnection.h"
 
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -146,24 +147,46 @@ void MakeTaskSql(const WideString& ConditionA, const WideString& ConditionB, Wid
         SQL += u"\r\nWhere " + condition;
 }
 
-void MakeTaskList(TOrvZelConnection* Connection, TTaskItemList& List, const WideString& ConditionB,
-                  const WideString& ConditionA)
+struct TTaskRowReader::TRows {
+    TAdoRecordset Recordset;
+    std::unique_ptr<TTaskColumns> Columns;
+};
+
+TTaskRowReader::TTaskRowReader(TOrvZelConnection* Connection, const WideString& ConditionB,
+                               const WideString& ConditionA, bool ByDate)
+    : FRows(std::make_unique<TRows>())
 {
     WideString sql;
     MakeTaskSql(ConditionA, ConditionB, sql);
-    TAdoRecordset rows;
+    if (ByDate)
+        sql += u"\r\nORDER BY Task.WhenDate";
+    TAdoRecordset& rows = FRows->Recordset;
     rows.CursorLocation = clUseServer;
     // Read once from the first row to the last: the rows stream from the
     // engine instead of being copied into a keyset first.
     rows.CursorType = ctOpenForwardOnly;
     rows.LockType = ltReadOnly;
     rows.Open(Connection->CheckEngine(), sql, cmdText);
-    const TTaskColumns columns(rows);
-    for (; !rows.Eof(); rows.MoveNext()) {
+    FRows->Columns = std::make_unique<TTaskColumns>(rows);
+}
+
+TTaskRowReader::~TTaskRowReader() = default;
+
+bool TTaskRowReader::Read(TTaskItemList& List, int MaxRows)
+{
+    TAdoRecordset& rows = FRows->Recordset;
+    for (int read = 0; read < MaxRows && !rows.Eof(); ++read, rows.MoveNext()) {
         auto item = std::make_unique<TTaskItem>();
-        item->Info = ReadTaskInfo(rows, columns);
+        item->Info = ReadTaskInfo(rows, *FRows->Columns);
         List.Add(std::move(item));
     }
+    return !rows.Eof();
+}
+
+void MakeTaskList(TOrvZelConnection* Connection, TTaskItemList& List, const WideString& ConditionB,
+                  const WideString& ConditionA)
+{
+    TTaskRowReader(Connection, ConditionB, ConditionA, false).Read(List, std::numeric_limits<int>::max());
 }
 
 void SyncMtgList(TOrvZelConnection* Connection, TApptItemList& List, TOrvDate FirstDate, int NumDays)

@@ -12,10 +12,12 @@
 #include "OrvTaskEditForm.h"
 #include "OrvTaskTable.h"
 #include "OrvTaskTableClearFrm.h"
+#include "WidgetSet.h"
 #include "ZelConnection.h"
 #include "ZelDatabaseTables.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 namespace {
@@ -37,6 +39,10 @@ ORV_RESOURCESTRING(TaskList, STasksGroup, "Tasks: ");
 ORV_RESOURCESTRING(TaskList, SSelectedTasks, "Selected Tasks");
 
 constexpr int MaxWidths[] = {200, 75, 75, 75, 100, 100, 500};
+// Read before the window first shows the list: more than a screen holds.
+constexpr int FirstScreenRows = 200;
+// The pause in which the first screen is drawn before the rest is read.
+constexpr Cardinal RestAfterMs = 50;
 
 } // namespace
 
@@ -54,6 +60,7 @@ TTaskList::TTaskList(TComponent* AOwner) : TContactDetailListWithTaskType(AOwner
 TTaskList::~TTaskList()
 {
     CancelQueuedCall(FClearCall);
+    StopLoading();
 }
 
 const TClassInfo& TTaskList::StaticClassInfo()
@@ -102,13 +109,58 @@ std::vector<int> TTaskList::SelectedRows()
 
 void TTaskList::UpdateObjectList_Internal()
 {
+    StopLoading();
     FListed.clear();
     Items()->SetCount(0);
     FRows.Clear();
+    FComplete = 0;
     if (!ContactTableOpen())
         return;
     const WideString condition = ListMode() == tmGroup ? ContactTable()->GroupSQL() : WideString();
-    MakeTaskList(ContactTable()->GetConnection(), FRows, condition, WideString());
+    FReader = std::make_unique<TTaskRowReader>(ContactTable()->GetConnection(), condition, WideString(), true);
+    ReadMore(FirstScreenRows);
+    // The last day read is shown only once it is whole.
+    while (FReader != nullptr && FComplete < FirstScreenRows)
+        ReadMore(FirstScreenRows / 4);
+    if (FReader != nullptr)
+        FLoadTimer = WidgetSet().SetTimer(RestAfterMs, [this] {
+            FLoadTimer = 0;
+            LoadAll();
+        });
+}
+
+void TTaskList::ReadMore(int Count)
+{
+    if (!FReader->Read(FRows, Count)) {
+        FReader.reset();
+        FComplete = FRows.Count();
+        return;
+    }
+    // The last day read may have rows still to come.
+    int complete = FRows.Count();
+    const TOrvDate lastDay = FRows.GetItem(complete - 1)->Info.WhenDate;
+    while (complete > 0 && FRows.GetItem(complete - 1)->Info.WhenDate == lastDay)
+        --complete;
+    FComplete = complete;
+}
+
+void TTaskList::StopLoading()
+{
+    if (FLoadTimer != 0)
+        WidgetSet().KillTimer(FLoadTimer);
+    FLoadTimer = 0;
+    FReader.reset();
+}
+
+void TTaskList::LoadAll()
+{
+    if (FReader == nullptr)
+        return;
+    if (FLoadTimer != 0)
+        WidgetSet().KillTimer(FLoadTimer);
+    FLoadTimer = 0;
+    ReadMore(std::numeric_limits<int>::max());
+    UpdateView();
 }
 
 bool TTaskList::InView(const TTaskInfo& Info, Integer CurrentContactID) const
@@ -136,7 +188,7 @@ void TTaskList::UpdateView_Internal()
     FListed.clear();
     if (ContactTableOpen()) {
         const Integer currentID = current ? ContactTable()->GetQID() : 0;
-        for (int i = 0; i < FRows.Count(); ++i)
+        for (int i = 0; i < FComplete; ++i)
             if (InView(FRows.GetItem(i)->Info, currentID))
                 FListed.push_back(FRows.GetItem(i));
     }
@@ -299,6 +351,7 @@ void TTaskList::DoClearRows()
 
 void TTaskList::LookupContacts(bool SelectedOnly, const WideString& Description)
 {
+    LoadAll();
     const std::vector<int> selected = SelectedRows();
     std::vector<Integer> ids;
     std::unordered_set<Integer> seen;

@@ -5,8 +5,10 @@
 // contacts).
 //
 // The list is virtual: it holds the loaded rows and the order of those in
-// view, and the window asks for the texts of the rows it shows, so even a
-// list of every contact's tasks is whole on the screen at once.
+// view, and the window asks for the texts of the rows it shows. The rows are
+// read in the order of their dates: the first days at once, for the first
+// screen, and the rest a moment later, so even a list of every contact's
+// tasks is on the screen at once.
 //
 // Invariants:
 //  - Row i of the window is ListedTask(i); a rebuild keeps the ticks and the
@@ -18,6 +20,7 @@
 #include "QueuedCalls.h"
 #include "TaskLink.h"
 
+#include <memory>
 #include <unordered_set>
 
 class TOrvTaskTable;
@@ -34,8 +37,9 @@ public:
     TOrvTaskTable* TaskTable() const;
     void SetTaskTable(TOrvTaskTable* Value);
 
-    // The rows loaded, in the database's order.
-    const TTaskItemList& Rows() const { return FRows; }
+    // Reads the rows not read yet and shows them; nothing when all are read.
+    void LoadAll();
+    bool Loading() const { return FReader != nullptr; }
     // The tasks listed, in the list's order.
     int ListedCount() const { return static_cast<int>(FListed.size()); }
     const TTaskInfo& ListedTask(int Row) const { return FListed.at(static_cast<std::size_t>(Row))->Info; }
@@ -71,12 +75,20 @@ protected:
 private:
     bool InView(const TTaskInfo& Info, Integer CurrentContactID) const;
     std::vector<WideString> TaskIDs(bool TickedOnly);
+    // Reads up to Count rows more and moves the end of the whole days read.
+    void ReadMore(int Count);
+    void StopLoading();
     void LookupContacts(bool SelectedOnly, const WideString& Description);
     void ClearTicks();
 
     WideString FTaskFilter;
     TOrvMenuItem* FLogAttemptItem = nullptr;
+    // The rows read, in the order of their dates; the first FComplete of
+    // them are every row of their days.
     TTaskItemList FRows;
+    int FComplete = 0;
+    std::unique_ptr<TTaskRowReader> FReader;
+    Cardinal FLoadTimer = 0;
     // The rows in view, in the list's order.
     std::vector<const TTaskItem*> FListed;
     std::unordered_set<Integer> FTicked;

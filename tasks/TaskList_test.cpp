@@ -7,8 +7,11 @@
 #include "OrvSeededTables.h"
 #include "OrvTaskTableClearFrm.h"
 #include "TaskTestDatabase.h"
+#include "WidgetSet.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -41,6 +44,8 @@ protected:
             ids.push_back(FList->ListedTask(i).TaskID);
         return ids;
     }
+
+    TOrvDate ListedDay(std::size_t Row) const { return FList->ListedTask(static_cast<int>(Row)).WhenDate; }
 
     int RowOf(Integer TaskID)
     {
@@ -125,6 +130,29 @@ TEST_F(TaskListTest, TasksFollowTheirDueTimeWithUntimedOnesDueNow)
     ZelData->DisplayContact->GotoID(11);
     EXPECT_EQ(Listed(), (std::vector<Integer>{1, 2}));
     ScreenshotForm(&FForm, "TaskList-Current");
+}
+
+TEST_F(TaskListTest, ALongListShowsItsFirstDaysAtOnceAndTheRestAMomentLater)
+{
+    TFixedClock clock(FToday + 0.5);
+    // Ten tasks a day over thirty days, written in no order of their dates.
+    for (int i = 0; i < 300; ++i)
+        AddTask(i + 1, 11 + i % 3, 3, FormatDateTime(u"m/d/yyyy", FToday - 40 + (i * 7) % 30));
+    Open(tmAllContacts);
+    ASSERT_TRUE(FList->Loading());
+    const std::vector<Integer> first = Listed();
+    EXPECT_GE(first.size(), 200u);
+    EXPECT_LT(first.size(), 300u);
+    EXPECT_EQ(first.size() % 10, 0u) << "only whole days are shown";
+    while (FList->Loading())
+        WidgetSet().ProcessEvents(true);
+    const std::vector<Integer> whole = Listed();
+    ASSERT_EQ(whole.size(), 300u);
+    const auto differ = std::mismatch(first.begin(), first.end(), whole.begin());
+    EXPECT_EQ(differ.first, first.end()) << "the rest comes after the first days; row "
+                                         << differ.first - first.begin() << " " << ListedDay(differ.first - first.begin());
+    for (std::size_t i = 1; i < whole.size(); ++i)
+        EXPECT_LE(ListedDay(i - 1), ListedDay(i));
 }
 
 TEST_F(TaskListTest, TickedRowsWinOverSelectedRowsAndTheTicksGo)
