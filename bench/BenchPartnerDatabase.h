@@ -190,9 +190,10 @@ inline void BuildDatabase(TOrvZelConnection& Connection, const WideString& File,
 
 // A closed database of Contacts contacts in a fresh folder of the named
 // benchmark, ready for the data module to open without its one-time
-// repairs, the registry kept in that folder (not the user's); returns the
-// file, Folder the folder to remove at the end.
-inline WideString PrepareClosedDatabase(const std::string& Benchmark, int Contacts, std::filesystem::path& Folder)
+// repairs, the registry kept in that folder (not the user's); Fill adds what
+// the benchmark needs. Returns the file, Folder the folder to remove at the end.
+inline WideString PrepareClosedDatabase(const std::string& Benchmark, int Contacts, std::filesystem::path& Folder,
+                                        const std::function<void(TOrvZelConnection&)>& Fill = {})
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     GiveProgramVersion();
@@ -202,6 +203,8 @@ inline WideString PrepareClosedDatabase(const std::string& Benchmark, int Contac
     const WideString file = Utf8ToUtf16((Folder / "Bench.zel").string());
     TOrvZelConnection connection(nullptr);
     BuildDatabase(connection, file, Contacts);
+    if (Fill)
+        Fill(connection);
     connection.SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
     connection.Close();
     return file;
@@ -219,6 +222,16 @@ inline int EngineCount(TADOConnection& Connection, const WideString& SQL)
         ++rows;
     }
     return rows;
+}
+
+// The keys of every contact, in the engine's order.
+inline std::vector<Integer> EngineContactIDs(TADOConnection& Connection)
+{
+    std::vector<Integer> contacts;
+    TJetStatement ids(*Connection.CheckEngine(), u"SELECT ContactID FROM Contact");
+    while (ids.Step())
+        contacts.push_back(ids.Value(0).AsInteger());
+    return contacts;
 }
 
 // File opened straight on the engine: the reference the suite's code is

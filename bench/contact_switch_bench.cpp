@@ -8,7 +8,7 @@
 // Prints the milliseconds of one move (the mean of each run of moves, best of
 // three runs) and the ratio (aim: within 5x, and well under the tenth of a
 // second a user notices).
-#include "BenchPartnerDatabase.h"
+#include "BenchZelWindow.h"
 #include "Forms.h"
 #include "IntegerText.h"
 #include "OrvCommonControls.h"
@@ -35,14 +35,7 @@ int main(int argc, char** argv)
     std::filesystem::path folder;
     const WideString file = PrepareClosedDatabase("contact_switch_bench", contacts, folder);
 
-    ZelData = new TZelData(nullptr);
-    if (!ZelData->ZelConnection->Connected()) {
-        ZelData->ZelConnection->SetMdbFileName(file);
-        ZelData->ZelConnection->Open();
-    }
-    auto* main = new TOrvMdiMainForm(nullptr);
-    Application()->SetMainForm(main);
-    main->Show();
+    TOrvMdiMainForm* main = OpenWindowBenchData(file);
     ShowContactsForm();
     auto* form = static_cast<TOrvContactsForm*>(ContactsForm);
     TOrvFilteredContactTable* group = ZelData->DisplayContact;

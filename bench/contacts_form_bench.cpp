@@ -9,7 +9,7 @@
 // is measured. Prints the seconds of each (best of three) and the ratio
 // (aim for the window: within 2x), then the same for the first of the three
 // runs of each.
-#include "BenchPartnerDatabase.h"
+#include "BenchZelWindow.h"
 #include "Forms.h"
 #include "NewOrvZel.h"
 #include "OrvContactsForm.h"
@@ -36,15 +36,7 @@ int main(int argc, char** argv)
     const int contacts = argc > 1 ? std::atoi(argv[1]) : 50000;
     std::filesystem::path folder;
     const WideString file = PrepareClosedDatabase("contacts_form_bench", contacts, folder);
-
-    ZelData = new TZelData(nullptr);
-    if (!ZelData->ZelConnection->Connected()) {
-        ZelData->ZelConnection->SetMdbFileName(file);
-        ZelData->ZelConnection->Open();
-    }
-    auto* main = new TOrvMdiMainForm(nullptr);
-    Application()->SetMainForm(main);
-    main->Show();
+    TOrvMdiMainForm* main = OpenWindowBenchData(file);
 
     // The first of the three runs also counts alone: it may read rows that
     // the later runs find already read.

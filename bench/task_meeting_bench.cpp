@@ -32,10 +32,7 @@ void AddTasks(TOrvZelConnection& Connection, int Tasks, int Series, TOrvDate Mon
         Connection.Execute(u"INSERT INTO TaskType (TaskTypeID, Description, HistoryTypeID) VALUES (1, 'Appointment', 1)");
         Connection.Execute(u"INSERT INTO TaskType (TaskTypeID, Description, HistoryTypeID) VALUES (3, 'To Do', 1)");
     }
-    std::vector<Integer> contacts;
-    TJetStatement ids(*Connection.CheckEngine(), u"SELECT ContactID FROM Contact");
-    while (ids.Step())
-        contacts.push_back(ids.Value(0).AsInteger());
+    const std::vector<Integer> contacts = EngineContactIDs(Connection);
     Connection.BeginTrans();
     for (int i = 0; i < Tasks; ++i) {
         const Integer contact = contacts[static_cast<std::size_t>(i) % contacts.size()];

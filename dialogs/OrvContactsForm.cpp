@@ -3,6 +3,7 @@
 #include "AddRefFrm.h"
 #include "ClassRegistry.h"
 #include "Clock.h"
+#include "ContactsDetailPages.h"
 #include "EasyOutlookSyncLaunchUtils.h"
 #include "IntegerText.h"
 #include "OrvActnList.h"
@@ -174,6 +175,7 @@ TOrvContactsForm::TOrvContactsForm(TComponent* AOwner) : TOrvMdiChildForm(AOwner
     // whatever is left to the contact.
     BindPicturesNotesAndNextAsk();
     MakePageControls();
+    PlaceContactDetailLists(this);
 
     PropChangeNotifier = new TZelDataChangeNotifier(this);
     PropChangeNotifier->SetZelChannel(scProperty);

@@ -39,6 +39,8 @@
 #include "OrvSysUtils.h"
 #include "OrvSystem.h"
 #include "OrvZelAnalysisForm.h"
+#include "OrvScheduleFrm.h"
+#include "OrvTasksFrm.h"
 #include "OrvZelImages.h"
 #include "OrvZelSplashForm.h"
 #include "OrvZelUpgradeCheck.h"
@@ -187,6 +189,8 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"ConnectedActionUpdate", &TOrvZelMainForm::ConnectedActionUpdate)
             .Method(u"FileCompactDBActionExecute", &TOrvZelMainForm::FileCompactDBActionExecute)
             .Method(u"ViewContactsActionExecute", &TOrvZelMainForm::ViewContactsActionExecute)
+            .Method(u"ViewTasksActionExecute", &TOrvZelMainForm::ViewTasksActionExecute)
+            .Method(u"ViewScheduleActionExecute", &TOrvZelMainForm::ViewScheduleActionExecute)
             .Method(u"ViewContactListActionExecute", &TOrvZelMainForm::ViewContactListActionExecute)
             .Method(u"ViewContactListActionUpdate", &TOrvZelMainForm::ViewContactListActionUpdate)
             .Method(u"FileExitActionExecute", &TOrvZelMainForm::FileExitActionExecute)
@@ -432,6 +436,10 @@ void TOrvZelMainForm::ConnectedActionUpdate(TObject* Sender)
 void TOrvZelMainForm::FileCompactDBActionExecute(TObject*) { ZelData->ZelConnection->CompactDB(); }
 
 void TOrvZelMainForm::ViewContactsActionExecute(TObject*) { ShowContactsForm(); }
+
+void TOrvZelMainForm::ViewTasksActionExecute(TObject*) { ShowTasksForm(); }
+
+void TOrvZelMainForm::ViewScheduleActionExecute(TObject*) { ShowScheduleForm(); }
 
 void TOrvZelMainForm::ViewContactListActionExecute(TObject*)
 {

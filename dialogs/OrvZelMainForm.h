@@ -75,6 +75,8 @@ public:
     void FileCompactDBActionExecute(TObject*);
     void FileExitActionExecute(TObject*);
     void ViewContactsActionExecute(TObject*);
+    void ViewTasksActionExecute(TObject*);
+    void ViewScheduleActionExecute(TObject*);
     void ViewContactListActionExecute(TObject*);
     void ViewContactListActionUpdate(TObject*);
     void ViewShortcutBarActionExecute(TObject*);

@@ -1,9 +1,12 @@
 #include "HistoryLink.h"
 
 #include "AdoRecordset.h"
-#include "ContactDetailListWithTaskType.h"
+#include "DetailListRules.h"
+#include "IntegerText.h"
+#include "OrvHistoryTable.h"
 #include "OrvQVVariants.h"
 #include "ZelConnection.h"
+#include "ZelDatabaseTables.h"
 
 namespace {
 
@@ -35,21 +38,9 @@ enum THistoryColumn {
 
 constexpr double MidnightTolerance = 0.001;
 
-} // namespace
-
-void MakeHistorySql(const WideString& Condition, WideString& SQL)
-{
-    SQL.clear();
-    for (const char16_t* line : HistorySqlLines) {
-        if (!SQL.empty())
-            SQL += u"\r\n";
-        SQL += line;
-    }
-    if (!Condition.empty())
-        SQL += u"\r\nWhere " + Condition;
-}
-
-void MakeHistoryList(TOrvZelConnection* Connection, THistoryItemList& List, const WideString& Condition)
+// Appends the rows of the query; a time of day up to NoTimeUpTo counts as none.
+void ReadHistoryRows(TOrvZelConnection* Connection, THistoryItemList& List, const WideString& Condition,
+                     double NoTimeUpTo)
 {
     WideString sql;
     MakeHistorySql(Condition, sql);
@@ -69,7 +60,7 @@ void MakeHistoryList(TOrvZelConnection* Connection, THistoryItemList& List, cons
             const TDateTime archived = when.AsDateTime();
             item->WhenDate = GetOrvDate(archived);
             const double time = archived - item->WhenDate;
-            item->WhenTime = time <= MidnightTolerance ? -1 : time;
+            item->WhenTime = time <= NoTimeUpTo ? -1 : time;
         }
         item->TaskTypeStr = VarToWideStr(rows.Value(hcTaskTypeStr));
         item->TaskDesc = VarToWideStr(rows.Value(hcTaskDesc));
@@ -77,6 +68,46 @@ void MakeHistoryList(TOrvZelConnection* Connection, THistoryItemList& List, cons
         item->AppealStr = VarToWideStr(rows.Value(hcAppealStr));
         List.Add(std::move(item));
     }
+}
+
+} // namespace
+
+void MakeHistorySql(const WideString& Condition, WideString& SQL)
+{
+    SQL.clear();
+    for (const char16_t* line : HistorySqlLines) {
+        if (!SQL.empty())
+            SQL += u"\r\n";
+        SQL += line;
+    }
+    if (!Condition.empty())
+        SQL += u"\r\nWhere " + Condition;
+}
+
+void MakeHistoryList(TOrvZelConnection* Connection, THistoryItemList& List, const WideString& Condition)
+{
+    ReadHistoryRows(Connection, List, Condition, MidnightTolerance);
+}
+
+void MakeHistoryListForContactID(TOrvZelDatabase* Database, THistoryItemList& List, Integer ContactID)
+{
+    auto* contacts = DatabaseTable<TOrvZelTable>(Database, TOrvZelDatabase::tsContact, u"Contact");
+    auto* history = DatabaseTable<TOrvHistoryTable>(Database, TOrvZelDatabase::tsHistory, u"History");
+    auto* results = DatabaseTable<TOrvZelTable>(Database, TOrvZelDatabase::tsHistoryResult, u"HistoryResult");
+    DatabaseTable<TOrvZelTable>(Database, TOrvZelDatabase::tsAppeal, u"Appeal");
+    auto* taskTypes = DatabaseTable<TOrvZelTable>(Database, TOrvZelDatabase::tsTaskType, u"TaskType");
+    if (!contacts->Active() || !history->Active() || !results->Active() || !taskTypes->Active())
+        return;
+    // Read under the channel's lock, as a walk of the table would be, so
+    // that no view reloads half-way.
+    history->LockUpdate();
+    try {
+        ReadHistoryRows(Database, List, u"History.ContactID = " + IntToStr(ContactID), 0);
+    } catch (...) {
+        history->UnlockUpdate();
+        throw;
+    }
+    history->UnlockUpdate();
 }
 
 int CompareHistoryRows(const THistoryItem& A, const WideString& CaptionA, const THistoryItem& B,

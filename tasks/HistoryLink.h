@@ -8,6 +8,7 @@
 #include <vector>
 
 class TOrvZelConnection;
+class TOrvZelDatabase;
 
 struct THistoryItem {
     Integer HistoryID = 0;
@@ -43,6 +44,12 @@ void MakeHistorySql(const WideString& Condition, WideString& SQL);
 // Appends one item per row of the query. A time of day within 0.001 day
 // (about a minute and a half) of midnight counts as none.
 void MakeHistoryList(TOrvZelConnection* Connection, THistoryItemList& List, const WideString& Condition);
+
+// Appends the entries of one contact. Here a time of day above midnight is
+// kept: the contact's own list shows an entry logged at 00:01 with its time.
+// Reads nothing unless the contact, history, result and task-type tables of
+// the database are open.
+void MakeHistoryListForContactID(TOrvZelDatabase* Database, THistoryItemList& List, Integer ContactID);
 
 // The history list's order: the later moment first (ListSortMoment), ties by
 // type and caption ascending. <0, 0, >0.

@@ -1,11 +1,12 @@
 #include "TaskLink.h"
 
 #include "AdoRecordset.h"
-#include "ContactDetailListWithTaskType.h"
+#include "DetailListRules.h"
 #include "Controls.h"
 #include "IntegerText.h"
 #include "ZelConnection.h"
 
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -36,34 +37,57 @@ Integer IntOr(const Variant& Value, Integer Default) { return Value.IsNull() ? D
 
 WideString TextOf(const Variant& Value) { return Value.IsNull() ? WideString() : Value.AsWideString(); }
 
-TTaskInfo ReadTaskInfo(const TAdoRecordset& Rows)
+// The query's columns, looked up by name once per query rather than once
+// per value.
+struct TTaskColumns {
+    explicit TTaskColumns(const TAdoRecordset& Rows)
+        : ContactID(Rows.FieldIndex(u"ContactID")), FileAs(Rows.FieldIndex(u"FileAs")),
+          HistoryTypeID(Rows.FieldIndex(u"HistoryTypeID")), TaskID(Rows.FieldIndex(u"TaskID")),
+          WhenDate(Rows.FieldIndex(u"WhenDate")), WhenTime(Rows.FieldIndex(u"WhenTime")),
+          ApptLength(Rows.FieldIndex(u"ApptLength")), TaskTypeStr(Rows.FieldIndex(u"TaskTypeStr")),
+          AppealStr(Rows.FieldIndex(u"AppealStr")), PercentComplete(Rows.FieldIndex(u"PercentComplete")),
+          TaskDesc(Rows.FieldIndex(u"TaskDesc")), IsRecurring(Rows.FieldIndex(u"IsRecurring")),
+          RecurrenceType(Rows.FieldIndex(u"RecurrenceType")), Interval(Rows.FieldIndex(u"Interval")),
+          DayOfWeekMask(Rows.FieldIndex(u"DayOfWeekMask")), Instance(Rows.FieldIndex(u"Instance")),
+          DayOfMonth(Rows.FieldIndex(u"DayOfMonth")), MonthOfYear(Rows.FieldIndex(u"MonthOfYear")),
+          Regenerate(Rows.FieldIndex(u"Regenerate")), NoEndDate(Rows.FieldIndex(u"NoEndDate")),
+          Occurrences(Rows.FieldIndex(u"Occurrences"))
+    {
+    }
+    int ContactID, FileAs, HistoryTypeID, TaskID, WhenDate, WhenTime, ApptLength, TaskTypeStr, AppealStr,
+        PercentComplete, TaskDesc, IsRecurring, RecurrenceType, Interval, DayOfWeekMask, Instance, DayOfMonth,
+        MonthOfYear, Regenerate, NoEndDate, Occurrences;
+};
+
+TTaskInfo ReadTaskInfo(const TAdoRecordset& Rows, const TTaskColumns& Columns)
 {
     TTaskInfo info;
-    info.ContactID = IntOr(Rows.Value(u"ContactID"), 0);
-    info.FileAs = TextOf(Rows.Value(u"FileAs"));
-    info.HistoryTypeID = IntOr(Rows.Value(u"HistoryTypeID"), 0);
-    info.TaskID = IntOr(Rows.Value(u"TaskID"), 0);
-    const Variant when = Rows.Value(u"WhenDate");
+    info.ContactID = IntOr(Rows.Value(Columns.ContactID), 0);
+    info.FileAs = TextOf(Rows.Value(Columns.FileAs));
+    info.HistoryTypeID = IntOr(Rows.Value(Columns.HistoryTypeID), 0);
+    info.TaskID = IntOr(Rows.Value(Columns.TaskID), 0);
+    const Variant when = Rows.Value(Columns.WhenDate);
     info.WhenDate = when.IsNull() ? 0 : GetOrvDate(when.AsDateTime());
-    const Variant time = Rows.Value(u"WhenTime");
+    const Variant time = Rows.Value(Columns.WhenTime);
     info.WhenTime = time.IsNull() ? -1 : time.AsDateTime() - static_cast<Integer>(time.AsDateTime());
-    const Integer length = IntOr(Rows.Value(u"ApptLength"), 0);
+    const Integer length = IntOr(Rows.Value(Columns.ApptLength), 0);
     info.ApptLength = static_cast<std::int16_t>(length == 0 ? 30 : length);
-    info.TaskTypeStr = TextOf(Rows.Value(u"TaskTypeStr"));
-    info.AppealStr = TextOf(Rows.Value(u"AppealStr"));
-    info.PercentComplete = IntOr(Rows.Value(u"PercentComplete"), 0);
-    info.TaskDesc = TextOf(Rows.Value(u"TaskDesc"));
-    const Variant recurring = Rows.Value(u"IsRecurring");
+    info.TaskTypeStr = TextOf(Rows.Value(Columns.TaskTypeStr));
+    info.AppealStr = TextOf(Rows.Value(Columns.AppealStr));
+    info.PercentComplete = IntOr(Rows.Value(Columns.PercentComplete), 0);
+    info.TaskDesc = TextOf(Rows.Value(Columns.TaskDesc));
+    const Variant recurring = Rows.Value(Columns.IsRecurring);
     info.IsRecurring = !recurring.IsNull() && recurring.AsBoolean();
     if (info.IsRecurring) {
-        const auto flag = [&Rows](WideStringView Name) {
-            const Variant value = Rows.Value(Name);
+        const auto flag = [&Rows](int Column) {
+            const Variant value = Rows.Value(Column);
             return !value.IsNull() && value.AsBoolean();
         };
-        info.Pattern = MakePattern(IntOr(Rows.Value(u"RecurrenceType"), 0), IntOr(Rows.Value(u"Interval"), 0),
-                                   IntOr(Rows.Value(u"DayOfWeekMask"), 0), IntOr(Rows.Value(u"Instance"), 0),
-                                   IntOr(Rows.Value(u"DayOfMonth"), 0), IntOr(Rows.Value(u"MonthOfYear"), 0),
-                                   flag(u"Regenerate"), flag(u"NoEndDate"), IntOr(Rows.Value(u"Occurrences"), 0));
+        info.Pattern = MakePattern(IntOr(Rows.Value(Columns.RecurrenceType), 0), IntOr(Rows.Value(Columns.Interval), 0),
+                                   IntOr(Rows.Value(Columns.DayOfWeekMask), 0), IntOr(Rows.Value(Columns.Instance), 0),
+                                   IntOr(Rows.Value(Columns.DayOfMonth), 0), IntOr(Rows.Value(Columns.MonthOfYear), 0),
+                                   flag(Columns.Regenerate), flag(Columns.NoEndDate),
+                                   IntOr(Rows.Value(Columns.Occurrences), 0));
         info.RecurDescription = GetRecurDescription(info.WhenDate, info.Pattern);
     }
     return info;
@@ -123,21 +147,46 @@ void MakeTaskSql(const WideString& ConditionA, const WideString& ConditionB, Wid
         SQL += u"\r\nWhere " + condition;
 }
 
-void MakeTaskList(TOrvZelConnection* Connection, TTaskItemList& List, const WideString& ConditionB,
-                  const WideString& ConditionA)
+struct TTaskRowReader::TRows {
+    TAdoRecordset Recordset;
+    std::unique_ptr<TTaskColumns> Columns;
+};
+
+TTaskRowReader::TTaskRowReader(TOrvZelConnection* Connection, const WideString& ConditionB,
+                               const WideString& ConditionA, bool ByDate)
+    : FRows(std::make_unique<TRows>())
 {
     WideString sql;
     MakeTaskSql(ConditionA, ConditionB, sql);
-    TAdoRecordset rows;
+    if (ByDate)
+        sql += u"\r\nORDER BY Task.WhenDate";
+    TAdoRecordset& rows = FRows->Recordset;
     rows.CursorLocation = clUseServer;
-    rows.CursorType = ctKeyset;
+    // Read once from the first row to the last: the rows stream from the
+    // engine instead of being copied into a keyset first.
+    rows.CursorType = ctOpenForwardOnly;
     rows.LockType = ltReadOnly;
     rows.Open(Connection->CheckEngine(), sql, cmdText);
-    for (; !rows.Eof(); rows.MoveNext()) {
+    FRows->Columns = std::make_unique<TTaskColumns>(rows);
+}
+
+TTaskRowReader::~TTaskRowReader() = default;
+
+bool TTaskRowReader::Read(TTaskItemList& List, int MaxRows)
+{
+    TAdoRecordset& rows = FRows->Recordset;
+    for (int read = 0; read < MaxRows && !rows.Eof(); ++read, rows.MoveNext()) {
         auto item = std::make_unique<TTaskItem>();
-        item->Info = ReadTaskInfo(rows);
+        item->Info = ReadTaskInfo(rows, *FRows->Columns);
         List.Add(std::move(item));
     }
+    return !rows.Eof();
+}
+
+void MakeTaskList(TOrvZelConnection* Connection, TTaskItemList& List, const WideString& ConditionB,
+                  const WideString& ConditionA)
+{
+    TTaskRowReader(Connection, ConditionB, ConditionA, false).Read(List, std::numeric_limits<int>::max());
 }
 
 void SyncMtgList(TOrvZelConnection* Connection, TApptItemList& List, TOrvDate FirstDate, int NumDays)
@@ -194,8 +243,14 @@ void SyncMtgList(TOrvZelConnection* Connection, TApptItemList& List, TOrvDate Fi
 
 int CompareTaskRows(const TTaskInfo& A, const WideString& CaptionA, const TTaskInfo& B, const WideString& CaptionB)
 {
-    const double a = ListSortMoment(A.WhenDate, A.WhenTime);
-    const double b = ListSortMoment(B.WhenDate, B.WhenTime);
+    return CompareTaskRows(A, CaptionA, B, CaptionB, TimeOfDayNow());
+}
+
+int CompareTaskRows(const TTaskInfo& A, const WideString& CaptionA, const TTaskInfo& B, const WideString& CaptionB,
+                    double TimeOfDay)
+{
+    const double a = ListSortMoment(A.WhenDate, A.WhenTime, TimeOfDay);
+    const double b = ListSortMoment(B.WhenDate, B.WhenTime, TimeOfDay);
     if (a != b)
         return a < b ? -1 : 1;
     return CompareTypeThenCaption(A.TaskTypeStr, CaptionA, B.TaskTypeStr, CaptionB);

@@ -92,6 +92,24 @@ public:
 // "(B) AND (A)"; no condition, no Where line.
 void MakeTaskSql(const WideString& ConditionA, const WideString& ConditionB, WideString& SQL);
 
+// Reads the rows of the task query a part at a time; with ByDate in the
+// order of their dates, so that the rows read so far hold every row of each
+// day but the last one read.
+class TTaskRowReader {
+public:
+    TTaskRowReader(TOrvZelConnection* Connection, const WideString& ConditionB, const WideString& ConditionA,
+                   bool ByDate);
+    ~TTaskRowReader();
+    TTaskRowReader(const TTaskRowReader&) = delete;
+    TTaskRowReader& operator=(const TTaskRowReader&) = delete;
+    // Appends up to MaxRows items; true while rows remain.
+    bool Read(TTaskItemList& List, int MaxRows);
+
+private:
+    struct TRows;
+    std::unique_ptr<TRows> FRows;
+};
+
 // Appends one item per row of the query, in the database's order.
 void MakeTaskList(TOrvZelConnection* Connection, TTaskItemList& List, const WideString& ConditionB,
                   const WideString& ConditionA);
@@ -103,3 +121,6 @@ void SyncMtgList(TOrvZelConnection* Connection, TApptItemList& List, TOrvDate Fi
 // The task list's order: the earlier moment first (ListSortMoment), ties by
 // type and caption. <0, 0, >0.
 int CompareTaskRows(const TTaskInfo& A, const WideString& CaptionA, const TTaskInfo& B, const WideString& CaptionB);
+// The same with the time of day an untimed row counts as due (TimeOfDayNow).
+int CompareTaskRows(const TTaskInfo& A, const WideString& CaptionA, const TTaskInfo& B, const WideString& CaptionB,
+                    double TimeOfDay);

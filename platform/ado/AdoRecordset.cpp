@@ -727,7 +727,7 @@ void TAdoRecordset::ClearFilter()
     FPos = 0;
 }
 
-bool TAdoRecordset::Find(const WideString& Criteria, int SkipRecords, TSearchDirection Direction,
+bool TAdoRecordset::Find(const WideString& Criteria, int SkipRecords, TAdoSearchDirection Direction,
                          std::optional<TAdoBookmark> Start)
 {
     CheckActive();

@@ -39,7 +39,8 @@ enum TCommandType { cmdUnknown = 8, cmdText = 1, cmdTable = 2, cmdStoredProc = 4
 enum TEditMode { adEditNone = 0, adEditInProgress = 1, adEditAdd = 2 };
 // ADO's SeekEnum.
 enum TSeekOption { soFirstEQ = 1, soLastEQ = 2, soAfterEQ = 4, soAfter = 8, soBeforeEQ = 16, soBefore = 32 };
-enum TSearchDirection { sdForward = 1, sdBackward = -1 };
+// ADO's SearchDirectionEnum (named apart from the list view's search direction).
+enum TAdoSearchDirection { sdForward = 1, sdBackward = -1 };
 
 using TAdoBookmark = int;
 
@@ -131,7 +132,7 @@ public:
     // Looks for the next row (from the current one, or from Start when given)
     // that meets the criteria, after skipping SkipRecords; stands on it, or at
     // EOF (BOF when searching backward) when there is none.
-    bool Find(const WideString& Criteria, int SkipRecords = 0, TSearchDirection Direction = sdForward,
+    bool Find(const WideString& Criteria, int SkipRecords = 0, TAdoSearchDirection Direction = sdForward,
               std::optional<TAdoBookmark> Start = std::nullopt);
 
     // ---- table-direct cursors ----

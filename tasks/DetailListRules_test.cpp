@@ -1,4 +1,4 @@
-#include "ContactDetailListWithTaskType.h"
+#include "DetailListRules.h"
 
 #include "Clock.h"
 
