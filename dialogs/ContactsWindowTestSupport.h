@@ -37,7 +37,7 @@ protected:
     // Opens the database in a shown main window; the contacts window opens.
     void OpenInMainWindow()
     {
-        Open().SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
+        Connection().SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
         FConnection->Close();
         ZelData = new TZelData(nullptr);
         FMain = new TOrvZelMainForm(nullptr);

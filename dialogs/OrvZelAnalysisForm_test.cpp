@@ -1,6 +1,7 @@
 #include "OrvZelAnalysisForm.h"
 
 #include "Chart.h"
+#include "ContactsWindowTestSupport.h"
 #include "FormTestSupport.h"
 #include "GiftTestDatabase.h"
 #include "OrvActnList.h"
@@ -25,9 +26,9 @@ namespace {
 
 // The main window on a database of a few partners in three states, as the
 // user opens it; the analysis window comes from the main window's command.
-class OrvZelAnalysisFormTest : public GiftDatabaseTest {
+class OrvZelAnalysisFormTest : public ContactsWindowTest {
 protected:
-    OrvZelAnalysisFormTest() : GiftDatabaseTest(true)
+    OrvZelAnalysisFormTest() : ContactsWindowTest(true)
     {
         const WideString columns = u", FileAs, MailingState, MonthlyPledge, PledgeReceived, AveMonthlyGift, ZelPhaseID";
         const struct {
@@ -42,35 +43,14 @@ protected:
             AddContact(id++, columns,
                        u", '" + WideString(p.Name) + u"', '" + p.State + u"', 100, -1, " + IntToStr(p.Average) + u", 60");
         }
-        TOrvRegistryQV registry;
-        registry.GotoKey(u"\\Software\\Orv\\OrvZel", true);
-        registry.WriteBool(u"AllowInternet", false);
-        UseWinInet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet");
     }
 
-    ~OrvZelAnalysisFormTest() override
-    {
-        delete ZelAnalysisForm;
-        delete ContactsForm;
-        Application()->SetMainForm(nullptr);
-        delete FMain;
-        delete ZelData;
-        ZelData = nullptr;
-    }
+    ~OrvZelAnalysisFormTest() override { delete ZelAnalysisForm; }
 
     void OpenAnalysisFromTheMainWindow()
     {
-        Connection().SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
-        FConnection->Close();
-        ZelData = new TZelData(nullptr);
-        FMain = new TOrvZelMainForm(nullptr);
-        Application()->SetMainForm(FMain);
-        FMain->Show();
-        FMain->FormActivate(FMain);
+        OpenInMainWindow();
         FMain->SetBounds(0, 0, 1100, 860);
-        ZelData->ZelConnection->SetMdbFileName(FFileName);
-        ZelData->ZelConnection->Open();
-        Application()->ProcessMessages();
         auto* command = dynamic_cast<TOrvAction*>(FMain->FindComponent(u"ViewZelAnalysisAction"));
         ASSERT_NE(command, nullptr);
         command->Update();
@@ -78,14 +58,14 @@ protected:
         command->Execute();
         Application()->ProcessMessages();
         ASSERT_NE(ZelAnalysisForm, nullptr);
-        FForm = static_cast<TOrvZelAnalysisForm*>(ZelAnalysisForm);
+        FAnalysis = static_cast<TOrvZelAnalysisForm*>(ZelAnalysisForm);
     }
 
     std::vector<WideString> ChartLabels()
     {
         std::vector<WideString> out;
-        if (FForm->ZelChart->SeriesCount() == 1)
-            for (const TChartPoint& p : FForm->ZelChart->Series(0)->Points)
+        if (FAnalysis->ZelChart->SeriesCount() == 1)
+            for (const TChartPoint& p : FAnalysis->ZelChart->Series(0)->Points)
                 out.push_back(p.Label);
         return out;
     }
@@ -98,53 +78,51 @@ protected:
         SaveTestArtifact(image, Name);
     }
 
-    TTempRegistry FRegistry;
-    TOrvZelMainForm* FMain = nullptr;
-    TOrvZelAnalysisForm* FForm = nullptr;
+    TOrvZelAnalysisForm* FAnalysis = nullptr;
 };
 
 TEST_F(OrvZelAnalysisFormTest, ShowsEachChartTypeOfTheChosenFigure)
 {
     OpenAnalysisFromTheMainWindow();
-    EXPECT_EQ(FForm->AnalyzeWhatBox->Items()->GetCount(), 10);
-    EXPECT_EQ(FForm->AnalyzeWhatBox->Text(), u"Average Monthly Gifts");
-    EXPECT_EQ(FForm->AnalyzeByBox->Items()->GetCount(), 14);
-    EXPECT_EQ(FForm->AnalyzeByBox->Text(), u"State");
-    EXPECT_EQ(FForm->ChartTypeBox->Text(), u"Bar Chart with Values");
+    EXPECT_EQ(FAnalysis->AnalyzeWhatBox->Items()->GetCount(), 10);
+    EXPECT_EQ(FAnalysis->AnalyzeWhatBox->Text(), u"Average Monthly Gifts");
+    EXPECT_EQ(FAnalysis->AnalyzeByBox->Items()->GetCount(), 14);
+    EXPECT_EQ(FAnalysis->AnalyzeByBox->Text(), u"State");
+    EXPECT_EQ(FAnalysis->ChartTypeBox->Text(), u"Bar Chart with Values");
 
     // The five largest states, the rest as "Misc" (20 + 10), a blank state as "None".
     EXPECT_EQ(ChartLabels(), (std::vector<WideString>{u"TX", u"OK", u"CA", u"None", u"NM", u"Misc"}));
-    EXPECT_EQ(FForm->ZelChart->Series(0)->Points.back().Value, 30);
-    EXPECT_EQ(FForm->ZelChart->Title, u"Average Monthly Gifts by State");
-    EXPECT_EQ(FForm->ProgressTree->Items()->GetFirstNode()->Text(), u"Monthly Goal: $3,000");
-    EXPECT_EQ(FForm->ReferralTree->Items()->Count(), 3);
-    EXPECT_EQ(FForm->ActivityTree->Items()->GetFirstNode()->Text(), u"None");
+    EXPECT_EQ(FAnalysis->ZelChart->Series(0)->Points.back().Value, 30);
+    EXPECT_EQ(FAnalysis->ZelChart->Title, u"Average Monthly Gifts by State");
+    EXPECT_EQ(FAnalysis->ProgressTree->Items()->GetFirstNode()->Text(), u"Monthly Goal: $3,000");
+    EXPECT_EQ(FAnalysis->ReferralTree->Items()->Count(), 3);
+    EXPECT_EQ(FAnalysis->ActivityTree->Items()->GetFirstNode()->Text(), u"None");
     SaveShot("zel_analysis_bar");
 
-    FForm->ChartTypeBox->SetItemIndex(actPie);
-    FForm->BoxChange(FForm->ChartTypeBox);
-    ASSERT_EQ(FForm->ZelChart->SeriesCount(), 1);
-    EXPECT_EQ(FForm->ZelChart->Series(0)->Kind(), TChartSeriesKind::Pie);
-    EXPECT_EQ(FForm->ZelChart->Series(0)->MarkText(0), u"39%");
+    FAnalysis->ChartTypeBox->SetItemIndex(actPie);
+    FAnalysis->BoxChange(FAnalysis->ChartTypeBox);
+    ASSERT_EQ(FAnalysis->ZelChart->SeriesCount(), 1);
+    EXPECT_EQ(FAnalysis->ZelChart->Series(0)->Kind(), TChartSeriesKind::Pie);
+    EXPECT_EQ(FAnalysis->ZelChart->Series(0)->MarkText(0), u"39%");
     SaveShot("zel_analysis_pie");
 
-    FForm->ChartTypeBox->SetItemIndex(actGrid);
-    FForm->BoxChange(FForm->ChartTypeBox);
-    EXPECT_TRUE(FForm->GridPanel->Visible());
-    EXPECT_FALSE(FForm->ZelChart->Visible());
-    EXPECT_EQ(FForm->GridDescLbl->Caption(), u"Average Monthly Gifts by State");
-    ASSERT_TRUE(FForm->GridQuery()->Active());
-    EXPECT_EQ(FForm->GridQuery()->GetRecordCount(), 7);
-    EXPECT_EQ(FForm->GridQuery()->Fields()[0]->FieldName(), u"State");
-    EXPECT_EQ(FForm->GridQuery()->Fields()[0]->DisplayWidth(), 25);
+    FAnalysis->ChartTypeBox->SetItemIndex(actGrid);
+    FAnalysis->BoxChange(FAnalysis->ChartTypeBox);
+    EXPECT_TRUE(FAnalysis->GridPanel->Visible());
+    EXPECT_FALSE(FAnalysis->ZelChart->Visible());
+    EXPECT_EQ(FAnalysis->GridDescLbl->Caption(), u"Average Monthly Gifts by State");
+    ASSERT_TRUE(FAnalysis->GridQuery()->Active());
+    EXPECT_EQ(FAnalysis->GridQuery()->GetRecordCount(), 7);
+    EXPECT_EQ(FAnalysis->GridQuery()->Fields()[0]->FieldName(), u"State");
+    EXPECT_EQ(FAnalysis->GridQuery()->Fields()[0]->DisplayWidth(), 25);
     SaveShot("zel_analysis_grid");
 }
 
 TEST_F(OrvZelAnalysisFormTest, ContactChangesAreComputedWhenTheWindowIsActive)
 {
     OpenAnalysisFromTheMainWindow();
-    FForm->AnalyzeByBox->SetItemIndex(3); // "Church": nobody has one
-    FForm->BoxChange(FForm->AnalyzeByBox);
+    FAnalysis->AnalyzeByBox->SetItemIndex(3); // "Church": nobody has one
+    FAnalysis->BoxChange(FAnalysis->AnalyzeByBox);
     EXPECT_EQ(ChartLabels(), (std::vector<WideString>{u"None"}));
     ShowContactsForm();
     Application()->ProcessMessages();
