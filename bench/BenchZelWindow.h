@@ -26,4 +26,15 @@ inline TOrvMdiMainForm* OpenWindowBenchData(const WideString& File)
     return main;
 }
 
+// Frees what OpenWindowBenchData made, the open Window first, and the run folder.
+inline void CloseWindowBenchData(TCustomForm* Window, TOrvMdiMainForm* Main, const std::filesystem::path& Folder)
+{
+    delete Window;
+    Application()->SetMainForm(nullptr);
+    delete Main;
+    delete ZelData;
+    ZelData = nullptr;
+    std::filesystem::remove_all(Folder);
+}
+
 } // namespace bench

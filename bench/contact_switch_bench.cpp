@@ -88,11 +88,6 @@ int main(int argc, char** argv)
     line("Zel page (gift grid, strip)", zel);
     line("Personal page", personal);
     std::printf("(%d moves per run; the engine read %d rows per run)\n", moves, rows);
-    delete ContactsForm;
-    Application()->SetMainForm(nullptr);
-    delete main;
-    delete ZelData;
-    ZelData = nullptr;
-    std::filesystem::remove_all(folder);
+    CloseWindowBenchData(ContactsForm, main, folder);
     return 0;
 }

@@ -83,11 +83,6 @@ int main(int argc, char** argv)
     std::printf("select-contact dialog, first opening %3s %10.3f %10.3f %7.2f\n", "", firstDialog, engine,
                 firstDialog / engine);
     std::printf("(engine read %d rows)\n", rows);
-    delete ContactsForm;
-    Application()->SetMainForm(nullptr);
-    delete main;
-    delete ZelData;
-    ZelData = nullptr;
-    std::filesystem::remove_all(folder);
+    CloseWindowBenchData(ContactsForm, main, folder);
     return 0;
 }

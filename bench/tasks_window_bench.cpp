@@ -126,11 +126,6 @@ int main(int argc, char** argv)
     std::printf("switch to All in the open window %18s %10.3f %10.3f %7.2fx raw read\n", "", switchToAll, engine,
                 switchToAll / engine);
     std::printf("(engine read %d rows)\n", rows);
-    delete OrvTasksForm;
-    Application()->SetMainForm(nullptr);
-    delete main;
-    delete ZelData;
-    ZelData = nullptr;
-    std::filesystem::remove_all(folder);
+    CloseWindowBenchData(OrvTasksForm, main, folder);
     return 0;
 }
