@@ -100,7 +100,7 @@ void TAddressInputFromWebForm::SyncBtnClick(TObject*)
     Close();
 }
 
-TAddressInputFromWebForm* ShowAddressInputFromWebForm()
+TAddressInputFromWebForm* NewAddressInputFromWebForm()
 {
     ForceAssigned(ZelData, u"ZelData");
     auto* form = new TAddressInputFromWebForm(Application());
@@ -113,6 +113,19 @@ TAddressInputFromWebForm* ShowAddressInputFromWebForm()
         if (Application()->MainForm() != nullptr && Application()->MainForm()->Visible())
             ZelData->DisplayContact->CustomFilterContacts(OutOfSyncGroupTitle, Where, u"FileAs", foReplace);
     });
-    form->Show();
     return form;
+}
+
+TInputFromWebForm* ShowAddressInputFromWebForm()
+{
+    ForceAssigned(ZelData, u"ZelData");
+    return TInputFromWebForm::ShowInputFromWebForm(TAddressInputFromWebForm::StaticClassInfo(),
+                                                   ZelData->ZelConnection, [] { return NewAddressInputFromWebForm(); });
+}
+
+TInputFromWebForm* StartAddressInputFromWebForm(Integer LoginProfileID)
+{
+    ForceAssigned(ZelData, u"ZelData");
+    return TInputFromWebForm::StartInputFromWebForm(ZelData->ZelConnection, LoginProfileID,
+                                                    [] { return NewAddressInputFromWebForm(); });
 }

@@ -46,5 +46,11 @@ private:
     std::function<void(const WideString& Where)> FShowOutOfSync;
 };
 
-// A new wizard over the data module's database, owned by the application, shown.
-TAddressInputFromWebForm* ShowAddressInputFromWebForm();
+// A new wizard over the data module's database, owned by the application,
+// not shown yet.
+TAddressInputFromWebForm* NewAddressInputFromWebForm();
+// The last open wizard when there is one per login profile already, else a
+// new one, shown.
+TInputFromWebForm* ShowAddressInputFromWebForm();
+// A new wizard on the login profile that downloads at once.
+TInputFromWebForm* StartAddressInputFromWebForm(Integer LoginProfileID);

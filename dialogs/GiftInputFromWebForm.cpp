@@ -1,7 +1,9 @@
 #include "GiftInputFromWebForm.h"
 
+#include "AddressInputFromWebForm.h"
 #include "Clock.h"
 #include "DateUtils.h"
+#include "GiftReviewEdit.h"
 #include "Format.h"
 #include "OrvCommonControls.h"
 #include "OrvContactTable.h"
@@ -18,6 +20,9 @@
 #include "ZelConnection.h"
 #include "ZelData.h"
 
+ORV_RESOURCESTRING(GiftInputFromWebForm, SDownloadAddressesFirst,
+                   "You haven't downloaded people's names and addresses yet.\r\n\r\nWould you like to do this now?");
+
 TGiftInputFromWebForm::TGiftInputFromWebForm(TComponent* AOwner) : TInputFromWebForm(AOwner)
 {
     ConstructBaseClassForm(this, TInputFromWebForm::StaticClassInfo());
@@ -25,6 +30,9 @@ TGiftInputFromWebForm::TGiftInputFromWebForm(TComponent* AOwner) : TInputFromWeb
     PeopleToAdd = MakeReviewListView(Tab_AddContacts, {u"Name"}, 44);
     AddToOrvZelList = MakeReviewListView(Tab_AddGifts, {u"Name", u"Date", u"Amount"}, 44);
     DeleteFromOrvZelList = MakeReviewListView(Tab_DelGifts, {u"Name", u"Date", u"Amount"}, 44);
+    AttachGiftReviewCommands(AddToOrvZelList, DeleteFromOrvZelList, FAskedGiftIDs, [this] {
+        return FDownload ? TGiftReviewSource{&FDownload->Match, &FDownload->Gifts, FDatabase} : TGiftReviewSource{};
+    });
     DateTo->SetDate(Date());
     NonSyncMsgLbl->SetCaption({});
 }
@@ -179,6 +187,26 @@ void TGiftInputFromWebForm::FinalSyncPagePrevBtnClick(TObject*)
         ShowPage(Tab_AddGifts);
 }
 
+void TGiftInputFromWebForm::DownLoadBtnClick(TObject* Sender)
+{
+    FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
+    FSession->VerifyLogin(this);
+    auto* profiles = ForceDatabaseTable<TOrvLoginProfileTable>(FDatabase, TOrvZelDatabase::tsLoginProfile);
+    profiles->ForceID(FSession->LoginProfileID());
+    if (profiles->GetQAddressLastSyncDate() == 0 && profiles->GetQGiftLastSyncDate() == 0) {
+        const int answer = WideMessageDlg(WideLoadResString(&SDownloadAddressesFirst), mtConfirmation, mbYesNoCancel, 0);
+        if (answer == mrYes) {
+            if (FStartAddressDownload)
+                FStartAddressDownload(FSession->LoginProfileID());
+            MatchContacts->SetChecked(true);
+            return;
+        }
+        if (answer != mrNo)
+            return;
+    }
+    TInputFromWebForm::DownLoadBtnClick(Sender);
+}
+
 void TGiftInputFromWebForm::SyncBtnClick(TObject*)
 {
     TakeReviewChecks(AddToOrvZelList, FDownload->Match.AddList);
@@ -189,7 +217,7 @@ void TGiftInputFromWebForm::SyncBtnClick(TObject*)
     Close();
 }
 
-TGiftInputFromWebForm* ShowGiftInputFromWebForm()
+TGiftInputFromWebForm* NewGiftInputFromWebForm()
 {
     ForceAssigned(ZelData, u"ZelData");
     auto* form = new TGiftInputFromWebForm(Application());
@@ -198,6 +226,13 @@ TGiftInputFromWebForm* ShowGiftInputFromWebForm()
         site.pop_back();
     form->SetDatabase(ZelData->ZelConnection,
                       {[] { ZelData->UpdateAllContactGiftData(); }, [] { ZelData->UpdateOutOfDateAverages(); }}, site);
-    form->Show();
+    form->SetStartAddressDownload([](Integer LoginProfileID) { StartAddressInputFromWebForm(LoginProfileID); });
     return form;
+}
+
+TInputFromWebForm* ShowGiftInputFromWebForm()
+{
+    ForceAssigned(ZelData, u"ZelData");
+    return TInputFromWebForm::ShowInputFromWebForm(TGiftInputFromWebForm::StaticClassInfo(), ZelData->ZelConnection,
+                                                   [] { return NewGiftInputFromWebForm(); });
 }

@@ -1,6 +1,7 @@
 #include "InputFromWebForm.h"
 
 #include "AdoRecordset.h"
+#include "IntegerText.h"
 #include "OrvBannerAdBrowser.h"
 #include "OrvComCtrls.h"
 #include "OrvCommonControls.h"
@@ -14,6 +15,9 @@
 #include "OrvZelUtils.h"
 #include "SysUtils.h"
 #include "ZelConnection.h"
+
+#include <algorithm>
+#include <map>
 
 ORV_RESOURCESTRING(InputFromWebForm, SNoItemsReceived, "No items received.");
 ORV_RESOURCESTRING(InputFromWebForm, SEnterPassword, "Please enter a password.");
@@ -55,7 +59,60 @@ TInputFromWebForm::TInputFromWebForm(TComponent* AOwner) : TOrvVynForm(AOwner)
     (void)Registered;
 }
 
-TInputFromWebForm::~TInputFromWebForm() = default;
+TInputFromWebForm::~TInputFromWebForm()
+{
+    if (FOpenWizards != nullptr)
+        FOpenWizards->erase(std::remove(FOpenWizards->begin(), FOpenWizards->end(), this), FOpenWizards->end());
+}
+
+namespace {
+
+std::vector<TInputFromWebForm*>& WizardsOf(const TClassInfo& Class)
+{
+    static std::map<const TClassInfo*, std::vector<TInputFromWebForm*>> Lists;
+    return Lists[&Class];
+}
+
+Integer LoginProfileCount(TOrvZelDatabase* Database)
+{
+    TAdoRecordset rows;
+    rows.Open(Database->CheckEngine(), u"SELECT COUNT(*) FROM LoginProfile", cmdText);
+    return rows.Value(0).AsInteger();
+}
+
+} // namespace
+
+const std::vector<TInputFromWebForm*>& TInputFromWebForm::OpenWizards(const TClassInfo& Class)
+{
+    return WizardsOf(Class);
+}
+
+TInputFromWebForm* TInputFromWebForm::ShowInputFromWebForm(const TClassInfo& Class, TOrvZelDatabase* Database,
+                                                           const TWizardFactory& Factory)
+{
+    const std::vector<TInputFromWebForm*>& open = WizardsOf(Class);
+    if (!open.empty() && static_cast<Integer>(open.size()) >= LoginProfileCount(Database)) {
+        TInputFromWebForm* last = open.back();
+        last->Show();
+        last->BringToFront();
+        return last;
+    }
+    TInputFromWebForm* form = Factory();
+    form->SetWizardFactory(Factory);
+    form->Show();
+    return form;
+}
+
+TInputFromWebForm* TInputFromWebForm::StartInputFromWebForm(TOrvZelDatabase* Database, Integer LoginProfileID,
+                                                            const TWizardFactory& Factory)
+{
+    Database->SetIntProp(skLastLoginProfileID, LoginProfileID);
+    TInputFromWebForm* form = Factory();
+    form->SetWizardFactory(Factory);
+    form->Show();
+    form->StartDownload();
+    return form;
+}
 
 const TClassInfo& TInputFromWebForm::StaticClassInfo()
 {
@@ -91,6 +148,7 @@ const TClassInfo& TInputFromWebForm::StaticClassInfo()
             .Method(u"SetupPageNextBtnClick", &F::SetupPageNextBtnClick)
             .Method(u"DatePrevBtnClick", &F::DatePrevBtnClick)
             .Method(u"DownLoadBtnClick", &F::DownLoadBtnClick)
+            .Method(u"DownloadAllBtnClick", &F::DownloadAllBtnClick)
             .Method(u"RetryBtnClick", &F::RetryBtnClick)
             .Method(u"CancelDownloadBtnClick", &F::CancelDownloadBtnClick)
             .Method(u"CancelBtnClick", &F::CancelBtnClick)
@@ -113,11 +171,47 @@ void TInputFromWebForm::SetDatabase(TOrvZelDatabase* Database, const TGiftRecalc
     FRecalculation = Recalculation;
     FSiteUrl = SiteUrl;
     FSession = std::make_unique<TWebDownloadSession>(Database, GetActionType(), GetLastDownloadFileName());
+    FOpenWizards = &WizardsOf(ClassInfo());
+    if (std::find(FOpenWizards->begin(), FOpenWizards->end(), this) == FOpenWizards->end())
+        FOpenWizards->push_back(this);
     FillOrgBox();
-    if (OrgBox->Items()->Count() == 1) {
+    SelectLastLoginProfile();
+    if (OrgBox->ItemIndex() < 0 && OrgBox->Items()->Count() == 1) {
         OrgBox->SetItemIndex(0);
         OrgBoxChange(OrgBox);
     }
+}
+
+Integer TInputFromWebForm::LastLoginProfileID()
+{
+    TAdoRecordset rows;
+    rows.Open(FDatabase->CheckEngine(),
+              u"SELECT LoginProfileID FROM LoginProfile WHERE LoginProfileID = " +
+                  IntToStr(FDatabase->GetIntProp(skLastLoginProfileID)),
+              cmdText);
+    return rows.Eof() ? 0 : rows.Value(0).AsInteger();
+}
+
+void TInputFromWebForm::SelectLastLoginProfile()
+{
+    if (LastLoginProfileID() == 0) {
+        auto* profiles = ForceDatabaseTable<TOrvLoginProfileTable>(FDatabase, TOrvZelDatabase::tsLoginProfile);
+        if (!profiles->IsEmpty())
+            FDatabase->SetIntProp(skLastLoginProfileID, profiles->GetQID());
+    }
+    TAdoRecordset rows;
+    rows.Open(FDatabase->CheckEngine(),
+              u"SELECT Organization.QueryIniName FROM LoginProfile INNER JOIN Organization ON "
+              u"LoginProfile.OrganizationID = Organization.OrganizationID WHERE LoginProfile.LoginProfileID = " +
+                  IntToStr(LastLoginProfileID()),
+              cmdText);
+    if (rows.Eof())
+        return;
+    const int index = OrgBox->Items()->IndexOf(VarToWideStr(rows.Value(0)));
+    if (index < 0)
+        return;
+    OrgBox->SetItemIndex(index);
+    OrgBoxChange(OrgBox);
 }
 
 void TInputFromWebForm::ShowPage(TOrvTabSheet* Page)
@@ -189,7 +283,14 @@ void TInputFromWebForm::OrgBoxChange(TObject*)
         for (int i = 0; i < logins.Count(); ++i)
             AccountIDTxt->Items()->Add(logins.Strings(i));
         if (logins.Count() > 0) {
-            AccountIDTxt->SetText(logins.Strings(0));
+            // The last used login when it is of this organisation.
+            TAdoRecordset last;
+            last.Open(FDatabase->CheckEngine(),
+                      u"SELECT Login FROM LoginProfile WHERE LoginProfileID = " + IntToStr(LastLoginProfileID()) +
+                          u" AND OrganizationID = " + IntToStr(organizationID),
+                      cmdText);
+            const WideString lastLogin = last.Eof() ? WideString() : VarToWideStr(last.Value(0));
+            AccountIDTxt->SetText(logins.IndexOf(lastLogin) >= 0 ? lastLogin : logins.Strings(0));
             AccountIDTxtChange(AccountIDTxt);
         }
     }
@@ -269,6 +370,50 @@ void TInputFromWebForm::DownLoadBtnClick(TObject*)
         return;
     }
     ProcessRawText();
+}
+
+void TInputFromWebForm::StartDownload()
+{
+    FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
+    FSession->LoadSettings(this);
+    FSession->VerifyLogin(this);
+    AssignDownloadTabDefaults();
+    ShowPage(Tab_DateRange);
+    DownLoadBtnClick(DownLoadBtn);
+}
+
+void TInputFromWebForm::DownloadAllBtnClick(TObject*)
+{
+    FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
+    if (AccountIDTxt->Text().empty() || !FSession->FindLoginProfile()) {
+        Close();
+        return;
+    }
+    const Integer own = ForceDatabaseTable<TOrvLoginProfileTable>(FDatabase, TOrvZelDatabase::tsLoginProfile)->GetQID();
+    std::vector<Integer> others;
+    TAdoRecordset rows;
+    // The data-file import's profiles have no site to download from.
+    rows.Open(FDatabase->CheckEngine(),
+              u"SELECT LoginProfile.LoginProfileID, Organization.QueryIniName FROM LoginProfile INNER JOIN "
+              u"Organization ON LoginProfile.OrganizationID = Organization.OrganizationID ORDER BY "
+              u"LoginProfile.LoginProfileID",
+              cmdText);
+    for (; !rows.Eof(); rows.MoveNext())
+        if (rows.Value(0).AsInteger() != own && VarToWideStr(rows.Value(1)).rfind(ImportLoginPrefix, 0) != 0)
+            others.push_back(rows.Value(0).AsInteger());
+    const TWizardFactory factory = FWizardFactory;
+    for (Integer profile : others) {
+        if (!factory)
+            break;
+        // A profile that fails is shown and left; the others go on.
+        try {
+            StartInputFromWebForm(FDatabase, profile, factory);
+        } catch (const Exception&) {
+            Application()->HandleException(this);
+        }
+    }
+    FDatabase->SetIntProp(skLastLoginProfileID, own);
+    StartDownload();
 }
 
 void TInputFromWebForm::RetryBtnClick(TObject*)

@@ -15,7 +15,9 @@
 #include "OrvVynForms.h"
 #include "OrvWebDownload.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TOrvBannerAdBrowser;
 class TOrvButton;
@@ -40,13 +42,30 @@ public:
     void SetDatabase(TOrvZelDatabase* Database, const TGiftRecalculation& Recalculation, const WideString& SiteUrl);
     TWebDownloadSession& Session() { return *FSession; }
 
+    // A new wizard of one class over the database, not shown yet.
+    using TWizardFactory = std::function<TInputFromWebForm*()>;
+    // The open wizards of a class; a wizard is in its class's list from its
+    // set-up to its destruction.
+    static const std::vector<TInputFromWebForm*>& OpenWizards(const TClassInfo& Class);
+    // Brings up the last open wizard of the class when there are at least as
+    // many as login profiles; otherwise shows a new one.
+    static TInputFromWebForm* ShowInputFromWebForm(const TClassInfo& Class, TOrvZelDatabase* Database,
+                                                   const TWizardFactory& Factory);
+    // Remembers the login profile as the last one, and shows a new wizard
+    // on it that downloads at once.
+    static TInputFromWebForm* StartInputFromWebForm(TOrvZelDatabase* Database, Integer LoginProfileID,
+                                                    const TWizardFactory& Factory);
+    // How "Download All" makes the wizards of the other login profiles.
+    void SetWizardFactory(TWizardFactory Factory) { FWizardFactory = std::move(Factory); }
+
     void OrgBoxChange(TObject* Sender);
     void LoadOrgsButtonClick(TObject* Sender);
     void AccountIDTxtChange(TObject* Sender);
     void PwdTxtChange(TObject* Sender);
     void SetupPageNextBtnClick(TObject* Sender);
     void DatePrevBtnClick(TObject* Sender);
-    void DownLoadBtnClick(TObject* Sender);
+    virtual void DownLoadBtnClick(TObject* Sender);
+    void DownloadAllBtnClick(TObject* Sender);
     void RetryBtnClick(TObject* Sender);
     void CancelDownloadBtnClick(TObject* Sender);
     void CancelBtnClick(TObject* Sender);
@@ -108,8 +127,18 @@ protected:
     bool FBusy = false;
     bool FCancelRequested = false;
 
+    // The settings, the date page of the verified login and the download,
+    // without the user's steps.
+    void StartDownload();
+
 private:
     void FillOrgBox();
+    // The organisation and login of the last used login profile.
+    void SelectLastLoginProfile();
+    Integer LastLoginProfileID();
+
+    std::vector<TInputFromWebForm*>* FOpenWizards = nullptr;
+    TWizardFactory FWizardFactory;
 
     WideString FSiteUrl;
     std::vector<TOrvOrgListEntry> FOrgList;
