@@ -110,7 +110,13 @@ TInputFromWebForm* TInputFromWebForm::StartInputFromWebForm(TOrvZelDatabase* Dat
     TInputFromWebForm* form = Factory();
     form->SetWizardFactory(Factory);
     form->Show();
-    form->StartDownload();
+    // The new window shows its own errors and stays open for a retry; the
+    // caller goes on.
+    try {
+        form->StartDownload();
+    } catch (const Exception&) {
+        Application()->HandleException(form);
+    }
     return form;
 }
 
@@ -405,12 +411,7 @@ void TInputFromWebForm::DownloadAllBtnClick(TObject*)
     for (Integer profile : others) {
         if (!factory)
             break;
-        // A profile that fails is shown and left; the others go on.
-        try {
-            StartInputFromWebForm(FDatabase, profile, factory);
-        } catch (const Exception&) {
-            Application()->HandleException(this);
-        }
+        StartInputFromWebForm(FDatabase, profile, factory);
     }
     FDatabase->SetIntProp(skLastLoginProfileID, own);
     StartDownload();
