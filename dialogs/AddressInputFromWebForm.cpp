@@ -67,6 +67,11 @@ TDateTime TAddressInputFromWebForm::GetAdjustedFromDate() const
     return AllDates->Checked() ? 0 : DateFrom->Date();
 }
 
+TOrvLinkedTable* TAddressInputFromWebForm::LinkedTable() const
+{
+    return ForceDatabaseTable<TOrvContactTable>(FDatabase, TOrvZelDatabase::tsContact);
+}
+
 void TAddressInputFromWebForm::GroomRawText()
 {
     FDownload = std::make_unique<TAddressWebDownload>(*FSession);
@@ -85,6 +90,7 @@ void TAddressInputFromWebForm::GroomRawText()
 
 void TAddressInputFromWebForm::SyncBtnClick(TObject*)
 {
+    MarkSynchronised();
     TakeReviewChecks(PeopleToAdd, FDownload->PeopleToAdd);
     TWebMatchFeedback quiet;
     WideShowMessage(FDownload->Synchronise(quiet));

@@ -40,6 +40,7 @@ protected:
     TDateTime GetAdjustedFromDate() const override;
     TDateTime GetAdjustedToDate() const override { return 0; }
     void GroomRawText() override;
+    TOrvLinkedTable* LinkedTable() const override;
 
 private:
     std::unique_ptr<TAddressWebDownload> FDownload;

@@ -7,6 +7,7 @@
 #include "Format.h"
 #include "OrvCommonControls.h"
 #include "OrvContactTable.h"
+#include "OrvGiftTable.h"
 #include "OrvLoginProfileTable.h"
 #include "OrvMsgDialogs.h"
 #include "OrvQVDBUtils.h"
@@ -118,6 +119,11 @@ void TGiftInputFromWebForm::DateToChange(TObject*)
     }
 }
 
+TOrvLinkedTable* TGiftInputFromWebForm::LinkedTable() const
+{
+    return ForceDatabaseTable<TOrvGiftTable>(FDatabase, TOrvZelDatabase::tsGift);
+}
+
 void TGiftInputFromWebForm::GroomRawText()
 {
     FDownload = std::make_unique<TGiftWebDownload>(*FSession);
@@ -209,6 +215,7 @@ void TGiftInputFromWebForm::DownLoadBtnClick(TObject* Sender)
 
 void TGiftInputFromWebForm::SyncBtnClick(TObject*)
 {
+    MarkSynchronised();
     TakeReviewChecks(AddToOrvZelList, FDownload->Match.AddList);
     TakeReviewChecks(DeleteFromOrvZelList, FDownload->Match.DeleteList);
     TWebMatchFeedback quiet;

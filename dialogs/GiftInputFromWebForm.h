@@ -67,6 +67,7 @@ protected:
     TDateTime GetAdjustedToDate() const override;
     void SavedAnswerLoaded() override;
     void GroomRawText() override;
+    TOrvLinkedTable* LinkedTable() const override;
 
 private:
     void MatchGifts();

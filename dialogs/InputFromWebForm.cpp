@@ -6,6 +6,7 @@
 #include "OrvComCtrls.h"
 #include "OrvCommonControls.h"
 #include "OrvExtCtrls.h"
+#include "OrvLinkedTable.h"
 #include "OrvLoginProfileTable.h"
 #include "OrvMsgDialogs.h"
 #include "OrvQVUtils.h"
@@ -14,6 +15,7 @@
 #include "OrvSystem.h"
 #include "OrvZelUtils.h"
 #include "SysUtils.h"
+#include "WidgetSet.h"
 #include "ZelConnection.h"
 
 #include <algorithm>
@@ -61,6 +63,8 @@ TInputFromWebForm::TInputFromWebForm(TComponent* AOwner) : TOrvVynForm(AOwner)
 
 TInputFromWebForm::~TInputFromWebForm()
 {
+    if (FRetryTimer != 0)
+        WidgetSet().KillTimer(FRetryTimer);
     if (FOpenWizards != nullptr)
         FOpenWizards->erase(std::remove(FOpenWizards->begin(), FOpenWizards->end(), this), FOpenWizards->end());
 }
@@ -180,6 +184,13 @@ void TInputFromWebForm::SetDatabase(TOrvZelDatabase* Database, const TGiftRecalc
     FOpenWizards = &WizardsOf(ClassInfo());
     if (std::find(FOpenWizards->begin(), FOpenWizards->end(), this) == FOpenWizards->end())
         FOpenWizards->push_back(this);
+    FDataLink = new TOrvTableLink(this);
+    FDataLink->OnDataChange = [this](TObject*) { FDataChanged = true; };
+    FDataLink->OnActiveChange = [this](TObject*) {
+        if (FDataLink->OrvTable() == nullptr || !FDataLink->OrvTable()->Active())
+            Close();
+    };
+    FDataLink->SetOrvTable(LinkedTable());
     FillOrgBox();
     SelectLastLoginProfile();
     if (OrgBox->ItemIndex() < 0 && OrgBox->Items()->Count() == 1) {
@@ -426,6 +437,47 @@ void TInputFromWebForm::RetryBtnClick(TObject*)
         return;
     SavedAnswerLoaded();
     ProcessRawText();
+}
+
+void TInputFromWebForm::Activate()
+{
+    TOrvVynForm::Activate();
+    if (!FDataChanged || FSynchronised || FSession == nullptr || FRetryTimer != 0 ||
+        PageControl1->ActivePage() == nullptr || PageControl1->ActivePage()->PageIndex() < Tab_Downloading->PageIndex())
+        return;
+    if (FBusy)
+        FCancelRequested = true;
+    LinkedTable()->Requery();
+    FRetryTimer = WidgetSet().SetTimer(300, [this] {
+        FRetryTimer = 0;
+        ReprocessSavedAnswer();
+    });
+}
+
+void TInputFromWebForm::Deactivate()
+{
+    FDataChanged = false;
+    TOrvVynForm::Deactivate();
+}
+
+void TInputFromWebForm::ReprocessSavedAnswer()
+{
+    // A matching that is still unwinding from its cancel is waited for.
+    if (FBusy) {
+        FRetryTimer = WidgetSet().SetTimer(300, [this] {
+            FRetryTimer = 0;
+            ReprocessSavedAnswer();
+        });
+        return;
+    }
+    try {
+        if (!FSession->LoadLastDownload())
+            return;
+        SavedAnswerLoaded();
+        ProcessRawText();
+    } catch (const Exception&) {
+        Application()->HandleException(this);
+    }
 }
 
 void TInputFromWebForm::RunBusy(const std::function<void()>& Step)

@@ -29,6 +29,8 @@ class TOrvPageControl;
 class TOrvPanel;
 class TOrvProgressBar;
 class TOrvTabSheet;
+class TOrvLinkedTable;
+class TOrvTableLink;
 
 class TInputFromWebForm : public TOrvVynForm {
 public:
@@ -95,9 +97,20 @@ public:
     // Made in code: the page's engine is not streamed.
     TOrvBannerAdBrowser* AdBanner = nullptr;
 
+    // Coming back to the window after the linked table changed elsewhere
+    // re-processes the saved answer 300 ms later (while on the download
+    // page or a later one, before the synchronisation), so the review lists
+    // show the data as it now is; leaving the window forgets the changes.
+    void Activate() override;
+    void Deactivate() override;
+
 protected:
     bool CloseQuery() override;
     void DoClose(TCloseAction& Action) override;
+    // The table whose changes the review pages depend on.
+    virtual TOrvLinkedTable* LinkedTable() const = 0;
+    // The synchronisation began: no more re-processing.
+    void MarkSynchronised() { FSynchronised = true; }
 
     // Called by the subclass's constructor once its form is loaded.
     void InitWizard();
@@ -137,8 +150,14 @@ private:
     void SelectLastLoginProfile();
     Integer LastLoginProfileID();
 
+    void ReprocessSavedAnswer();
+
     std::vector<TInputFromWebForm*>* FOpenWizards = nullptr;
     TWizardFactory FWizardFactory;
+    TOrvTableLink* FDataLink = nullptr;
+    bool FDataChanged = false;
+    bool FSynchronised = false;
+    Cardinal FRetryTimer = 0;
 
     WideString FSiteUrl;
     std::vector<TOrvOrgListEntry> FOrgList;

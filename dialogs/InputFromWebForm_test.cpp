@@ -14,6 +14,7 @@
 #include "OrvSeededTables.h"
 #include "OrvStdCtrls.h"
 #include "ScopedEnv.h"
+#include "PumpMessages.h"
 #include "QueuedCalls.h"
 #include "ScriptedPrompts.h"
 #include "TempFolder.h"
@@ -276,6 +277,44 @@ TEST_F(InputFromWebFormTest, TheReviewListsEditAnAppealAndAskOnceWhyAStoredGiftS
     TAdoRecordset kept;
     kept.Open(Database.CheckEngine(), u"SELECT COUNT(*) FROM Gift WHERE GiftID = 90", cmdText);
     EXPECT_EQ(kept.Value(0).AsInteger(), 1);
+}
+
+TEST_F(InputFromWebFormTest, ComingBackAfterAGiftChangedElsewhereRebuildsTheReviewLists)
+{
+    TGiftInputFromWebForm* form = OpenWizard(u"p&ss=word");
+    form->SetupPageNextBtn->Click();
+    form->DateFrom->SetDate(EncodeDate(2024, 1, 1));
+    form->DateTo->SetDate(EncodeDate(2024, 3, 31));
+    Prompts.Press(IDNO);
+    form->DownLoadBtn->Click();
+    form->AddContactsNextBtn->Click();
+    ASSERT_EQ(form->PageControl1->ActivePage(), form->Tab_AddGifts);
+    const auto requests = Site.RequestsTo("/auth/post/gifts.csv").size();
+
+    // The user enters, in another window, a gift the organisation does not report.
+    form->Deactivate();
+    Gifts.Append();
+    Gifts.SetQContactID(2);
+    Gifts.SetQGiftDate(static_cast<TOrvDate>(EncodeDate(2024, 2, 1)));
+    Gifts.SetQAmount(Currency(30));
+    Gifts.SetQOrganizationID(5);
+    Gifts.SetQOrgDonationID(u"D9");
+    Gifts.Post();
+    form->Activate();
+    // The saved answer is processed again, not asked for again; the new gift
+    // is offered for deletion.
+    ASSERT_TRUE(PumpMessagesUntil([form] { return ReviewItemCount(form->DeleteFromOrvZelList) == 1; }));
+    EXPECT_EQ(form->PageControl1->ActivePage(), form->Tab_AddGifts);
+    EXPECT_EQ(Site.RequestsTo("/auth/post/gifts.csv").size(), requests);
+
+    // Leaving and coming back without a change keeps the user's checks.
+    CheckReviewItem(form->DeleteFromOrvZelList, 0, true);
+    form->Deactivate();
+    form->Activate();
+    PumpMessagesFor(std::chrono::milliseconds(400));
+    EXPECT_TRUE(ReviewItemChecked(form->DeleteFromOrvZelList, 0));
+    form->Close();
+    Application()->ProcessMessages();
 }
 
 TEST_F(InputFromWebFormTest, AskingForTheAddressesFirstStartsTheAddressWizardInstead)
