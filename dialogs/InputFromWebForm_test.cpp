@@ -77,6 +77,20 @@ protected:
         return form;
     }
 
+    // A gift wizard that downloaded the first quarter of 2024 (the addresses
+    // not first) and added the new donors: on the gifts to add.
+    TGiftInputFromWebForm* OpenOnTheGiftsToAdd()
+    {
+        TGiftInputFromWebForm* form = OpenWizard(u"p&ss=word");
+        form->SetupPageNextBtn->Click();
+        form->DateFrom->SetDate(EncodeDate(2024, 1, 1));
+        form->DateTo->SetDate(EncodeDate(2024, 3, 31));
+        Prompts.Press(IDNO);
+        form->DownLoadBtn->Click();
+        form->AddContactsNextBtn->Click();
+        return form;
+    }
+
     TTempRegistry FRegistry;
     TTempFolder FFolder;
     TScopedEnv FHome;
@@ -211,13 +225,7 @@ TEST_F(InputFromWebFormTest, TheReviewListsEditAnAppealAndAskOnceWhyAStoredGiftS
     ExecuteRaw(u"INSERT INTO Gift (GiftID, ContactID, OrganizationID, OrgDonationID, GiftDate, Amount, AvailableOnWeb) "
                u"VALUES (90, 2, 5, 'D9', #2/1/2024#, 30, True)");
     Gifts.Requery();
-    TGiftInputFromWebForm* form = OpenWizard(u"p&ss=word");
-    form->SetupPageNextBtn->Click();
-    form->DateFrom->SetDate(EncodeDate(2024, 1, 1));
-    form->DateTo->SetDate(EncodeDate(2024, 3, 31));
-    Prompts.Press(IDNO);
-    form->DownLoadBtn->Click();
-    form->AddContactsNextBtn->Click();
+    TGiftInputFromWebForm* form = OpenOnTheGiftsToAdd();
     ASSERT_EQ(form->PageControl1->ActivePage(), form->Tab_AddGifts);
 
     // "Edit..." on a downloaded gift: date and amount are fixed, the appeal is kept.
@@ -281,13 +289,7 @@ TEST_F(InputFromWebFormTest, TheReviewListsEditAnAppealAndAskOnceWhyAStoredGiftS
 
 TEST_F(InputFromWebFormTest, ComingBackAfterAGiftChangedElsewhereRebuildsTheReviewLists)
 {
-    TGiftInputFromWebForm* form = OpenWizard(u"p&ss=word");
-    form->SetupPageNextBtn->Click();
-    form->DateFrom->SetDate(EncodeDate(2024, 1, 1));
-    form->DateTo->SetDate(EncodeDate(2024, 3, 31));
-    Prompts.Press(IDNO);
-    form->DownLoadBtn->Click();
-    form->AddContactsNextBtn->Click();
+    TGiftInputFromWebForm* form = OpenOnTheGiftsToAdd();
     ASSERT_EQ(form->PageControl1->ActivePage(), form->Tab_AddGifts);
     const auto requests = Site.RequestsTo("/auth/post/gifts.csv").size();
 
