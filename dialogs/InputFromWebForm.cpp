@@ -9,6 +9,7 @@
 #include "OrvLinkedTable.h"
 #include "OrvLoginProfileTable.h"
 #include "OrvMsgDialogs.h"
+#include "OrvQVFetchUrl.h"
 #include "OrvQVUtils.h"
 #include "OrvStdCtrls.h"
 #include "OrvSysUtils.h"
@@ -26,6 +27,9 @@ ORV_RESOURCESTRING(InputFromWebForm, SEnterPassword, "Please enter a password.")
 ORV_RESOURCESTRING(InputFromWebForm, SAccountNotSelected, "Internal Error: Account not selected.");
 ORV_RESOURCESTRING(InputFromWebForm, SNoOrganization, "Internal Error: No organization selected.");
 ORV_RESOURCESTRING(InputFromWebForm, SAccountBalance, "Account Balance:  ");
+ORV_RESOURCESTRING(InputFromWebForm, SCustomEntry, "Custom...");
+ORV_RESOURCESTRING(InputFromWebForm, SCustomQueryTitle, "Custom Query.ini");
+ORV_RESOURCESTRING(InputFromWebForm, SCustomQueryPrompt, "Please enter the Query.ini URL.");
 
 namespace {
 
@@ -152,6 +156,7 @@ const TClassInfo& TInputFromWebForm::StaticClassInfo()
             .Field(u"AcctBalancePanel", &F::AcctBalancePanel)
             .Field(u"AccountBalanceLbl", &F::AccountBalanceLbl)
             .Method(u"OrgBoxChange", &F::OrgBoxChange)
+            .Method(u"OrgBoxDropDown", &F::OrgBoxDropDown)
             .Method(u"LoadOrgsButtonClick", &F::LoadOrgsButtonClick)
             .Method(u"AccountIDTxtChange", &F::AccountIDTxtChange)
             .Method(u"PwdTxtChange", &F::PwdTxtChange)
@@ -252,12 +257,51 @@ void TInputFromWebForm::UpdateButtons()
 
 void TInputFromWebForm::FillOrgBox()
 {
+    const WideString custom = WideLoadResString(&SCustomEntry);
+    const bool offersCustom = OrgBox->Items()->IndexOf(custom) >= 0;
     OrgBox->Items()->Clear();
     for (const TStoredOrg& org : StoredOrgs(FDatabase))
         OrgBox->Items()->Add(org.QueryIniName);
     for (const TOrvOrgListEntry& entry : FOrgList)
         if (OrgBox->Items()->IndexOf(entry.Name) < 0)
             OrgBox->Items()->Add(entry.Name);
+    if (!FCustomName.empty() && OrgBox->Items()->IndexOf(FCustomName) < 0)
+        OrgBox->Items()->Insert(std::min(1, OrgBox->Items()->Count()), FCustomName);
+    if (offersCustom)
+        OrgBox->Items()->Add(custom);
+}
+
+void TInputFromWebForm::OrgBoxDropDown(TObject*)
+{
+    const WideString custom = WideLoadResString(&SCustomEntry);
+    if (GetAsyncKeyState(VK_SHIFT) < 0 && OrgBox->Items()->IndexOf(custom) < 0)
+        OrgBox->Items()->Add(custom);
+}
+
+void TInputFromWebForm::ChooseCustomQuery()
+{
+    WideString url = FSession->QueryIniUrl();
+    if (!WideInputQuery(WideLoadResString(&SCustomQueryTitle), WideLoadResString(&SCustomQueryPrompt), url) ||
+        Trim(url).empty()) {
+        OrgBox->SetItemIndex(-1);
+        OrgBoxChange(OrgBox);
+        return;
+    }
+    url = Trim(url);
+    WideString scheme, host, object;
+    int port = 0;
+    GetHttpUrlParts(url, scheme, host, port, object);
+    if (!FCustomName.empty() && FCustomName != host) {
+        const int earlier = OrgBox->Items()->IndexOf(FCustomName);
+        if (earlier >= 0)
+            OrgBox->Items()->Delete(earlier);
+    }
+    if (OrgBox->Items()->IndexOf(host) < 0)
+        OrgBox->Items()->Insert(std::min(1, OrgBox->Items()->Count()), host);
+    FCustomName = host;
+    FCustomUrl = url;
+    OrgBox->SetItemIndex(OrgBox->Items()->IndexOf(host));
+    OrgBoxChange(OrgBox);
 }
 
 void TInputFromWebForm::LoadOrgsButtonClick(TObject*)
@@ -272,6 +316,10 @@ void TInputFromWebForm::LoadOrgsButtonClick(TObject*)
 void TInputFromWebForm::OrgBoxChange(TObject*)
 {
     const WideString name = OrgBox->Text();
+    if (name == WideLoadResString(&SCustomEntry)) {
+        ChooseCustomQuery();
+        return;
+    }
     WideString url;
     Integer organizationID = 0;
     for (const TOrvOrgListEntry& entry : FOrgList)
@@ -283,6 +331,8 @@ void TInputFromWebForm::OrgBoxChange(TObject*)
             if (url.empty())
                 url = org.QueryIni;
         }
+    if (url.empty() && !FCustomName.empty() && WideSameText(name, FCustomName))
+        url = FCustomUrl;
     AccountIDTxt->Items()->Clear();
     AccountIDTxt->SetText({});
     PwdTxt->SetText({});

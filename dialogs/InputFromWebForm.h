@@ -61,6 +61,9 @@ public:
     void SetWizardFactory(TWizardFactory Factory) { FWizardFactory = std::move(Factory); }
 
     void OrgBoxChange(TObject* Sender);
+    // With Shift held, the box offers "Custom..." (a settings address typed
+    // by the user).
+    void OrgBoxDropDown(TObject* Sender);
     void LoadOrgsButtonClick(TObject* Sender);
     void AccountIDTxtChange(TObject* Sender);
     void PwdTxtChange(TObject* Sender);
@@ -146,6 +149,8 @@ protected:
 
 private:
     void FillOrgBox();
+    // Asks for a settings address; its host becomes the box's second entry.
+    void ChooseCustomQuery();
     // The organisation and login of the last used login profile.
     void SelectLastLoginProfile();
     Integer LastLoginProfileID();
@@ -160,5 +165,7 @@ private:
     Cardinal FRetryTimer = 0;
 
     WideString FSiteUrl;
+    WideString FCustomName;
+    WideString FCustomUrl;
     std::vector<TOrvOrgListEntry> FOrgList;
 };

@@ -319,6 +319,35 @@ TEST_F(InputFromWebFormTest, ComingBackAfterAGiftChangedElsewhereRebuildsTheRevi
     Application()->ProcessMessages();
 }
 
+TEST_F(InputFromWebFormTest, ACustomSettingsAddressBecomesTheSecondEntryAndCancellingClearsTheChoice)
+{
+    auto* form = NewWizard();
+    form->Show();
+    const std::u16string url = Site.WideUrl("/acme.ini");
+    auto chooseCustom = [form] {
+        if (form->OrgBox->Items()->IndexOf(u"Custom...") < 0)
+            form->OrgBox->Items()->Add(u"Custom...");
+        form->OrgBox->SetItemIndex(form->OrgBox->Items()->IndexOf(u"Custom..."));
+        form->OrgBox->OnChange(form->OrgBox);
+    };
+    Prompts.Type(url);
+    chooseCustom();
+    ASSERT_FALSE(Prompts.Asked.empty());
+    EXPECT_EQ(Prompts.Asked.back(), u"Custom Query.ini: Please enter the Query.ini URL.");
+    EXPECT_EQ(form->OrgBox->Items()->IndexOf(u"127.0.0.1"), 1);
+    EXPECT_EQ(form->OrgBox->Text(), u"127.0.0.1");
+    EXPECT_EQ(form->Session().QueryIniUrl(), url);
+    EXPECT_TRUE(form->AccountIDTxt->Enabled());
+
+    // Chosen again and cancelled: no organisation.
+    chooseCustom();
+    EXPECT_EQ(form->OrgBox->ItemIndex(), -1);
+    EXPECT_TRUE(form->Session().QueryIniUrl().empty());
+    EXPECT_FALSE(form->AccountIDTxt->Enabled());
+    form->Close();
+    Application()->ProcessMessages();
+}
+
 TEST_F(InputFromWebFormTest, AskingForTheAddressesFirstStartsTheAddressWizardInstead)
 {
     TGiftInputFromWebForm* form = OpenWizard(u"p&ss=word");
