@@ -186,10 +186,15 @@ int main(int argc, char** argv)
     const auto started = std::chrono::steady_clock::now();
     session.Download(EncodeDate(2019, 1, 1), EncodeDate(2023, 12, 31), nullptr);
     session.CheckAnswer();
+    const double fetched = Since(started);
     download.Process(false, {}, quiet, nullptr);
+    const double processed = Since(started);
     download.AddContactsAndMatchGifts(quiet, nullptr);
+    const double matched = Since(started);
     message = download.Synchronise({}, quiet);
     const double whole = Since(started);
+    std::printf("of which: request and check %.3f s, donors %.3f s, matching %.3f s, writing %.3f s\n", fetched,
+                processed - fetched, matched - processed, whole - matched);
     std::printf("whole download (request, check, donors, matching, writing %d new gifts): %.3f s (%.2fx reading and "
                 "matching; aim: within 1.5x)\n%s\n",
                 AnswerGifts - DownloadedBefore, whole, whole / (reading + matching), Utf16ToUtf8(message).c_str());

@@ -67,6 +67,11 @@ TDateTime TAddressInputFromWebForm::GetAdjustedFromDate() const
     return AllDates->Checked() ? 0 : DateFrom->Date();
 }
 
+TOrvLinkedTable* TAddressInputFromWebForm::LinkedTable() const
+{
+    return ForceDatabaseTable<TOrvContactTable>(FDatabase, TOrvZelDatabase::tsContact);
+}
+
 void TAddressInputFromWebForm::GroomRawText()
 {
     FDownload = std::make_unique<TAddressWebDownload>(*FSession);
@@ -85,6 +90,7 @@ void TAddressInputFromWebForm::GroomRawText()
 
 void TAddressInputFromWebForm::SyncBtnClick(TObject*)
 {
+    MarkSynchronised();
     TakeReviewChecks(PeopleToAdd, FDownload->PeopleToAdd);
     TWebMatchFeedback quiet;
     WideShowMessage(FDownload->Synchronise(quiet));
@@ -100,7 +106,7 @@ void TAddressInputFromWebForm::SyncBtnClick(TObject*)
     Close();
 }
 
-TAddressInputFromWebForm* ShowAddressInputFromWebForm()
+TAddressInputFromWebForm* NewAddressInputFromWebForm()
 {
     ForceAssigned(ZelData, u"ZelData");
     auto* form = new TAddressInputFromWebForm(Application());
@@ -113,6 +119,19 @@ TAddressInputFromWebForm* ShowAddressInputFromWebForm()
         if (Application()->MainForm() != nullptr && Application()->MainForm()->Visible())
             ZelData->DisplayContact->CustomFilterContacts(OutOfSyncGroupTitle, Where, u"FileAs", foReplace);
     });
-    form->Show();
     return form;
+}
+
+TInputFromWebForm* ShowAddressInputFromWebForm()
+{
+    ForceAssigned(ZelData, u"ZelData");
+    return TInputFromWebForm::ShowInputFromWebForm(TAddressInputFromWebForm::StaticClassInfo(),
+                                                   ZelData->ZelConnection, [] { return NewAddressInputFromWebForm(); });
+}
+
+TInputFromWebForm* StartAddressInputFromWebForm(Integer LoginProfileID)
+{
+    ForceAssigned(ZelData, u"ZelData");
+    return TInputFromWebForm::StartInputFromWebForm(ZelData->ZelConnection, LoginProfileID,
+                                                    [] { return NewAddressInputFromWebForm(); });
 }

@@ -40,11 +40,18 @@ protected:
     TDateTime GetAdjustedFromDate() const override;
     TDateTime GetAdjustedToDate() const override { return 0; }
     void GroomRawText() override;
+    TOrvLinkedTable* LinkedTable() const override;
 
 private:
     std::unique_ptr<TAddressWebDownload> FDownload;
     std::function<void(const WideString& Where)> FShowOutOfSync;
 };
 
-// A new wizard over the data module's database, owned by the application, shown.
-TAddressInputFromWebForm* ShowAddressInputFromWebForm();
+// A new wizard over the data module's database, owned by the application,
+// not shown yet.
+TAddressInputFromWebForm* NewAddressInputFromWebForm();
+// The last open wizard when there is one per login profile already, else a
+// new one, shown.
+TInputFromWebForm* ShowAddressInputFromWebForm();
+// A new wizard on the login profile that downloads at once.
+TInputFromWebForm* StartAddressInputFromWebForm(Integer LoginProfileID);

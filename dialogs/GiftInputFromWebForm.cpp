@@ -1,10 +1,13 @@
 #include "GiftInputFromWebForm.h"
 
+#include "AddressInputFromWebForm.h"
 #include "Clock.h"
 #include "DateUtils.h"
+#include "GiftReviewEdit.h"
 #include "Format.h"
 #include "OrvCommonControls.h"
 #include "OrvContactTable.h"
+#include "OrvGiftTable.h"
 #include "OrvLoginProfileTable.h"
 #include "OrvMsgDialogs.h"
 #include "OrvQVDBUtils.h"
@@ -18,6 +21,9 @@
 #include "ZelConnection.h"
 #include "ZelData.h"
 
+ORV_RESOURCESTRING(GiftInputFromWebForm, SDownloadAddressesFirst,
+                   "You haven't downloaded people's names and addresses yet.\r\n\r\nWould you like to do this now?");
+
 TGiftInputFromWebForm::TGiftInputFromWebForm(TComponent* AOwner) : TInputFromWebForm(AOwner)
 {
     ConstructBaseClassForm(this, TInputFromWebForm::StaticClassInfo());
@@ -25,6 +31,9 @@ TGiftInputFromWebForm::TGiftInputFromWebForm(TComponent* AOwner) : TInputFromWeb
     PeopleToAdd = MakeReviewListView(Tab_AddContacts, {u"Name"}, 44);
     AddToOrvZelList = MakeReviewListView(Tab_AddGifts, {u"Name", u"Date", u"Amount"}, 44);
     DeleteFromOrvZelList = MakeReviewListView(Tab_DelGifts, {u"Name", u"Date", u"Amount"}, 44);
+    AttachGiftReviewCommands(AddToOrvZelList, DeleteFromOrvZelList, FAskedGiftIDs, [this] {
+        return FDownload ? TGiftReviewSource{&FDownload->Match, &FDownload->Gifts, FDatabase} : TGiftReviewSource{};
+    });
     DateTo->SetDate(Date());
     NonSyncMsgLbl->SetCaption({});
 }
@@ -110,6 +119,11 @@ void TGiftInputFromWebForm::DateToChange(TObject*)
     }
 }
 
+TOrvLinkedTable* TGiftInputFromWebForm::LinkedTable() const
+{
+    return ForceDatabaseTable<TOrvGiftTable>(FDatabase, TOrvZelDatabase::tsGift);
+}
+
 void TGiftInputFromWebForm::GroomRawText()
 {
     FDownload = std::make_unique<TGiftWebDownload>(*FSession);
@@ -179,8 +193,29 @@ void TGiftInputFromWebForm::FinalSyncPagePrevBtnClick(TObject*)
         ShowPage(Tab_AddGifts);
 }
 
+void TGiftInputFromWebForm::DownLoadBtnClick(TObject* Sender)
+{
+    FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
+    FSession->VerifyLogin(this);
+    auto* profiles = ForceDatabaseTable<TOrvLoginProfileTable>(FDatabase, TOrvZelDatabase::tsLoginProfile);
+    profiles->ForceID(FSession->LoginProfileID());
+    if (profiles->GetQAddressLastSyncDate() == 0 && profiles->GetQGiftLastSyncDate() == 0) {
+        const int answer = WideMessageDlg(WideLoadResString(&SDownloadAddressesFirst), mtConfirmation, mbYesNoCancel, 0);
+        if (answer == mrYes) {
+            if (FStartAddressDownload)
+                FStartAddressDownload(FSession->LoginProfileID());
+            MatchContacts->SetChecked(true);
+            return;
+        }
+        if (answer != mrNo)
+            return;
+    }
+    TInputFromWebForm::DownLoadBtnClick(Sender);
+}
+
 void TGiftInputFromWebForm::SyncBtnClick(TObject*)
 {
+    MarkSynchronised();
     TakeReviewChecks(AddToOrvZelList, FDownload->Match.AddList);
     TakeReviewChecks(DeleteFromOrvZelList, FDownload->Match.DeleteList);
     TWebMatchFeedback quiet;
@@ -189,7 +224,7 @@ void TGiftInputFromWebForm::SyncBtnClick(TObject*)
     Close();
 }
 
-TGiftInputFromWebForm* ShowGiftInputFromWebForm()
+TGiftInputFromWebForm* NewGiftInputFromWebForm()
 {
     ForceAssigned(ZelData, u"ZelData");
     auto* form = new TGiftInputFromWebForm(Application());
@@ -198,6 +233,13 @@ TGiftInputFromWebForm* ShowGiftInputFromWebForm()
         site.pop_back();
     form->SetDatabase(ZelData->ZelConnection,
                       {[] { ZelData->UpdateAllContactGiftData(); }, [] { ZelData->UpdateOutOfDateAverages(); }}, site);
-    form->Show();
+    form->SetStartAddressDownload([](Integer LoginProfileID) { StartAddressInputFromWebForm(LoginProfileID); });
     return form;
+}
+
+TInputFromWebForm* ShowGiftInputFromWebForm()
+{
+    ForceAssigned(ZelData, u"ZelData");
+    return TInputFromWebForm::ShowInputFromWebForm(TGiftInputFromWebForm::StaticClassInfo(), ZelData->ZelConnection,
+                                                   [] { return NewGiftInputFromWebForm(); });
 }

@@ -7,6 +7,8 @@
 #include "InputFromWebForm.h"
 #include "WebReviewControls.h"
 
+#include <set>
+
 class TOrvCheckBox;
 class TOrvDateTimePicker;
 class TOrvListBox;
@@ -27,6 +29,14 @@ public:
     void DelGiftPageNextClick(TObject* Sender);
     void FinalSyncPagePrevBtnClick(TObject* Sender);
     void SyncBtnClick(TObject* Sender);
+    // Asks to download the addresses first when the login profile has
+    // never synchronised anything.
+    void DownLoadBtnClick(TObject* Sender) override;
+    // Opens the address wizard of a login profile that downloads at once.
+    void SetStartAddressDownload(std::function<void(Integer LoginProfileID)> Start)
+    {
+        FStartAddressDownload = std::move(Start);
+    }
 
     TOrvTabSheet* Tab_AddContacts = nullptr;
     TOrvTabSheet* Tab_AddGifts = nullptr;
@@ -57,6 +67,7 @@ protected:
     TDateTime GetAdjustedToDate() const override;
     void SavedAnswerLoaded() override;
     void GroomRawText() override;
+    TOrvLinkedTable* LinkedTable() const override;
 
 private:
     void MatchGifts();
@@ -64,7 +75,14 @@ private:
     void ShowSummary();
 
     std::unique_ptr<TGiftWebDownload> FDownload;
+    // The stored gifts whose reason for staying was asked already.
+    std::set<Integer> FAskedGiftIDs;
+    std::function<void(Integer LoginProfileID)> FStartAddressDownload;
 };
 
-// A new wizard over the data module's database, owned by the application, shown.
-TGiftInputFromWebForm* ShowGiftInputFromWebForm();
+// A new wizard over the data module's database, owned by the application,
+// not shown yet.
+TGiftInputFromWebForm* NewGiftInputFromWebForm();
+// The last open wizard when there is one per login profile already, else a
+// new one, shown.
+TInputFromWebForm* ShowGiftInputFromWebForm();

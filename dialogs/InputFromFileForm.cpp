@@ -1,6 +1,7 @@
 #include "InputFromFileForm.h"
 
 #include "Format.h"
+#include "GiftReviewEdit.h"
 #include "OrvActnList.h"
 #include "OrvBannerAdBrowser.h"
 #include "OrvComCtrls.h"
@@ -59,6 +60,9 @@ TInputFromFileForm::TInputFromFileForm(TComponent* AOwner) : TOrvVynForm(AOwner)
     PeopleToAdd = MakeReviewListView(AddAddrTab, {u"Name"}, 0);
     AddToOrvZelList = MakeReviewListView(AddGiftsTab, {u"Name", u"Date", u"Amount"}, 0);
     DeleteFromOrvZelList = MakeReviewListView(DelGiftsTab, {u"Name", u"Date", u"Amount"}, 0);
+    AttachGiftReviewCommands(AddToOrvZelList, DeleteFromOrvZelList, FAskedGiftIDs, [this] {
+        return FImport ? TGiftReviewSource{&FImport->GiftMatch, &FImport->Gifts, FDatabase} : TGiftReviewSource{};
+    });
     NonSyncMsgLbl->SetCaption({});
     AdBanner = new TOrvBannerAdBrowser(this);
     AdBanner->SetParent(this);

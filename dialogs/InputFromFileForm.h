@@ -14,6 +14,7 @@
 #include "WebReviewControls.h"
 
 #include <memory>
+#include <set>
 
 class TOrvBannerAdBrowser;
 class TOrvButton;
@@ -100,6 +101,8 @@ private:
     void Synchronise();
 
     TOrvZelDatabase* FDatabase = nullptr;
+    // The stored gifts whose reason for staying was asked already.
+    std::set<Integer> FAskedGiftIDs;
     std::unique_ptr<TDataFileImport> FImport;
     TGiftRecalculation FRecalculation;
     bool FBusy = false;

@@ -1,25 +1,35 @@
 #include "InputFromWebForm.h"
 
 #include "AdoRecordset.h"
+#include "IntegerText.h"
 #include "OrvBannerAdBrowser.h"
 #include "OrvComCtrls.h"
 #include "OrvCommonControls.h"
 #include "OrvExtCtrls.h"
+#include "OrvLinkedTable.h"
 #include "OrvLoginProfileTable.h"
 #include "OrvMsgDialogs.h"
+#include "OrvQVFetchUrl.h"
 #include "OrvQVUtils.h"
 #include "OrvStdCtrls.h"
 #include "OrvSysUtils.h"
 #include "OrvSystem.h"
 #include "OrvZelUtils.h"
 #include "SysUtils.h"
+#include "WidgetSet.h"
 #include "ZelConnection.h"
+
+#include <algorithm>
+#include <map>
 
 ORV_RESOURCESTRING(InputFromWebForm, SNoItemsReceived, "No items received.");
 ORV_RESOURCESTRING(InputFromWebForm, SEnterPassword, "Please enter a password.");
 ORV_RESOURCESTRING(InputFromWebForm, SAccountNotSelected, "Internal Error: Account not selected.");
 ORV_RESOURCESTRING(InputFromWebForm, SNoOrganization, "Internal Error: No organization selected.");
 ORV_RESOURCESTRING(InputFromWebForm, SAccountBalance, "Account Balance:  ");
+ORV_RESOURCESTRING(InputFromWebForm, SCustomEntry, "Custom...");
+ORV_RESOURCESTRING(InputFromWebForm, SCustomQueryTitle, "Custom Query.ini");
+ORV_RESOURCESTRING(InputFromWebForm, SCustomQueryPrompt, "Please enter the Query.ini URL.");
 
 namespace {
 
@@ -55,7 +65,68 @@ TInputFromWebForm::TInputFromWebForm(TComponent* AOwner) : TOrvVynForm(AOwner)
     (void)Registered;
 }
 
-TInputFromWebForm::~TInputFromWebForm() = default;
+TInputFromWebForm::~TInputFromWebForm()
+{
+    if (FRetryTimer != 0)
+        WidgetSet().KillTimer(FRetryTimer);
+    if (FOpenWizards != nullptr)
+        FOpenWizards->erase(std::remove(FOpenWizards->begin(), FOpenWizards->end(), this), FOpenWizards->end());
+}
+
+namespace {
+
+std::vector<TInputFromWebForm*>& WizardsOf(const TClassInfo& Class)
+{
+    static std::map<const TClassInfo*, std::vector<TInputFromWebForm*>> Lists;
+    return Lists[&Class];
+}
+
+Integer LoginProfileCount(TOrvZelDatabase* Database)
+{
+    TAdoRecordset rows;
+    rows.Open(Database->CheckEngine(), u"SELECT COUNT(*) FROM LoginProfile", cmdText);
+    return rows.Value(0).AsInteger();
+}
+
+} // namespace
+
+const std::vector<TInputFromWebForm*>& TInputFromWebForm::OpenWizards(const TClassInfo& Class)
+{
+    return WizardsOf(Class);
+}
+
+TInputFromWebForm* TInputFromWebForm::ShowInputFromWebForm(const TClassInfo& Class, TOrvZelDatabase* Database,
+                                                           const TWizardFactory& Factory)
+{
+    const std::vector<TInputFromWebForm*>& open = WizardsOf(Class);
+    if (!open.empty() && static_cast<Integer>(open.size()) >= LoginProfileCount(Database)) {
+        TInputFromWebForm* last = open.back();
+        last->Show();
+        last->BringToFront();
+        return last;
+    }
+    TInputFromWebForm* form = Factory();
+    form->SetWizardFactory(Factory);
+    form->Show();
+    return form;
+}
+
+TInputFromWebForm* TInputFromWebForm::StartInputFromWebForm(TOrvZelDatabase* Database, Integer LoginProfileID,
+                                                            const TWizardFactory& Factory)
+{
+    Database->SetIntProp(skLastLoginProfileID, LoginProfileID);
+    TInputFromWebForm* form = Factory();
+    form->SetWizardFactory(Factory);
+    form->Show();
+    // The new window shows its own errors and stays open for a retry; the
+    // caller goes on.
+    try {
+        form->StartDownload();
+    } catch (const Exception&) {
+        Application()->HandleException(form);
+    }
+    return form;
+}
 
 const TClassInfo& TInputFromWebForm::StaticClassInfo()
 {
@@ -85,12 +156,14 @@ const TClassInfo& TInputFromWebForm::StaticClassInfo()
             .Field(u"AcctBalancePanel", &F::AcctBalancePanel)
             .Field(u"AccountBalanceLbl", &F::AccountBalanceLbl)
             .Method(u"OrgBoxChange", &F::OrgBoxChange)
+            .Method(u"OrgBoxDropDown", &F::OrgBoxDropDown)
             .Method(u"LoadOrgsButtonClick", &F::LoadOrgsButtonClick)
             .Method(u"AccountIDTxtChange", &F::AccountIDTxtChange)
             .Method(u"PwdTxtChange", &F::PwdTxtChange)
             .Method(u"SetupPageNextBtnClick", &F::SetupPageNextBtnClick)
             .Method(u"DatePrevBtnClick", &F::DatePrevBtnClick)
             .Method(u"DownLoadBtnClick", &F::DownLoadBtnClick)
+            .Method(u"DownloadAllBtnClick", &F::DownloadAllBtnClick)
             .Method(u"RetryBtnClick", &F::RetryBtnClick)
             .Method(u"CancelDownloadBtnClick", &F::CancelDownloadBtnClick)
             .Method(u"CancelBtnClick", &F::CancelBtnClick)
@@ -113,11 +186,54 @@ void TInputFromWebForm::SetDatabase(TOrvZelDatabase* Database, const TGiftRecalc
     FRecalculation = Recalculation;
     FSiteUrl = SiteUrl;
     FSession = std::make_unique<TWebDownloadSession>(Database, GetActionType(), GetLastDownloadFileName());
+    FOpenWizards = &WizardsOf(ClassInfo());
+    if (std::find(FOpenWizards->begin(), FOpenWizards->end(), this) == FOpenWizards->end())
+        FOpenWizards->push_back(this);
+    FDataLink = new TOrvTableLink(this);
+    FDataLink->OnDataChange = [this](TObject*) { FDataChanged = true; };
+    FDataLink->OnActiveChange = [this](TObject*) {
+        if (FDataLink->OrvTable() == nullptr || !FDataLink->OrvTable()->Active())
+            Close();
+    };
+    FDataLink->SetOrvTable(LinkedTable());
     FillOrgBox();
-    if (OrgBox->Items()->Count() == 1) {
+    SelectLastLoginProfile();
+    if (OrgBox->ItemIndex() < 0 && OrgBox->Items()->Count() == 1) {
         OrgBox->SetItemIndex(0);
         OrgBoxChange(OrgBox);
     }
+}
+
+Integer TInputFromWebForm::LastLoginProfileID()
+{
+    TAdoRecordset rows;
+    rows.Open(FDatabase->CheckEngine(),
+              u"SELECT LoginProfileID FROM LoginProfile WHERE LoginProfileID = " +
+                  IntToStr(FDatabase->GetIntProp(skLastLoginProfileID)),
+              cmdText);
+    return rows.Eof() ? 0 : rows.Value(0).AsInteger();
+}
+
+void TInputFromWebForm::SelectLastLoginProfile()
+{
+    if (LastLoginProfileID() == 0) {
+        auto* profiles = ForceDatabaseTable<TOrvLoginProfileTable>(FDatabase, TOrvZelDatabase::tsLoginProfile);
+        if (!profiles->IsEmpty())
+            FDatabase->SetIntProp(skLastLoginProfileID, profiles->GetQID());
+    }
+    TAdoRecordset rows;
+    rows.Open(FDatabase->CheckEngine(),
+              u"SELECT Organization.QueryIniName FROM LoginProfile INNER JOIN Organization ON "
+              u"LoginProfile.OrganizationID = Organization.OrganizationID WHERE LoginProfile.LoginProfileID = " +
+                  IntToStr(LastLoginProfileID()),
+              cmdText);
+    if (rows.Eof())
+        return;
+    const int index = OrgBox->Items()->IndexOf(VarToWideStr(rows.Value(0)));
+    if (index < 0)
+        return;
+    OrgBox->SetItemIndex(index);
+    OrgBoxChange(OrgBox);
 }
 
 void TInputFromWebForm::ShowPage(TOrvTabSheet* Page)
@@ -141,12 +257,51 @@ void TInputFromWebForm::UpdateButtons()
 
 void TInputFromWebForm::FillOrgBox()
 {
+    const WideString custom = WideLoadResString(&SCustomEntry);
+    const bool offersCustom = OrgBox->Items()->IndexOf(custom) >= 0;
     OrgBox->Items()->Clear();
     for (const TStoredOrg& org : StoredOrgs(FDatabase))
         OrgBox->Items()->Add(org.QueryIniName);
     for (const TOrvOrgListEntry& entry : FOrgList)
         if (OrgBox->Items()->IndexOf(entry.Name) < 0)
             OrgBox->Items()->Add(entry.Name);
+    if (!FCustomName.empty() && OrgBox->Items()->IndexOf(FCustomName) < 0)
+        OrgBox->Items()->Insert(std::min(1, OrgBox->Items()->Count()), FCustomName);
+    if (offersCustom)
+        OrgBox->Items()->Add(custom);
+}
+
+void TInputFromWebForm::OrgBoxDropDown(TObject*)
+{
+    const WideString custom = WideLoadResString(&SCustomEntry);
+    if (GetAsyncKeyState(VK_SHIFT) < 0 && OrgBox->Items()->IndexOf(custom) < 0)
+        OrgBox->Items()->Add(custom);
+}
+
+void TInputFromWebForm::ChooseCustomQuery()
+{
+    WideString url = FSession->QueryIniUrl();
+    if (!WideInputQuery(WideLoadResString(&SCustomQueryTitle), WideLoadResString(&SCustomQueryPrompt), url) ||
+        Trim(url).empty()) {
+        OrgBox->SetItemIndex(-1);
+        OrgBoxChange(OrgBox);
+        return;
+    }
+    url = Trim(url);
+    WideString scheme, host, object;
+    int port = 0;
+    GetHttpUrlParts(url, scheme, host, port, object);
+    if (!FCustomName.empty() && FCustomName != host) {
+        const int earlier = OrgBox->Items()->IndexOf(FCustomName);
+        if (earlier >= 0)
+            OrgBox->Items()->Delete(earlier);
+    }
+    if (OrgBox->Items()->IndexOf(host) < 0)
+        OrgBox->Items()->Insert(std::min(1, OrgBox->Items()->Count()), host);
+    FCustomName = host;
+    FCustomUrl = url;
+    OrgBox->SetItemIndex(OrgBox->Items()->IndexOf(host));
+    OrgBoxChange(OrgBox);
 }
 
 void TInputFromWebForm::LoadOrgsButtonClick(TObject*)
@@ -161,6 +316,10 @@ void TInputFromWebForm::LoadOrgsButtonClick(TObject*)
 void TInputFromWebForm::OrgBoxChange(TObject*)
 {
     const WideString name = OrgBox->Text();
+    if (name == WideLoadResString(&SCustomEntry)) {
+        ChooseCustomQuery();
+        return;
+    }
     WideString url;
     Integer organizationID = 0;
     for (const TOrvOrgListEntry& entry : FOrgList)
@@ -172,6 +331,8 @@ void TInputFromWebForm::OrgBoxChange(TObject*)
             if (url.empty())
                 url = org.QueryIni;
         }
+    if (url.empty() && !FCustomName.empty() && WideSameText(name, FCustomName))
+        url = FCustomUrl;
     AccountIDTxt->Items()->Clear();
     AccountIDTxt->SetText({});
     PwdTxt->SetText({});
@@ -189,7 +350,14 @@ void TInputFromWebForm::OrgBoxChange(TObject*)
         for (int i = 0; i < logins.Count(); ++i)
             AccountIDTxt->Items()->Add(logins.Strings(i));
         if (logins.Count() > 0) {
-            AccountIDTxt->SetText(logins.Strings(0));
+            // The last used login when it is of this organisation.
+            TAdoRecordset last;
+            last.Open(FDatabase->CheckEngine(),
+                      u"SELECT Login FROM LoginProfile WHERE LoginProfileID = " + IntToStr(LastLoginProfileID()) +
+                          u" AND OrganizationID = " + IntToStr(organizationID),
+                      cmdText);
+            const WideString lastLogin = last.Eof() ? WideString() : VarToWideStr(last.Value(0));
+            AccountIDTxt->SetText(logins.IndexOf(lastLogin) >= 0 ? lastLogin : logins.Strings(0));
             AccountIDTxtChange(AccountIDTxt);
         }
     }
@@ -271,6 +439,45 @@ void TInputFromWebForm::DownLoadBtnClick(TObject*)
     ProcessRawText();
 }
 
+void TInputFromWebForm::StartDownload()
+{
+    FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
+    FSession->LoadSettings(this);
+    FSession->VerifyLogin(this);
+    AssignDownloadTabDefaults();
+    ShowPage(Tab_DateRange);
+    DownLoadBtnClick(DownLoadBtn);
+}
+
+void TInputFromWebForm::DownloadAllBtnClick(TObject*)
+{
+    FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
+    if (AccountIDTxt->Text().empty() || !FSession->FindLoginProfile()) {
+        Close();
+        return;
+    }
+    const Integer own = ForceDatabaseTable<TOrvLoginProfileTable>(FDatabase, TOrvZelDatabase::tsLoginProfile)->GetQID();
+    std::vector<Integer> others;
+    TAdoRecordset rows;
+    // The data-file import's profiles have no site to download from.
+    rows.Open(FDatabase->CheckEngine(),
+              u"SELECT LoginProfile.LoginProfileID, Organization.QueryIniName FROM LoginProfile INNER JOIN "
+              u"Organization ON LoginProfile.OrganizationID = Organization.OrganizationID ORDER BY "
+              u"LoginProfile.LoginProfileID",
+              cmdText);
+    for (; !rows.Eof(); rows.MoveNext())
+        if (rows.Value(0).AsInteger() != own && VarToWideStr(rows.Value(1)).rfind(ImportLoginPrefix, 0) != 0)
+            others.push_back(rows.Value(0).AsInteger());
+    const TWizardFactory factory = FWizardFactory;
+    for (Integer profile : others) {
+        if (!factory)
+            break;
+        StartInputFromWebForm(FDatabase, profile, factory);
+    }
+    FDatabase->SetIntProp(skLastLoginProfileID, own);
+    StartDownload();
+}
+
 void TInputFromWebForm::RetryBtnClick(TObject*)
 {
     FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
@@ -280,6 +487,47 @@ void TInputFromWebForm::RetryBtnClick(TObject*)
         return;
     SavedAnswerLoaded();
     ProcessRawText();
+}
+
+void TInputFromWebForm::Activate()
+{
+    TOrvVynForm::Activate();
+    if (!FDataChanged || FSynchronised || FSession == nullptr || FRetryTimer != 0 ||
+        PageControl1->ActivePage() == nullptr || PageControl1->ActivePage()->PageIndex() < Tab_Downloading->PageIndex())
+        return;
+    if (FBusy)
+        FCancelRequested = true;
+    LinkedTable()->Requery();
+    FRetryTimer = WidgetSet().SetTimer(300, [this] {
+        FRetryTimer = 0;
+        ReprocessSavedAnswer();
+    });
+}
+
+void TInputFromWebForm::Deactivate()
+{
+    FDataChanged = false;
+    TOrvVynForm::Deactivate();
+}
+
+void TInputFromWebForm::ReprocessSavedAnswer()
+{
+    // A matching that is still unwinding from its cancel is waited for.
+    if (FBusy) {
+        FRetryTimer = WidgetSet().SetTimer(300, [this] {
+            FRetryTimer = 0;
+            ReprocessSavedAnswer();
+        });
+        return;
+    }
+    try {
+        if (!FSession->LoadLastDownload())
+            return;
+        SavedAnswerLoaded();
+        ProcessRawText();
+    } catch (const Exception&) {
+        Application()->HandleException(this);
+    }
 }
 
 void TInputFromWebForm::RunBusy(const std::function<void()>& Step)

@@ -15,7 +15,9 @@
 #include "OrvVynForms.h"
 #include "OrvWebDownload.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TOrvBannerAdBrowser;
 class TOrvButton;
@@ -27,6 +29,8 @@ class TOrvPageControl;
 class TOrvPanel;
 class TOrvProgressBar;
 class TOrvTabSheet;
+class TOrvLinkedTable;
+class TOrvTableLink;
 
 class TInputFromWebForm : public TOrvVynForm {
 public:
@@ -40,13 +44,33 @@ public:
     void SetDatabase(TOrvZelDatabase* Database, const TGiftRecalculation& Recalculation, const WideString& SiteUrl);
     TWebDownloadSession& Session() { return *FSession; }
 
+    // A new wizard of one class over the database, not shown yet.
+    using TWizardFactory = std::function<TInputFromWebForm*()>;
+    // The open wizards of a class; a wizard is in its class's list from its
+    // set-up to its destruction.
+    static const std::vector<TInputFromWebForm*>& OpenWizards(const TClassInfo& Class);
+    // Brings up the last open wizard of the class when there are at least as
+    // many as login profiles; otherwise shows a new one.
+    static TInputFromWebForm* ShowInputFromWebForm(const TClassInfo& Class, TOrvZelDatabase* Database,
+                                                   const TWizardFactory& Factory);
+    // Remembers the login profile as the last one, and shows a new wizard
+    // on it that downloads at once.
+    static TInputFromWebForm* StartInputFromWebForm(TOrvZelDatabase* Database, Integer LoginProfileID,
+                                                    const TWizardFactory& Factory);
+    // How "Download All" makes the wizards of the other login profiles.
+    void SetWizardFactory(TWizardFactory Factory) { FWizardFactory = std::move(Factory); }
+
     void OrgBoxChange(TObject* Sender);
+    // With Shift held, the box offers "Custom..." (a settings address typed
+    // by the user).
+    void OrgBoxDropDown(TObject* Sender);
     void LoadOrgsButtonClick(TObject* Sender);
     void AccountIDTxtChange(TObject* Sender);
     void PwdTxtChange(TObject* Sender);
     void SetupPageNextBtnClick(TObject* Sender);
     void DatePrevBtnClick(TObject* Sender);
-    void DownLoadBtnClick(TObject* Sender);
+    virtual void DownLoadBtnClick(TObject* Sender);
+    void DownloadAllBtnClick(TObject* Sender);
     void RetryBtnClick(TObject* Sender);
     void CancelDownloadBtnClick(TObject* Sender);
     void CancelBtnClick(TObject* Sender);
@@ -76,9 +100,20 @@ public:
     // Made in code: the page's engine is not streamed.
     TOrvBannerAdBrowser* AdBanner = nullptr;
 
+    // Coming back to the window after the linked table changed elsewhere
+    // re-processes the saved answer 300 ms later (while on the download
+    // page or a later one, before the synchronisation), so the review lists
+    // show the data as it now is; leaving the window forgets the changes.
+    void Activate() override;
+    void Deactivate() override;
+
 protected:
     bool CloseQuery() override;
     void DoClose(TCloseAction& Action) override;
+    // The table whose changes the review pages depend on.
+    virtual TOrvLinkedTable* LinkedTable() const = 0;
+    // The synchronisation began: no more re-processing.
+    void MarkSynchronised() { FSynchronised = true; }
 
     // Called by the subclass's constructor once its form is loaded.
     void InitWizard();
@@ -108,9 +143,29 @@ protected:
     bool FBusy = false;
     bool FCancelRequested = false;
 
+    // The settings, the date page of the verified login and the download,
+    // without the user's steps.
+    void StartDownload();
+
 private:
     void FillOrgBox();
+    // Asks for a settings address; its host becomes the box's second entry.
+    void ChooseCustomQuery();
+    // The organisation and login of the last used login profile.
+    void SelectLastLoginProfile();
+    Integer LastLoginProfileID();
+
+    void ReprocessSavedAnswer();
+
+    std::vector<TInputFromWebForm*>* FOpenWizards = nullptr;
+    TWizardFactory FWizardFactory;
+    TOrvTableLink* FDataLink = nullptr;
+    bool FDataChanged = false;
+    bool FSynchronised = false;
+    Cardinal FRetryTimer = 0;
 
     WideString FSiteUrl;
+    WideString FCustomName;
+    WideString FCustomUrl;
     std::vector<TOrvOrgListEntry> FOrgList;
 };

@@ -1,5 +1,7 @@
 #include "AddressInputFromWebForm.h"
 #include "GiftInputFromWebForm.h"
+#include "GiftNonDeletionReasonForm.h"
+#include "OrvGiftEditForm.h"
 
 #include "AdoRecordset.h"
 #include "DateUtils.h"
@@ -7,9 +9,13 @@
 #include "OrgWebSite.h"
 #include "OrvCommonControls.h"
 #include "OrvFilteredContactTable.h"
+#include "OpenForms.h"
 #include "OrvQVInet.h"
+#include "OrvSeededTables.h"
 #include "OrvStdCtrls.h"
 #include "ScopedEnv.h"
+#include "PumpMessages.h"
+#include "QueuedCalls.h"
 #include "ScriptedPrompts.h"
 #include "TempFolder.h"
 #include "TempRegistry.h"
@@ -35,9 +41,13 @@ protected:
             Views.push_back(view.get());
             return view;
         });
+        Appeals.SetConnection(&Database);
+        Appeals.Open();
+        Database.SetTable(TOrvZelDatabase::tsAppeal, &Appeals);
     }
     ~InputFromWebFormTest() override
     {
+        Appeals.Close();
         SetWebBrowserFactory(FPrevious);
         SetCredentialsPrompt(nullptr);
     }
@@ -49,16 +59,35 @@ protected:
         SaveTestArtifact(image, Name);
     }
     // A wizard on the fixture site's organisation with the login typed.
-    template <class TWizard = TGiftInputFromWebForm> TWizard* OpenWizard(const WideString& Password)
+    template <class TWizard = TGiftInputFromWebForm> TWizard* NewWizard()
     {
         auto* form = new TWizard(nullptr);
         form->SetDatabase(&Database, {[this] { ++Recalculations; }, {}}, Site.WideUrl(""));
+        return form;
+    }
+    template <class TWizard = TGiftInputFromWebForm> TWizard* OpenWizard(const WideString& Password)
+    {
+        auto* form = NewWizard<TWizard>();
         form->Show();
         form->LoadOrgsButton->Click();
         form->OrgBox->SetItemIndex(form->OrgBox->Items()->IndexOf(u"Acme Mission"));
         form->OrgBox->OnChange(form->OrgBox);
         EXPECT_EQ(form->AccountIDTxt->Text(), u"jdoe");
         form->PwdTxt->SetText(Password);
+        return form;
+    }
+
+    // A gift wizard that downloaded the first quarter of 2024 (the addresses
+    // not first) and added the new donors: on the gifts to add.
+    TGiftInputFromWebForm* OpenOnTheGiftsToAdd()
+    {
+        TGiftInputFromWebForm* form = OpenWizard(u"p&ss=word");
+        form->SetupPageNextBtn->Click();
+        form->DateFrom->SetDate(EncodeDate(2024, 1, 1));
+        form->DateTo->SetDate(EncodeDate(2024, 3, 31));
+        Prompts.Press(IDNO);
+        form->DownLoadBtn->Click();
+        form->AddContactsNextBtn->Click();
         return form;
     }
 
@@ -70,8 +99,33 @@ protected:
     TOrgWebSite Site{"../testdata/orgsite", "jdoe", "p&ss=word"};
     std::vector<TRecordingWebBrowser*> Views;
     TWebBrowserFactory FPrevious;
+    TOrvAppealTable Appeals{nullptr};
     int Recalculations = 0;
 };
+
+// Answers the next reason dialog with a choice (nullptr: its Cancel button)
+// and counts the dialogs shown.
+void AnswerReason(int& Shown, TOrvRadioButton* TGiftNonDeletionReasonForm::* Choice,
+                  const std::string& Screenshot = {})
+{
+    QueueCall([&Shown, Choice, Screenshot] {
+        auto* dialog = FindOpenForm<TGiftNonDeletionReasonForm>();
+        if (dialog == nullptr)
+            return;
+        ++Shown;
+        if (!Screenshot.empty()) {
+            TBitmap image;
+            image.SetHandle(WidgetSet().GrabWindow(dialog->Handle()));
+            SaveTestArtifact(image, Screenshot);
+        }
+        if (Choice == nullptr) {
+            dialog->CancelBtn->Click();
+            return;
+        }
+        (dialog->*Choice)->SetChecked(true);
+        dialog->OkBtn->Click();
+    });
+}
 
 TEST_F(InputFromWebFormTest, AFirstDownloadWalksEveryPageAndEndsWithTheCongratulation)
 {
@@ -84,7 +138,11 @@ TEST_F(InputFromWebFormTest, AFirstDownloadWalksEveryPageAndEndsWithTheCongratul
     form->DateTo->SetDate(EncodeDate(2024, 3, 31));
     Screenshot(form, "GiftInputFromWeb-2-Dates");
 
+    // A profile that never synchronised is offered the addresses first; No goes on.
+    Prompts.Press(IDNO);
     form->DownLoadBtn->Click();
+    ASSERT_FALSE(Prompts.Asked.empty());
+    EXPECT_NE(Prompts.Asked[0].find(u"You haven't downloaded people's names and addresses yet."), WideString::npos);
     ASSERT_EQ(form->PageControl1->ActivePage(), form->Tab_AddContacts);
     EXPECT_EQ(ReviewItemCount(form->PeopleToAdd), 2);
     Screenshot(form, "GiftInputFromWeb-3-AddContacts");
@@ -159,6 +217,200 @@ TEST_F(InputFromWebFormTest, AnAddressDownloadAddsTheNewDonorsAndOffersTheOutOfS
     const auto sent = Site.RequestsTo("/auth/post/addresses.csv");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(TOrgWebSite::FormFields(sent[0].Body)["From"], "");
+}
+
+TEST_F(InputFromWebFormTest, TheReviewListsEditAnAppealAndAskOnceWhyAStoredGiftStays)
+{
+    // A stored gift of the range that the organisation no longer reports.
+    ExecuteRaw(u"INSERT INTO Gift (GiftID, ContactID, OrganizationID, OrgDonationID, GiftDate, Amount, AvailableOnWeb) "
+               u"VALUES (90, 2, 5, 'D9', #2/1/2024#, 30, True)");
+    Gifts.Requery();
+    TGiftInputFromWebForm* form = OpenOnTheGiftsToAdd();
+    ASSERT_EQ(form->PageControl1->ActivePage(), form->Tab_AddGifts);
+
+    // "Edit..." on a downloaded gift: date and amount are fixed, the appeal is kept.
+    SelectReviewItem(form->AddToOrvZelList, 0);
+    bool edited = false;
+    QueueCall([&edited] {
+        auto* dialog = FindOpenForm<TOrvGiftEditForm>();
+        ASSERT_NE(dialog, nullptr);
+        edited = true;
+        EXPECT_FALSE(dialog->DatePicker->Enabled());
+        EXPECT_TRUE(dialog->AmountEdit->ReadOnly());
+        dialog->AppealBox->SetItemIndex(dialog->AppealBox->Items()->IndexOf(u"Spring letter"));
+        dialog->AppealBox->OnChange(dialog->AppealBox);
+        dialog->OkBtn->Click();
+    });
+    TMenuItem* edit = ReviewPopupMenu(form->AddToOrvZelList)->Items()->Items(0);
+    EXPECT_EQ(edit->Caption(), u"Edit...");
+    edit->Click();
+    EXPECT_TRUE(edited);
+
+    form->AddGiftPageNextBtn->Click();
+    ASSERT_EQ(form->PageControl1->ActivePage(), form->Tab_DelGifts);
+    ASSERT_EQ(ReviewItemCount(form->DeleteFromOrvZelList), 1);
+    Screenshot(form, "GiftInputFromWeb-6-DelGifts");
+    TOrvListView* list = form->DeleteFromOrvZelList;
+    auto click = [list] { ClickReviewList(list); };
+
+    // Kept once with "Neither": asked once, the gift stays listed unchecked.
+    int shown = 0;
+    CheckReviewItem(list, 0, false);
+    AnswerReason(shown, &TGiftNonDeletionReasonForm::NeitherRadio, "GiftNonDeletionReason");
+    click();
+    AnswerReason(shown, &TGiftNonDeletionReasonForm::NotOnWebRadio);
+    click();
+    Application()->ProcessMessages();
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(ReviewItemCount(form->DeleteFromOrvZelList), 1);
+    EXPECT_FALSE(ReviewItemChecked(list, 0));
+    // Checked and unchecked again: asked again; "not on the Web" takes it off the list.
+    CheckReviewItem(list, 0, true);
+    click();
+    CheckReviewItem(list, 0, false);
+    AnswerReason(shown, &TGiftNonDeletionReasonForm::NotOnWebRadio);
+    click();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(ReviewItemCount(form->DeleteFromOrvZelList), 0);
+
+    form->DelGiftPageNext->Click();
+    form->SyncBtn->Click();
+    Application()->ProcessMessages();
+    EXPECT_NE(Prompts.Asked.back().find(u"Congratulations!"), WideString::npos);
+    TAdoRecordset rows;
+    rows.Open(Database.CheckEngine(),
+              u"SELECT COUNT(*) FROM Gift WHERE OrganizationID = 5 AND AppealID = 3 AND OrgDonationID <> 'D9'",
+              cmdText);
+    EXPECT_EQ(rows.Value(0).AsInteger(), 1);
+    TAdoRecordset kept;
+    kept.Open(Database.CheckEngine(), u"SELECT COUNT(*) FROM Gift WHERE GiftID = 90", cmdText);
+    EXPECT_EQ(kept.Value(0).AsInteger(), 1);
+}
+
+TEST_F(InputFromWebFormTest, ComingBackAfterAGiftChangedElsewhereRebuildsTheReviewLists)
+{
+    TGiftInputFromWebForm* form = OpenOnTheGiftsToAdd();
+    ASSERT_EQ(form->PageControl1->ActivePage(), form->Tab_AddGifts);
+    const auto requests = Site.RequestsTo("/auth/post/gifts.csv").size();
+
+    // The user enters, in another window, a gift the organisation does not report.
+    form->Deactivate();
+    Gifts.Append();
+    Gifts.SetQContactID(2);
+    Gifts.SetQGiftDate(static_cast<TOrvDate>(EncodeDate(2024, 2, 1)));
+    Gifts.SetQAmount(Currency(30));
+    Gifts.SetQOrganizationID(5);
+    Gifts.SetQOrgDonationID(u"D9");
+    Gifts.Post();
+    form->Activate();
+    // The saved answer is processed again, not asked for again; the new gift
+    // is offered for deletion.
+    ASSERT_TRUE(PumpMessagesUntil([form] { return ReviewItemCount(form->DeleteFromOrvZelList) == 1; }));
+    EXPECT_EQ(form->PageControl1->ActivePage(), form->Tab_AddGifts);
+    EXPECT_EQ(Site.RequestsTo("/auth/post/gifts.csv").size(), requests);
+
+    // Leaving and coming back without a change keeps the user's checks.
+    CheckReviewItem(form->DeleteFromOrvZelList, 0, true);
+    form->Deactivate();
+    form->Activate();
+    PumpMessagesFor(std::chrono::milliseconds(400));
+    EXPECT_TRUE(ReviewItemChecked(form->DeleteFromOrvZelList, 0));
+    form->Close();
+    Application()->ProcessMessages();
+}
+
+TEST_F(InputFromWebFormTest, ACustomSettingsAddressBecomesTheSecondEntryAndCancellingClearsTheChoice)
+{
+    auto* form = NewWizard();
+    form->Show();
+    const std::u16string url = Site.WideUrl("/acme.ini");
+    auto chooseCustom = [form] {
+        if (form->OrgBox->Items()->IndexOf(u"Custom...") < 0)
+            form->OrgBox->Items()->Add(u"Custom...");
+        form->OrgBox->SetItemIndex(form->OrgBox->Items()->IndexOf(u"Custom..."));
+        form->OrgBox->OnChange(form->OrgBox);
+    };
+    Prompts.Type(url);
+    chooseCustom();
+    ASSERT_FALSE(Prompts.Asked.empty());
+    EXPECT_EQ(Prompts.Asked.back(), u"Custom Query.ini: Please enter the Query.ini URL.");
+    EXPECT_EQ(form->OrgBox->Items()->IndexOf(u"127.0.0.1"), 1);
+    EXPECT_EQ(form->OrgBox->Text(), u"127.0.0.1");
+    EXPECT_EQ(form->Session().QueryIniUrl(), url);
+    EXPECT_TRUE(form->AccountIDTxt->Enabled());
+
+    // Chosen again and cancelled: no organisation.
+    chooseCustom();
+    EXPECT_EQ(form->OrgBox->ItemIndex(), -1);
+    EXPECT_TRUE(form->Session().QueryIniUrl().empty());
+    EXPECT_FALSE(form->AccountIDTxt->Enabled());
+    form->Close();
+    Application()->ProcessMessages();
+}
+
+TEST_F(InputFromWebFormTest, AskingForTheAddressesFirstStartsTheAddressWizardInstead)
+{
+    TGiftInputFromWebForm* form = OpenWizard(u"p&ss=word");
+    form->SetupPageNextBtn->Click();
+    form->MatchContacts->SetChecked(false);
+    Integer started = 0;
+    form->SetStartAddressDownload([&started](Integer LoginProfileID) { started = LoginProfileID; });
+    Prompts.Press(IDYES);
+    form->DownLoadBtn->Click();
+    EXPECT_EQ(started, 7);
+    EXPECT_TRUE(form->MatchContacts->Checked());
+    EXPECT_EQ(form->PageControl1->ActivePage(), form->Tab_DateRange);
+    EXPECT_TRUE(Site.RequestsTo("/auth/post/gifts.csv").empty());
+    // Cancel stops as quietly.
+    form->DownLoadBtn->Click();
+    EXPECT_TRUE(Site.RequestsTo("/auth/post/gifts.csv").empty());
+    form->Close();
+    Application()->ProcessMessages();
+}
+
+TEST_F(InputFromWebFormTest, OneWizardPerLoginProfileAndDownloadAllStartsTheOthers)
+{
+    const auto& open = TInputFromWebForm::OpenWizards(TGiftInputFromWebForm::StaticClassInfo());
+    auto closeAll = [&open] {
+        while (!open.empty())
+            delete open.back();
+    };
+    closeAll();
+    const TInputFromWebForm::TWizardFactory factory = [this] { return NewWizard(); };
+    // One profile: the second request brings up the first window.
+    TInputFromWebForm* first = TInputFromWebForm::ShowInputFromWebForm(TGiftInputFromWebForm::StaticClassInfo(),
+                                                                       &Database, factory);
+    EXPECT_EQ(TInputFromWebForm::ShowInputFromWebForm(TGiftInputFromWebForm::StaticClassInfo(), &Database, factory),
+              first);
+    EXPECT_EQ(open.size(), 1u);
+    // A second profile of the same organisation: a second window opens.
+    ExecuteRaw(u"INSERT INTO LoginProfile (LoginProfileID, OrganizationID, Login) VALUES (8, 5, 'jdoe2')");
+    LoginProfiles.Requery();
+    EXPECT_NE(TInputFromWebForm::ShowInputFromWebForm(TGiftInputFromWebForm::StaticClassInfo(), &Database, factory),
+              first);
+    EXPECT_EQ(open.size(), 2u);
+    closeAll();
+
+    // "Download All" from the first profile downloads the second in a window of its own.
+    ExecuteRaw(u"UPDATE LoginProfile SET GiftLastSyncDate = #1/1/2024# WHERE LoginProfileID IN (7, 8)");
+    LoginProfiles.Requery();
+    LoginProfiles.ForceID(8);
+    LoginProfiles.Edit();
+    LoginProfiles.SetQPassword(u"p&ss=word2");
+    LoginProfiles.Post();
+    Database.SetIntProp(skLastLoginProfileID, 7);
+    auto* form = OpenWizard(u"p&ss=word");
+    form->SetWizardFactory(factory);
+    form->SetupPageNextBtn->Click();
+    EXPECT_TRUE(form->DownloadAllBtn->Visible());
+    Site.AddLogin("jdoe2", "p&ss=word2");
+    form->DownloadAllBtn->Click();
+    ASSERT_EQ(open.size(), 2u);
+    EXPECT_EQ(open[1]->AccountIDTxt->Text(), u"jdoe2");
+    EXPECT_EQ(Site.RequestsTo("/auth/post/gifts.csv").size(), 2u);
+    EXPECT_NE(form->PageControl1->ActivePage(), form->Tab_SetupAccount);
+    Screenshot(open[1], "GiftInputFromWeb-7-DownloadAllSecondWindow");
+    closeAll();
 }
 
 } // namespace

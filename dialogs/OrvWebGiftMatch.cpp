@@ -1,9 +1,11 @@
 #include "OrvWebGiftMatch.h"
 
 #include "AdoRecordset.h"
+#include "Clock.h"
 #include "DateUtils.h"
 #include "Format.h"
 #include "IntegerText.h"
+#include "JetEngine.h"
 #include "OrvCSV.h"
 #include "OrvContactTable.h"
 #include "OrvDB.h"
@@ -460,10 +462,46 @@ void ScanGiftsForNeededAccounts(TOrgGiftArray& Gifts, Integer OrganizationID, TO
 {
     TDonorAccountIndex index(nullptr);
     index.StartIndex(DonorAccountTable, OrganizationID);
+    // Each found account is written once, with the number and name of its
+    // first gift in the answer: what writing every gift's values from the
+    // last gift to the first would leave, without a write per gift.
+    std::map<Integer, std::size_t> firstGift;
+    for (std::size_t i = Gifts.size(); i-- > 0;) {
+        Gifts[i].DonorAccountID = index.LookupDonorAccountID(Gifts[i].PersonID);
+        if (Gifts[i].DonorAccountID != -1)
+            firstGift[Gifts[i].DonorAccountID] = i;
+    }
+    // Accounts that already hold those values are not visited at all.
+    struct TStoredAccount {
+        Integer OrganizationID = 0;
+        WideString OrgAccountID, OrgAccountName;
+        Integer ContactID = 0;
+    };
+    std::unordered_map<Integer, TStoredAccount> stored;
+    TAdoRecordset rows;
+    rows.Open(DonorAccountTable->GetConnection()->CheckEngine(),
+              u"SELECT DonorAccountID, OrganizationID, OrgAccountID, OrgAccountName, ContactID FROM DonorAccount WHERE "
+              u"OrganizationID = " +
+                  IntToStr(OrganizationID) + u" OR OrganizationID = 0",
+              cmdText);
+    for (; !rows.Eof(); rows.MoveNext())
+        stored[rows.Value(0).AsInteger()] = {IntegerOrZero(rows.Value(1)), VarToWideStr(rows.Value(2)),
+                                             VarToWideStr(rows.Value(3)), IntegerOrZero(rows.Value(4))};
+    std::map<Integer, Integer> contactOf;
+    for (const auto& [account, first] : firstGift) {
+        const auto known = stored.find(account);
+        if (known != stored.end() && known->second.OrganizationID == OrganizationID &&
+            known->second.OrgAccountID == Gifts[first].PersonID &&
+            known->second.OrgAccountName == Gifts[first].AccountName) {
+            contactOf[account] = known->second.ContactID;
+            continue;
+        }
+        index.FindDonorAccountID(Gifts[first].PersonID, Gifts[first].AccountName);
+        contactOf[account] = DonorAccountTable->GetQContactID();
+    }
     std::set<WideString> listed;
     for (auto gift = Gifts.rbegin(); gift != Gifts.rend(); ++gift) {
-        gift->DonorAccountID = index.FindDonorAccountID(gift->PersonID, gift->AccountName);
-        gift->ContactID = gift->DonorAccountID == -1 ? -1 : DonorAccountTable->GetQContactID();
+        gift->ContactID = gift->DonorAccountID == -1 ? -1 : contactOf[gift->DonorAccountID];
         if (gift->ContactID <= 0) {
             gift->ContactID = -1;
             if (listed.insert(gift->PersonID).second) {
@@ -610,6 +648,81 @@ void ApplyOrgGiftToGiftTable(const TOrgGift& Gift, TOrvCoreGiftTable* GiftTable)
 
 // ---- writing ----------------------------------------------------------------------------------
 
+namespace {
+
+// The checked gifts of the add list as new rows, with the rules the gift
+// table applies when it posts (a reported gift is available on the web, the
+// appeal part), through one prepared statement; the table reads again once.
+// Only for a bulk load: nothing is recalculated or thanked per gift.
+void AppendGiftsInBulk(TOrvZelDatabase* Database, TOrvGiftTable* GiftTable, const TOrgGiftArray& Gifts,
+                       TWebReviewList& AddList, TWebMatchFeedback& Feedback, int& Done, int Total)
+{
+    TJetEngine& engine = *Database->CheckEngine();
+    TJetStatement insert(engine, u"INSERT INTO Gift (GiftID, LastEdit, ContactID, GiftDate, Amount, OrgDonationID, "
+                                 u"AvailableOnWeb, PersonallyReceived, AppealID, AppealAmount, OrganizationID, "
+                                 u"DesignationID, DonorAccountID, OrgMotivationID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                 u"?, ?, ?, ?, ?)");
+    TJetStatement taken(engine, u"SELECT COUNT(*) FROM Gift WHERE GiftID = ?");
+    auto freeID = [&taken] {
+        for (;;) {
+            const Integer id = RandomInteger();
+            if (id == 0 || id == -1)
+                continue;
+            taken.Reset();
+            taken.Bind(1, Variant(id));
+            const bool used = taken.Step() && taken.Value(0).AsInteger() != 0;
+            if (!used)
+                return id;
+        }
+    };
+    auto nullable = [](Integer Value) { return Value > 0 ? Variant(Value) : Variant(); };
+    const Variant now = VarFromDateTime(Now());
+    bool written = false;
+    try {
+        for (int i = static_cast<int>(AddList.size()) - 1; i >= 0; --i) {
+            Feedback.ShowProgress(++Done, Total);
+            const TWebReviewItem& item = AddList[static_cast<std::size_t>(i)];
+            if (!item.Checked)
+                continue;
+            const TOrgGift& gift = Gifts.at(static_cast<std::size_t>(item.Data));
+            Integer appealID = gift.AppealID;
+            const Currency appealAmount = NormalisedAppealAmount(appealID, gift.Amount, gift.AppealAmount);
+            const Variant values[] = {Variant(freeID()),
+                                      now,
+                                      Variant(gift.ContactID),
+                                      VarFromDateTime(gift.GiftDate),
+                                      Variant(gift.Amount),
+                                      gift.OrgDonationID.empty() ? Variant() : Variant(gift.OrgDonationID),
+                                      Variant(true),
+                                      Variant(false),
+                                      nullable(appealID),
+                                      Variant(appealAmount),
+                                      Variant(gift.OrganizationID),
+                                      nullable(gift.DesignationID),
+                                      nullable(gift.DonorAccountID),
+                                      Variant(gift.OrgMotivationID)};
+            insert.Reset();
+            for (int column = 0; column < static_cast<int>(std::size(values)); ++column)
+                insert.Bind(column + 1, values[column]);
+            insert.Step();
+            written = true;
+            AddList.erase(AddList.begin() + i);
+        }
+    } catch (...) {
+        if (written) {
+            GiftTable->Requery();
+            GiftTable->ProcessInternalChange();
+        }
+        throw;
+    }
+    if (written) {
+        GiftTable->Requery();
+        GiftTable->ProcessInternalChange();
+    }
+}
+
+} // namespace
+
 void SyncGiftData(TOrvZelDatabase* Database, const TOrgGiftArray& Gifts, TGiftMatchResult& Result,
                   TWebMatchFeedback& Feedback)
 {
@@ -644,6 +757,10 @@ void SyncGiftData(TOrvZelDatabase* Database, const TOrgGiftArray& Gifts, TGiftMa
     }
     if (!Result.AddList.empty())
         Feedback.ShowStatus(WideLoadResString(&SAddingGifts));
+    if (Database->BulkGiftLoad()) {
+        AppendGiftsInBulk(Database, gifts, Gifts, Result.AddList, Feedback, done, total);
+        return;
+    }
     for (int i = static_cast<int>(Result.AddList.size()) - 1; i >= 0; --i) {
         Feedback.ShowProgress(++done, total);
         const TWebReviewItem& item = Result.AddList[static_cast<std::size_t>(i)];

@@ -4,6 +4,7 @@
 #include "Forms.h"
 #include "OrvComCtrls.h"
 #include "OrvListViews.h"
+#include "OrvMenus.h"
 #include "OrvStdCtrls.h"
 #include "OrvSystem.h"
 
@@ -13,6 +14,7 @@
 
 ORV_RESOURCESTRING(WebReviewControls, SAddGifts, "Add %d gifts to OrvZel.");
 ORV_RESOURCESTRING(WebReviewControls, SDeleteGifts, "Delete %d gifts from OrvZel.");
+ORV_RESOURCESTRING(WebReviewControls, SEditReviewLine, "Edit...");
 
 void TLabelMatchFeedback::ShowStatus(const WideString& Text)
 {
@@ -116,4 +118,41 @@ void ShowGiftReviewSummary(const TGiftReviewControls& Controls, TWebReviewList& 
     Controls.AddReviewLbl->SetVisible(adds > 0);
     Controls.DelReviewLbl->SetCaption(Format(WideLoadResString(&SDeleteGifts), {deletes}));
     Controls.DelReviewLbl->SetVisible(deletes > 0);
+}
+
+void SelectReviewItem(TOrvListView* View, int Index) { View->Items()->Item(Index)->SetSelected(true); }
+
+bool ReviewItemChecked(TOrvListView* View, int Index) { return View->Items()->Item(Index)->Checked(); }
+
+void CheckReviewItem(TOrvListView* View, int Index, bool Checked) { View->Items()->Item(Index)->SetChecked(Checked); }
+
+void ClickReviewList(TOrvListView* View)
+{
+    if (View->OnClick)
+        View->OnClick(View);
+}
+
+TPopupMenu* ReviewPopupMenu(TOrvListView* View) { return View->PopupMenu(); }
+
+int SelectedReviewLine(TOrvListView* View)
+{
+    TOrvListItem* item = View->Selected();
+    return item == nullptr ? -1 : static_cast<int>(reinterpret_cast<std::intptr_t>(item->Data()));
+}
+
+void AttachReviewEdit(TOrvListView* List, const std::function<void()>& Edit, const std::function<void()>& Click)
+{
+    if (Click)
+        List->OnClick = [Click](TObject*) { Click(); };
+    auto* menu = new TOrvPopupMenu(List);
+    auto* item = new TOrvMenuItem(menu);
+    item->SetCaption(WideLoadResString(&SEditReviewLine));
+    item->OnClick = [Edit](TObject*) { Edit(); };
+    menu->Items()->Add(item);
+    menu->OnPopup = [List, item](TObject*) { item->SetEnabled(List->Selected() != nullptr); };
+    List->SetPopupMenu(menu);
+    List->OnMouseDown = [List, Edit](TObject*, TMouseButton Button, TShiftState Shift, int, int) {
+        if (Button == mbLeft && (Shift & ssDouble) != 0 && List->Selected() != nullptr)
+            Edit();
+    };
 }

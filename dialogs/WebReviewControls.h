@@ -5,12 +5,14 @@
 
 #include "OrvWebMatchFeedback.h"
 
+#include <functional>
 #include <initializer_list>
 
 class TOrvLabel;
 class TOrvListBox;
 class TOrvListView;
 class TOrvProgressBar;
+class TPopupMenu;
 class TWinControl;
 
 // Shows the matching's status and progress, and lets the window's messages
@@ -36,12 +38,26 @@ private:
 TOrvListView* MakeReviewListView(TWinControl* Parent, std::initializer_list<const char16_t*> Columns, int BottomMargin);
 int ReviewItemCount(TOrvListView* View);
 WideString ReviewItemCaption(TOrvListView* View, int Index);
+// What the user does to an item: select it, check or uncheck it, and click
+// in the list (which runs the list's click handler).
+void SelectReviewItem(TOrvListView* View, int Index);
+bool ReviewItemChecked(TOrvListView* View, int Index);
+void CheckReviewItem(TOrvListView* View, int Index, bool Checked);
+void ClickReviewList(TOrvListView* View);
+// The list's popup menu; nullptr when it has none.
+TPopupMenu* ReviewPopupMenu(TOrvListView* View);
 // One item per line, its check as the line's; the item's data is the line's
 // index.
 void FillReviewListView(TOrvListView* View, const TWebReviewList& Lines);
 // The user's checks back into the lines.
 void TakeReviewChecks(TOrvListView* View, TWebReviewList& Lines);
 int CountChecked(const TWebReviewList& Lines);
+// The line of the selected item; -1 when none is selected.
+int SelectedReviewLine(TOrvListView* View);
+// Gives a review list the popup menu "Edit..." (enabled while an item is
+// selected) and runs Edit on a double click too; Click (when given) runs on
+// every click in the list.
+void AttachReviewEdit(TOrvListView* View, const std::function<void()>& Edit, const std::function<void()>& Click = {});
 
 // The review pages of a gift matching: the gifts to add and to delete, the
 // persons not linked, and the summary before the synchronisation.

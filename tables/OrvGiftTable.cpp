@@ -219,21 +219,27 @@ void TOrvGiftTable::NormaliseWebAndAppeal()
     if (GetQAvailableOnWeb() && GetQPersonallyReceived())
         SetQPersonallyReceived(false);
 
-    const Currency amount = GetQAmount();
-    Currency appealAmount = GetQAppealAmount();
-    if (GetQAppealID() == 0) {
-        appealAmount = Currency();
-    } else if (appealAmount == Currency()) {
-        SetQAppealID(0);
-    } else if (Magnitude(appealAmount) > Magnitude(amount)) {
-        appealAmount = amount;
-        if (amount == Currency())
-            SetQAppealID(0);
-    }
-    // A refund takes back the appeal's part too.
-    appealAmount = amount > Currency() ? Magnitude(appealAmount) : -Magnitude(appealAmount);
+    Integer appealID = GetQAppealID();
+    const Currency appealAmount = NormalisedAppealAmount(appealID, GetQAmount(), GetQAppealAmount());
+    if (appealID != GetQAppealID())
+        SetQAppealID(appealID);
     if (FieldByName(u"AppealAmount")->IsNull() || GetQAppealAmount() != appealAmount)
         SetQAppealAmount(appealAmount);
+}
+
+Currency NormalisedAppealAmount(Integer& AppealID, Currency Amount, Currency AppealAmount)
+{
+    if (AppealID == 0) {
+        AppealAmount = Currency();
+    } else if (AppealAmount == Currency()) {
+        AppealID = 0;
+    } else if (Magnitude(AppealAmount) > Magnitude(Amount)) {
+        AppealAmount = Amount;
+        if (Amount == Currency())
+            AppealID = 0;
+    }
+    // A refund takes back the appeal's part too.
+    return Amount > Currency() ? Magnitude(AppealAmount) : -Magnitude(AppealAmount);
 }
 
 TOrvContactTable* TOrvGiftTable::ForceContactTable() const

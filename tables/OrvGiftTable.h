@@ -83,6 +83,11 @@ private:
     TField* FDonorAccountID = nullptr;
 };
 
+// The appeal part a posted gift keeps: none without an appeal, no appeal
+// without a part, never more than the gift, and of the gift's sign. Clears
+// AppealID where the appeal goes.
+Currency NormalisedAppealAmount(Integer& AppealID, Currency Amount, Currency AppealAmount);
+
 // The gift table the gift windows, downloads and imports write through.
 class TOrvGiftTable : public TOrvCoreGiftTable {
 public:

@@ -126,11 +126,32 @@ TLoopbackResponse TOrgWebSite::FileAnswer(const std::string& Name) const
     return Text(ReplaceAll(bytes.str(), "$SITE$", Site()));
 }
 
+void TOrgWebSite::AddLogin(const std::string& Login, const std::string& Password)
+{
+    const std::lock_guard<std::mutex> lock(FLoginsLock);
+    FLogins[Login] = Password;
+}
+
+bool TOrgWebSite::Accepts(const std::string& Login, const std::string& Password) const
+{
+    if (Login == FLogin && Password == FPassword)
+        return true;
+    const std::lock_guard<std::mutex> lock(FLoginsLock);
+    const auto found = FLogins.find(Login);
+    return found != FLogins.end() && found->second == Password;
+}
+
 TLoopbackResponse TOrgWebSite::Answer(const TLoopbackRequest& Request) const
 {
     std::string path = Request.Target;
     if (StartsWith(path, "/auth/")) {
-        if (Request.Header("Authorization") != "Basic " + Base64(FLogin + ":" + FPassword)) {
+        bool authorised = Request.Header("Authorization") == "Basic " + Base64(FLogin + ":" + FPassword);
+        {
+            const std::lock_guard<std::mutex> lock(FLoginsLock);
+            for (const auto& [login, password] : FLogins)
+                authorised = authorised || Request.Header("Authorization") == "Basic " + Base64(login + ":" + password);
+        }
+        if (!authorised) {
             TLoopbackResponse challenge = ErrorPage(401, "Unauthorized");
             challenge.Headers.emplace_back("WWW-Authenticate", "Basic realm=\"Donor reports\"");
             return challenge;
@@ -141,8 +162,7 @@ TLoopbackResponse TOrgWebSite::Answer(const TLoopbackRequest& Request) const
         const auto fields = FormFields(Request.Body);
         const auto account = fields.find("Account");
         const auto password = fields.find("Password");
-        if (account == fields.end() || account->second != FLogin || password == fields.end() ||
-            password->second != FPassword)
+        if (account == fields.end() || password == fields.end() || !Accepts(account->second, password->second))
             return Text("BAD_PASSWORD\r\nThe user name or password is not correct.\r\n");
         return FileAnswer(path.substr(6));
     }

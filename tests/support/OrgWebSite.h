@@ -22,6 +22,7 @@
 #include "LoopbackHttpServer.h"
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ public:
     // The requests whose target begins with Prefix.
     std::vector<TLoopbackRequest> RequestsTo(const std::string& Prefix) const;
 
+    // Accepts another login beside the first, on every path.
+    void AddLogin(const std::string& Login, const std::string& Password);
+
     // The fields of a form body ("a=1&b=2"), decoded.
     static std::map<std::string, std::string> FormFields(const std::string& Body);
 
@@ -48,5 +52,9 @@ private:
     std::string FFolder;
     std::string FLogin;
     std::string FPassword;
+    // The logins added beside the first; the server's thread reads them.
+    mutable std::mutex FLoginsLock;
+    std::map<std::string, std::string> FLogins;
+    bool Accepts(const std::string& Login, const std::string& Password) const;
     TLoopbackHttpServer FServer;
 };
