@@ -6,10 +6,11 @@
 // Builds the database through the tables (see BenchPartnerDatabase.h), then
 // gives the contacts family names that mostly differ in their first letters
 // and makes every fortieth contact a copy of the one before, so about one
-// contact in twenty has a duplicate, as in a real database. The check's
-// "Confirm Match..." is answered in turn Yes (the pair is listed) and No
-// (the refusal is written to both contacts). Prints the seconds of each and
-// the ratio (aim: within 3x).
+// contact in twenty has a duplicate, as in a real database. The check runs
+// twice: with every "Confirm Match..." answered Yes (the search alone: the
+// pairs are listed), then with every other one answered No (each refusal is
+// written to both contacts through the contact table). Prints the seconds
+// of each and the ratio to the join (aim: within 3x).
 #include "BenchPartnerDatabase.h"
 #include "DatabaseMaintenance.h"
 #include "FindContact.h"
@@ -81,25 +82,28 @@ int main(int argc, char** argv)
         ZelData->ZelConnection->SetMdbFileName(file);
         ZelData->ZelConnection->Open();
     }
-    int offers = 0;
-    SetConfirmMatchDialog([&offers](const WideString&, const std::vector<TFindContactCandidate>& Candidates,
-                                    Integer& ID) {
-        ID = Candidates.front().ContactID;
-        return ++offers % 2 == 1 ? mrYes : mrNo;
-    });
-
-    // One run only: the refusals it writes change what a second run offers.
-    TMaintenanceLines lines;
-    const auto start = std::chrono::steady_clock::now();
-    CheckDuplicateContacts(ZelData, lines);
-    const double mine = Since(start);
     int pairs = 0;
     const double engine = Best([&] { pairs = RawSelfJoin(*ZelData->ZelConnection); });
+    std::printf("%-44s %8s %10s %10s %7s\n", "", "found", "check s", "join s", "ratio");
 
-    std::printf("%-28s %8s %10s %10s %7s\n", "", "found", "check s", "join s", "ratio");
-    std::printf("duplicate check, %d contacts %8zu %10.3f %10.3f %7.2f\n", contacts, lines.size(), mine, engine,
-                mine / engine);
-    std::printf("(%d offers in \"Confirm Match...\"; the join found %d ordered pairs)\n", offers, pairs);
+    // First every offer is taken (nothing is written), then every other one
+    // is refused, which writes the refusal to both contacts. One run each:
+    // the refusals change what a later run offers.
+    for (const bool refuse : {false, true}) {
+        int offers = 0;
+        SetConfirmMatchDialog([&offers, refuse](const WideString&,
+                                                const std::vector<TFindContactCandidate>& Candidates, Integer& ID) {
+            ID = Candidates.front().ContactID;
+            return ++offers % 2 == 1 || !refuse ? mrYes : mrNo;
+        });
+        TMaintenanceLines lines;
+        const auto start = std::chrono::steady_clock::now();
+        CheckDuplicateContacts(ZelData, lines);
+        const double mine = Since(start);
+        std::printf("duplicate check, %d contacts, %-14s %8zu %10.3f %10.3f %7.2f\n", contacts,
+                    refuse ? "half refused" : "all taken", lines.size(), mine, engine, mine / engine);
+        std::printf("  (%d offers in \"Confirm Match...\"; the join found %d ordered pairs)\n", offers, pairs);
+    }
 
     delete ZelData;
     ZelData = nullptr;

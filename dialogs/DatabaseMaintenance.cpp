@@ -268,6 +268,12 @@ std::vector<TFindContactRow> TDuplicateContactIndex::Candidates(const TContactRo
     return rows;
 }
 
+WideString TDuplicateContactIndex::FileAs(Integer ContactID) const
+{
+    const auto it = FByID.find(ContactID);
+    return it == FByID.end() ? WideString() : FContacts[it->second].FileAs;
+}
+
 void TDuplicateContactIndex::AddRejected(Integer ContactID, Integer RejectedID)
 {
     for (const auto& [owner, other] : {std::pair{ContactID, RejectedID}, std::pair{RejectedID, ContactID}}) {
@@ -294,38 +300,49 @@ void CheckDuplicateContacts(TZelData* Data, TMaintenanceLines& Lines)
     };
     TProgressWalk walk(WideLoadResString(&SCheckingDuplicates), static_cast<int>(contacts.size()));
     TOrvContactTable* table = Data->Contact;
-    for (std::size_t i = 0; i < contacts.size(); ++i) {
-        const auto& contact = contacts[i];
-        const Integer id = contact.Row.ContactID;
-        if (!listed.contains(id)) {
-            const std::vector<TFindContactRow> candidates = index.Candidates(contact);
-            std::vector<Integer> refused;
-            const Integer match = ConfirmMatchAmong(contact.Row.Names, contact.Row.State, candidates, refused);
-            if (match != -1) {
-                list(id, contact.FileAs);
-                const auto other = std::find_if(contacts.begin(), contacts.end(),
-                                                [match](const auto& C) { return C.Row.ContactID == match; });
-                list(match, other != contacts.end() ? other->FileAs : WideString());
-            } else if (!refused.empty()) {
-                // Both sides remember the refusal, so the pair is not offered again.
-                table->LockUpdate();
-                try {
-                    for (const Integer other : refused) {
-                        table->ForceID(id);
-                        table->ScanAndAddRejectedDuplicateID(other);
-                        table->ForceID(other);
-                        table->ScanAndAddRejectedDuplicateID(id);
-                        index.AddRejected(id, other);
+    TOrvZelConnection* connection = Data->ZelConnection;
+    // Held for the whole run, so the views on the contacts reload once, at the end.
+    table->LockUpdate();
+    try {
+        for (std::size_t i = 0; i < contacts.size(); ++i) {
+            const auto& contact = contacts[i];
+            const Integer id = contact.Row.ContactID;
+            if (!listed.contains(id)) {
+                const std::vector<TFindContactRow> candidates = index.Candidates(contact);
+                std::vector<Integer> refused;
+                const Integer match = ConfirmMatchAmong(contact.Row.Names, contact.Row.State, candidates, refused);
+                if (match != -1) {
+                    list(id, contact.FileAs);
+                    list(match, index.FileAs(match));
+                } else if (!refused.empty()) {
+                    // Both sides remember the refusal, so the pair is not offered
+                    // again; all of one refusal is written or none of it.
+                    connection->BeginTrans();
+                    try {
+                        for (const Integer other : refused) {
+                            table->ForceID(id);
+                            table->ScanAndAddRejectedDuplicateID(other);
+                            table->ForceID(other);
+                            table->ScanAndAddRejectedDuplicateID(id);
+                        }
+                        connection->CommitTrans();
+                    } catch (...) {
+                        if (table->State() != dsBrowse)
+                            table->Cancel();
+                        connection->RollbackTrans();
+                        throw;
                     }
-                } catch (...) {
-                    table->UnlockUpdate();
-                    throw;
+                    for (const Integer other : refused)
+                        index.AddRejected(id, other);
                 }
-                table->UnlockUpdate();
             }
+            walk.Step(static_cast<int>(i) + 1);
         }
-        walk.Step(static_cast<int>(i) + 1);
+    } catch (...) {
+        table->UnlockUpdate();
+        throw;
     }
+    table->UnlockUpdate();
 }
 
 void FixRtfNotes(TZelData* Data, TMaintenanceLines& Lines)

@@ -57,6 +57,8 @@ public:
     // The rows the search for Contact finds, without Contact itself and the
     // contacts it has refused.
     std::vector<TFindContactRow> Candidates(const TContactRow& Contact) const;
+    // The file-as name of the contact; empty for an unknown one.
+    WideString FileAs(Integer ContactID) const;
     // Records the refusal in memory on both sides.
     void AddRejected(Integer ContactID, Integer RejectedID);
 

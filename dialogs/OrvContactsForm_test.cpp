@@ -87,7 +87,6 @@ protected:
     void OpenInMainWindow()
     {
         Open().SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
-        FConnection->SetBoolProp(skWelcomeScreen, true);
         FConnection->Close();
         ZelData = new TZelData(nullptr);
         FMain = new TOrvZelMainForm(nullptr);

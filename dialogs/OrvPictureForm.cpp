@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int RowHeight = 54;
+constexpr int ScrollBarRoom = 20;
 
 std::unique_ptr<TGraphic> GraphicOfFormat(const WideString& Format)
 {
@@ -30,7 +31,7 @@ std::unique_ptr<TGraphic> GraphicOfFormat(const WideString& Format)
 } // namespace
 
 const WideString TOrvPictureForm::PicturesSQL =
-    u"Select Picture.*, Str(Int(Len(Img) / 512)) + ' KB', Contact.LastName, Contact.FirstName\r\n"
+    u"Select Picture.*, Str(Int(Len(Img) / 1024)) + ' KB', Contact.LastName, Contact.FirstName\r\n"
     u"From Picture Inner Join Contact\r\nOn Picture.ContactID = Contact.ContactID";
 
 TOrvPictureForm::TOrvPictureForm(TComponent* AOwner) : TOrvVynForm(AOwner)
@@ -72,8 +73,8 @@ void TOrvPictureForm::AddRow(Integer PictureID, const WideString& Name, const Wi
     const int row = static_cast<int>(FRows.size());
     auto* panel = new TOrvPanel(this);
     panel->SetParent(Grid);
-    panel->SetBounds(0, row * RowHeight, Grid->ClientWidth(), RowHeight);
-    panel->SetAlign(alTop);
+    // The grid's full width but for its vertical scroll bar.
+    panel->SetBounds(0, row * RowHeight, ClientWidth() - ScrollBarRoom, RowHeight);
     panel->SetBevelOuter(bvRaised);
 
     auto* picture = new TOrvImage(this);

@@ -78,8 +78,6 @@ protected:
     void SetStoredVersion()
     {
         Open().SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
-        // The welcome screen has been seen; the test of it says otherwise.
-        FConnection->SetBoolProp(skWelcomeScreen, true);
         FConnection->Close();
     }
 

@@ -48,7 +48,6 @@ protected:
     void OpenData()
     {
         Connection().SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
-        Connection().SetBoolProp(skWelcomeScreen, true);
         FConnection->Close();
         ZelData = new TZelData(nullptr);
         ZelData->ZelConnection->SetMdbFileName(FFileName);
