@@ -12,6 +12,8 @@
 #include "OrvDB.h"
 #include "OrvGiftTable.h"
 #include "OrvQVDBUtils.h"
+#include "OrvQVUtils.h"
+#include "OrvQVVerUtils.h"
 #include "OrvKivCountryUpdate.h"
 #include "Resources.h"
 #include "UnicodeText.h"
@@ -184,6 +186,25 @@ inline void BuildDatabase(TOrvZelConnection& Connection, const WideString& File,
                 Since(start));
     if (!keptFile.empty())
         std::filesystem::copy_file(Utf16ToUtf8(File), keptFile);
+}
+
+// A closed database of Contacts contacts in a fresh folder of the named
+// benchmark, ready for the data module to open without its one-time
+// repairs, the registry kept in that folder (not the user's); returns the
+// file, Folder the folder to remove at the end.
+inline WideString PrepareClosedDatabase(const std::string& Benchmark, int Contacts, std::filesystem::path& Folder)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    GiveProgramVersion();
+    Folder = RunFolder(Benchmark);
+    std::filesystem::create_directories(Folder / "registry");
+    setenv("ORV_REGISTRY_DIR", (Folder / "registry").c_str(), 1);
+    const WideString file = Utf8ToUtf16((Folder / "Bench.zel").string());
+    TOrvZelConnection connection(nullptr);
+    BuildDatabase(connection, file, Contacts);
+    connection.SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
+    connection.Close();
+    return file;
 }
 
 // The rows of the SELECT, stepped through on the engine with every column

@@ -34,19 +34,8 @@ using namespace bench;
 int main(int argc, char** argv)
 {
     const int contacts = argc > 1 ? std::atoi(argv[1]) : 50000;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    GiveProgramVersion();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("contacts_form_bench." + std::to_string(getpid()));
-    std::filesystem::create_directories(folder / "registry");
-    setenv("ORV_REGISTRY_DIR", (folder / "registry").c_str(), 1);
-    const WideString file = Utf8ToUtf16((folder / "Bench.zel").string());
-    {
-        TOrvZelConnection connection(nullptr);
-        BuildDatabase(connection, file, contacts);
-        connection.SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
-        connection.Close();
-    }
+    std::filesystem::path folder;
+    const WideString file = PrepareClosedDatabase("contacts_form_bench", contacts, folder);
 
     ZelData = new TZelData(nullptr);
     if (!ZelData->ZelConnection->Connected()) {

@@ -7,12 +7,17 @@
 #include "OrvActnList.h"
 #include "OrvButtons.h"
 #include "OrvClasses.h"
+#include "OrvContactGiftChart.h"
 #include "OrvContactWebNamePlate.h"
 #include "OrvCommonControls.h"
 #include "OrvDBActns.h"
 #include "OrvDataSetUtils.h"
 #include "OrvDateCurrency.h"
+#include "OrvDBLookupComboBoxQV.h"
+#include "OrvDbCtrls.h"
 #include "OrvDbGridQV.h"
+#include "OrvForms.h"
+#include "OrvListTableCombos.h"
 #include "OrvExtCtrls.h"
 #include "OrvFilteredContactTable.h"
 #include "OrvGiftTable.h"
@@ -63,6 +68,9 @@ ORV_RESOURCESTRING(OrvContactsForm, SAddToFavorites, "Add to favorites");
 ORV_RESOURCESTRING(OrvContactsForm, SFavoriteNamePrompt, "Please enter a name for this lookup:");
 ORV_RESOURCESTRING(OrvContactsForm, SFavoriteNameMissing,
                    "You must enter a name for the lookup if you wish to add it to your favorites.");
+ORV_RESOURCESTRING(OrvContactsForm, SChartMonths, "month(s)");
+ORV_RESOURCESTRING(OrvContactsForm, SChartQuarters, "quarter(s)");
+ORV_RESOURCESTRING(OrvContactsForm, SChartYears, "year(s)");
 
 constexpr WideStringView PlacementKey = u"\\Software\\Orv\\OrvZel\\OrvContactsForm";
 constexpr WideStringView GroupDeleteWord = u"DELETE";
@@ -79,7 +87,12 @@ void RegisterContactsFormClasses()
         (RegisterOrvStdControlClasses(), RegisterOrvExtControlClasses(), RegisterOrvCommonControlClasses(),
          RegisterOrvButtonClasses(), RegisterOrvMenuClasses(), RegisterOrvActionClasses(),
          RegisterOrvDataSetActionClasses(), RegisterOrvDBGridClasses(),
-         RegisterOrvZelImageListClass(), RegisterClasses({&TOrvDbGridQV::StaticClassInfo()}), true);
+         RegisterOrvZelImageListClass(), RegisterClasses({&TOrvDbGridQV::StaticClassInfo()}),
+         RegisterOrvContactGiftChartClasses(),
+         RegisterOrvDbControlClasses(), RegisterOrvFormClasses(),
+         RegisterClasses({&TOrvDBLookupComboBoxQV::StaticClassInfo(), &TListTableDBComboBox::StaticClassInfo(),
+                          &TOrvStringContainerDBComboBox::StaticClassInfo()}),
+         true);
     (void)Registered;
 }
 
@@ -137,11 +150,17 @@ TOrvContactsForm::TOrvContactsForm(TComponent* AOwner) : TOrvMdiChildForm(AOwner
                                                                          LastAction, CancelChangesAction})
         Action->SetDataSource(ZelData->Contact_DS);
     GiftGrid->SetDataSource(ZelData->Gift_DS);
+    for (const TResStringRec* Kind : {&SChartMonths, &SChartQuarters, &SChartYears})
+        ChartBlockSizeCombo->Items()->Add(WideLoadResString(Kind));
+    ChartBlockSizeCombo->SetItemIndex(0);
+    GiftChart->SetGiftTable(ZelData->ContactGift);
+    GiftChart->SetContactTable(ZelData->DisplayContact);
     ContactPages->SetActivePage(AddressSheet);
     FZelStripHeight = ScreenPixelsPerInch * 100 / 96;
     ColorHeader();
     ZelStripPanel->SetHeight(FZelStripHeight);
     MakeNamePlate();
+    MakePageControls();
 
     PropChangeNotifier = new TZelDataChangeNotifier(this);
     PropChangeNotifier->SetZelChannel(scProperty);
@@ -169,6 +188,7 @@ TOrvContactsForm::TOrvContactsForm(TComponent* AOwner) : TOrvMdiChildForm(AOwner
     ContactLink->SetOrvTable(ZelData->DisplayContact);
     if (ZelData->ZelConnection->Connected())
         PropChangeNotifierDataChange(PropChangeNotifier);
+    ReopenToolWindows();
 }
 
 TOrvContactsForm::~TOrvContactsForm() = default;
@@ -232,6 +252,48 @@ const TClassInfo& TOrvContactsForm::StaticClassInfo()
             .Method(u"FormCloseQuery", &TOrvContactsForm::FormCloseQuery)
             .Method(u"FormActivate", &TOrvContactsForm::FormActivate)
             .Method(u"FormDestroy", &TOrvContactsForm::FormDestroy)
+            .Field(u"ChartPanel", &TOrvContactsForm::ChartPanel)
+            .Field(u"ChartControlPanel", &TOrvContactsForm::ChartControlPanel)
+            .Field(u"ChartIndividualRadio", &TOrvContactsForm::ChartIndividualRadio)
+            .Field(u"ChartGroupRadio", &TOrvContactsForm::ChartGroupRadio)
+            .Field(u"ChartBlocksEdit", &TOrvContactsForm::ChartBlocksEdit)
+            .Field(u"ChartBlocksSpin", &TOrvContactsForm::ChartBlocksSpin)
+            .Field(u"ChartBlockSizeCombo", &TOrvContactsForm::ChartBlockSizeCombo)
+            .Field(u"VerseLabel", &TOrvContactsForm::VerseLabel)
+            .Field(u"GiftChart", &TOrvContactsForm::GiftChart)
+            .Method(u"ChartModeClick", &TOrvContactsForm::ChartModeClick)
+            .Method(u"ChartBlocksEditChange", &TOrvContactsForm::ChartBlocksEditChange)
+            .Method(u"ChartBlockSizeComboChange", &TOrvContactsForm::ChartBlockSizeComboChange)
+            .Method(u"ChartPanelResize", &TOrvContactsForm::ChartPanelResize)
+            .Method(u"LookupPageItemClick", &TOrvContactsForm::LookupPageItemClick)
+            .Method(u"LookupFieldItemClick", &TOrvContactsForm::LookupFieldItemClick)
+            .Method(u"ViewBigPhoneItemClick", &TOrvContactsForm::ViewBigPhoneItemClick)
+            .Method(u"ViewOrgInfoItemClick", &TOrvContactsForm::ViewOrgInfoItemClick)
+            .Method(u"ViewDetailsItemClick", &TOrvContactsForm::ViewDetailsItemClick)
+            .Method(u"AccountLabelClick", &TOrvContactsForm::AccountLabelClick)
+            .Method(u"SendEmailItemClick", &TOrvContactsForm::SendEmailItemClick)
+            .Method(u"DeleteContactItemClick", &TOrvContactsForm::DeleteContactItemClick)
+            .Method(u"EditContactButtonClick", &TOrvContactsForm::EditContactButtonClick)
+            .Method(u"CallCenterButtonClick", &TOrvContactsForm::CallCenterButtonClick)
+            .Method(u"DialMenuPopup", &TOrvContactsForm::DialMenuPopup)
+            .Method(u"LogCallItemClick", &TOrvContactsForm::LogCallItemClick)
+            .Method(u"EditPhoneNumbersItemClick", &TOrvContactsForm::EditPhoneNumbersItemClick)
+            .Method(u"ReferredByLabelClick", &TOrvContactsForm::ReferredByLabelClick)
+            .Method(u"NeverAskCheckClick", &TOrvContactsForm::NeverAskCheckClick)
+            .Method(u"DeceasedCheckClick", &TOrvContactsForm::DeceasedCheckClick)
+            .Method(u"GiftMenuPopup", &TOrvContactsForm::GiftMenuPopup)
+            .Method(u"EditGiftItemClick", &TOrvContactsForm::EditGiftItemClick)
+            .Method(u"AddGiftItemClick", &TOrvContactsForm::AddGiftItemClick)
+            .Method(u"DeleteGiftItemClick", &TOrvContactsForm::DeleteGiftItemClick)
+            .Method(u"ZelStripPanelResize", &TOrvContactsForm::ZelStripPanelResize)
+            .Field(u"DialPopupMenu", &TOrvContactsForm::DialPopupMenu)
+            .Field(u"CallMenu", &TOrvContactsForm::CallMenu)
+            .Field(u"ViewOrgInfoItem", &TOrvContactsForm::ViewOrgInfoItem)
+            .Field(u"CallCenterButton", &TOrvContactsForm::CallCenterButton)
+            .Field(u"NextAskEdit", &TOrvContactsForm::NextAskEdit)
+            .Field(u"NeverAskCheck", &TOrvContactsForm::NeverAskCheck)
+            .Field(u"DeceasedCheck", &TOrvContactsForm::DeceasedCheck)
+            .Field(u"ZelStripScrollBox", &TOrvContactsForm::ZelStripScrollBox)
             .Build();
     return Info;
 }
@@ -393,6 +455,7 @@ void TOrvContactsForm::PropChangeNotifierDataChange(TObject*)
         return;
     ContactLinkScroll(ContactLink);
     AccountLabel->SetHint(WideFormat(WideLoadResString(&SViewOrgInfo), {Connection->GetStrProp(skOrgAbbrev)}));
+    UpdateOrgInfoCaption();
     const bool Pro = Connection->GetBoolProp(skOrvZel_Pro);
     GiftGrid->Columns()->Items(2)->SetVisible(Pro);
     GiftGrid->Columns()->Items(3)->SetVisible(Pro);
@@ -680,8 +743,6 @@ void TOrvContactsForm::MakeNamePlate()
     NamePlate->OnPhoneLinkClick = [this](TObject*, const WideString& Number) {
         MakePhoneCallToContact(ZelData->ZelConnection, Group(), u"OrvZel", Number);
     };
-    // What the account label offers for the organisation's records.
-    NamePlate->OnRequestOrgWindow = [this](TObject*) { SummaryLabelClick(AccountLabel); };
     NamePlate->SetOrvTable(ZelData->DisplayContact);
 }
 
@@ -689,6 +750,7 @@ void TOrvContactsForm::FormDestroy(TObject*)
 {
     // Nothing may leave a destructor; a place that cannot be kept is only a place.
     try {
+        StoreToolWindowsVisible();
         TOrvRegistryQV Registry;
         Registry.GotoKey(WideString(PlacementKey), true);
         Registry.SaveForm(this);
@@ -753,4 +815,32 @@ void HideContactList()
 {
     if (ContactsForm != nullptr)
         TheContactsForm()->ShowContactList(false);
+}
+
+// ---- the gift chart of the Zel page ----
+
+void TOrvContactsForm::ChartModeClick(TObject*) { GiftChart->SetGroupMode(ChartGroupRadio->Checked()); }
+
+void TOrvContactsForm::ChartBlocksEditChange(TObject*)
+{
+    const int Blocks = StrToIntDef(ChartBlocksEdit->Text(), 0);
+    if (Blocks >= ChartBlocksSpin->Min() && Blocks <= ChartBlocksSpin->Max())
+        GiftChart->SetNumberBlocks(Blocks);
+}
+
+void TOrvContactsForm::ChartBlockSizeComboChange(TObject*)
+{
+    static constexpr int MonthsPerBlock[] = {1, 3, 12};
+    const int Kind = ChartBlockSizeCombo->ItemIndex();
+    if (Kind >= 0 && Kind < 3)
+        GiftChart->SetBlockSize(MonthsPerBlock[Kind]);
+}
+
+// The verse only where it leaves the chart room enough. The chart fills the
+// panel's width, and is aligned to it only after this event.
+void TOrvContactsForm::ChartPanelResize(TObject*)
+{
+    if (VerseLabel == nullptr) // still being read from the form description
+        return;
+    VerseLabel->SetVisible(ChartPanel->Height() - VerseLabel->Height() > 181 && ChartPanel->Width() >= 224);
 }

@@ -17,14 +17,24 @@
 #include "OrvMdiForms.h"
 #include "OrvQVUtils.h"
 
+#include <vector>
+
 class TOrvAction;
 class TOrvActionList;
+class TOrvComboBox;
+class TOrvContactGiftChart;
 class TOrvContactWebNamePlate;
+class TOrvEdit;
+class TOrvRadioButton;
+class TOrvUpDown;
 class TOrvDataSetCancel;
 class TOrvDataSetFirst;
 class TOrvDataSetLast;
 class TOrvDataSetNext;
 class TOrvDataSetPrior;
+class TOrvDBCheckBox;
+class TOrvDBEdit;
+class TOrvScrollBox;
 class TOrvDbGridQV;
 class TOrvFilteredContactLink;
 class TOrvFilteredContactTable;
@@ -52,6 +62,19 @@ struct TPartnerStatus {
 // are known, Today the current day; GoodUntil 0 means none.
 TPartnerStatus GetPartnerStatus(Currency MonthlyPledge, bool PledgeReceived, TOrvDate GoodUntil,
                                 TOrvDate LastGiftDate, TOrvDate KnownUntil, TOrvDate Today);
+
+class IContactTable;
+
+// A phone of the dial menu: "<phone type>: <number>", and the number dialled.
+struct TDialMenuPhone {
+    WideString Caption;
+    WideString Number;
+};
+// The contact's phones that have a number, in phone-type order.
+std::vector<TDialMenuPhone> DialMenuPhones(IContactTable* Contact);
+// The phase of a contact ticked deceased: 100 ("never ask") unless it is
+// 90 or 100 already.
+Integer PhaseWhenMarkedDeceased(Integer Phase);
 
 class TOrvContactsForm : public TOrvMdiChildForm {
 public:
@@ -103,11 +126,61 @@ public:
     void LookupMeItemClick(TObject* Sender);
     void LookupThisContactItemClick(TObject* Sender);
     void LookupEveryoneItemClick(TObject* Sender);
+    // The lookup dialog on the item's page, or on its field of the By Field page.
+    void LookupPageItemClick(TObject* Sender);
+    void LookupFieldItemClick(TObject* Sender);
+
+    // ---- the gift chart of the Zel page ----
+    void ChartModeClick(TObject* Sender);
+    void ChartBlocksEditChange(TObject* Sender);
+    void ChartBlockSizeComboChange(TObject* Sender);
+    void ChartPanelResize(TObject* Sender);
 
     // ---- the window ----
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void FormActivate(TObject* Sender);
     void FormDestroy(TObject* Sender);
+
+    // ---- tool windows ----
+    // Each closes when it is open, else opens.
+    void ViewBigPhoneItemClick(TObject* Sender);
+    void ViewOrgInfoItemClick(TObject* Sender);
+    void ViewDetailsItemClick(TObject* Sender);
+    // Opens the organisation-information window (the account label, the
+    // displays' requests for the organisation's records).
+    void ShowOrgInfoWindow();
+    void AccountLabelClick(TObject* Sender);
+    TCustomForm* BigPhoneWindow = nullptr;
+    TCustomForm* OrgInfoWindow = nullptr;
+    TCustomForm* DetailsWindow = nullptr;
+
+    // ---- contact commands ----
+    void SendEmailItemClick(TObject* Sender);
+    void DeleteContactItemClick(TObject* Sender);
+    void EditContactButtonClick(TObject* Sender);
+    void CallCenterButtonClick(TObject* Sender);
+    void DialMenuPopup(TObject* Sender);
+    void DialPhoneItemClick(TObject* Sender);
+    void LogCallItemClick(TObject* Sender);
+    void EditPhoneNumbersItemClick(TObject* Sender);
+    void ReferredByLabelClick(TObject* Sender);
+    void NeverAskCheckClick(TObject* Sender);
+    void DeceasedCheckClick(TObject* Sender);
+    void GiftMenuPopup(TObject* Sender);
+    void EditGiftItemClick(TObject* Sender);
+    void AddGiftItemClick(TObject* Sender);
+    void DeleteGiftItemClick(TObject* Sender);
+    void GiftGridDblClick(TObject* Sender);
+    void ZelStripPanelResize(TObject* Sender);
+    // The dial menu of the "Call Center" button, and its copy "Call" in the Contact menu.
+    TOrvPopupMenu* DialPopupMenu = nullptr;
+    TOrvMenuItem* CallMenu = nullptr;
+    TOrvMenuItem* ViewOrgInfoItem = nullptr;
+    TOrvSpeedButton* CallCenterButton = nullptr;
+    TOrvDBEdit* NextAskEdit = nullptr;
+    TOrvDBCheckBox* NeverAskCheck = nullptr;
+    TOrvDBCheckBox* DeceasedCheck = nullptr;
+    TOrvScrollBox* ZelStripScrollBox = nullptr;
 
     // The height of the partner strip of the Zel page, fixed at creation.
     int ZelStripHeight() const { return FZelStripHeight; }
@@ -136,6 +209,15 @@ public:
     TOrvLabel* ReferredByLabel = nullptr;
     TOrvPanel* GiftGridPanel = nullptr;
     TOrvDbGridQV* GiftGrid = nullptr;
+    TOrvPanel* ChartPanel = nullptr;
+    TOrvPanel* ChartControlPanel = nullptr;
+    TOrvRadioButton* ChartIndividualRadio = nullptr;
+    TOrvRadioButton* ChartGroupRadio = nullptr;
+    TOrvEdit* ChartBlocksEdit = nullptr;
+    TOrvUpDown* ChartBlocksSpin = nullptr;
+    TOrvComboBox* ChartBlockSizeCombo = nullptr;
+    TOrvLabel* VerseLabel = nullptr;
+    TOrvContactGiftChart* GiftChart = nullptr;
     TOrvActionList* ContactActionList = nullptr;
     TOrvDataSetFirst* FirstAction = nullptr;
     TOrvDataSetPrior* PriorAction = nullptr;
@@ -170,6 +252,23 @@ private:
     void ColorHeader();
     void MakeNamePlate();
 
+    // The pages' displays and lookups, bound to the data module's tables.
+    void MakePageControls();
+    void ConnectPageControls();
+    // The phones of the shown contact at the top of the dial menu, and the
+    // menu copied into "Call".
+    void RebuildDialMenu();
+    void CopyDialMenuToCallMenu();
+    void ContactCommandsChange(TObject* Sender);
+    void UpdateOrgInfoCaption();
+    void ToggleToolWindow(TCustomForm*& Window, int Kind);
+    void OpenToolWindow(TCustomForm*& Window, int Kind);
+    void ReopenToolWindows();
+    void StoreToolWindowsVisible();
+    TOrvTableLink* FCommandsLink = nullptr;
+    // The queued reopening of the tool windows, 0 when none is pending.
+    Cardinal FReopenCall = 0;
+
     int FZelStripHeight = 0;
     bool FSuspendListClick = false;
 };
@@ -192,3 +291,6 @@ void SendShownGroupToOutlook();
 // Show or hide the list of the contacts window; nothing without one.
 void ShowContactList();
 void HideContactList();
+// When the contacts window exists: brings it forward and opens its
+// organisation-information window.
+void ShowContactOrgAddressWindow();

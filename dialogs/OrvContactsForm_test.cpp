@@ -1,5 +1,7 @@
 #include "OrvContactsForm.h"
+#include "OrvToolWindowFrm.h"
 
+#include "ContactsWindowTestSupport.h"
 #include "FormTestSupport.h"
 #include "GiftTestDatabase.h"
 #include "OrvActnList.h"
@@ -7,6 +9,7 @@
 #include "OrvCommonControls.h"
 #include "OrvDBActns.h"
 #include "OrvDbGridQV.h"
+#include "OrvContactGiftChart.h"
 #include "OrvContactWebNamePlate.h"
 #include "OrvExtCtrls.h"
 #include "OrvFilteredContactTable.h"
@@ -41,7 +44,7 @@ Integer ObjectAsIDForTest(TObject* Object) { return static_cast<Integer>(reinter
 
 // The main window on a database of a few contacts, opened after the first
 // activation as the user would: the contacts window opens with it.
-class OrvContactsFormTest : public GiftDatabaseTest {
+class OrvContactsFormTest : public ContactsWindowTest {
 protected:
     OrvContactsFormTest()
     {
@@ -57,10 +60,6 @@ protected:
         for (const auto& Person : People)
             AddContact(Person.ID, u", FileAs, MailingCity",
                        u", '" + WideString(Person.FileAs) + u"', '" + WideString(Person.City) + u"'");
-        TOrvRegistryQV Registry;
-        Registry.GotoKey(u"\\Software\\Orv\\OrvZel", true);
-        Registry.WriteBool(u"AllowInternet", false);
-        UseWinInet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet");
         SetPromptHandler([this](const TPromptRequest& Request) -> TPromptAnswer {
             FPrompts.push_back(Request.Text);
             if (Request.Kind != TPromptKind::InputQuery)
@@ -73,34 +72,6 @@ protected:
             return Answer;
         });
     }
-
-    ~OrvContactsFormTest() override
-    {
-        delete ContactsForm;
-        Application()->SetMainForm(nullptr);
-        delete FMain;
-        delete ZelData;
-        ZelData = nullptr;
-    }
-
-    // Opens the database in a shown main window; the contacts window opens.
-    void OpenInMainWindow()
-    {
-        Open().SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
-        FConnection->Close();
-        ZelData = new TZelData(nullptr);
-        FMain = new TOrvZelMainForm(nullptr);
-        Application()->SetMainForm(FMain);
-        FMain->Show();
-        FMain->FormActivate(FMain);
-        ZelData->ZelConnection->SetMdbFileName(FFileName);
-        ZelData->ZelConnection->Open();
-        Application()->ProcessMessages();
-        ASSERT_NE(ContactsForm, nullptr);
-        FForm = static_cast<TOrvContactsForm*>(ContactsForm);
-    }
-
-    TOrvFilteredContactTable* Group() { return ZelData->DisplayContact; }
 
     std::vector<WideString> ListLines()
     {
@@ -125,9 +96,6 @@ protected:
         return Item;
     }
 
-    TTempRegistry FRegistry;
-    TOrvZelMainForm* FMain = nullptr;
-    TOrvContactsForm* FForm = nullptr;
     std::vector<WideString> FTyped;
 };
 
@@ -328,9 +296,6 @@ TEST_F(OrvContactsFormTest, FavoritesAreAddedListedAndApplied)
     EXPECT_EQ(Group()->GroupDescription(), u"Far away");
     EXPECT_EQ(ListLines(), (std::vector<WideString>{u"Young, Cy", u"Baker, Di & Ed"}));
 
-    // Commands whose windows come later stay disabled.
-    for (const char16_t* Name : {u"EditLookupFavoritesItem", u"LookupByFieldItem"})
-        EXPECT_FALSE(MenuItem(Name)->Enabled()) << Utf16ToUtf8(Name);
     EXPECT_TRUE(MenuItem(u"GroupSendToOutlookItem")->Enabled());
 }
 
@@ -375,8 +340,10 @@ TEST_F(OrvContactsFormTest, NewContactOpensTheEditorOnTheGroup)
 {
     OpenInMainWindow();
     EXPECT_EQ(MenuCaptions(MenuItem(u"ContactMenu")),
-              (std::vector<WideString>{u"&Schedule Task", u"Log History", u"Cancel Changes", u"New Contact...",
-                                       u"Navigation"}));
+              (std::vector<WideString>{u"Send Email...", u"Call", u"&Schedule Task", u"Log History",
+                                       u"Send Contact to Outlook", u"-", u"View Magnified Address Window",
+                                       u"View Org Info", u"View Details", u"-", u"Cancel Changes", u"New Contact...",
+                                       u"Delete Contact", u"Navigation"}));
     WideString Caption;
     QueueCall([&] {
         auto* Editor = FindOpenForm<TOrvEditContactForm>();
@@ -475,11 +442,11 @@ TEST_F(OrvContactsFormTest, TheNamePlateFollowsTheShownContactDialsAndAsksForThe
     TBitmap Image;
     Image.SetHandle(WidgetSet().GrabWindow(FMain->Handle()));
     SaveTestArtifact(Image, "OrvContactsForm-NamePlate");
-    // The organisation's copy of the phone differs: its line shows what the
-    // account label shows.
+    // The organisation's copy of the phone differs: its line opens the
+    // organisation's records.
     ASSERT_GE(LinkIndex(u"view:org"), 0);
     ClickLink(*FForm->NamePlate, LinkIndex(u"view:org"));
-    EXPECT_EQ(FForm->ContactPages->ActivePage(), FForm->ZelSheet);
+    EXPECT_TRUE(ToolWindowIsVisible(FForm->OrgInfoWindow));
 
     TStandInOpener Desktop;
     Desktop.SetDefaultProgram("dialer.desktop");
@@ -579,4 +546,43 @@ TEST_F(OrvContactsFormTest, TheTaskTypeMenusPlanAndLogForTheShownContact)
     EXPECT_EQ(Planned.AsInteger(), 1);
 
     EXPECT_THROW(FForm->LogHistoryItemClick(FForm), EOrvInternalError);
+}
+
+TEST_F(OrvContactsFormTest, TheZelPageChartFollowsItsControls)
+{
+    const char16_t* const Days[] = {u"6/10/2023", u"9/1/2023", u"12/24/2023", u"2/2/2024", u"4/15/2024", u"5/1/2024"};
+    for (int I = 0; I < 6; ++I)
+        AddGift(I + 1, 1, Days[I], IntToStr(25 * (I + 1)));
+    OpenInMainWindow();
+    TOrvContactGiftChart* Chart = FForm->GiftChart;
+    EXPECT_EQ(Chart->ContactTable(), ZelData->DisplayContact);
+    ASSERT_EQ(Group()->GetQID(), 1);
+    ASSERT_EQ(Chart->BarSeries()->Count(), 13);
+    EXPECT_EQ(Chart->BarSeries()->Points.back().Value, 150);
+    FMain->SetBounds(0, 0, 1100, 800);
+    FForm->SetWindowState(wsMaximized);
+    FForm->ContactPages->SetActivePage(FForm->ZelSheet);
+    ShowAndSaveTestArtifact(*FMain, "contacts_zel_page_chart");
+    EXPECT_TRUE(FForm->VerseLabel->Visible());
+    FForm->ChartPanel->SetWidth(200); // too narrow for the verse
+    FForm->ChartPanelResize(FForm->ChartPanel);
+    EXPECT_FALSE(FForm->VerseLabel->Visible());
+
+    EXPECT_EQ(Chart->NumberBlocks(), 13);
+    EXPECT_EQ(Chart->BlockSize(), 1);
+    EXPECT_FALSE(Chart->GroupMode());
+    EXPECT_EQ(FForm->ChartBlockSizeCombo->Text(), u"month(s)");
+
+    FForm->ChartBlocksEdit->SetText(u"8");
+    EXPECT_EQ(Chart->NumberBlocks(), 8);
+    FForm->ChartBlocksEdit->SetText(u"600"); // beyond the spin box: not taken
+    EXPECT_EQ(Chart->NumberBlocks(), 8);
+    // "year(s)" makes blocks of twelve months and keeps their number.
+    FForm->ChartBlockSizeCombo->SetItemIndex(2);
+    FForm->ChartBlockSizeComboChange(FForm->ChartBlockSizeCombo);
+    EXPECT_EQ(Chart->BlockSize(), 12);
+    EXPECT_EQ(Chart->NumberBlocks(), 8);
+    FForm->ChartGroupRadio->SetChecked(true);
+    FForm->ChartModeClick(FForm->ChartGroupRadio);
+    EXPECT_TRUE(Chart->GroupMode());
 }

@@ -13,6 +13,10 @@
 #include "LateDonorReportForm.h"
 #include "MainActionRules.h"
 #include "MaintenanceForm.h"
+#include "MergeToWord.h"
+#include "OrvLinkedTable.h"
+#include "OrvListTable.h"
+#include "OrvSeededTables.h"
 #include "OrvAccessLink.h"
 #include "OrvActnList.h"
 #include "OrvButtons.h"
@@ -37,6 +41,7 @@
 #include "OrvTextImportForm.h"
 #include "OrvSysUtils.h"
 #include "OrvSystem.h"
+#include "OrvZelAnalysisForm.h"
 #include "OrvZelImages.h"
 #include "OrvZelAboutBox.h"
 #include "OrvZelSplashForm.h"
@@ -44,6 +49,8 @@
 #include "SysInfoForm.h"
 #include "OrvZelUpgradeCheck.h"
 #include "OrvZelUtils.h"
+#include "OptionsForm.h"
+#include "UpgradeCheckerForm.h"
 #include "UnicodeText.h"
 #include "ZelConnection.h"
 #include "OutlookSyncSettingsFrm.h"
@@ -120,6 +127,10 @@ TOrvZelMainForm::TOrvZelMainForm(TComponent* AOwner) : TOrvMdiMainForm(AOwner, T
         OrvZelConnectionNotifierConnectionChange(Sender);
     };
     OrvZelConnectionNotifier->SetOrvConnection(ZelData->ZelConnection);
+    MergeFavoriteLink = new TOrvTableLink(this);
+    MergeFavoriteLink->OnDataChange = [this](TObject* Sender) { MergeFavoriteLinkDataChange(Sender); };
+    MergeFavoriteLink->OnActiveChange = [this](TObject* Sender) { MergeFavoriteLinkDataChange(Sender); };
+    MergeFavoriteLink->SetOrvTable(ZelData->MergeFavorite);
     FSyncFileReceiver =
         std::make_unique<TOrvZelSyncFileReceiver>([this](const WideString& FileName) { OpenDataFileImport(FileName); });
     FAddressBookStore = AddressBookStoreAvailable();
@@ -153,6 +164,7 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Field(u"AnalysisButton", &TOrvZelMainForm::AnalysisButton)
             .Field(u"AccessButton", &TOrvZelMainForm::AccessButton)
             .Field(u"OutlookButton", &TOrvZelMainForm::OutlookButton)
+            .Field(u"WordButton", &TOrvZelMainForm::WordButton)
             .Field(u"WordDropDownMenu", &TOrvZelMainForm::WordDropDownMenu)
             .Field(u"AccessDropDownMenu", &TOrvZelMainForm::AccessDropDownMenu)
             .Field(u"OutlookDropDownMenu", &TOrvZelMainForm::OutlookDropDownMenu)
@@ -208,6 +220,10 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"HelpOnlineUserGuidesActionExecute", &TOrvZelMainForm::HelpOnlineUserGuidesActionExecute)
             .Method(u"HelpOnlineSupportCenterActionExecute", &TOrvZelMainForm::HelpOnlineSupportCenterActionExecute)
             .Method(u"FileExportCurrentGroupActionExecute", &TOrvZelMainForm::FileExportCurrentGroupActionExecute)
+            .Method(u"ToolsWordDropDownMenuActionExecute", &TOrvZelMainForm::ToolsWordDropDownMenuActionExecute)
+            .Method(u"ToolsMergeWithWordActionExecute", &TOrvZelMainForm::ToolsMergeWithWordActionExecute)
+            .Method(u"ToolsMergeFavoritesEditActionExecute", &TOrvZelMainForm::ToolsMergeFavoritesEditActionExecute)
+            .Method(u"WordActionUpdate", &TOrvZelMainForm::WordActionUpdate)
             .Method(u"ToolsLateDonorReportActionExecute", &TOrvZelMainForm::ToolsLateDonorReportActionExecute)
             .Method(u"ToolsContributionReportActionExecute", &TOrvZelMainForm::ToolsContributionReportActionExecute)
             .Method(u"ToolsAppealTrackActionExecute", &TOrvZelMainForm::ToolsAppealTrackActionExecute)
@@ -217,6 +233,9 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"HelpSysInfoActionExecute", &TOrvZelMainForm::HelpSysInfoActionExecute)
             .Method(u"HelpAboutActionExecute", &TOrvZelMainForm::HelpAboutActionExecute)
             .Method(u"ToolsAllPicturesActionExecute", &TOrvZelMainForm::ToolsAllPicturesActionExecute)
+            .Method(u"ToolsOptionsActionExecute", &TOrvZelMainForm::ToolsOptionsActionExecute)
+            .Method(u"HelpCheckWebForUpgradeExecute", &TOrvZelMainForm::HelpCheckWebForUpgradeExecute)
+            .Method(u"ViewZelAnalysisActionExecute", &TOrvZelMainForm::ViewZelAnalysisActionExecute)
             .Build();
     return Info;
 }
@@ -601,6 +620,8 @@ void TOrvZelMainForm::ToolsLateDonorReportActionExecute(TObject*) { ShowLateDono
 
 void TOrvZelMainForm::ToolsContributionReportActionExecute(TObject*) { ShowContributionReport(); }
 
+void TOrvZelMainForm::ViewZelAnalysisActionExecute(TObject*) { ShowZelAnalysisForm(); }
+
 void TOrvZelMainForm::ToolsAppealTrackActionExecute(TObject*) { ShowModalAndFree<TAppealTrackForm>(); }
 
 void TOrvZelMainForm::ToolsBirthdayReportActionExecute(TObject*) { ShowModalAndFree<TBirthdayReportForm>(); }
@@ -614,3 +635,39 @@ void TOrvZelMainForm::HelpSysInfoActionExecute(TObject*) { ShowSystemInfoDlg(); 
 void TOrvZelMainForm::HelpAboutActionExecute(TObject*) { ShowAboutBox(); }
 
 void TOrvZelMainForm::ToolsAllPicturesActionExecute(TObject*) { ShowPictureForm(); }
+void TOrvZelMainForm::ToolsOptionsActionExecute(TObject*) { ShowOptionsForm(); }
+
+void TOrvZelMainForm::HelpCheckWebForUpgradeExecute(TObject*)
+{
+    CheckForUpgrade(OrvDownloadFolderUrl() + WideString(UpdateFileName), OrvSetupProgramUrl(), u"SetupOrvZel.exe",
+                    u"Software\\Orv\\OrvZel");
+}
+
+void TOrvZelMainForm::ToolsWordDropDownMenuActionExecute(TObject*)
+{
+    PopupMenuForButton(WordDropDownMenu, WordButton);
+}
+
+void TOrvZelMainForm::ToolsMergeWithWordActionExecute(TObject*) { ShowMergeToWordForm(); }
+
+void TOrvZelMainForm::ToolsMergeFavoritesEditActionExecute(TObject*) { ShowMergeFavoritesForm(); }
+
+void TOrvZelMainForm::WordActionUpdate(TObject* Sender)
+{
+    static_cast<TOrvAction*>(Sender)->SetEnabled(OfficeAppInstalled(oaWord) && ContactsFormIsActive() &&
+                                                 DatabaseConnected());
+}
+
+void TOrvZelMainForm::MergeFavoriteLinkDataChange(TObject*)
+{
+    if (MergeFavoriteLink == nullptr || MergeFavoriteLink->OrvTable() == nullptr)
+        return;
+    const TNotifyEvent Click = [this](TObject* Sender) { MergeFavoriteItemClick(Sender); };
+    ListTable_PopulateMenu(ZelData->MergeFavorite, ToolsWordMenu, 3, true, Click);
+    ListTable_PopulateMenu(ZelData->MergeFavorite, WordDropDownMenu->Items(), 3, true, Click);
+}
+
+void TOrvZelMainForm::MergeFavoriteItemClick(TObject* Sender)
+{
+    DoMergeFavorite(static_cast<Integer>(static_cast<TMenuItem*>(Sender)->Tag()));
+}

@@ -24,6 +24,7 @@ class TOrvMenuItem;
 class TOrvPanel;
 class TOrvPopupMenu;
 class TOrvSpeedButton;
+class TOrvTableLink;
 class TOrvBevel;
 class TOrvZelSyncFileReceiver;
 class TStream;
@@ -107,6 +108,7 @@ public:
     void FileExportCurrentGroupActionExecute(TObject*);
     void ToolsLateDonorReportActionExecute(TObject*);
     void ToolsContributionReportActionExecute(TObject*);
+    void ViewZelAnalysisActionExecute(TObject*);
     void ToolsAppealTrackActionExecute(TObject*);
     void ToolsBirthdayReportActionExecute(TObject*);
     void ToolsManualGiftInputActionExecute(TObject*);
@@ -114,6 +116,16 @@ public:
     void HelpSysInfoActionExecute(TObject*);
     void HelpAboutActionExecute(TObject*);
     void ToolsAllPicturesActionExecute(TObject*);
+    void ToolsOptionsActionExecute(TObject*);
+    void HelpCheckWebForUpgradeExecute(TObject*);
+    // The merge's commands: Word installed, the contacts window active and a database open.
+    void ToolsWordDropDownMenuActionExecute(TObject*);
+    void ToolsMergeWithWordActionExecute(TObject*);
+    void ToolsMergeFavoritesEditActionExecute(TObject*);
+    void WordActionUpdate(TObject*);
+    // One item per merge favourite after the first three of both Word menus.
+    void MergeFavoriteLinkDataChange(TObject*);
+    void MergeFavoriteItemClick(TObject* Sender);
 
     // The components of the form description that code reaches.
     TOrvActionList* MainActionList = nullptr;
@@ -126,6 +138,7 @@ public:
     TOrvSpeedButton* AnalysisButton = nullptr;
     TOrvSpeedButton* AccessButton = nullptr;
     TOrvSpeedButton* OutlookButton = nullptr;
+    TOrvSpeedButton* WordButton = nullptr;
     TOrvPopupMenu* WordDropDownMenu = nullptr;
     TOrvPopupMenu* AccessDropDownMenu = nullptr;
     TOrvPopupMenu* OutlookDropDownMenu = nullptr;
@@ -140,6 +153,7 @@ public:
     TOrvAction* HelpOnlineUserGuidesAction = nullptr;
     TOrvAction* HelpOnlineSupportCenterAction = nullptr;
     TOrvDataChangeNotifier* OrvZelConnectionNotifier = nullptr;
+    TOrvTableLink* MergeFavoriteLink = nullptr;
 
     void UpdateActions() override;
 

@@ -3,6 +3,8 @@
 #include "FormTestSupport.h"
 #include "GiftTestDatabase.h"
 #include "ImgList.h"
+#include "LoopbackHttpServer.h"
+#include "PumpMessages.h"
 #include "OrvActnList.h"
 #include "OrvSysUtils.h"
 #include "OrvAccessLink.h"
@@ -39,6 +41,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -181,6 +184,7 @@ TEST_F(OrvZelMainFormTest, CommandsFollowTheDatabaseAndTheCaptionNamesIt)
     Opened["FileCloseAction"] = Opened["ViewRefreshAction"] = Opened["ViewContactsAction"] = true;
     Opened["ToolsAddressGiftInputFromFile"] = Opened["ToolsGiftInputFromWebAction"] = true;
     Opened["ToolsAddressInputFromWebAction"] = true;
+    Opened["ToolsOptionsAction"] = true;
     EXPECT_EQ(Availability(Names), Opened);
     ZelData->DisplayContact->Edit();
     EXPECT_TRUE(Availability({u"FileSaveAction"})["FileSaveAction"]);
@@ -306,6 +310,53 @@ TEST_F(OrvZelMainFormTest, TheReportsAndTheManualGiftEntryNeedTheDatabase)
     FForm->UpdateActions();
     EXPECT_TRUE(Action(u"FileExportCurrentGroupAction")->Visible());
     EXPECT_TRUE(Action(u"FileExportCurrentGroupAction")->Enabled());
+}
+
+TEST_F(OrvZelMainFormTest, TheStatusBarAnnouncesWhatTheUpdateFileOnTheDownloadSiteOffers)
+{
+    std::mutex lock;
+    std::string updateFile;
+    TLoopbackHttpServer site([&](const TLoopbackRequest& Request) {
+        std::lock_guard<std::mutex> guard(lock);
+        TLoopbackResponse response;
+        if (Request.Target != "/download/OrvZelUpdate.ini")
+            response.Status = 404;
+        response.Body = updateFile;
+        return response;
+    });
+    {
+        TOrvRegistryQV registry;
+        registry.GotoKey(u"\\Software\\Orv\\OrvZel\\Web", true);
+        registry.WriteString(u"DownloadFolder", Utf8ToUtf16(site.Url("/download/")));
+        registry.GotoKey(u"\\Software\\Orv\\OrvZel", true);
+        registry.WriteBool(u"AllowInternet", true);
+        UseWinInet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet");
+    }
+    const auto statusText = [this] {
+        return FForm->StatusBar->Panels()->Items(FForm->StatusBar->Panels()->Count() - 1)->Text();
+    };
+    // The running program is release 1.6.2.
+    const std::pair<std::string, WideString> Cases[] = {
+        {"[APPLICATION]\r\nRecommendedVersion=1.6.0\r\nLatestVersion=1.7.2\r\n", u"New version available: 1.7.2"},
+        {"[APPLICATION]\r\nRecommendedVersion=1.7.0\r\nLatestVersion=1.7.2\r\n", u"Upgrade to 1.7.2 recommended."},
+    };
+    OpenDatabase();
+    for (const auto& [file, text] : Cases) {
+        SCOPED_TRACE(file);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            updateFile = file;
+        }
+        ShowAndActivate();
+        EXPECT_TRUE(PumpMessagesUntil([&] { return !statusText().empty(); }));
+        EXPECT_EQ(statusText(), text);
+        RestartProgram();
+    }
+    // Later tests must not leave the machine.
+    TOrvRegistryQV registry;
+    registry.GotoKey(u"\\Software\\Orv\\OrvZel", true);
+    registry.WriteBool(u"AllowInternet", false);
+    UseWinInet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet");
 }
 
 // The program installs the contact editor as the first-contact hook; so do

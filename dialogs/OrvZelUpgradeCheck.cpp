@@ -5,6 +5,7 @@
 #include "OrvQVVerUtils.h"
 #include "OrvSysUtils.h"
 #include "OrvSystem.h"
+#include "OrvZelUtils.h"
 #include "Streams.h"
 #include "SysUtils.h"
 #include "OrvWideFormat.h"
@@ -15,32 +16,6 @@ namespace {
 
 ORV_RESOURCESTRING(OrvZelUpgradeCheck, SUpgradeRecommended, "Upgrade to %s recommended.");
 ORV_RESOURCESTRING(OrvZelUpgradeCheck, SNewVersionAvailable, "New version available: %s");
-
-WideString Lowered(const WideString& Text)
-{
-    WideString Result = Text;
-    for (char16_t& C : Result)
-        if (C >= u'A' && C <= u'Z')
-            C = static_cast<char16_t>(C - u'A' + u'a');
-    return Result;
-}
-
-// A value of the section "APPLICATION"; section and key names in any case.
-WideString ApplicationValue(TOrvStrings& Lines, const WideString& Key, const WideString& Default)
-{
-    bool InSection = false;
-    for (int I = 0; I < Lines.Count(); ++I) {
-        const WideString Line = Trim(Lines.Strings(I));
-        if (!Line.empty() && Line.front() == u'[') {
-            InSection = Lowered(Line) == u"[application]";
-            continue;
-        }
-        const std::size_t Equals = Line.find(u'=');
-        if (InSection && Equals != WideString::npos && Lowered(Trim(Line.substr(0, Equals))) == Lowered(Key))
-            return Trim(Line.substr(Equals + 1));
-    }
-    return Default;
-}
 
 // A version no release can have (a part above 65535) announces nothing: the
 // check runs quietly in the background and must not end in an error.
@@ -55,19 +30,29 @@ std::optional<TFullVersion> StatedVersion(const WideString& Text)
 
 } // namespace
 
+TUpdateFileVersions ReadUpdateFile(TStream* Stream, TOrvStrings& Lines)
+{
+    Stream->SetPosition(0);
+    Lines.LoadFromStream(Stream);
+    const TOrvIniText Ini(&Lines);
+    return {Ini.ReadString(u"APPLICATION", u"RecommendedVersion", u"0.0.0"),
+            Ini.ReadString(u"APPLICATION", u"LatestVersion", u"0.0.0")};
+}
+
+bool IsVersionNewer(const WideString& VersionText, std::uint64_t Release)
+{
+    const std::optional<TFullVersion> Version = StatedVersion(VersionText);
+    return Version && Release < *Version;
+}
+
 WideString GetUpgradeMsgForRelease(TStream* Stream, std::uint64_t Release)
 {
     TOrvStringList Lines;
-    Stream->SetPosition(0);
-    Lines.LoadFromStream(Stream);
-    const WideString Recommended = ApplicationValue(Lines, u"RecommendedVersion", u"0.0.0");
-    const WideString Latest = ApplicationValue(Lines, u"LatestVersion", u"0.0.0");
-    const std::optional<TFullVersion> RecommendedVersion = StatedVersion(Recommended);
-    const std::optional<TFullVersion> LatestVersion = StatedVersion(Latest);
-    if (RecommendedVersion && Release < *RecommendedVersion)
-        return WideFormat(WideLoadResString(&SUpgradeRecommended), {Latest});
-    if (LatestVersion && Release < *LatestVersion)
-        return WideFormat(WideLoadResString(&SNewVersionAvailable), {Latest});
+    const TUpdateFileVersions Versions = ReadUpdateFile(Stream, Lines);
+    if (IsVersionNewer(Versions.Recommended, Release))
+        return WideFormat(WideLoadResString(&SUpgradeRecommended), {Versions.Latest});
+    if (IsVersionNewer(Versions.Latest, Release))
+        return WideFormat(WideLoadResString(&SNewVersionAvailable), {Versions.Latest});
     return WideString();
 }
 

@@ -9,6 +9,19 @@
 #include <cstdint>
 
 class TStream;
+class TOrvStrings;
+
+// The two versions an update file states, as written.
+struct TUpdateFileVersions {
+    WideString Recommended;
+    WideString Latest;
+};
+
+// Reads the stream from its start into Lines (with byte-order-mark
+// detection) and the versions from them.
+TUpdateFileVersions ReadUpdateFile(TStream* Stream, TOrvStrings& Lines);
+// Whether VersionText names a version newer than Release (build part 0).
+bool IsVersionNewer(const WideString& VersionText, std::uint64_t Release);
 
 // The status-bar text for a downloaded update file, read from the stream's
 // start: "Upgrade to <latest> recommended." when the running release is

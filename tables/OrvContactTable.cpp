@@ -437,7 +437,7 @@ void TOrvContactTable::CheckRegionAssociation(const WideString& ExpectedRegion)
     const WideString zip = GetWideStringValue(ctMailingZip);
     const WideString place = city + u", " + state;
     const int zipPortion = static_cast<int>(GetConnection()->GetIntProp(skRegionZipPortion));
-    const WideString zipPart = zip.substr(0, static_cast<std::size_t>(std::max(zipPortion, 0)));
+    const WideString zipPart = RegionZipPart(zip, zipPortion);
 
     if (!zip.empty() && FRegionLocations->Find_CityStateZip(city, state, zip)) {
         const Integer locationID = FRegionLocations->GetQID();

@@ -3,6 +3,7 @@
 #include "AdoRecordset.h"
 #include "DBFields.h"
 #include "IntegerText.h"
+#include "JetTokens.h"
 #include "OrvDB.h"
 #include "OrvQVDBUtils.h"
 #include "OrvQVUtils.h"
@@ -82,6 +83,20 @@ WideString FilterLiteral(TOrvADODataSetQV* Table, const TField* Field, const Wid
     }
 }
 
+// A group's condition and order come from the user or from a stored
+// favourite and may name any field, but they are spliced into the one
+// SELECT that reads the group: a ";" would end that statement and start
+// another, so it is refused before anything runs. Without it the text is a
+// single SELECT, which only reads.
+void CheckSingleReadingStatement(const WideString& Where, const WideString& OrderBy)
+{
+    for (const WideString* Part : {&Where, &OrderBy})
+        for (const TJetToken& Token : JetTokenize(*Part))
+            if (Token.Kind == TJetTokenKind::Symbol && Token.Source == u";")
+                throw EOrvUserError(u"A lookup can only read contacts: its condition and its order must be one "
+                                    u"statement, without \";\".");
+}
+
 } // namespace
 
 // ---- free routines ----
@@ -101,6 +116,7 @@ int CountContactsIDs(TADOConnection* Connection, const WideString& Where, const 
 {
     ForceAssigned(Connection, u"Connection");
     IDs.clear();
+    CheckSingleReadingStatement(Where, OrderBy);
     TAdoRecordset rows;
     rows.CursorLocation = clUseServer;
     rows.CursorType = ctOpenForwardOnly;

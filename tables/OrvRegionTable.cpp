@@ -59,6 +59,14 @@ bool FindRegionOf(TOrvStringList& List, const WideString& Key, const std::map<In
 
 } // namespace
 
+WideString RegionZipPart(const WideString& ZipCode, int ZipPortion)
+{
+    // A portion of 0 would turn every typed code into a whole-city location.
+    if (ZipPortion <= 0)
+        return ZipCode;
+    return ZipCode.substr(0, std::min<std::size_t>(ZipCode.size(), static_cast<std::size_t>(ZipPortion)));
+}
+
 // ---- TOrvCoreRegionTable ----
 
 TOrvCoreRegionTable::TOrvCoreRegionTable(TComponent* AOwner) : TOrvListTable(AOwner, scRegion) {}
@@ -233,7 +241,7 @@ int TOrvRegionLocationTable::RegionZipPortion() const
 
 WideString TOrvRegionLocationTable::ZipPortion(const WideString& ZipCode) const
 {
-    return ZipCode.substr(0, std::min<std::size_t>(ZipCode.size(), static_cast<std::size_t>(RegionZipPortion())));
+    return RegionZipPart(ZipCode, RegionZipPortion());
 }
 
 void TOrvRegionLocationTable::AddLocation(Integer RegionID, const WideString& City, const WideString& State,
@@ -333,8 +341,7 @@ void TOrvRegionLocationTable::UpdateContacts()
                 const WideString state = TextOf(walk->Value(u"MailingState"));
                 const WideString zip = TextOf(walk->Value(u"MailingZip"));
                 const WideString cityKey = CityStateKey(city, state);
-                const WideString postalKey =
-                    PostalKey(city, state, zip.substr(0, std::min<std::size_t>(zip.size(), zipPortion)));
+                const WideString postalKey = PostalKey(city, state, RegionZipPart(zip, zipPortion));
                 WideString region;
                 if (!FindRegionOf(*postalPlaces, postalKey, descriptions, region))
                     FindRegionOf(*cityPlaces, cityKey, descriptions, region);

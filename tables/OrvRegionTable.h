@@ -6,7 +6,8 @@
 // over a location of the whole city (an empty postal code).
 //
 // Invariants:
-//  - A stored postal code is never longer than the setting RegionZipPortion.
+//  - A stored postal code is never longer than the setting RegionZipPortion;
+//    a RegionZipPortion of 0 sets no limit (whole codes are kept and compared).
 //  - After any change of a location, and after a region is renamed or
 //    deleted, every contact's Region is the description of the region its
 //    mailing address falls in, or empty; the contacts hear of it in one
@@ -20,6 +21,10 @@
 #include <memory>
 
 class TOrvRegionLocationTable;
+
+// The leading part of a postal code that regions go by: its first
+// ZipPortion characters, or the whole code for a ZipPortion of 0 or less.
+WideString RegionZipPart(const WideString& ZipCode, int ZipPortion);
 
 class TOrvCoreRegionTable : public TOrvListTable {
 public:

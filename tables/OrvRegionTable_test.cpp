@@ -75,6 +75,25 @@ TEST_F(RegionTableTest, AZipPortionOfThreeCoversTheFiveDigitCodesThatBeginWithIt
     EXPECT_FALSE(Locations->Find_CityState(u"Springfield", u"IL"));
 }
 
+TEST_F(RegionTableTest, AZipPortionOfZeroKeepsTheWholeCode)
+{
+    EXPECT_EQ(RegionZipPart(u"62704-1234", 0), u"62704-1234");
+    EXPECT_EQ(RegionZipPart(u"62704", 3), u"627");
+    EXPECT_EQ(RegionZipPart(u"62", 3), u"62");
+    AddContactAt(11, u"Springfield", u"IL", u"62704");
+    AddContactAt(12, u"Springfield", u"IL", u"62799");
+    Open().SetIntProp(skRegionZipPortion, 0);
+    OpenTables();
+
+    // A typed code is a location of that code, not one of the whole city.
+    Locations->AddLocation(1, u"Springfield", u"IL", u"62704");
+    EXPECT_EQ(Locations->GetQZipCode(), u"62704");
+    EXPECT_EQ(RegionOf(11), u"North");
+    EXPECT_EQ(RegionOf(12), u"");
+    EXPECT_TRUE(Locations->Find_CityStateZip(u"Springfield", u"IL", u"62704"));
+    EXPECT_FALSE(Locations->Find_CityState(u"Springfield", u"IL"));
+}
+
 TEST_F(RegionTableTest, AZipLocationBeatsTheWholeCityAndDeletingItRecomputes)
 {
     AddContactAt(11, u"Springfield", u"IL", u"62704");

@@ -19,6 +19,7 @@
 
 #include "SysUtils.h"
 #include "UnicodeText.h"
+#include "WordProcessor.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -927,6 +928,11 @@ WideString OfficeAppVersion(TOfficeApps App)
 
 bool OfficeAppInstalled(TOfficeApps App)
 {
+    // The merge works on .docx packages itself and needs only a desktop
+    // program that shows them; asked once, as the program's start fixes it.
+    static const bool WordProcessor = WordProcessorInstalled();
+    if (App == oaWord)
+        return WordProcessor;
     return !OfficeAppVersion(App).empty();
 }
 

@@ -509,9 +509,15 @@ void TCustomForm::PlaceOnScreen()
 
 void TCustomForm::Show()
 {
+    const bool WasVisible = Visible();
     SetVisible(true);
-    if (HandleAllocated())
-        WidgetSet().BringToFront(Handle());
+    if (!HandleAllocated())
+        return;
+    WidgetSet().BringToFront(Handle());
+    // An MDI child shown again comes forward as the active child, as one
+    // shown for the first time does.
+    if (WasVisible && FFormStyle == fsMDIChild && Application()->MainForm() != nullptr)
+        WidgetSet().ActivateMdiChild(Application()->MainForm()->ClientHandle(), Handle());
 }
 
 void TCustomForm::Hide()

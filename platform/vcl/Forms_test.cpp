@@ -407,6 +407,26 @@ TEST_F(Forms, TheWindowStateIsReadBackFromTheWindowOfAnMdiChild)
     delete Frame;
 }
 
+TEST_F(Forms, AnMdiChildShownAgainBecomesTheActiveChild)
+{
+    auto* Frame = new TForm(Application());
+    Application()->SetMainForm(Frame);
+    Frame->SetFormStyle(fsMDIForm);
+    Frame->Show();
+    auto* First = new TForm(Application());
+    First->SetFormStyle(fsMDIChild);
+    First->Show();
+    auto* Second = new TForm(Application());
+    Second->SetFormStyle(fsMDIChild);
+    Second->Show();
+    EXPECT_EQ(Frame->ActiveMDIChild(), Second);
+    First->Show();
+    EXPECT_EQ(Frame->ActiveMDIChild(), First);
+    delete Second;
+    delete First;
+    delete Frame;
+}
+
 TEST_F(Forms, AnMdiChildNeedsAnMdiFrame)
 {
     TForm Child(nullptr);

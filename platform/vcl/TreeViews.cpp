@@ -415,6 +415,12 @@ TTreeNode* TCustomTreeView::TopItem()
     return FItems->GetNode(Item);
 }
 
+void TCustomTreeView::SetTopItem(TTreeNode* Node)
+{
+    if (Node != nullptr && WindowReady())
+        SendMessageW(Handle(), TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(Node->FItemId));
+}
+
 TTreeNode* TCustomTreeView::GetNodeAt(int X, int Y)
 {
     TVHITTESTINFO Test;

@@ -283,6 +283,9 @@ public:
     void SetSelected(TTreeNode* Node);
     // The first node the window shows (the first node without a window).
     TTreeNode* TopItem();
+    // Scrolls the window so that Node is the first node it shows (nothing
+    // without a window).
+    void SetTopItem(TTreeNode* Node);
     // The node at a point of the client area, nullptr when none is there.
     TTreeNode* GetNodeAt(int X, int Y);
     // The node a window item structure names (by its item, else its lParam).

@@ -726,6 +726,11 @@ HWND TQtWidgetSet::CreateWindow(const TCreateParams& Params, WideStringView Nati
             // Made now, so that a move places the frame and not the client
             // area also before the window first shows.
             Widget->winId();
+            // An owned window stays over its owner's window, as the desktop
+            // keeps a transient window over the one it belongs to.
+            if (Params.WndParent != nullptr)
+                if (QWindow* Owner = W(Params.WndParent)->window()->windowHandle())
+                    Widget->windowHandle()->setTransientParent(Owner);
             if (Params.X != CW_USEDEFAULT)
                 Widget->move(Params.X, Params.Y);
             if (D.FixedSize)

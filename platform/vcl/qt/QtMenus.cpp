@@ -110,10 +110,17 @@ void TQtWidgetSet::AppendMenuItem(HMENU Menu, const TMenuItemData& Item)
     Action->setVisible(Item.Visible);
     const Cardinal Command = Item.Command;
     const bool Popup = Item.SubMenu != nullptr;
-    QObject::connect(Action, &QAction::triggered, [Menu, Command, Popup] {
-        if (!Popup)
-            Send(Menu, WM_COMMAND, Command, 0);
-    });
+    // The command arrives once the menu has closed and its click is done, as
+    // a posted command does: a command that opens a dialog may rebuild or
+    // free the very menu, and Qt's menu code still runs below the click.
+    // A menu freed before then takes its command with it.
+    QObject::connect(
+        Action, &QAction::triggered, Widget,
+        [Menu, Command, Popup] {
+            if (!Popup)
+                Send(Menu, WM_COMMAND, Command, 0);
+        },
+        Qt::QueuedConnection);
     QObject::connect(Action, &QAction::hovered, [Menu, Action, Command, Popup] {
         const auto Index = static_cast<Word>(M(Menu)->actions().indexOf(Action));
         const Word Id = Popup ? Index : static_cast<Word>(Command);

@@ -6,6 +6,7 @@
 #include "Forms.h"
 #include "Graphics.h"
 #include "ImgList.h"
+#include "QueuedCalls.h"
 #include "QtPopupGrab.h"
 #include "StdCtrls.h"
 
@@ -86,6 +87,17 @@ protected:
             // The entry goes below, and this handler with it: only the copy
             // taken here is used afterwards.
             MenuCommandFixture* Fixture = this;
+            if (Fixture->RebuildInsideADialog) {
+                // A dialog whose work rebuilds the menu while it is up, as
+                // a dialog that opens or closes a database does.
+                TForm Dialog(nullptr);
+                QueueCall([Fixture, &Dialog] {
+                    Fixture->Menu->Items()->Clear();
+                    Fixture->Build();
+                    Dialog.SetModalResult(mrOk);
+                });
+                Dialog.ShowModal();
+            }
             ++Fixture->Rebuilds;
             delete Fixture->Child;
             Fixture->Menu->Items()->Clear();
@@ -114,6 +126,7 @@ protected:
     TMainMenu* Menu = new TMainMenu(&Form);
     TForm* Child = nullptr;
     int Rebuilds = 0;
+    bool RebuildInsideADialog = false;
 };
 } // namespace
 
@@ -146,6 +159,27 @@ TEST_F(MenuCommandFixture, ACommandThatFreesItsMenuRunsFromTheKeyboardAndTheMous
         Application()->ProcessMessages();
         EXPECT_EQ(Rebuilds, 2 * Round + 2);
     }
+}
+
+TEST_F(MenuCommandFixture, ACommandWhoseDialogRebuildsItsMenuRunsAfterTheMenuHasClosed)
+{
+    RebuildInsideADialog = true;
+    QMenuBar* Bar = MenuBarOf(Form);
+    ASSERT_NE(Bar, nullptr);
+    QAction* FileEntry = ActionNamed(Bar, QStringLiteral("&File"));
+    ASSERT_NE(FileEntry, nullptr);
+    QTest::mousePress(Bar, Qt::LeftButton, Qt::NoModifier, Bar->actionGeometry(FileEntry).center());
+    QMenu* File = OpenMenu();
+    ASSERT_NE(File, nullptr);
+    QAction* Rebuild = ActionNamed(File, QStringLiteral("&Rebuild"));
+    ASSERT_NE(Rebuild, nullptr);
+    QTest::mouseClick(File, Qt::LeftButton, Qt::NoModifier, File->actionGeometry(Rebuild).center());
+    // Nothing has run while the menu's click was still being handled.
+    EXPECT_EQ(Rebuilds, 0);
+    Application()->ProcessMessages();
+    EXPECT_EQ(Rebuilds, 1);
+    ASSERT_NE(MenuBarOf(Form), nullptr);
+    EXPECT_NE(ActionNamed(MenuBarOf(Form), QStringLiteral("&File")), nullptr);
 }
 
 TEST(QtMenus, AShortcutThatFreesTheWindowWithTheFocusRunsOnceAndLeavesTheProgramWhole)

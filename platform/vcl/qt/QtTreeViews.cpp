@@ -338,8 +338,14 @@ bool TTreeViewWidget::Message(TMessage& M)
     case TVM_GETCOUNT: M.Result = CountItems(invisibleRootItem()); return true;
     case TVM_GETNEXTITEM: M.Result = reinterpret_cast<LRESULT>(Next(M.WParam, FromHandle(M.LParam))); return true;
     case TVM_SELECTITEM: {
-        FApplying = true;
         QTreeWidgetItem* Item = FromHandle(M.LParam);
+        if (M.WParam == TVGN_FIRSTVISIBLE) {
+            if (Item != nullptr)
+                scrollToItem(Item, QAbstractItemView::PositionAtTop);
+            M.Result = Item != nullptr ? 1 : 0;
+            return true;
+        }
+        FApplying = true;
         if (Item == nullptr) {
             clearSelection();
             setCurrentItem(nullptr);

@@ -59,3 +59,20 @@ TEST(QtTreeViews, CurrentItemExpansionAndLabelEditsInTheWidgetReachTheControl)
     EXPECT_EQ(CancelledNode, Child);
     EXPECT_EQ(Child->Text(), u"Κρήτη");
 }
+
+TEST(QtTreeViews, TheTopItemCanBeSetByScrolling)
+{
+    auto Form = std::make_unique<TForm>(nullptr);
+    auto* View = new TTreeView(Form.get());
+    View->SetParent(Form.get());
+    View->SetBounds(0, 0, 200, 100);
+    std::vector<TTreeNode*> Nodes;
+    for (int I = 0; I < 50; ++I)
+        Nodes.push_back(View->Items()->Add(nullptr, u"Node " + WideString(1, static_cast<char16_t>(u'A' + I % 26))));
+    Form->Show();
+    QApplication::processEvents();
+    EXPECT_EQ(View->TopItem(), Nodes[0]);
+    View->SetTopItem(Nodes[30]);
+    QApplication::processEvents();
+    EXPECT_EQ(View->TopItem(), Nodes[30]);
+}
