@@ -11,6 +11,8 @@
 #include "GiftInputFromWebForm.h"
 #include "InputFromFileForm.h"
 #include "LateDonorReportForm.h"
+#include "MainActionRules.h"
+#include "MaintenanceForm.h"
 #include "MergeToWord.h"
 #include "OrvLinkedTable.h"
 #include "OrvListTable.h"
@@ -27,6 +29,7 @@
 #include "OrvMenus.h"
 #include "OrvMiscUtils.h"
 #include "OrvMsgDialogs.h"
+#include "OrvPictureForm.h"
 #include "OrvPictureTable.h"
 #include "OrvQVFetchUrl.h"
 #include "OrvQVForms.h"
@@ -42,7 +45,10 @@
 #include "OrvScheduleFrm.h"
 #include "OrvTasksFrm.h"
 #include "OrvZelImages.h"
+#include "OrvZelAboutBox.h"
 #include "OrvZelSplashForm.h"
+#include "OrvZelWelcomeForm.h"
+#include "SysInfoForm.h"
 #include "OrvZelUpgradeCheck.h"
 #include "OrvZelUtils.h"
 #include "OptionsForm.h"
@@ -129,6 +135,7 @@ TOrvZelMainForm::TOrvZelMainForm(TComponent* AOwner) : TOrvMdiMainForm(AOwner, T
     MergeFavoriteLink->SetOrvTable(ZelData->MergeFavorite);
     FSyncFileReceiver =
         std::make_unique<TOrvZelSyncFileReceiver>([this](const WideString& FileName) { OpenDataFileImport(FileName); });
+    FAddressBookStore = AddressBookStoreAvailable();
 }
 
 TOrvZelMainForm::~TOrvZelMainForm() = default;
@@ -176,11 +183,9 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"FormActivate", &TOrvZelMainForm::FormActivate)
             .Method(u"FormClose", &TOrvZelMainForm::FormClose)
             .Method(u"FileNewActionExecute", &TOrvZelMainForm::FileNewActionExecute)
-            .Method(u"FileNewActionUpdate", &TOrvZelMainForm::FileNewActionUpdate)
             .Method(u"FileOpenActionExecute", &TOrvZelMainForm::FileOpenActionExecute)
             .Method(u"FileCloseActionExecute", &TOrvZelMainForm::FileCloseActionExecute)
             .Method(u"FileSaveActionExecute", &TOrvZelMainForm::FileSaveActionExecute)
-            .Method(u"FileSaveActionUpdate", &TOrvZelMainForm::FileSaveActionUpdate)
             .Method(u"FileImportContactsActionExecute", &TOrvZelMainForm::FileImportContactsActionExecute)
             .Method(u"ToolsAddressGiftInputFromFileExecute", &TOrvZelMainForm::ToolsAddressGiftInputFromFileExecute)
             .Method(u"ToolsGiftInputFromWebActionExecute", &TOrvZelMainForm::ToolsGiftInputFromWebActionExecute)
@@ -204,13 +209,10 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"ToolsAccessMenuActionExecute", &TOrvZelMainForm::ToolsAccessMenuActionExecute)
             .Method(u"ToolsAccessSetAccessDBActionExecute", &TOrvZelMainForm::ToolsAccessSetAccessDBActionExecute)
             .Method(u"ToolsAccessEditQueriesActionExecute", &TOrvZelMainForm::ToolsAccessEditQueriesActionExecute)
-            .Method(u"ToolsAccessEditQueriesActionUpdate", &TOrvZelMainForm::ToolsAccessEditQueriesActionUpdate)
             .Method(u"SavedQueriesMenuClick", &TOrvZelMainForm::SavedQueriesMenuClick)
             .Method(u"AccessDropDownMenuPopup", &TOrvZelMainForm::AccessDropDownMenuPopup)
             .Method(u"ToolsOrvSyncActionExecute", &TOrvZelMainForm::ToolsOrvSyncActionExecute)
-            .Method(u"ToolsOrvSyncActionUpdate", &TOrvZelMainForm::ToolsOrvSyncActionUpdate)
             .Method(u"ToolsOrvCryptActionExecute", &TOrvZelMainForm::ToolsOrvCryptActionExecute)
-            .Method(u"ToolsOrvCryptActionUpdate", &TOrvZelMainForm::ToolsOrvCryptActionUpdate)
             .Method(u"FileImportOutlookActionExecute", &TOrvZelMainForm::FileImportOutlookActionExecute)
             .Method(u"ToolsOutlookDropDownMenuActionExecute", &TOrvZelMainForm::ToolsOutlookDropDownMenuActionExecute)
             .Method(u"ToolsSyncWithOutlookContactsActionExecute", &TOrvZelMainForm::ToolsSyncWithOutlookContactsActionExecute)
@@ -226,12 +228,15 @@ const TClassInfo& TOrvZelMainForm::StaticClassInfo()
             .Method(u"ToolsMergeWithWordActionExecute", &TOrvZelMainForm::ToolsMergeWithWordActionExecute)
             .Method(u"ToolsMergeFavoritesEditActionExecute", &TOrvZelMainForm::ToolsMergeFavoritesEditActionExecute)
             .Method(u"WordActionUpdate", &TOrvZelMainForm::WordActionUpdate)
-            .Method(u"FileExportCurrentGroupActionUpdate", &TOrvZelMainForm::FileExportCurrentGroupActionUpdate)
             .Method(u"ToolsLateDonorReportActionExecute", &TOrvZelMainForm::ToolsLateDonorReportActionExecute)
             .Method(u"ToolsContributionReportActionExecute", &TOrvZelMainForm::ToolsContributionReportActionExecute)
             .Method(u"ToolsAppealTrackActionExecute", &TOrvZelMainForm::ToolsAppealTrackActionExecute)
             .Method(u"ToolsBirthdayReportActionExecute", &TOrvZelMainForm::ToolsBirthdayReportActionExecute)
             .Method(u"ToolsManualGiftInputActionExecute", &TOrvZelMainForm::ToolsManualGiftInputActionExecute)
+            .Method(u"FileMaintenanceActionExecute", &TOrvZelMainForm::FileMaintenanceActionExecute)
+            .Method(u"HelpSysInfoActionExecute", &TOrvZelMainForm::HelpSysInfoActionExecute)
+            .Method(u"HelpAboutActionExecute", &TOrvZelMainForm::HelpAboutActionExecute)
+            .Method(u"ToolsAllPicturesActionExecute", &TOrvZelMainForm::ToolsAllPicturesActionExecute)
             .Method(u"ToolsOptionsActionExecute", &TOrvZelMainForm::ToolsOptionsActionExecute)
             .Method(u"HelpCheckWebForUpgradeExecute", &TOrvZelMainForm::HelpCheckWebForUpgradeExecute)
             .Method(u"ViewZelAnalysisActionExecute", &TOrvZelMainForm::ViewZelAnalysisActionExecute)
@@ -279,6 +284,12 @@ void TOrvZelMainForm::DealWithOpenDatabase()
     OpenProgramKey()->WriteBool(WideString(FirstOpenDatabaseValue), true);
     ShowContactsForm();
     Repaint();
+    // Once per database, the first time the main window opens it.
+    TOrvZelConnection* connection = ZelData->ZelConnection;
+    if (!connection->GetBoolProp(skWelcomeScreen)) {
+        ShowWelcomeScreen();
+        connection->SetBoolProp(skWelcomeScreen, true);
+    }
 }
 
 void TOrvZelMainForm::OrvZelConnectionNotifierConnectionChange(TObject*)
@@ -379,12 +390,6 @@ void TOrvZelMainForm::MatchToolBarToShortCutBar()
 
 void TOrvZelMainForm::FileNewActionExecute(TObject*) { PromptForNew_OrvZel_Database(ZelData->ZelConnection); }
 
-// A new database begins with the user's own contact, so it can be made only
-// once the contact editor is there to ask for it.
-void TOrvZelMainForm::FileNewActionUpdate(TObject* Sender)
-{
-    static_cast<TOrvAction*>(Sender)->SetEnabled(FirstContactFormInstalled());
-}
 
 void TOrvZelMainForm::FileOpenActionExecute(TObject*) { ZelData->ZelConnection->PromptToOpen(); }
 
@@ -396,12 +401,6 @@ void TOrvZelMainForm::FileSaveActionExecute(TObject*)
     ZelData->PostDetails(ZelData->ContactGift);
 }
 
-void TOrvZelMainForm::FileSaveActionUpdate(TObject* Sender)
-{
-    static_cast<TOrvAction*>(Sender)->SetEnabled(
-        DatabaseConnected() &&
-        (IsEditing(ZelData->DisplayContact) || IsEditing(ZelData->ContactGift) || IsEditing(ZelData->ContactPicture)));
-}
 
 void TOrvZelMainForm::FileImportContactsActionExecute(TObject*)
 {
@@ -428,9 +427,10 @@ void TOrvZelMainForm::DeleteImportedContactIDs(const std::vector<Integer>& IDs)
     Contacts->SetDeleteWithoutAsking(false);
 }
 
+// The rules table decides; most commands need only the database.
 void TOrvZelMainForm::ConnectedActionUpdate(TObject* Sender)
 {
-    static_cast<TOrvAction*>(Sender)->SetEnabled(DatabaseConnected());
+    ApplyCommandRule(static_cast<TOrvAction*>(Sender), CommandConditions());
 }
 
 void TOrvZelMainForm::FileCompactDBActionExecute(TObject*) { ZelData->ZelConnection->CompactDB(); }
@@ -452,7 +452,6 @@ void TOrvZelMainForm::ViewContactListActionExecute(TObject*)
 void TOrvZelMainForm::ViewContactListActionUpdate(TObject* Sender)
 {
     auto* Action = static_cast<TOrvAction*>(Sender);
-    Action->SetVisible(ContactsFormIsActive());
     Action->SetChecked(ContactListVisible());
     Action->SetHint(ContactListToggleHint());
 }
@@ -518,12 +517,6 @@ void TOrvZelMainForm::ToolsAccessSetAccessDBActionExecute(TObject*) { ZelData->S
 
 void TOrvZelMainForm::ToolsAccessEditQueriesActionExecute(TObject*) { ZelData->SqlExporter->EditQueries(); }
 
-void TOrvZelMainForm::ToolsAccessEditQueriesActionUpdate(TObject* Sender)
-{
-    const TOrvAccessLink* Link = ZelData->SqlExporter;
-    static_cast<TOrvAction*>(Sender)->SetEnabled(!Link->QueryMDB().empty() && Link->QueryConnection() &&
-                                                 Link->QueryConnection()->Connected());
-}
 
 void TOrvZelMainForm::FillSavedQueries(TMenuItem* Menu)
 {
@@ -553,17 +546,9 @@ void TOrvZelMainForm::StartProgramBeside(const WideString& Path)
 
 void TOrvZelMainForm::ToolsOrvSyncActionExecute(TObject*) { StartProgramBeside(FOrvSyncPath); }
 
-void TOrvZelMainForm::ToolsOrvSyncActionUpdate(TObject* Sender)
-{
-    static_cast<TOrvAction*>(Sender)->SetEnabled(!FOrvSyncPath.empty());
-}
 
 void TOrvZelMainForm::ToolsOrvCryptActionExecute(TObject*) { StartProgramBeside(FOrvCryptPath); }
 
-void TOrvZelMainForm::ToolsOrvCryptActionUpdate(TObject* Sender)
-{
-    static_cast<TOrvAction*>(Sender)->SetEnabled(!FOrvCryptPath.empty());
-}
 
 // Each help action opens the address its hint shows.
 void TOrvZelMainForm::HelpOnlineUserGuidesActionExecute(TObject*) { OpenURL(HelpOnlineUserGuidesAction->Hint()); }
@@ -580,16 +565,52 @@ void TOrvZelMainForm::UpdateActions()
     TOrvMdiMainForm::UpdateActions();
     for (int I = 0; I < MainActionList->ActionCount(); ++I)
         MainActionList->Actions(I)->Update();
+    ApplyCommandRules();
+}
+
+TMainCommandConditions TOrvZelMainForm::CommandConditions() const
+{
     const bool Connected = DatabaseConnected();
-    FileImportItem->SetEnabled(Connected);
-    // The address book and calendar are folders of our own: only a database is needed.
-    ToolsOutlookMenu->SetEnabled(Connected);
-    // Merges and exports work on the contacts window's group.
-    const bool ContactsActive = ContactsFormIsActive();
-    ToolsWordMenu->SetEnabled(OfficeAppInstalled(oaWord) && ContactsActive && Connected);
-    FileExportCurrentGroupAction->SetVisible(ContactsActive && Connected);
-    ToolsSendContactToOutlookAction->SetVisible(ContactsActive);
-    ToolsSendGroupToOutlookAction->SetVisible(ContactsActive);
+    const TOrvAccessLink* Link = ZelData->SqlExporter;
+    TMainCommandConditions Conditions;
+    Conditions.Connected = Connected;
+    Conditions.ContactsActive = ContactsFormIsActive();
+    Conditions.Word = OfficeAppInstalled(oaWord);
+    Conditions.AddressBook = FAddressBookStore;
+    Conditions.Editing = Connected && (IsEditing(ZelData->DisplayContact) || IsEditing(ZelData->ContactGift) ||
+                                       IsEditing(ZelData->ContactPicture));
+    Conditions.QueryDatabaseLinked =
+        !Link->QueryMDB().empty() && Link->QueryConnection() && Link->QueryConnection()->Connected();
+    Conditions.OrvSyncKept = !FOrvSyncPath.empty();
+    Conditions.OrvCryptKept = !FOrvCryptPath.empty();
+    Conditions.NewDatabasePossible = FirstContactFormInstalled();
+    return Conditions;
+}
+
+void TOrvZelMainForm::ApplyCommandRule(TOrvAction* Action, const TMainCommandConditions& Conditions)
+{
+    TCommandAvailability Availability;
+    if (!MainCommandAvailability(Action->Name(), Conditions, Availability))
+        return;
+    if (Action->Enabled() != Availability.Enabled)
+        Action->SetEnabled(Availability.Enabled);
+    if (Action->Visible() != Availability.Visible)
+        Action->SetVisible(Availability.Visible);
+}
+
+void TOrvZelMainForm::ApplyCommandRules()
+{
+    const TMainCommandConditions Conditions = CommandConditions();
+    for (int I = 0; I < MainActionList->ActionCount(); ++I) {
+        auto* Action = dynamic_cast<TOrvAction*>(MainActionList->Actions(I));
+        // A command whose window is not there yet stays as its description has it.
+        if (Action != nullptr && Action->OnExecute)
+            ApplyCommandRule(Action, Conditions);
+    }
+    TCommandAvailability Availability;
+    for (TOrvMenuItem* Menu : {FileImportItem, ToolsWordMenu, ToolsOutlookMenu})
+        if (MainCommandAvailability(Menu->Name(), Conditions, Availability) && Menu->Enabled() != Availability.Enabled)
+            Menu->SetEnabled(Availability.Enabled);
 }
 
 void TOrvZelMainForm::FileExportCurrentGroupActionExecute(TObject*)
@@ -602,12 +623,6 @@ void TOrvZelMainForm::FileExportCurrentGroupActionExecute(TObject*)
         [data](const WideString& Text) { data->SaveDefaultExportFields(Text); }, group);
 }
 
-void TOrvZelMainForm::FileExportCurrentGroupActionUpdate(TObject* Sender)
-{
-    auto* action = static_cast<TOrvAction*>(Sender);
-    action->SetVisible(ContactsFormIsActive() && DatabaseConnected());
-    action->SetEnabled(action->Visible());
-}
 
 void TOrvZelMainForm::ToolsLateDonorReportActionExecute(TObject*) { ShowLateDonorReport(); }
 
@@ -621,6 +636,13 @@ void TOrvZelMainForm::ToolsBirthdayReportActionExecute(TObject*) { ShowModalAndF
 
 void TOrvZelMainForm::ToolsManualGiftInputActionExecute(TObject*) { ShowGiftInputForm(); }
 
+void TOrvZelMainForm::FileMaintenanceActionExecute(TObject*) { ShowMaintenanceForm(); }
+
+void TOrvZelMainForm::HelpSysInfoActionExecute(TObject*) { ShowSystemInfoDlg(); }
+
+void TOrvZelMainForm::HelpAboutActionExecute(TObject*) { ShowAboutBox(); }
+
+void TOrvZelMainForm::ToolsAllPicturesActionExecute(TObject*) { ShowPictureForm(); }
 void TOrvZelMainForm::ToolsOptionsActionExecute(TObject*) { ShowOptionsForm(); }
 
 void TOrvZelMainForm::HelpCheckWebForUpgradeExecute(TObject*)

@@ -10,6 +10,7 @@
 //    activation, and stay as they were for the rest of the run.
 #pragma once
 
+#include "MainActionRules.h"
 #include "OrvMdiForms.h"
 
 #include <memory>
@@ -59,11 +60,9 @@ public:
 
     // ---- actions ----
     void FileNewActionExecute(TObject*);
-    void FileNewActionUpdate(TObject*);
     void FileOpenActionExecute(TObject*);
     void FileCloseActionExecute(TObject*);
     void FileSaveActionExecute(TObject*);
-    void FileSaveActionUpdate(TObject*);
     void FileImportContactsActionExecute(TObject*);
     void ToolsAddressGiftInputFromFileExecute(TObject*);
     void ToolsGiftInputFromWebActionExecute(TObject*);
@@ -89,7 +88,6 @@ public:
     void ToolsAccessMenuActionExecute(TObject*);
     void ToolsAccessSetAccessDBActionExecute(TObject*);
     void ToolsAccessEditQueriesActionExecute(TObject*);
-    void ToolsAccessEditQueriesActionUpdate(TObject*);
     // The saved queries of the linked query database after the Access
     // menus' first three items; a click runs the one named by the item's hint.
     void SavedQueriesMenuClick(TObject* Sender);
@@ -97,9 +95,7 @@ public:
     void FillSavedQueries(TMenuItem* Menu);
     void SavedQueryClick(TObject* Sender);
     void ToolsOrvSyncActionExecute(TObject*);
-    void ToolsOrvSyncActionUpdate(TObject*);
     void ToolsOrvCryptActionExecute(TObject*);
-    void ToolsOrvCryptActionUpdate(TObject*);
     // The address-book synchronisation's commands.
     void FileImportOutlookActionExecute(TObject*);
     void ToolsOutlookDropDownMenuActionExecute(TObject*);
@@ -112,14 +108,16 @@ public:
     void HelpOnlineUserGuidesActionExecute(TObject*);
     void HelpOnlineSupportCenterActionExecute(TObject*);
     void FileExportCurrentGroupActionExecute(TObject*);
-    // Shown while the contacts window is the active child and a database is open.
-    void FileExportCurrentGroupActionUpdate(TObject*);
     void ToolsLateDonorReportActionExecute(TObject*);
     void ToolsContributionReportActionExecute(TObject*);
     void ViewZelAnalysisActionExecute(TObject*);
     void ToolsAppealTrackActionExecute(TObject*);
     void ToolsBirthdayReportActionExecute(TObject*);
     void ToolsManualGiftInputActionExecute(TObject*);
+    void FileMaintenanceActionExecute(TObject*);
+    void HelpSysInfoActionExecute(TObject*);
+    void HelpAboutActionExecute(TObject*);
+    void ToolsAllPicturesActionExecute(TObject*);
     void ToolsOptionsActionExecute(TObject*);
     void HelpCheckWebForUpgradeExecute(TObject*);
     // The merge's commands: Word installed, the contacts window active and a database open.
@@ -170,8 +168,14 @@ private:
     void MatchToolBarToShortCutBar();
     void StartProgramBeside(const WideString& Path);
     void ReportAtFirstIdleForTests();
+    // Enables and shows each command as the rules table says.
+    TMainCommandConditions CommandConditions() const;
+    void ApplyCommandRule(TOrvAction* Action, const TMainCommandConditions& Conditions);
+    void ApplyCommandRules();
 
     bool FActivated = false;
+    // Looked up once, when the window is made, as the office programs are.
+    bool FAddressBookStore = false;
     WideString FOrvSyncPath;
     WideString FOrvCryptPath;
     std::unique_ptr<TOrvZelSyncFileReceiver> FSyncFileReceiver;

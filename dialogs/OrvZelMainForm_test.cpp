@@ -32,7 +32,14 @@
 #include "ZelChannels.h"
 #include "ZelData.h"
 #include "ZelNewDatabase.h"
+#include "MapiStore.h"
+#include "OrvZelWelcomeForm.h"
+#include "OrvMenus.h"
+#include "QtPopupGrab.h"
+#include "TempFolder.h"
 
+#include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -62,6 +69,7 @@ protected:
 
     ~OrvZelMainFormTest() override
     {
+        Application()->OnIdle = nullptr;
         delete ContactsForm;
         Application()->SetMainForm(nullptr);
         delete FForm;
@@ -127,8 +135,22 @@ protected:
         return registry.ReadBoolDef(u"FirstOpenDatabase", false);
     }
 
+    // From now on the welcome screen is closed whenever it shows, counted in
+    // WelcomesShown: it cannot block a test even when it comes unexpected.
+    void CloseWelcomeScreenWhenShown()
+    {
+        Application()->OnIdle = [this](TObject*, bool&) {
+            auto* welcome = FindOpenForm<TOrvZelWelcomeForm>();
+            if (welcome != nullptr && welcome->ModalResult() == mrNone) {
+                ++WelcomesShown;
+                welcome->SetModalResult(mrOk);
+            }
+        };
+    }
+
     TTempRegistry FRegistry;
     TOrvZelMainForm* FForm = nullptr;
+    int WelcomesShown = 0;
 };
 
 TEST_F(OrvZelMainFormTest, CommandsFollowTheDatabaseAndTheCaptionNamesIt)
@@ -375,8 +397,10 @@ TEST_F(FirstStartTest, YesCreatesTheDatabaseWhoseFirstContactIsWhatTheOwnerTyped
         home->CountryEdit->SetText(u"Germany");
         form->OKBtn->Click();
     });
+    CloseWelcomeScreenWhenShown();
     ShowAndActivate();
     EXPECT_EQ(Questions(prompts), 1);
+    EXPECT_EQ(WelcomesShown, 1) << "a new database is welcomed";
     ASSERT_TRUE(ZelData->ZelConnection->Connected());
     EXPECT_EQ(ZelData->ZelConnection->MdbFileName(), fileName);
     EXPECT_EQ(FForm->Caption(), u"OrvZel - Mine");
@@ -404,6 +428,98 @@ TEST_F(FirstStartTest, NoLeavesTheWindowWithoutADatabaseAndTheQuestionComesAgain
     prompts.Press(IDNO);
     ShowAndActivate();
     EXPECT_EQ(Questions(prompts), 2);
+}
+
+// Opens Menu at the main window's corner as its bar drops it and saves its
+// picture as Name.
+void SaveOpenedMenu(TOrvZelMainForm* Form, HMENU Menu, const std::string& Name)
+{
+    const TPoint Corner = Form->ClientToScreen(TPoint{0, 0});
+    WidgetSet().PopupMenu(Menu, Corner.X, Corner.Y);
+    for (int I = 0; I < 50 && !WidgetSet().IsPopupOpen(); ++I)
+        Application()->ProcessMessages();
+    ASSERT_TRUE(WidgetSet().IsPopupOpen()) << Name;
+    TBitmap Image;
+    Image.SetHandle(GrabOpenPopup());
+    SaveTestArtifact(Image, Name);
+    CloseOpenPopup();
+    Application()->ProcessMessages();
+}
+
+TEST_F(OrvZelMainFormTest, EveryMenuOpensWithADatabaseAndTheGroupCommandsHideBesideAnotherWindow)
+{
+    OpenDatabase();
+    ShowAndActivate();
+    ASSERT_TRUE(ContactsFormIsActive());
+    FForm->UpdateActions();
+    const auto GroupCommands = {u"FileExportCurrentGroupAction", u"ViewContactListAction",
+                                u"ToolsSendContactToOutlookAction", u"ToolsSendGroupToOutlookAction"};
+    for (const char16_t* Name : GroupCommands)
+        EXPECT_TRUE(Action(Name)->Visible()) << Utf16ToUtf8(Name);
+    EXPECT_TRUE(Action(u"FileMaintenanceAction")->Enabled());
+    EXPECT_TRUE(Action(u"HelpAboutAction")->Enabled());
+
+    for (TMenuItem* Top : FForm->MainMenu->TopItems()) {
+        if (Top->Handle() == nullptr)
+            continue;
+        WideString Caption = Top->Caption();
+        std::erase(Caption, u'&');
+        SaveOpenedMenu(FForm, Top->Handle(), "MainMenu-" + Utf16ToUtf8(Caption));
+    }
+    for (const auto& [Menu, Name] : {std::pair{FForm->WordDropDownMenu, "Word"},
+                                     std::pair{FForm->AccessDropDownMenu, "Access"},
+                                     std::pair{FForm->OutlookDropDownMenu, "Outlook"}})
+        SaveOpenedMenu(FForm, Menu->Handle(), std::string("DropDownMenu-") + Name);
+
+    auto* Other = new TOrvMdiChildForm(Application());
+    Other->Show();
+    Application()->ProcessMessages();
+    ASSERT_FALSE(ContactsFormIsActive());
+    FForm->UpdateActions();
+    for (const char16_t* Name : GroupCommands)
+        EXPECT_FALSE(Action(Name)->Visible()) << Utf16ToUtf8(Name);
+    delete Other;
+}
+
+TEST_F(OrvZelMainFormTest, WithoutAnAddressBookStoreTheSyncCommandsStayOff)
+{
+    const auto Sync = {u"FileImportOutlookAction", u"ToolsOutlookDropDownMenuAction",
+                       u"ToolsSyncWithOutlookContactsAction", u"ToolsSyncWithOutlookSettingsAction"};
+    TTempFolder Folder;
+    // Under a file no folder can be made.
+    const WideString NotAFolder = Folder.WideFile("store");
+    std::ofstream(Folder.File("store")) << "not a folder";
+    for (const bool Reachable : {false, true}) {
+        SetProfileRoots(DefaultMapiProfile,
+                        Reachable ? std::vector<TMapiRoot>{{u"Personal Folders", Utf8ToUtf16(Folder.File("new"))}}
+                                  : std::vector<TMapiRoot>{{u"Personal Folders", NotAFolder + u"/Contacts"}});
+        Application()->SetMainForm(nullptr);
+        delete FForm;
+        FForm = new TOrvZelMainForm(nullptr);
+        Application()->SetMainForm(FForm);
+        if (!ZelData->ZelConnection->Connected())
+            OpenDatabase();
+        ShowAndActivate();
+        for (const auto& [Name, Enabled] : Availability(Sync))
+            EXPECT_EQ(Enabled, Reachable) << Name;
+        EXPECT_EQ(FForm->ToolsOutlookMenu->Enabled(), Reachable);
+    }
+}
+
+TEST_F(OrvZelMainFormTest, TheWelcomeScreenComesOncePerDatabase)
+{
+    Open().SetBoolProp(skWelcomeScreen, false);
+    FConnection->Close();
+    CloseWelcomeScreenWhenShown();
+    OpenDatabase();
+    ShowAndActivate();
+    EXPECT_EQ(WelcomesShown, 1);
+    EXPECT_TRUE(ZelData->ZelConnection->GetBoolProp(skWelcomeScreen));
+
+    ZelData->ZelConnection->Close();
+    OpenDatabase();
+    Application()->ProcessMessages();
+    EXPECT_EQ(WelcomesShown, 1);
 }
 
 } // namespace

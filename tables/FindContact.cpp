@@ -71,13 +71,12 @@ struct TSearch {
 
 // The searched contact as the dialog describes it: its file-as name, then
 // the street and the city and state when given.
-WideString DescribeSearched(const TSearch& Search)
+WideString DescribeSearched(const TMatchNames& names, const WideString& State)
 {
-    const TMatchNames& names = Search.Names;
     WideString text =
         GetOrvStyleFileAs_English(names.FirstName, names.SpouseFirstName, names.LastName, names.CompanyName);
     ListAddNonBlankItem(text, Trim(names.Street), u"\r\n");
-    ListAddNonBlankItem(text, CityAndState(names.City, Search.State), u"\r\n");
+    ListAddNonBlankItem(text, CityAndState(names.City, State), u"\r\n");
     return text;
 }
 
@@ -104,7 +103,7 @@ Integer SearchPass(const TSearch& Search, bool IncludeFirstName, const TOrvInteg
               cmdText);
 
     std::vector<Integer> matches;
-    std::vector<TFindContactCandidate> offered;
+    std::vector<TFindContactRow> found;
     for (; !rows.Eof(); rows.MoveNext()) {
         const Integer id = rows.Value(0).AsInteger();
         int position = 0;
@@ -117,26 +116,12 @@ Integer SearchPass(const TSearch& Search, bool IncludeFirstName, const TOrvInteg
             if (VeryCloseMatchForNames(names, candidate))
                 matches.push_back(id);
         } else {
-            offered.push_back({id,
-                               GetOrvStyleFileAs_English(candidate.FirstName, candidate.SpouseFirstName,
-                                                         candidate.LastName, candidate.CompanyName),
-                               candidate.Street, CityAndState(candidate.City, VarToWideStr(rows.Value(6)))});
+            found.push_back({id, candidate, VarToWideStr(rows.Value(6))});
         }
     }
     if (Search.Quiet)
         return matches.size() == 1 ? matches.front() : -1;
-    if (offered.empty())
-        return -1;
-
-    Integer chosen = -1;
-    switch (ConfirmMatch(DescribeSearched(Search), offered, chosen)) {
-    case mrYes: return chosen;
-    case mrNo:
-        for (const TFindContactCandidate& candidate : offered)
-            Rejected.push_back(candidate.ContactID);
-        return -1;
-    default: Abort();
-    }
+    return ConfirmMatchAmong(names, Search.State, found, Rejected);
 }
 
 } // namespace
@@ -168,6 +153,29 @@ Integer FindContactIDByName(TOrvZelConnection* Connection, const WideString& Fir
         for (const Integer id : rejected)
             Candidates->Add(id);
     return result;
+}
+
+Integer ConfirmMatchAmong(const TMatchNames& Searched, const WideString& SearchedState,
+                          const std::vector<TFindContactRow>& Rows, std::vector<Integer>& Rejected)
+{
+    if (Rows.empty())
+        return -1;
+    std::vector<TFindContactCandidate> offered;
+    offered.reserve(Rows.size());
+    for (const TFindContactRow& row : Rows)
+        offered.push_back({row.ContactID,
+                           GetOrvStyleFileAs_English(row.Names.FirstName, row.Names.SpouseFirstName,
+                                                     row.Names.LastName, row.Names.CompanyName),
+                           row.Names.Street, CityAndState(row.Names.City, row.State)});
+    Integer chosen = -1;
+    switch (ConfirmMatch(DescribeSearched(Searched, SearchedState), offered, chosen)) {
+    case mrYes: return chosen;
+    case mrNo:
+        for (const TFindContactCandidate& candidate : offered)
+            Rejected.push_back(candidate.ContactID);
+        return -1;
+    default: Abort();
+    }
 }
 
 WideString FindContactWhereClause(const WideString& FirstName, const WideString& SpouseFirstName,

@@ -70,6 +70,21 @@ struct TMatchNames {
 // first 5 characters. Raises EOrvInternalError when Searched has no name.
 bool VeryCloseMatchForNames(const TMatchNames& Searched, const TMatchNames& Candidate);
 
+// A contact a search found: its ID, names and place, and its state.
+struct TFindContactRow {
+    Integer ContactID = 0;
+    TMatchNames Names;
+    WideString State;
+};
+
+// The user's choice among Rows (found for Searched, excluded IDs left out) in
+// the "Confirm Match...": the chosen ID; -1 when Rows is empty or for "No
+// Match", which adds every offered ID to Rejected; Cancel raises EAbort.
+// FindContactIDByName decides this way; a caller that finds the rows itself
+// (the duplicate check, over all contacts at once) offers them here.
+Integer ConfirmMatchAmong(const TMatchNames& Searched, const WideString& SearchedState,
+                          const std::vector<TFindContactRow>& Rows, std::vector<Integer>& Rejected);
+
 // One contact offered in the "Confirm Match..." dialog.
 struct TFindContactCandidate {
     Integer ContactID = 0;

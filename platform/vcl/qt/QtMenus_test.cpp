@@ -7,6 +7,7 @@
 #include "Graphics.h"
 #include "ImgList.h"
 #include "QueuedCalls.h"
+#include "QtPopupGrab.h"
 #include "StdCtrls.h"
 
 #include <QAction>
@@ -286,4 +287,21 @@ TEST(QtMenus, AHintGoesWhenADropDownOpensAndWhenItsControlHides)
     }
     Application()->OnIdle = nullptr;
     Application()->SetHintPause(500);
+}
+
+TEST(QtMenus, TheOpenDropDownCanBeGrabbedAndNothingWhenNoneIsOpen)
+{
+    EXPECT_EQ(GrabOpenPopup(), nullptr);
+    TForm Form(nullptr);
+    auto* Menu = new TPopupMenu(&Form);
+    AddItem(Menu->Items(), u"A rather long item", &Form);
+    Menu->Popup(10, 10);
+    QMenu* Open = OpenMenu();
+    ASSERT_NE(Open, nullptr);
+    TBitmap Picture;
+    Picture.SetHandle(GrabOpenPopup());
+    EXPECT_EQ(Picture.Width(), Open->width());
+    EXPECT_EQ(Picture.Height(), Open->height());
+    CloseOpenPopup();
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
