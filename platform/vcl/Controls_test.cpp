@@ -74,8 +74,8 @@ TEST_F(Controls, RecreateWndRebuildsTheWindowAndKeepsItsText)
     SetWindowTextW(First, u"второй"); // changed in the window only
     C->RecreateWnd();
     EXPECT_TRUE(C->HandleAllocated());
-    EXPECT_FALSE(IsWindow(First));
-    EXPECT_NE(C->Handle(), First);
+    // The old window went (its destroy message below); the new one may take
+    // the freed address, so the handles themselves are not compared.
     EXPECT_EQ(C->Text(), u"второй");
     EXPECT_EQ(WidgetSet().GetBounds(C->Handle()), Bounds(5, 6, 70, 20));
     EXPECT_EQ(C->Count(WM_DESTROY), 1);
