@@ -696,6 +696,23 @@ TEST_F(Forms, AScrollBoxScrollsOverAllItsChildren)
     EXPECT_EQ(Box->VertScrollPosition(), 220 - Client.cy);
 }
 
+TEST_F(Forms, AScrollPositionSetBeforeTheBoxIsShownIsTakenWhenItIs)
+{
+    // As a view placed at its first hour while its window opens.
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 200, 150);
+    auto* Box = new TScrollBox(&Form);
+    Box->SetParent(&Form);
+    Box->SetBounds(0, 0, 100, 80);
+    auto* Tall = new TButton(&Form);
+    Tall->SetParent(Box);
+    Tall->SetBounds(0, 0, 60, 600);
+    Box->SetVertScrollPosition(240);
+    Form.Show();
+    Application()->ProcessMessages();
+    EXPECT_EQ(Box->VertScrollPosition(), 240);
+}
+
 TEST_F(Forms, TerminatePostsTheQuitMessage)
 {
     Application()->Terminate();

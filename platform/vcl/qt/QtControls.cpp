@@ -634,6 +634,33 @@ TQtWidgetSet::TQtWidgetSet()
     QtInstallFontDialog();
 }
 
+namespace {
+// A scroll box's range is known only once it is laid out on screen: a
+// position asked for before then (a window placing its view as it opens) is
+// kept and taken as soon as the range holds it, unless the user scrolls first.
+const char* const WantedScrollPosition = "orvWantedScrollPosition";
+
+void KeepWantedScrollPosition(QScrollBar* Bar)
+{
+    QObject::connect(Bar, &QScrollBar::rangeChanged, Bar, [Bar](int, int) {
+        const QVariant Wanted = Bar->property(WantedScrollPosition);
+        if (!Wanted.isValid())
+            return;
+        Bar->setValue(Wanted.toInt());
+        if (Bar->value() == Wanted.toInt())
+            Bar->setProperty(WantedScrollPosition, QVariant());
+    });
+    QObject::connect(Bar, &QScrollBar::actionTriggered, Bar,
+                     [Bar](int) { Bar->setProperty(WantedScrollPosition, QVariant()); });
+}
+
+void SetWantedScrollPosition(QScrollBar* Bar, int Value)
+{
+    Bar->setValue(Value);
+    Bar->setProperty(WantedScrollPosition, Bar->value() == Value ? QVariant() : QVariant(Value));
+}
+} // namespace
+
 HWND TQtWidgetSet::CreateWindow(const TCreateParams& Params, WideStringView NativeClass, TWindowProcedure Proc)
 {
     TWindowData D;
@@ -689,6 +716,8 @@ HWND TQtWidgetSet::CreateWindow(const TCreateParams& Params, WideStringView Nati
             D.Client = new QWidget;
             D.Client->setFocusPolicy(Qt::ClickFocus);
             Area->setWidget(D.Client);
+            KeepWantedScrollPosition(Area->horizontalScrollBar());
+            KeepWantedScrollPosition(Area->verticalScrollBar());
             D.Scroll = Area;
             Widget = Area;
         } else {
@@ -931,8 +960,8 @@ void TQtWidgetSet::SetScrollOffset(HWND Window, TPoint Offset)
     TWindowData& D = Need(Window);
     if (D.Scroll == nullptr)
         return;
-    D.Scroll->horizontalScrollBar()->setValue(Offset.X);
-    D.Scroll->verticalScrollBar()->setValue(Offset.Y);
+    SetWantedScrollPosition(D.Scroll->horizontalScrollBar(), Offset.X);
+    SetWantedScrollPosition(D.Scroll->verticalScrollBar(), Offset.Y);
 }
 
 TSize TQtWidgetSet::GetClientSize(HWND Window)
