@@ -308,7 +308,7 @@ void TMeetingView::LayoutView()
     const int dayWidth = DayWidth();
     for (int day = 1; day <= FNumDays; ++day)
         FGrid->SetColWidths(day, dayWidth);
-    FScrollBox->SetVertScrollPosition(FirstHourShown * FHourHeight);
+    FScrollBox->SetVertScrollPosition(FirstHourShown * (FHourHeight + 1)); // a row and its grid line
 
     while (static_cast<int>(FDayLabels.size()) > FNumDays) {
         delete FDayLabels.back();
