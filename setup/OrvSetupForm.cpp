@@ -20,6 +20,7 @@
 #include "OrvQVSetupUtils.h"
 #include "OrvQVUtils.h"
 #include "OrvQVVerUtils.h"
+#include "OrvSetupElevation.h"
 #include "OrvSetupPackages.h"
 #include "OrvSysUtils.h"
 #include "OrvVynSysInit.h"
@@ -125,6 +126,7 @@ TOrvSetupForm::TOrvSetupForm(TComponent* AOwner, const WideString& SourcePath)
     FNeededDownloads->SetSorted(true);
     FNeededDownloads->SetDuplicates(dupIgnore);
     FSourcePath = SourcePath.empty() ? GetExePath() : MakePath(SourcePath);
+    MayWriteFolder = [](const WideString& Folder) { return !FolderNeedsElevation(Folder); };
 }
 
 TOrvSetupForm::~TOrvSetupForm()
@@ -240,11 +242,10 @@ void TOrvSetupForm::Start()
     DesktopShortcutBox->SetChecked(FSettings->ReadBoolDef(u"CreateDesktopShortcut", true));
     LaunchBox->SetChecked(FSettings->ReadBoolDef(u"LaunchAppAfterInstall", false));
     // For every user means the system prefix, which only an administrator
-    // may write (the setup started with the administrator's rights): the
-    // choice is offered only where it can succeed.
-    const bool mayWriteSystem = access(Utf16ToUtf8(GetSystemPrefixDir()).c_str(), W_OK) == 0;
-    CommonInstallBox->SetChecked(mayWriteSystem && FSettings->ReadBoolDef(u"PerformCommonInstall", true));
-    CommonInstallBox->SetEnabled(mayWriteSystem);
+    // may write: where this user cannot, the rights are asked for when the
+    // files are written, so the choice is not made for the user by default.
+    const bool mayWriteSystem = MayWriteFolder(GetSystemPrefixDir());
+    CommonInstallBox->SetChecked(FSettings->ReadBoolDef(u"PerformCommonInstall", mayWriteSystem));
     ShowIcon();
 
     if (FUninstalling) {
@@ -586,8 +587,51 @@ void TOrvSetupForm::WriteUninstallEntry()
     machine.WriteString(ManifestValue, manifest.Text());
 }
 
+bool TOrvSetupForm::NeedsElevation() const
+{
+    return CommonInstall() && !(MayWriteFolder(InstallPath()) && MayWriteFolder(GetSystemPrefixDir()));
+}
+
+void TOrvSetupForm::RunElevated(const TElevatedPlan& Plan)
+{
+    RunElevatedPlan(FSettings->ReadStringDef(u"ElevationProgram", DefaultElevationProgram), GetExeFileName(),
+                    AppTempPath(), Plan);
+}
+
 void TOrvSetupForm::InstallProgramFiles()
 {
+    if (NeedsElevation()) {
+        CheckForRunningInstances();
+        TElevatedPlan plan;
+        const WideString setupCopy = InstallPath() + WideExtractFileName(GetExeFileName());
+        if (!WideSameText(setupCopy, GetExeFileName()))
+            plan.Copies.emplace_back(GetExeFileName(), setupCopy);
+        for (int Index = 0; Index < FFiles->Count(); ++Index)
+            if (!WideSameText(FSourcePath + FFiles->Get(Index), InstallPath() + FFiles->Get(Index)))
+                plan.Copies.emplace_back(FSourcePath + FFiles->Get(Index), InstallPath() + FFiles->Get(Index));
+        // Whatever the step wrote before a failure stays listed for the
+        // uninstaller; a refusal writes nothing and lists nothing.
+        auto noteCopied = [&] {
+            bool any = false;
+            if (WideFileExists(setupCopy))
+                NoteWritten(setupCopy);
+            for (const auto& copy : plan.Copies)
+                if (WideFileExists(copy.second)) {
+                    NoteWritten(copy.second);
+                    any = true;
+                }
+            if (any)
+                WriteUninstallEntry();
+        };
+        try {
+            RunElevated(plan);
+        } catch (...) {
+            noteCopied();
+            throw;
+        }
+        noteCopied();
+        return;
+    }
     OrvForceDirectories(InstallPath());
     Screen()->SetCursor(crHourGlass);
     try {
@@ -632,11 +676,6 @@ void TOrvSetupForm::DoUninstallActions()
 {
     CheckForRunningInstances();
     DoPreUninstallTasks();
-    if (RemoveSettingsBox->Checked()) {
-        TRegistry user;
-        user.SetRootKey(HKEY_CURRENT_USER);
-        user.DeleteKey(InstallRegKey());
-    }
     for (int Index = 0; Index < FFiles->Count(); ++Index)
         if (FFiles->Objects(Index) != nullptr)
             for (const bool common : {true, false})
@@ -649,32 +688,49 @@ void TOrvSetupForm::DoUninstallActions()
             UnregisterFileAssociation(AppFileExt(), common);
     }
 
+    // What this product wrote and nothing else: a file, never a folder.
+    TElevatedPlan plan;
     for (int Index = 0; Index < FFiles->Count(); ++Index)
-        ForceDeleteFileIfExists(InstallPath() + FFiles->Get(Index));
+        plan.Deletes.push_back(InstallPath() + FFiles->Get(Index));
     const bool runsFromInstallFolder = WideSameText(GetExePath(), InstallPath());
     const WideString setupCopy = InstallPath() + WideExtractFileName(GetExeFileName());
     if (!runsFromInstallFolder)
-        ForceDeleteFileIfExists(setupCopy);
-
+        plan.Deletes.push_back(setupCopy);
     TOrvRegistryQV machine;
     machine.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (machine.KeyExists(UninstallKey())) {
+    const bool listed = machine.KeyExists(UninstallKey());
+    if (listed) {
         machine.GotoKey(UninstallKey(), false);
         TOrvStringList manifest;
         manifest.SetText(machine.ReadStringDef(ManifestValue, u""));
-        // What this product wrote and nothing else: a file, never a folder.
         for (int Index = 0; Index < manifest.Count(); ++Index) {
             const WideString file = manifest.Get(Index);
             if (!(runsFromInstallFolder && WideSameText(file, setupCopy)))
-                ForceDeleteFileIfExists(file);
+                plan.Deletes.push_back(file);
         }
         machine.GotoKey(u"\\", false);
-        if (!machine.DeleteKey(UninstallKey()))
-            throw EOrvGeneralError(WideFormat(WideLoadResString(&SRegistryRemoveError), {UninstallKey()}));
     }
     if (!runsFromInstallFolder)
-        WideRemoveDir(InstallPath());
-    else
+        plan.EmptyFolders.push_back(InstallPath());
+
+    // The entry goes only once its files are gone, so a refusal keeps it.
+    if (NeedsElevation()) {
+        RunElevated(plan);
+    } else {
+        for (const WideString& file : plan.Deletes)
+            ForceDeleteFileIfExists(file);
+        for (const WideString& folder : plan.EmptyFolders)
+            WideRemoveDir(folder);
+    }
+    if (RemoveSettingsBox->Checked()) {
+        DoRemoveSettings();
+        TRegistry user;
+        user.SetRootKey(HKEY_CURRENT_USER);
+        user.DeleteKey(InstallRegKey());
+    }
+    if (listed && !machine.DeleteKey(UninstallKey()))
+        throw EOrvGeneralError(WideFormat(WideLoadResString(&SRegistryRemoveError), {UninstallKey()}));
+    if (runsFromInstallFolder)
         FDeleteSelf = true;
 }
 

@@ -27,6 +27,7 @@ class TOrvListView;
 class TOrvRegistryQV;
 class TOrvStringList;
 class TSetupPackageManager;
+struct TElevatedPlan;
 
 // The estimate line of the download page: "Estimated time remaining: m:ss"
 // once 10 seconds have passed and some of the Total is Done, and then only
@@ -115,6 +116,10 @@ public:
     std::function<void(const WideString& Text)> OnCloseWaitText;
     // How long one round of waiting for a program lasts.
     Cardinal CloseWaitRoundMilliseconds = 1000;
+    // Whether this user may write in a folder (or create it); where not, an
+    // install for every user asks for the administrator's rights. The tests
+    // stand in for a user without them.
+    std::function<bool(const WideString& Folder)> MayWriteFolder;
 
     void UpdateNeededTypesAndDownloads();
     void CheckForRunningInstances();
@@ -131,6 +136,9 @@ public:
     // The product's answers.
     virtual void DoFinalInstallTasks();
     virtual void DoPreUninstallTasks() {}
+    // The user's settings of the product's companions, removed once the
+    // files are gone when the user asked for the settings to go.
+    virtual void DoRemoveSettings() {}
     virtual void UpdateFiles(TOrvStrings* List) = 0;
     virtual Word AppPreReqs() const = 0;
     virtual WideString AppName() const = 0;
@@ -168,6 +176,10 @@ private:
     void UpdateEstimate();
     void StopTimer(Cardinal& Timer);
     std::unique_ptr<TSetupPackageManager> PackageManager() const;
+    // For every user into a folder this user cannot write: the file steps
+    // then run with the administrator's rights.
+    bool NeedsElevation() const;
+    void RunElevated(const TElevatedPlan& Plan);
     // The installed version of a component's package, asked of the package
     // manager once per run until something is installed.
     Cardinal InstalledVersion(int Row);

@@ -89,8 +89,10 @@ void TOrvZelSetupForm::DoPreUninstallTasks()
         DeleteDesktopShortcut(common, InstallPath() + OrvSyncFile);
         DeleteDesktopShortcut(common, InstallPath() + OrvCryptFile);
     }
-    if (!RemoveSettingsBox->Checked())
-        return;
+}
+
+void TOrvZelSetupForm::DoRemoveSettings()
+{
     TRegistry user;
     user.SetRootKey(HKEY_CURRENT_USER);
     user.DeleteKey(u"Software\\Orv\\OrvCrypt");

@@ -15,6 +15,7 @@ public:
 
     void DoFinalInstallTasks() override;
     void DoPreUninstallTasks() override;
+    void DoRemoveSettings() override;
     void UpdateFiles(TOrvStrings* List) override;
     Word AppPreReqs() const override { return 63; }
     WideString AppName() const override { return u"OrvZel"; }

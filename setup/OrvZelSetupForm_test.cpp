@@ -28,6 +28,7 @@
 #include <spawn.h>
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -402,6 +403,151 @@ TEST_F(OrvZelSetupTest, UserSettingsGoOnlyWhenAskedAndTheTranslatorsStay)
         EXPECT_TRUE(user.KeyExists(u"Software\\Orv\\OrvTranslator"));
         EXPECT_EQ(std::filesystem::exists(Temp.File("data/Orv/OrvSync")), !remove);
     }
+}
+
+// A system prefix this user cannot write: the file steps go through the
+// program that asks for the administrator's rights, here a stand-in that
+// grants them by opening the prefix for the step and closing it after.
+class OrvZelSetupElevationTest : public OrvZelSetupTest {
+protected:
+    OrvZelSetupElevationTest()
+    {
+        chmod(Temp.File("prefix").c_str(), 0555);
+        Answer(0);
+        TOrvRegistryQV settings;
+        settings.GotoKey(u"Software\\Orv\\OrvZel", true);
+        settings.WriteString(u"ElevationProgram", Temp.WideFile("elevate"));
+    }
+    ~OrvZelSetupElevationTest() override { chmod(Temp.File("prefix").c_str(), 0755); }
+
+    // The stand-in records its arguments and the plan's permissions, then
+    // runs the step, or answers Refusal as the rights program would.
+    void Answer(int Refusal)
+    {
+        const std::string prefix = Temp.File("prefix");
+        WriteScript(Temp.File("elevate"),
+                    "plan=\"${2#/elevated=}\"\n"
+                    "printf '%s\\n' \"$1\" \"$2\" \"$(stat -c %a \"$plan\")\" \"$(stat -c %a \"$(dirname \"$plan\")\")\" > \"" +
+                        Temp.File("elevate.args") + "\"\n" +
+                        (Refusal != 0 ? "exit " + std::to_string(Refusal) + "\n"
+                                      : "chmod u+w '" + prefix + "'\n\"" ORV_SUITE_BIN_DIR "/OrvZelSetup\" \"$2\"\n"
+                                        "result=$?\nchmod u-w '" + prefix + "'\nexit $result\n"));
+    }
+
+    // The stand-in's arguments, then the plan's and its folder's modes.
+    std::vector<std::string> Recorded() const
+    {
+        std::istringstream lines(ReadFile(Temp.File("elevate.args")));
+        std::vector<std::string> recorded;
+        for (std::string line; std::getline(lines, line);)
+            recorded.push_back(line);
+        return recorded;
+    }
+
+    WideString SystemFolder() const { return Temp.WideFile("prefix/Orv Zel's/"); }
+
+    std::unique_ptr<TOrvZelSetupForm> AllUsersWizard(std::vector<const char*> Arguments = {})
+    {
+        auto form = Wizard(std::move(Arguments));
+        // The prefix's mode keeps a user out, but not the superuser the
+        // tests may run as.
+        form->MayWriteFolder = [prefix = Temp.WideFile("prefix")](const WideString& Folder) {
+            return !Folder.starts_with(prefix);
+        };
+        form->InstallPathEdit->SetText(SystemFolder());
+        form->CommonInstallBox->SetChecked(true);
+        return form;
+    }
+
+    std::set<std::string> FilesInSystemFolder() const
+    {
+        std::set<std::string> files;
+        if (std::filesystem::exists(Utf16ToUtf8(SystemFolder())))
+            for (const auto& entry : std::filesystem::directory_iterator(Utf16ToUtf8(SystemFolder())))
+                files.insert(entry.path().string());
+        return files;
+    }
+};
+
+TEST_F(OrvZelSetupElevationTest, TheElevatedStepWritesExactlyTheListedFilesAndUninstallRemovesThem)
+{
+    {
+        auto form = AllUsersWizard();
+        EXPECT_TRUE(form->CommonInstallBox->Enabled());
+        form->InstallProgramFiles();
+    }
+    const std::vector<std::string> recorded = Recorded();
+    ASSERT_EQ(recorded.size(), 4u);
+    EXPECT_EQ(recorded[0], Utf16ToUtf8(GetExeFileName()));
+    ASSERT_TRUE(recorded[1].starts_with("/elevated=/")) << recorded[1];
+    EXPECT_EQ(recorded[2], "600"); // the plan
+    EXPECT_EQ(recorded[3], "700"); // its folder
+    EXPECT_FALSE(std::filesystem::exists(recorded[1].substr(10))) << "the plan outlives its step";
+
+    const std::vector<std::string> manifest = Manifest();
+    EXPECT_EQ(FilesInSystemFolder(), std::set<std::string>(manifest.begin(), manifest.end()));
+    EXPECT_EQ(manifest.size(), 5u); // the four programs and the setup
+    EXPECT_EQ(ReadFile(Utf16ToUtf8(SystemFolder()) + "OrvZel"), ReadFile(Source("OrvZel")));
+    EXPECT_EQ(access((Utf16ToUtf8(SystemFolder()) + "OrvZel").c_str(), X_OK), 0);
+
+    // A refused uninstall keeps the files, the list of them and the
+    // user's settings.
+    Answer(126);
+    {
+        auto form = AllUsersWizard({"/uninstall"});
+        form->RemoveSettingsBox->SetChecked(true);
+        EXPECT_THROW(form->DoUninstallActions(), EOrvGeneralError);
+    }
+    EXPECT_EQ(Manifest(), manifest);
+    EXPECT_EQ(FilesInSystemFolder().size(), manifest.size());
+    EXPECT_TRUE(TOrvRegistryQV().KeyExists(u"\\Software\\Orv\\OrvZel"));
+
+    Answer(0);
+    {
+        auto form = AllUsersWizard({"/uninstall"});
+        form->DoUninstallActions();
+    }
+    EXPECT_TRUE(Manifest().empty());
+    EXPECT_FALSE(WideDirectoryExists(SystemFolder()));
+}
+
+TEST_F(OrvZelSetupElevationTest, ARefusedOrCancelledElevationWritesNothingAndSaysSo)
+{
+    const struct {
+        int Refusal;
+        const char* Says;
+    } cases[] = {
+        {126, "The administrator's rights were not given, so nothing was changed."},
+        {127, "The administrator's rights were refused, so nothing was changed."},
+    };
+    for (const auto& refusal : cases) {
+        Answer(refusal.Refusal);
+        auto form = AllUsersWizard();
+        form->NextBtnClick(nullptr);
+        try {
+            form->NextBtnClick(nullptr);
+            ADD_FAILURE() << "no error for " << refusal.Refusal;
+        } catch (const EOrvGeneralError& E) {
+            EXPECT_TRUE(Utf16ToUtf8(E.Message()).starts_with(refusal.Says)) << Utf16ToUtf8(E.Message());
+        }
+        EXPECT_EQ(form->Pages->ActivePage(), form->LocationTab);
+        EXPECT_TRUE(FilesInSystemFolder().empty());
+        EXPECT_TRUE(Manifest().empty());
+        ASSERT_EQ(Recorded().size(), 4u);
+        EXPECT_FALSE(std::filesystem::exists(Recorded()[1].substr(10))) << "the plan outlives its refusal";
+    }
+    // A rights program that is not there is named.
+    TOrvRegistryQV settings;
+    settings.GotoKey(u"Software\\Orv\\OrvZel", true);
+    settings.WriteString(u"ElevationProgram", Temp.WideFile("no such program"));
+    auto form = AllUsersWizard();
+    try {
+        form->InstallProgramFiles();
+        ADD_FAILURE() << "no error for a missing program";
+    } catch (const EOrvGeneralError& E) {
+        EXPECT_NE(Utf16ToUtf8(E.Message()).find("no such program"), std::string::npos) << Utf16ToUtf8(E.Message());
+    }
+    EXPECT_TRUE(FilesInSystemFolder().empty());
 }
 
 TEST(OrvSetupForm, TheEstimateWaitsTenSecondsAndSkipsTheLastFew)
