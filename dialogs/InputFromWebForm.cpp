@@ -8,8 +8,12 @@
 #include "OrvExtCtrls.h"
 #include "OrvLinkedTable.h"
 #include "OrvLoginProfileTable.h"
+#include "Menus.h"
+#include "OrvMiscUtils.h"
 #include "OrvMsgDialogs.h"
+#include "Pictures.h"
 #include "OrvQVFetchUrl.h"
+#include "UnicodeText.h"
 #include "OrvQVUtils.h"
 #include "OrvStdCtrls.h"
 #include "OrvSysUtils.h"
@@ -30,6 +34,7 @@ ORV_RESOURCESTRING(InputFromWebForm, SAccountBalance, "Account Balance:  ");
 ORV_RESOURCESTRING(InputFromWebForm, SCustomEntry, "Custom...");
 ORV_RESOURCESTRING(InputFromWebForm, SCustomQueryTitle, "Custom Query.ini");
 ORV_RESOURCESTRING(InputFromWebForm, SCustomQueryPrompt, "Please enter the Query.ini URL.");
+ORV_RESOURCESTRING(InputFromWebForm, SReloadLogo, "Reload Logo");
 
 namespace {
 
@@ -176,6 +181,16 @@ void TInputFromWebForm::InitWizard()
     AdBanner = new TOrvBannerAdBrowser(this);
     AdBanner->SetParent(this);
     AdBanner->SetBounds(6, 6, 468, 60);
+    auto* logoMenu = new TPopupMenu(this);
+    ReloadLogoItem = new TMenuItem(logoMenu);
+    ReloadLogoItem->SetCaption(WideLoadResString(&SReloadLogo));
+    ReloadLogoItem->OnClick = [this](TObject* Sender) { ReloadLogoClick(Sender); };
+    logoMenu->Items()->Add(ReloadLogoItem);
+    logoMenu->OnPopup = [this](TObject*) {
+        ReloadLogoItem->SetEnabled(FSession && FSession->Settings() != nullptr && FSession->FindLoginProfile());
+    };
+    Image1->SetPopupMenu(logoMenu);
+    FWebLogFetch = new TOrvFetchUrl(this);
     ShowPage(Tab_SetupAccount);
 }
 
@@ -196,6 +211,18 @@ void TInputFromWebForm::SetDatabase(TOrvZelDatabase* Database, const TGiftRecalc
             Close();
     };
     FDataLink->SetOrvTable(LinkedTable());
+    // "Download All" keeps its form state until the first notification.
+    FOrgNotifier = new TZelDataChangeNotifier(this);
+    FOrgNotifier->SetZelChannel(scOrganization);
+    FOrgNotifier->SetZelConnection(Database);
+    FOrgNotifier->OnDataChange = [this](TObject*) { OrgNotifierChange(); };
+    FOrgNotifier->OnConnectionChange = [this](TObject*) {
+        if (!FDatabase->Connected()) {
+            Release();
+            return;
+        }
+        OrgNotifierChange();
+    };
     FillOrgBox();
     SelectLastLoginProfile();
     if (OrgBox->ItemIndex() < 0 && OrgBox->Items()->Count() == 1) {
@@ -338,7 +365,11 @@ void TInputFromWebForm::OrgBoxChange(TObject*)
     PwdTxt->SetText({});
     AccountBalanceLbl->SetCaption({});
     AccountHelpLbl->SetVisible(false);
+    Image1->Picture()->SetGraphic(nullptr);
     AdBanner->NavigateBanner({}, {}, {});
+    delete FPortal;
+    FPortal = nullptr;
+    FPortalRequest.clear();
     const bool chosen = !name.empty() && !url.empty();
     AccountIDTxt->SetEnabled(chosen);
     PwdTxt->SetEnabled(chosen);
@@ -397,6 +428,7 @@ void TInputFromWebForm::SetupPageNextBtnClick(TObject*)
         throw EOrvGeneralError(WideLoadResString(&SEnterPassword));
     FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
     const TOrvQuerySettings& settings = FSession->LoadSettings(this);
+    ShowLogo();
     // The balance answer is the site's word that login and password are right.
     AccountBalanceLbl->SetCaption(WideLoadResString(&SAccountBalance) + FSession->FetchBalance(this));
     FSession->VerifyLogin(this);
@@ -405,6 +437,7 @@ void TInputFromWebForm::SetupPageNextBtnClick(TObject*)
     AccountHelpLbl->SetHint(help);
     AccountHelpLbl->SetVisible(!help.empty());
     AssignDownloadTabDefaults();
+    UpdateWebPortal();
     CheckVersionsFromOrvQueryIni(settings.Ini.get());
     ShowPage(Tab_DateRange);
 }
@@ -443,7 +476,9 @@ void TInputFromWebForm::StartDownload()
 {
     FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
     FSession->LoadSettings(this);
+    ShowLogo();
     FSession->VerifyLogin(this);
+    UpdateWebPortal();
     AssignDownloadTabDefaults();
     ShowPage(Tab_DateRange);
     DownLoadBtnClick(DownLoadBtn);
@@ -510,6 +545,8 @@ void TInputFromWebForm::Deactivate()
     TOrvVynForm::Deactivate();
 }
 
+void TInputFromWebForm::OrgNotifierChange() { DownloadAllBtn->SetVisible(LoginProfileCount(FDatabase) > 2); }
+
 void TInputFromWebForm::ReprocessSavedAnswer()
 {
     // A matching that is still unwinding from its cancel is waited for.
@@ -549,7 +586,64 @@ void TInputFromWebForm::ProcessRawText()
     ShowPage(Tab_Downloading);
     RunBusy([this] { FSession->CheckAnswer(); });
     UpdateButtons();
+    UpdateWebPortal();
     GroomRawText();
+    if (const TOrvQuerySettings* settings = FSession->Settings())
+        LogOrvWebAction(FWebLogFetch, settings->Value(u"ORGANIZATION", u"Code"), FSession->Login(), GetActionType());
+}
+
+void TInputFromWebForm::ShowLogo()
+{
+    FSession->UpdateLogo(this);
+    Image1->Picture()->SetGraphic(CreateJPEGImageFromStream(FSession->Logo()));
+}
+
+void TInputFromWebForm::ReloadLogoClick(TObject*)
+{
+    FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
+    FSession->ForgetLogo();
+    Image1->Picture()->SetGraphic(nullptr);
+    FSession->LoadSettings(this);
+    ShowLogo();
+    FSession->SaveLoginProfile();
+    UpdateWebPortal();
+}
+
+void TInputFromWebForm::UpdateWebPortal()
+{
+    const TOrvQuerySettings* settings = FSession->Settings();
+    const WideString portal = settings != nullptr && FSession->FindLoginProfile()
+                                  ? settings->Value(u"ORGANIZATION", u"WebPortalUrl-470x120")
+                                  : WideString();
+    if (portal.empty()) {
+        delete FPortal;
+        FPortal = nullptr;
+        FPortalRequest.clear();
+        return;
+    }
+    // The login and password go in the body, never in the address: addresses
+    // land in histories and logs.
+    const std::size_t query = portal.find(u'?');
+    const WideString address = portal.substr(0, query);
+    const WideString body = query == WideString::npos ? WideString()
+                                                      : MakeWebPostStr(portal.substr(query + 1), FSession->Login(),
+                                                                       FSession->Password(), 0, 0);
+    const WideString request = address + u"\n" + body;
+    if (WideSameText(request, FPortalRequest))
+        return;
+    FPortalRequest = request;
+    if (FPortal == nullptr) {
+        FPortal = new TOrvBannerAdBrowser(this);
+        FPortal->SetParent(this);
+        FPortal->SetBounds(Image1->Left(), Image1->Top(), Image1->Width(), Image1->Height());
+        FPortal->OnDownloadComplete = [this](TObject*) { FPortal->SetVisible(true); };
+    }
+    // Hidden over the logo until its page is there.
+    FPortal->SetVisible(false);
+    FPortal->HandleNeeded();
+    const bool basic = settings->QueryAuthentication();
+    FPortal->NavigateBanner(address, basic ? FSession->Login() : WideString(),
+                            basic ? FSession->Password() : WideString(), Utf16ToUtf8(body));
 }
 
 void TInputFromWebForm::CancelDownloadBtnClick(TObject*) { FCancelRequested = true; }

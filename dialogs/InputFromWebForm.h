@@ -31,6 +31,9 @@ class TOrvProgressBar;
 class TOrvTabSheet;
 class TOrvLinkedTable;
 class TOrvTableLink;
+class TMenuItem;
+class TOrvFetchUrl;
+class TZelDataChangeNotifier;
 
 class TInputFromWebForm : public TOrvVynForm {
 public:
@@ -74,6 +77,9 @@ public:
     void RetryBtnClick(TObject* Sender);
     void CancelDownloadBtnClick(TObject* Sender);
     void CancelBtnClick(TObject* Sender);
+    // Fetches the logo again (enabled once the login has a profile and the
+    // settings are loaded).
+    void ReloadLogoClick(TObject* Sender);
 
     TOrvImage* Image1 = nullptr;
     TOrvPageControl* PageControl1 = nullptr;
@@ -99,6 +105,8 @@ public:
     TOrvLabel* AccountBalanceLbl = nullptr;
     // Made in code: the page's engine is not streamed.
     TOrvBannerAdBrowser* AdBanner = nullptr;
+    // The logo's popup menu item "Reload Logo".
+    TMenuItem* ReloadLogoItem = nullptr;
 
     // Coming back to the window after the linked table changed elsewhere
     // re-processes the saved answer 300 ms later (while on the download
@@ -149,6 +157,11 @@ protected:
 
 private:
     void FillOrgBox();
+    // The settings' logo in Image1.
+    void ShowLogo();
+    // The organisation's portal page over the logo while the login has a
+    // profile and the settings name one; removed otherwise.
+    void UpdateWebPortal();
     // Asks for a settings address; its host becomes the box's second entry.
     void ChooseCustomQuery();
     // The organisation and login of the last used login profile.
@@ -156,10 +169,17 @@ private:
     Integer LastLoginProfileID();
 
     void ReprocessSavedAnswer();
+    // "Download All" is offered once there are more than 2 login profiles.
+    void OrgNotifierChange();
 
     std::vector<TInputFromWebForm*>* FOpenWizards = nullptr;
     TWizardFactory FWizardFactory;
     TOrvTableLink* FDataLink = nullptr;
+    TZelDataChangeNotifier* FOrgNotifier = nullptr;
+    TOrvBannerAdBrowser* FPortal = nullptr;
+    // The portal address and body last sent.
+    WideString FPortalRequest;
+    TOrvFetchUrl* FWebLogFetch = nullptr;
     bool FDataChanged = false;
     bool FSynchronised = false;
     Cardinal FRetryTimer = 0;

@@ -21,6 +21,7 @@
 #include "OrvWebAddressMatch.h"
 #include "OrvWebFormats.h"
 #include "OrvWebGiftMatch.h"
+#include "Streams.h"
 
 #include <functional>
 #include <memory>
@@ -78,6 +79,16 @@ public:
     void VerifyLogin(TCustomForm* Owner);
     Integer LoginProfileID() const { return FLoginProfileID; }
     Integer OrganizationID() const { return FOrganizationID; }
+    // The logo shown: the stored one while the organisation keeps the
+    // settings' logo address, else fetched from there (nothing while
+    // internet use is off). Empty Logo without one.
+    void UpdateLogo(TCustomForm* Owner);
+    const WideString& LogoUrl() const { return FLogoUrl; }
+    TMemoryStream* Logo() { return &FLogo; }
+    // Forgets the stored logo of the login's organisation and the shown one,
+    // and drops the settings, so that loading them fetches the logo again.
+    void ForgetLogo();
+
     // The description of the login's organisation.
     WideString OrganizationDescription() const;
 
@@ -110,6 +121,8 @@ private:
     Integer FLoginProfileID = 0;
     Integer FOrganizationID = 0;
     TOrvStringList FRawLines;
+    WideString FLogoUrl;
+    TMemoryStream FLogo;
     TDateTime FDateFrom = 0;
     TDateTime FDateTo = 0;
 };
