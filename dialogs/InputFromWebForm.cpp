@@ -35,6 +35,7 @@ ORV_RESOURCESTRING(InputFromWebForm, SCustomEntry, "Custom...");
 ORV_RESOURCESTRING(InputFromWebForm, SCustomQueryTitle, "Custom Query.ini");
 ORV_RESOURCESTRING(InputFromWebForm, SCustomQueryPrompt, "Please enter the Query.ini URL.");
 ORV_RESOURCESTRING(InputFromWebForm, SReloadLogo, "Reload Logo");
+ORV_RESOURCESTRING(InputFromWebForm, SRetrievingBalance, "Retrieving Account Balance...");
 
 namespace {
 
@@ -191,6 +192,8 @@ void TInputFromWebForm::InitWizard()
     };
     Image1->SetPopupMenu(logoMenu);
     FWebLogFetch = new TOrvFetchUrl(this);
+    AcctBalancePanel->OnClick = [this](TObject* Sender) { AcctBalancePanelClick(Sender); };
+    AccountBalanceLbl->OnClick = [this](TObject* Sender) { AcctBalancePanelClick(Sender); };
     ShowPage(Tab_SetupAccount);
 }
 
@@ -363,7 +366,9 @@ void TInputFromWebForm::OrgBoxChange(TObject*)
     AccountIDTxt->Items()->Clear();
     AccountIDTxt->SetText({});
     PwdTxt->SetText({});
-    AccountBalanceLbl->SetCaption({});
+    ShowBalance({}, {}, taCenter);
+    FBalanceRequest.clear();
+    EndFetch(FBalanceFetch);
     AccountHelpLbl->SetVisible(false);
     Image1->Picture()->SetGraphic(nullptr);
     AdBanner->NavigateBanner({}, {}, {});
@@ -373,7 +378,12 @@ void TInputFromWebForm::OrgBoxChange(TObject*)
     const bool chosen = !name.empty() && !url.empty();
     AccountIDTxt->SetEnabled(chosen);
     PwdTxt->SetEnabled(chosen);
+    const bool changed = FSession->QueryIniName() != name || FSession->QueryIniUrl() != url;
     FSession->SetOrganization(chosen ? name : WideString(), chosen ? url : WideString());
+    if (!chosen || changed)
+        EndFetch(FSettingsFetch);
+    if (chosen && changed)
+        FetchSettingsInBackground(url, 0);
     if (chosen && organizationID != 0) {
         TOrvStringList logins;
         ForceDatabaseTable<TOrvLoginProfileTable>(FDatabase, TOrvZelDatabase::tsLoginProfile)
@@ -408,13 +418,17 @@ void TInputFromWebForm::AccountIDTxtChange(TObject*)
             ForceDatabaseTable<TOrvLoginProfileTable>(FDatabase, TOrvZelDatabase::tsLoginProfile)->GetQPassword());
         FSession->SetLogin(login, PwdTxt->Text());
     }
+    FetchBalanceInBackground();
     UpdateButtons();
 }
 
 void TInputFromWebForm::PwdTxtChange(TObject*)
 {
-    if (FSession)
+    if (FSession) {
         FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
+        // A balance asked with the former password must not store this one.
+        FetchBalanceInBackground();
+    }
     UpdateButtons();
 }
 
@@ -427,17 +441,13 @@ void TInputFromWebForm::SetupPageNextBtnClick(TObject*)
     if (PwdTxt->Text().empty())
         throw EOrvGeneralError(WideLoadResString(&SEnterPassword));
     FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
-    const TOrvQuerySettings& settings = FSession->LoadSettings(this);
+    const TOrvQuerySettings& settings = LoadSettings();
     ShowLogo();
     // The balance answer is the site's word that login and password are right.
-    AccountBalanceLbl->SetCaption(WideLoadResString(&SAccountBalance) + FSession->FetchBalance(this));
+    ForceBalanceDownload();
     FSession->VerifyLogin(this);
-    AdBanner->NavigateBanner(settings.Value(u"ORGANIZATION", u"BannerAdUrl-468x60"), {}, {});
-    const WideString help = settings.Value(u"ORGANIZATION", u"AccountHelpUrl");
-    AccountHelpLbl->SetHint(help);
-    AccountHelpLbl->SetVisible(!help.empty());
+    HandleSettings();
     AssignDownloadTabDefaults();
-    UpdateWebPortal();
     CheckVersionsFromOrvQueryIni(settings.Ini.get());
     ShowPage(Tab_DateRange);
 }
@@ -475,7 +485,7 @@ void TInputFromWebForm::DownLoadBtnClick(TObject*)
 void TInputFromWebForm::StartDownload()
 {
     FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
-    FSession->LoadSettings(this);
+    LoadSettings();
     ShowLogo();
     FSession->VerifyLogin(this);
     UpdateWebPortal();
@@ -517,7 +527,7 @@ void TInputFromWebForm::RetryBtnClick(TObject*)
 {
     FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
     FSession->VerifyLogin(this);
-    FSession->LoadSettings(this);
+    LoadSettings();
     if (!FSession->LoadLastDownload())
         return;
     SavedAnswerLoaded();
@@ -603,10 +613,125 @@ void TInputFromWebForm::ReloadLogoClick(TObject*)
     FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
     FSession->ForgetLogo();
     Image1->Picture()->SetGraphic(nullptr);
-    FSession->LoadSettings(this);
+    LoadSettings();
     ShowLogo();
     FSession->SaveLoginProfile();
     UpdateWebPortal();
+}
+
+void TInputFromWebForm::EndFetch(TComponent*& Fetch)
+{
+    for (int i = 0; Fetch != nullptr && i < ComponentCount(); ++i)
+        if (Components(i) == Fetch) {
+            delete Fetch;
+            break;
+        }
+    Fetch = nullptr;
+}
+
+const TOrvQuerySettings& TInputFromWebForm::LoadSettings()
+{
+    EndFetch(FSettingsFetch);
+    return FSession->LoadSettings(this);
+}
+
+void TInputFromWebForm::FetchSettingsInBackground(const WideString& Url, int Redirects)
+{
+    FSession->DropSettings();
+    EndFetch(FSettingsFetch);
+    FSettingsFetch = FetchUrlInBackground(Url, {}, {}, {}, this, [this, Url, Redirects](TStream* Stream) {
+        FSettingsFetch = nullptr;
+        if (Stream == nullptr || FSession->Settings() != nullptr)
+            return;
+        try {
+            auto settings = ReadQuerySettings(Url, Stream, FSession->QueryIniName());
+            const WideString redirect = settings->Value(u"ORGANIZATION", u"RedirectQueryIni");
+            if (!redirect.empty() && !WideSameText(redirect, Url)) {
+                // A chain too long is left to the foreground load, which reports it.
+                if (Redirects < MaxQueryIniRedirects)
+                    FetchSettingsInBackground(redirect, Redirects + 1);
+                return;
+            }
+            FSession->SetSettings(std::move(settings));
+            HandleSettings();
+        } catch (const Exception&) {
+            FSession->DropSettings();
+            Application()->HandleException(this);
+        }
+    });
+}
+
+void TInputFromWebForm::HandleSettings()
+{
+    const TOrvQuerySettings& settings = *FSession->Settings();
+    AdBanner->NavigateBanner(settings.Value(u"ORGANIZATION", u"BannerAdUrl-468x60"), {}, {});
+    UpdateWebPortal();
+    FetchBalanceInBackground();
+    const WideString help = settings.Value(u"ORGANIZATION", u"AccountHelpUrl");
+    AccountHelpLbl->SetHint(help);
+    AccountHelpLbl->SetVisible(!help.empty());
+    ShowLogo();
+}
+
+void TInputFromWebForm::ShowBalance(const WideString& Text, const WideString& Hint, TAlignment Alignment)
+{
+    AccountBalanceLbl->SetCaption(Text);
+    AccountBalanceLbl->SetHint(Hint);
+    AccountBalanceLbl->SetAlignment(Alignment);
+}
+
+void TInputFromWebForm::FetchBalanceInBackground()
+{
+    const TOrvWebRequest request = FSession->BalanceRequest();
+    if (request.Url.empty() || request.Url + u"\n" + request.Body == FBalanceRequest)
+        return;
+    EndFetch(FBalanceFetch);
+    if (FSession->Login().empty() || FSession->Password().empty()) {
+        ShowBalance({}, {}, taCenter);
+        FBalanceRequest.clear();
+        return;
+    }
+    ShowBalance(WideLoadResString(&SRetrievingBalance), {}, taCenter);
+    if (GetAsyncKeyState(VK_CONTROL) < 0) {
+        ForceBalanceDownload();
+        return;
+    }
+    FBalanceRequest = request.Url + u"\n" + request.Body;
+    FBalanceFetch = FetchUrlInBackground(
+        request.Url, request.UserName, request.Password, request.Body, this, [this](TStream* Stream) {
+            FBalanceFetch = nullptr;
+            if (Stream == nullptr)
+                return;
+            try {
+                TOrvStringList lines;
+                Stream->SetPosition(0);
+                lines.LoadFromStream(Stream);
+                TrimAnswerLines(&lines);
+                ShowBalance(WideLoadResString(&SAccountBalance) + FSession->AcceptBalanceAnswer(&lines), {},
+                            taCenter);
+                UpdateWebPortal();
+                UpdateButtons();
+            } catch (const Exception& E) {
+                ShowBalance(E.Message(), E.Message(), taLeftJustify);
+            }
+        });
+}
+
+void TInputFromWebForm::ForceBalanceDownload()
+{
+    EndFetch(FBalanceFetch);
+    FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
+    ShowBalance(WideLoadResString(&SAccountBalance) + FSession->FetchBalance(this), {}, taCenter);
+    const TOrvWebRequest request = FSession->BalanceRequest();
+    FBalanceRequest = request.Url + u"\n" + request.Body;
+    UpdateWebPortal();
+    UpdateButtons();
+}
+
+void TInputFromWebForm::AcctBalancePanelClick(TObject*)
+{
+    if (GetAsyncKeyState(VK_CONTROL) < 0)
+        ForceBalanceDownload();
 }
 
 void TInputFromWebForm::UpdateWebPortal()

@@ -80,6 +80,10 @@ public:
     // Fetches the logo again (enabled once the login has a profile and the
     // settings are loaded).
     void ReloadLogoClick(TObject* Sender);
+    // With Ctrl held, asks for the balance at once (under a progress window).
+    void AcctBalancePanelClick(TObject* Sender);
+    // The balance in the foreground; the background fetch ends.
+    void ForceBalanceDownload();
 
     TOrvImage* Image1 = nullptr;
     TOrvPageControl* PageControl1 = nullptr;
@@ -159,6 +163,18 @@ private:
     void FillOrgBox();
     // The settings' logo in Image1.
     void ShowLogo();
+    // The settings are fetched in the background once an organisation is
+    // chosen, following their redirects; the steps that need them end that
+    // fetch and load them in the foreground.
+    void FetchSettingsInBackground(const WideString& Url, int Redirects);
+    const TOrvQuerySettings& LoadSettings();
+    // Banner, portal, balance, help link and logo of the loaded settings.
+    void HandleSettings();
+    // The balance of the typed login, unless it was last asked for the same.
+    void FetchBalanceInBackground();
+    void ShowBalance(const WideString& Text, const WideString& Hint, TAlignment Alignment);
+    // Ends a background fetch of this window (one that finished has gone).
+    void EndFetch(TComponent*& Fetch);
     // The organisation's portal page over the logo while the login has a
     // profile and the settings name one; removed otherwise.
     void UpdateWebPortal();
@@ -180,6 +196,10 @@ private:
     // The portal address and body last sent.
     WideString FPortalRequest;
     TOrvFetchUrl* FWebLogFetch = nullptr;
+    TComponent* FSettingsFetch = nullptr;
+    TComponent* FBalanceFetch = nullptr;
+    // The address and body of the last background balance request.
+    WideString FBalanceRequest;
     bool FDataChanged = false;
     bool FSynchronised = false;
     Cardinal FRetryTimer = 0;

@@ -520,4 +520,42 @@ TEST_F(InputFromWebFormTest, ThePortalGetsTheLoginInItsBodyAndADownloadIsLogged)
     Application()->ProcessMessages();
 }
 
+TEST_F(InputFromWebFormTest, TheSettingsAndTheBalanceComeInTheBackgroundAndOnlyAnAcceptedPasswordIsStored)
+{
+    auto* form = NewWizard();
+    form->Show();
+    form->LoadOrgsButton->Click();
+    form->OrgBox->SetItemIndex(form->OrgBox->Items()->IndexOf(u"Acme Mission"));
+    form->OrgBox->OnChange(form->OrgBox);
+    ASSERT_TRUE(PumpMessagesUntil([form] { return form->AccountHelpLbl->Visible(); }));
+    ASSERT_NE(form->Session().Settings(), nullptr);
+    EXPECT_TRUE(form->AccountBalanceLbl->Caption().empty()) << "no password typed yet";
+    const auto storedPassword = [this] {
+        LoginProfiles.Requery();
+        LoginProfiles.ForceID(7);
+        return LoginProfiles.GetQPassword();
+    };
+
+    form->PwdTxt->SetText(u"wrong");
+    ASSERT_TRUE(PumpMessagesUntil([form] { return form->AccountBalanceLbl->Alignment() == taLeftJustify; }));
+    EXPECT_FALSE(form->AccountBalanceLbl->Caption().empty());
+    EXPECT_EQ(form->AccountBalanceLbl->Hint(), form->AccountBalanceLbl->Caption());
+    EXPECT_TRUE(storedPassword().empty());
+
+    form->PwdTxt->SetText(u"p&ss=word");
+    ASSERT_TRUE(PumpMessagesUntil(
+        [form] { return form->AccountBalanceLbl->Caption() == u"Account Balance:  $1,234.56"; }));
+    EXPECT_EQ(storedPassword(), u"p&ss=word");
+    EXPECT_TRUE(form->AccountBalanceLbl->Hint().empty());
+
+    // The same request again asks nothing; Ctrl on the balance asks at once.
+    const std::size_t asked = Site.RequestsTo("/auth/post/balance.csv").size();
+    form->AccountIDTxtChange(form->AccountIDTxt);
+    form->ForceBalanceDownload();
+    EXPECT_EQ(Site.RequestsTo("/auth/post/balance.csv").size(), asked + 1);
+    EXPECT_EQ(form->AccountBalanceLbl->Caption(), u"Account Balance:  $1,234.56");
+    form->Close();
+    Application()->ProcessMessages();
+}
+
 } // namespace

@@ -195,15 +195,34 @@ void TWebDownloadSession::ForgetLogo()
     FSettings.reset();
 }
 
+void TWebDownloadSession::SetSettings(std::unique_ptr<TOrvQuerySettings> Settings)
+{
+    CheckQuerySettings(*Settings, FActionType);
+    FSettings = std::move(Settings);
+}
+
+TOrvWebRequest TWebDownloadSession::BalanceRequest() const
+{
+    if (!FSettings)
+        return {};
+    return MakeWebRequest(*FSettings, AccountBalanceSection, FLogin, FPassword, 0, 0);
+}
+
 WideString TWebDownloadSession::FetchBalance(TCustomForm* Owner)
 {
-    const TOrvQuerySettings& settings = LoadSettings(Owner);
-    const TOrvWebRequest request = MakeWebRequest(settings, AccountBalanceSection, FLogin, FPassword, 0, 0);
+    LoadSettings(Owner);
+    const TOrvWebRequest request = BalanceRequest();
     if (request.Url.empty())
         return {};
     TOrvStringList lines;
     FetchWebAnswer(request, &lines, WideLoadResString(&SWebVerifyingPassword), Owner);
-    TOrvBalanceAnswer answer = ReadBalanceAnswer(&lines);
+    return AcceptBalanceAnswer(&lines);
+}
+
+WideString TWebDownloadSession::AcceptBalanceAnswer(TOrvStrings* Lines)
+{
+    ForceAssigned(FSettings.get(), u"Settings");
+    TOrvBalanceAnswer answer = ReadBalanceAnswer(Lines);
     SaveLoginProfile();
     if (!FindLoginProfile())
         throw EOrvInternalError(WideLoadResString(&SWebNoLoginProfile));

@@ -62,6 +62,8 @@ public:
     // section and the organisation's names must be there.
     const TOrvQuerySettings& LoadSettings(TCustomForm* Owner);
     const TOrvQuerySettings* Settings() const { return FSettings.get(); }
+    // Settings fetched elsewhere (in the background): checked as loaded ones.
+    void SetSettings(std::unique_ptr<TOrvQuerySettings> Settings);
     void DropSettings() { FSettings.reset(); }
 
     // The login has a profile of this organisation (the profile table stands
@@ -70,6 +72,10 @@ public:
     // Asks the site for the balance; an accepted answer stores the login
     // profile and links the designations it names. Returns the balance.
     WideString FetchBalance(TCustomForm* Owner);
+    // The balance request of the loaded settings (no address without one).
+    TOrvWebRequest BalanceRequest() const;
+    // A balance answer fetched elsewhere, as FetchBalance takes it.
+    WideString AcceptBalanceAnswer(TOrvStrings* Lines);
     // Stores the login profile of the loaded settings (after the site
     // accepted the login).
     void SaveLoginProfile();
