@@ -4,6 +4,7 @@
 #include "Format.h"
 #include "OrvCommonControls.h"
 #include "OrvContactTable.h"
+#include "OrvContactsForm.h"
 #include "OrvFilteredContactTable.h"
 #include "OrvLoginProfileTable.h"
 #include "OrvMsgDialogs.h"
@@ -114,10 +115,13 @@ TAddressInputFromWebForm* NewAddressInputFromWebForm()
     while (!site.empty() && site.back() == u'/')
         site.pop_back();
     form->SetDatabase(ZelData->ZelConnection, {}, site);
-    // The main window shows the group when it is there to show it.
+    // The main window shows the group when it is there to show it, with the
+    // organisation's records beside each contact to accept or keep.
     form->SetShowOutOfSync([](const WideString& Where) {
-        if (Application()->MainForm() != nullptr && Application()->MainForm()->Visible())
-            ZelData->DisplayContact->CustomFilterContacts(OutOfSyncGroupTitle, Where, u"FileAs", foReplace);
+        if (Application()->MainForm() == nullptr || !Application()->MainForm()->Visible())
+            return;
+        ZelData->DisplayContact->CustomFilterContacts(OutOfSyncGroupTitle, Where, u"FileAs", foReplace);
+        ShowContactOrgAddressWindow();
     });
     return form;
 }

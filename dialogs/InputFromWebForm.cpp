@@ -8,8 +8,12 @@
 #include "OrvExtCtrls.h"
 #include "OrvLinkedTable.h"
 #include "OrvLoginProfileTable.h"
+#include "Menus.h"
+#include "OrvMiscUtils.h"
 #include "OrvMsgDialogs.h"
+#include "Pictures.h"
 #include "OrvQVFetchUrl.h"
+#include "UnicodeText.h"
 #include "OrvQVUtils.h"
 #include "OrvStdCtrls.h"
 #include "OrvSysUtils.h"
@@ -30,6 +34,8 @@ ORV_RESOURCESTRING(InputFromWebForm, SAccountBalance, "Account Balance:  ");
 ORV_RESOURCESTRING(InputFromWebForm, SCustomEntry, "Custom...");
 ORV_RESOURCESTRING(InputFromWebForm, SCustomQueryTitle, "Custom Query.ini");
 ORV_RESOURCESTRING(InputFromWebForm, SCustomQueryPrompt, "Please enter the Query.ini URL.");
+ORV_RESOURCESTRING(InputFromWebForm, SReloadLogo, "Reload Logo");
+ORV_RESOURCESTRING(InputFromWebForm, SRetrievingBalance, "Retrieving Account Balance...");
 
 namespace {
 
@@ -176,6 +182,18 @@ void TInputFromWebForm::InitWizard()
     AdBanner = new TOrvBannerAdBrowser(this);
     AdBanner->SetParent(this);
     AdBanner->SetBounds(6, 6, 468, 60);
+    auto* logoMenu = new TPopupMenu(this);
+    ReloadLogoItem = new TMenuItem(logoMenu);
+    ReloadLogoItem->SetCaption(WideLoadResString(&SReloadLogo));
+    ReloadLogoItem->OnClick = [this](TObject* Sender) { ReloadLogoClick(Sender); };
+    logoMenu->Items()->Add(ReloadLogoItem);
+    logoMenu->OnPopup = [this](TObject*) {
+        ReloadLogoItem->SetEnabled(FSession && FSession->Settings() != nullptr && FSession->FindLoginProfile());
+    };
+    Image1->SetPopupMenu(logoMenu);
+    FWebLogFetch = new TOrvFetchUrl(this);
+    AcctBalancePanel->OnClick = [this](TObject* Sender) { AcctBalancePanelClick(Sender); };
+    AccountBalanceLbl->OnClick = [this](TObject* Sender) { AcctBalancePanelClick(Sender); };
     ShowPage(Tab_SetupAccount);
 }
 
@@ -196,6 +214,18 @@ void TInputFromWebForm::SetDatabase(TOrvZelDatabase* Database, const TGiftRecalc
             Close();
     };
     FDataLink->SetOrvTable(LinkedTable());
+    // "Download All" keeps its form state until the first notification.
+    FOrgNotifier = new TZelDataChangeNotifier(this);
+    FOrgNotifier->SetZelChannel(scOrganization);
+    FOrgNotifier->SetZelConnection(Database);
+    FOrgNotifier->OnDataChange = [this](TObject*) { OrgNotifierChange(); };
+    FOrgNotifier->OnConnectionChange = [this](TObject*) {
+        if (!FDatabase->Connected()) {
+            Release();
+            return;
+        }
+        OrgNotifierChange();
+    };
     FillOrgBox();
     SelectLastLoginProfile();
     if (OrgBox->ItemIndex() < 0 && OrgBox->Items()->Count() == 1) {
@@ -336,13 +366,24 @@ void TInputFromWebForm::OrgBoxChange(TObject*)
     AccountIDTxt->Items()->Clear();
     AccountIDTxt->SetText({});
     PwdTxt->SetText({});
-    AccountBalanceLbl->SetCaption({});
+    ShowBalance({}, {}, taCenter);
+    FBalanceRequest.clear();
+    EndFetch(FBalanceFetch);
     AccountHelpLbl->SetVisible(false);
+    Image1->Picture()->SetGraphic(nullptr);
     AdBanner->NavigateBanner({}, {}, {});
+    delete FPortal;
+    FPortal = nullptr;
+    FPortalRequest.clear();
     const bool chosen = !name.empty() && !url.empty();
     AccountIDTxt->SetEnabled(chosen);
     PwdTxt->SetEnabled(chosen);
+    const bool changed = FSession->QueryIniName() != name || FSession->QueryIniUrl() != url;
     FSession->SetOrganization(chosen ? name : WideString(), chosen ? url : WideString());
+    if (!chosen || changed)
+        EndFetch(FSettingsFetch);
+    if (chosen && changed)
+        FetchSettingsInBackground(url, 0);
     if (chosen && organizationID != 0) {
         TOrvStringList logins;
         ForceDatabaseTable<TOrvLoginProfileTable>(FDatabase, TOrvZelDatabase::tsLoginProfile)
@@ -377,13 +418,17 @@ void TInputFromWebForm::AccountIDTxtChange(TObject*)
             ForceDatabaseTable<TOrvLoginProfileTable>(FDatabase, TOrvZelDatabase::tsLoginProfile)->GetQPassword());
         FSession->SetLogin(login, PwdTxt->Text());
     }
+    FetchBalanceInBackground();
     UpdateButtons();
 }
 
 void TInputFromWebForm::PwdTxtChange(TObject*)
 {
-    if (FSession)
+    if (FSession) {
         FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
+        // A balance asked with the former password must not store this one.
+        FetchBalanceInBackground();
+    }
     UpdateButtons();
 }
 
@@ -396,14 +441,12 @@ void TInputFromWebForm::SetupPageNextBtnClick(TObject*)
     if (PwdTxt->Text().empty())
         throw EOrvGeneralError(WideLoadResString(&SEnterPassword));
     FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
-    const TOrvQuerySettings& settings = FSession->LoadSettings(this);
+    const TOrvQuerySettings& settings = LoadSettings();
+    ShowLogo();
     // The balance answer is the site's word that login and password are right.
-    AccountBalanceLbl->SetCaption(WideLoadResString(&SAccountBalance) + FSession->FetchBalance(this));
+    ForceBalanceDownload();
     FSession->VerifyLogin(this);
-    AdBanner->NavigateBanner(settings.Value(u"ORGANIZATION", u"BannerAdUrl-468x60"), {}, {});
-    const WideString help = settings.Value(u"ORGANIZATION", u"AccountHelpUrl");
-    AccountHelpLbl->SetHint(help);
-    AccountHelpLbl->SetVisible(!help.empty());
+    HandleSettings();
     AssignDownloadTabDefaults();
     CheckVersionsFromOrvQueryIni(settings.Ini.get());
     ShowPage(Tab_DateRange);
@@ -442,8 +485,10 @@ void TInputFromWebForm::DownLoadBtnClick(TObject*)
 void TInputFromWebForm::StartDownload()
 {
     FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
-    FSession->LoadSettings(this);
+    LoadSettings();
+    ShowLogo();
     FSession->VerifyLogin(this);
+    UpdateWebPortal();
     AssignDownloadTabDefaults();
     ShowPage(Tab_DateRange);
     DownLoadBtnClick(DownLoadBtn);
@@ -482,7 +527,7 @@ void TInputFromWebForm::RetryBtnClick(TObject*)
 {
     FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
     FSession->VerifyLogin(this);
-    FSession->LoadSettings(this);
+    LoadSettings();
     if (!FSession->LoadLastDownload())
         return;
     SavedAnswerLoaded();
@@ -509,6 +554,8 @@ void TInputFromWebForm::Deactivate()
     FDataChanged = false;
     TOrvVynForm::Deactivate();
 }
+
+void TInputFromWebForm::OrgNotifierChange() { DownloadAllBtn->SetVisible(LoginProfileCount(FDatabase) > 2); }
 
 void TInputFromWebForm::ReprocessSavedAnswer()
 {
@@ -549,7 +596,179 @@ void TInputFromWebForm::ProcessRawText()
     ShowPage(Tab_Downloading);
     RunBusy([this] { FSession->CheckAnswer(); });
     UpdateButtons();
+    UpdateWebPortal();
     GroomRawText();
+    if (const TOrvQuerySettings* settings = FSession->Settings())
+        LogOrvWebAction(FWebLogFetch, settings->Value(u"ORGANIZATION", u"Code"), FSession->Login(), GetActionType());
+}
+
+void TInputFromWebForm::ShowLogo()
+{
+    FSession->UpdateLogo(this);
+    Image1->Picture()->SetGraphic(CreateJPEGImageFromStream(FSession->Logo()));
+}
+
+void TInputFromWebForm::ReloadLogoClick(TObject*)
+{
+    FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
+    FSession->ForgetLogo();
+    Image1->Picture()->SetGraphic(nullptr);
+    LoadSettings();
+    ShowLogo();
+    FSession->SaveLoginProfile();
+    UpdateWebPortal();
+}
+
+void TInputFromWebForm::EndFetch(TComponent*& Fetch)
+{
+    for (int i = 0; Fetch != nullptr && i < ComponentCount(); ++i)
+        if (Components(i) == Fetch) {
+            delete Fetch;
+            break;
+        }
+    Fetch = nullptr;
+}
+
+const TOrvQuerySettings& TInputFromWebForm::LoadSettings()
+{
+    EndFetch(FSettingsFetch);
+    return FSession->LoadSettings(this);
+}
+
+void TInputFromWebForm::FetchSettingsInBackground(const WideString& Url, int Redirects)
+{
+    FSession->DropSettings();
+    EndFetch(FSettingsFetch);
+    FSettingsFetch = FetchUrlInBackground(Url, {}, {}, {}, this, [this, Url, Redirects](TStream* Stream) {
+        FSettingsFetch = nullptr;
+        if (Stream == nullptr || FSession->Settings() != nullptr)
+            return;
+        try {
+            auto settings = ReadQuerySettings(Url, Stream, FSession->QueryIniName());
+            const WideString redirect = settings->Value(u"ORGANIZATION", u"RedirectQueryIni");
+            if (!redirect.empty() && !WideSameText(redirect, Url)) {
+                // A chain too long is left to the foreground load, which reports it.
+                if (Redirects < MaxQueryIniRedirects)
+                    FetchSettingsInBackground(redirect, Redirects + 1);
+                return;
+            }
+            FSession->SetSettings(std::move(settings));
+            HandleSettings();
+        } catch (const Exception&) {
+            FSession->DropSettings();
+            Application()->HandleException(this);
+        }
+    });
+}
+
+void TInputFromWebForm::HandleSettings()
+{
+    const TOrvQuerySettings& settings = *FSession->Settings();
+    AdBanner->NavigateBanner(settings.Value(u"ORGANIZATION", u"BannerAdUrl-468x60"), {}, {});
+    UpdateWebPortal();
+    FetchBalanceInBackground();
+    const WideString help = settings.Value(u"ORGANIZATION", u"AccountHelpUrl");
+    AccountHelpLbl->SetHint(help);
+    AccountHelpLbl->SetVisible(!help.empty());
+    ShowLogo();
+}
+
+void TInputFromWebForm::ShowBalance(const WideString& Text, const WideString& Hint, TAlignment Alignment)
+{
+    AccountBalanceLbl->SetCaption(Text);
+    AccountBalanceLbl->SetHint(Hint);
+    AccountBalanceLbl->SetAlignment(Alignment);
+}
+
+void TInputFromWebForm::FetchBalanceInBackground()
+{
+    const TOrvWebRequest request = FSession->BalanceRequest();
+    if (request.Url.empty() || request.Url + u"\n" + request.Body == FBalanceRequest)
+        return;
+    EndFetch(FBalanceFetch);
+    if (FSession->Login().empty() || FSession->Password().empty()) {
+        ShowBalance({}, {}, taCenter);
+        FBalanceRequest.clear();
+        return;
+    }
+    ShowBalance(WideLoadResString(&SRetrievingBalance), {}, taCenter);
+    if (GetAsyncKeyState(VK_CONTROL) < 0) {
+        ForceBalanceDownload();
+        return;
+    }
+    FBalanceRequest = request.Url + u"\n" + request.Body;
+    FBalanceFetch = FetchUrlInBackground(
+        request.Url, request.UserName, request.Password, request.Body, this, [this](TStream* Stream) {
+            FBalanceFetch = nullptr;
+            if (Stream == nullptr)
+                return;
+            try {
+                TOrvStringList lines;
+                Stream->SetPosition(0);
+                lines.LoadFromStream(Stream);
+                TrimAnswerLines(&lines);
+                ShowBalance(WideLoadResString(&SAccountBalance) + FSession->AcceptBalanceAnswer(&lines), {},
+                            taCenter);
+                UpdateWebPortal();
+                UpdateButtons();
+            } catch (const Exception& E) {
+                ShowBalance(E.Message(), E.Message(), taLeftJustify);
+            }
+        });
+}
+
+void TInputFromWebForm::ForceBalanceDownload()
+{
+    EndFetch(FBalanceFetch);
+    FSession->SetLogin(AccountIDTxt->Text(), PwdTxt->Text());
+    ShowBalance(WideLoadResString(&SAccountBalance) + FSession->FetchBalance(this), {}, taCenter);
+    const TOrvWebRequest request = FSession->BalanceRequest();
+    FBalanceRequest = request.Url + u"\n" + request.Body;
+    UpdateWebPortal();
+    UpdateButtons();
+}
+
+void TInputFromWebForm::AcctBalancePanelClick(TObject*)
+{
+    if (GetAsyncKeyState(VK_CONTROL) < 0)
+        ForceBalanceDownload();
+}
+
+void TInputFromWebForm::UpdateWebPortal()
+{
+    const TOrvQuerySettings* settings = FSession->Settings();
+    const WideString portal = settings != nullptr && FSession->FindLoginProfile()
+                                  ? settings->Value(u"ORGANIZATION", u"WebPortalUrl-470x120")
+                                  : WideString();
+    if (portal.empty()) {
+        delete FPortal;
+        FPortal = nullptr;
+        FPortalRequest.clear();
+        return;
+    }
+    // The login and password go in the body, never in the address: addresses
+    // land in histories and logs.
+    const std::size_t query = portal.find(u'?');
+    const WideString address = portal.substr(0, query);
+    const WideString body = query == WideString::npos ? WideString()
+                                                      : MakeWebPostStr(portal.substr(query + 1), FSession->Login(),
+                                                                       FSession->Password(), 0, 0);
+    const WideString request = address + u"\n" + body;
+    if (WideSameText(request, FPortalRequest))
+        return;
+    FPortalRequest = request;
+    if (FPortal == nullptr) {
+        FPortal = new TOrvBannerAdBrowser(this);
+        FPortal->SetParent(this);
+        FPortal->SetBounds(Image1->Left(), Image1->Top(), Image1->Width(), Image1->Height());
+        FPortal->OnDownloadComplete = [this](TObject*) { FPortal->SetVisible(true); };
+    }
+    // Hidden over the logo until its page is there.
+    FPortal->SetVisible(false);
+    FPortal->HandleNeeded();
+    const bool basic = settings->QueryAuthentication();
+    FPortal->NavigateBanner(address, basic ? FSession->Login() : WideString(),
+                            basic ? FSession->Password() : WideString(), Utf16ToUtf8(body));
 }
 
 void TInputFromWebForm::CancelDownloadBtnClick(TObject*) { FCancelRequested = true; }

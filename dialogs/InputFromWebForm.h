@@ -31,6 +31,9 @@ class TOrvProgressBar;
 class TOrvTabSheet;
 class TOrvLinkedTable;
 class TOrvTableLink;
+class TMenuItem;
+class TOrvFetchUrl;
+class TZelDataChangeNotifier;
 
 class TInputFromWebForm : public TOrvVynForm {
 public:
@@ -74,6 +77,13 @@ public:
     void RetryBtnClick(TObject* Sender);
     void CancelDownloadBtnClick(TObject* Sender);
     void CancelBtnClick(TObject* Sender);
+    // Fetches the logo again (enabled once the login has a profile and the
+    // settings are loaded).
+    void ReloadLogoClick(TObject* Sender);
+    // With Ctrl held, asks for the balance at once (under a progress window).
+    void AcctBalancePanelClick(TObject* Sender);
+    // The balance in the foreground; the background fetch ends.
+    void ForceBalanceDownload();
 
     TOrvImage* Image1 = nullptr;
     TOrvPageControl* PageControl1 = nullptr;
@@ -99,6 +109,8 @@ public:
     TOrvLabel* AccountBalanceLbl = nullptr;
     // Made in code: the page's engine is not streamed.
     TOrvBannerAdBrowser* AdBanner = nullptr;
+    // The logo's popup menu item "Reload Logo".
+    TMenuItem* ReloadLogoItem = nullptr;
 
     // Coming back to the window after the linked table changed elsewhere
     // re-processes the saved answer 300 ms later (while on the download
@@ -149,6 +161,23 @@ protected:
 
 private:
     void FillOrgBox();
+    // The settings' logo in Image1.
+    void ShowLogo();
+    // The settings are fetched in the background once an organisation is
+    // chosen, following their redirects; the steps that need them end that
+    // fetch and load them in the foreground.
+    void FetchSettingsInBackground(const WideString& Url, int Redirects);
+    const TOrvQuerySettings& LoadSettings();
+    // Banner, portal, balance, help link and logo of the loaded settings.
+    void HandleSettings();
+    // The balance of the typed login, unless it was last asked for the same.
+    void FetchBalanceInBackground();
+    void ShowBalance(const WideString& Text, const WideString& Hint, TAlignment Alignment);
+    // Ends a background fetch of this window (one that finished has gone).
+    void EndFetch(TComponent*& Fetch);
+    // The organisation's portal page over the logo while the login has a
+    // profile and the settings name one; removed otherwise.
+    void UpdateWebPortal();
     // Asks for a settings address; its host becomes the box's second entry.
     void ChooseCustomQuery();
     // The organisation and login of the last used login profile.
@@ -156,10 +185,21 @@ private:
     Integer LastLoginProfileID();
 
     void ReprocessSavedAnswer();
+    // "Download All" is offered once there are more than 2 login profiles.
+    void OrgNotifierChange();
 
     std::vector<TInputFromWebForm*>* FOpenWizards = nullptr;
     TWizardFactory FWizardFactory;
     TOrvTableLink* FDataLink = nullptr;
+    TZelDataChangeNotifier* FOrgNotifier = nullptr;
+    TOrvBannerAdBrowser* FPortal = nullptr;
+    // The portal address and body last sent.
+    WideString FPortalRequest;
+    TOrvFetchUrl* FWebLogFetch = nullptr;
+    TComponent* FSettingsFetch = nullptr;
+    TComponent* FBalanceFetch = nullptr;
+    // The address and body of the last background balance request.
+    WideString FBalanceRequest;
     bool FDataChanged = false;
     bool FSynchronised = false;
     Cardinal FRetryTimer = 0;

@@ -7,12 +7,16 @@
 #include "DateUtils.h"
 #include "FormTestSupport.h"
 #include "OrgWebSite.h"
+#include "Menus.h"
 #include "OrvCommonControls.h"
+#include "OrvExtCtrls.h"
 #include "OrvFilteredContactTable.h"
 #include "OpenForms.h"
 #include "OrvQVInet.h"
+#include "OrvQVRegistry.h"
 #include "OrvSeededTables.h"
 #include "OrvStdCtrls.h"
+#include "Pictures.h"
 #include "ScopedEnv.h"
 #include "PumpMessages.h"
 #include "QueuedCalls.h"
@@ -23,8 +27,11 @@
 #include "WebBrowser.h"
 #include "WebDownloadTestDatabase.h"
 #include "WebReviewControls.h"
+#include "ZelConnection.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,6 +42,11 @@ protected:
     {
         SetRegUseInternet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet", true);
         UseWinInet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet");
+        // The usage log goes to the fixture site.
+        TOrvRegistryQV web;
+        web.SetRootKey(HKEY_CURRENT_USER);
+        web.GotoKey(u"\\Software\\Orv\\OrvZel\\Web", true);
+        web.WriteString(u"WebServer", Site.WideUrl("/"));
         Application()->SetTitle(u"OrvZel");
         FPrevious = SetWebBrowserFactory([this](HWND) {
             auto view = std::make_unique<TRecordingWebBrowser>();
@@ -402,7 +414,9 @@ TEST_F(InputFromWebFormTest, OneWizardPerLoginProfileAndDownloadAllStartsTheOthe
     auto* form = OpenWizard(u"p&ss=word");
     form->SetWizardFactory(factory);
     form->SetupPageNextBtn->Click();
-    EXPECT_TRUE(form->DownloadAllBtn->Visible());
+    // Storing the login touched the organisation: two profiles are too few
+    // to offer "Download All"; its command still works.
+    EXPECT_FALSE(form->DownloadAllBtn->Visible());
     Site.AddLogin("jdoe2", "p&ss=word2");
     form->DownloadAllBtn->Click();
     ASSERT_EQ(open.size(), 2u);
@@ -411,6 +425,137 @@ TEST_F(InputFromWebFormTest, OneWizardPerLoginProfileAndDownloadAllStartsTheOthe
     EXPECT_NE(form->PageControl1->ActivePage(), form->Tab_SetupAccount);
     Screenshot(open[1], "GiftInputFromWeb-7-DownloadAllSecondWindow");
     closeAll();
+}
+
+TEST_F(InputFromWebFormTest, DownloadAllFollowsTheProfileCountAndTheWindowGoesWithTheDatabase)
+{
+    auto* form = OpenWizard(u"p&ss=word");
+    // Until the first notification the form's own state stands.
+    EXPECT_TRUE(form->DownloadAllBtn->Visible());
+    TZelDataChangeNotifier organizations(nullptr);
+    organizations.SetZelChannel(scOrganization);
+    organizations.SetZelConnection(&Database);
+    struct TCase {
+        const char* Profiles;
+        const char16_t* Insert;
+        bool Offered;
+    };
+    for (const TCase& c :
+         {TCase{"1", nullptr, false},
+          TCase{"2", u"INSERT INTO LoginProfile (LoginProfileID, OrganizationID, Login) VALUES (8, 5, 'b')", false},
+          TCase{"3", u"INSERT INTO LoginProfile (LoginProfileID, OrganizationID, Login) VALUES (9, 6, 'c')", true}}) {
+        if (c.Insert != nullptr)
+            ExecuteRaw(c.Insert);
+        organizations.BroadcastDataChange();
+        EXPECT_EQ(form->DownloadAllBtn->Visible(), c.Offered) << c.Profiles << " profiles";
+    }
+    organizations.SetZelConnection(nullptr);
+
+    const auto& open = TInputFromWebForm::OpenWizards(TGiftInputFromWebForm::StaticClassInfo());
+    ASSERT_NE(std::find(open.begin(), open.end(), form), open.end());
+    Database.Close();
+    Application()->ProcessMessages();
+    EXPECT_EQ(std::find(open.begin(), open.end(), form), open.end());
+}
+
+TEST_F(InputFromWebFormTest, TheLogoIsFetchedOnceKeptWithTheOrganisationAndReloadedOnRequest)
+{
+    const auto storedLogoUrl = [this] {
+        TAdoRecordset rows;
+        rows.Open(Database.CheckEngine(), u"SELECT JPEGLogoURL FROM Organization WHERE Code = 'ACME'", cmdText);
+        return VarToWideStr(rows.Value(0));
+    };
+    auto* form = OpenWizard(u"p&ss=word");
+    form->SetupPageNextBtn->Click();
+    EXPECT_NE(form->Image1->Picture()->Graphic(), nullptr);
+    EXPECT_EQ(Site.RequestsTo("/logo.jpg").size(), 1u);
+    EXPECT_EQ(storedLogoUrl(), Site.WideUrl("/logo.jpg"));
+    Screenshot(form, "GiftInputFromWeb-8-Logo");
+    form->Close();
+    Application()->ProcessMessages();
+
+    // Another window shows the stored logo without asking the site.
+    form = OpenWizard(u"p&ss=word");
+    form->ReloadLogoItem->SetEnabled(true);
+    form->Image1->PopupMenu()->OnPopup(form->Image1->PopupMenu());
+    EXPECT_FALSE(form->ReloadLogoItem->Enabled()) << "no settings loaded yet";
+    form->SetupPageNextBtn->Click();
+    EXPECT_NE(form->Image1->Picture()->Graphic(), nullptr);
+    EXPECT_EQ(Site.RequestsTo("/logo.jpg").size(), 1u);
+
+    form->Image1->PopupMenu()->OnPopup(form->Image1->PopupMenu());
+    ASSERT_TRUE(form->ReloadLogoItem->Enabled());
+    form->ReloadLogoItem->Click();
+    EXPECT_EQ(Site.RequestsTo("/logo.jpg").size(), 2u);
+    EXPECT_NE(form->Image1->Picture()->Graphic(), nullptr);
+    EXPECT_EQ(storedLogoUrl(), Site.WideUrl("/logo.jpg"));
+    form->Close();
+    Application()->ProcessMessages();
+}
+
+TEST_F(InputFromWebFormTest, ThePortalGetsTheLoginInItsBodyAndADownloadIsLogged)
+{
+    TGiftInputFromWebForm* form = OpenOnTheGiftsToAdd();
+    std::vector<TWebPageRequest> portal;
+    for (TRecordingWebBrowser* view : Views)
+        for (const TWebPageRequest& request : view->Requests)
+            if (request.Url.rfind(Site.WideUrl("/portal"), 0) == 0)
+                portal.push_back(request);
+    ASSERT_EQ(portal.size(), 1u);
+    EXPECT_EQ(portal[0].Url, Site.WideUrl("/portal.html"));
+    std::map<std::string, std::string> fields = TOrgWebSite::FormFields(portal[0].PostBody);
+    EXPECT_EQ(fields["Account"], "jdoe");
+    EXPECT_EQ(fields["Password"], "p&ss=word");
+    ASSERT_EQ(portal[0].Headers.size(), 1u);
+    EXPECT_EQ(portal[0].Headers[0].first, "Authorization");
+
+    const auto logged = [this] { return Site.RequestsTo("/_vti_bin/shtml.dll/OrvWebLog.htm"); };
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !logged().empty(); }));
+    fields = TOrgWebSite::FormFields(logged()[0].Body);
+    EXPECT_EQ(fields["UserAccount"], "jdoe");
+    EXPECT_EQ(fields["ActionType"], "DONATIONS");
+    EXPECT_EQ(fields["OrgCode"], "ACME");
+    EXPECT_EQ(fields.count("Password"), 0u);
+    form->Close();
+    Application()->ProcessMessages();
+}
+
+TEST_F(InputFromWebFormTest, TheSettingsAndTheBalanceComeInTheBackgroundAndOnlyAnAcceptedPasswordIsStored)
+{
+    auto* form = NewWizard();
+    form->Show();
+    form->LoadOrgsButton->Click();
+    form->OrgBox->SetItemIndex(form->OrgBox->Items()->IndexOf(u"Acme Mission"));
+    form->OrgBox->OnChange(form->OrgBox);
+    ASSERT_TRUE(PumpMessagesUntil([form] { return form->AccountHelpLbl->Visible(); }));
+    ASSERT_NE(form->Session().Settings(), nullptr);
+    EXPECT_TRUE(form->AccountBalanceLbl->Caption().empty()) << "no password typed yet";
+    const auto storedPassword = [this] {
+        LoginProfiles.Requery();
+        LoginProfiles.ForceID(7);
+        return LoginProfiles.GetQPassword();
+    };
+
+    form->PwdTxt->SetText(u"wrong");
+    ASSERT_TRUE(PumpMessagesUntil([form] { return form->AccountBalanceLbl->Alignment() == taLeftJustify; }));
+    EXPECT_FALSE(form->AccountBalanceLbl->Caption().empty());
+    EXPECT_EQ(form->AccountBalanceLbl->Hint(), form->AccountBalanceLbl->Caption());
+    EXPECT_TRUE(storedPassword().empty());
+
+    form->PwdTxt->SetText(u"p&ss=word");
+    ASSERT_TRUE(PumpMessagesUntil(
+        [form] { return form->AccountBalanceLbl->Caption() == u"Account Balance:  $1,234.56"; }));
+    EXPECT_EQ(storedPassword(), u"p&ss=word");
+    EXPECT_TRUE(form->AccountBalanceLbl->Hint().empty());
+
+    // The same request again asks nothing; Ctrl on the balance asks at once.
+    const std::size_t asked = Site.RequestsTo("/auth/post/balance.csv").size();
+    form->AccountIDTxtChange(form->AccountIDTxt);
+    form->ForceBalanceDownload();
+    EXPECT_EQ(Site.RequestsTo("/auth/post/balance.csv").size(), asked + 1);
+    EXPECT_EQ(form->AccountBalanceLbl->Caption(), u"Account Balance:  $1,234.56");
+    form->Close();
+    Application()->ProcessMessages();
 }
 
 } // namespace

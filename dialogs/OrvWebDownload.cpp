@@ -2,6 +2,7 @@
 
 #include "AdoRecordset.h"
 #include "Clock.h"
+#include "DBFields.h"
 #include "DateUtils.h"
 #include "Format.h"
 #include "IntegerText.h"
@@ -10,6 +11,8 @@
 #include "OrvLoginProfileTable.h"
 #include "OrvOrgTable.h"
 #include "OrvQVDBUtils.h"
+#include "OrvQVFetchUrl.h"
+#include "OrvQVInet.h"
 #include "OrvQVUtils.h"
 #include "OrvSysUtils.h"
 #include "OrvSystem.h"
@@ -34,6 +37,7 @@ ORV_RESOURCESTRING(OrvWebDownload, SWebKindGift, "gift");
 ORV_RESOURCESTRING(OrvWebDownload, SWebKindAddressAndPhone, "address and phone");
 ORV_RESOURCESTRING(OrvWebDownload, SWebVerifyingPassword, "Verifying Password...");
 ORV_RESOURCESTRING(OrvWebDownload, SWebDownloading, "Downloading...");
+ORV_RESOURCESTRING(OrvWebDownload, SWebDownloadingLogo, "Downloading Logo...");
 
 namespace {
 
@@ -97,6 +101,8 @@ void TWebDownloadSession::SetOrganization(const WideString& QueryIniName, const 
     FQueryIniName = QueryIniName;
     FQueryIniUrl = QueryIniUrl;
     FSettings.reset();
+    FLogo.Clear();
+    FLogoUrl.clear();
     FLoginProfileID = FOrganizationID = 0;
 }
 
@@ -136,25 +142,87 @@ void TWebDownloadSession::SaveLoginProfile()
     auto* profiles = ForceDatabaseTable<TOrvLoginProfileTable>(FDatabase, TOrvZelDatabase::tsLoginProfile);
     auto* organizations = ForceDatabaseTable<TOrvOrgTable>(FDatabase, TOrvZelDatabase::tsOrg);
     const WideString code = FSettings->Value(u"ORGANIZATION", u"Code");
-    if (profiles->LoginProfileVerified(code, FQueryIniUrl, organizations, TWebPassword(FPassword), FLogin,
-                                       FQueryIniName))
+    const auto deriveOrganization = [&] {
+        return organizations->DeriveOrganizationID(
+            code, FQueryIniUrl, true, FLogo.Size() > 0 ? &FLogo : nullptr, FLogoUrl,
+            FSettings->Value(u"ORGANIZATION", u"Abbreviation"), FSettings->Value(u"ORGANIZATION", u"Name"),
+            FQueryIniName);
+    };
+    if (!profiles->LoginProfileVerified(code, FQueryIniUrl, organizations, TWebPassword(FPassword), FLogin,
+                                        FQueryIniName)) {
+        profiles->DeriveLoginProfileID(deriveOrganization(), FLogin, TWebPassword(FPassword), TGiftLastSyncDate(0),
+                                       TAddressLastSyncDate(0));
         return;
-    const Integer organization = organizations->DeriveOrganizationID_NoJPEG(
-        code, FQueryIniUrl, true, FSettings->Value(u"ORGANIZATION", u"Abbreviation"),
-        FSettings->Value(u"ORGANIZATION", u"Name"), FQueryIniName);
-    profiles->DeriveLoginProfileID(organization, FLogin, TWebPassword(FPassword), TGiftLastSyncDate(0),
-                                   TAddressLastSyncDate(0));
+    }
+    // A logo the site moved is stored once it is shown.
+    const WideString wanted = ReadOrgWebLogoJPEG(*FSettings->Ini);
+    if (FLogoUrl == wanted && organizations->GotoID(profiles->GetQOrganizationID()) &&
+        organizations->GetQJPEGLogoURL() != wanted)
+        deriveOrganization();
+}
+
+void TWebDownloadSession::UpdateLogo(TCustomForm* Owner)
+{
+    if (!FSettings)
+        return;
+    const WideString wanted = ReadOrgWebLogoJPEG(*FSettings->Ini);
+    auto* organizations = ForceDatabaseTable<TOrvOrgTable>(FDatabase, TOrvZelDatabase::tsOrg);
+    if (FLogoUrl != wanted &&
+        organizations->FindOrg(FSettings->Value(u"ORGANIZATION", u"Code"), FQueryIniUrl, FQueryIniName)) {
+        FLogo.Clear();
+        static_cast<TBlobField*>(organizations->FieldByName(u"JPEGLogo"))->SaveToStream(&FLogo);
+        FLogoUrl = organizations->GetQJPEGLogoURL();
+    }
+    if (FLogoUrl == wanted)
+        return;
+    FLogo.Clear();
+    FLogoUrl.clear();
+    if (wanted.empty() || !InternetUseAllowed())
+        return;
+    FetchUrl(nullptr, wanted, u"", u"", u"", WideLoadResString(&SWebDownloadingLogo), Owner, &FLogo, 0);
+    FLogoUrl = wanted;
+}
+
+void TWebDownloadSession::ForgetLogo()
+{
+    auto* organizations = ForceDatabaseTable<TOrvOrgTable>(FDatabase, TOrvZelDatabase::tsOrg);
+    if (FindLoginProfile() &&
+        organizations->GotoID(
+            ForceDatabaseTable<TOrvLoginProfileTable>(FDatabase, TOrvZelDatabase::tsLoginProfile)->GetQOrganizationID()))
+        organizations->SaveImageToTable({}, nullptr);
+    FLogo.Clear();
+    FLogoUrl.clear();
+    FSettings.reset();
+}
+
+void TWebDownloadSession::SetSettings(std::unique_ptr<TOrvQuerySettings> Settings)
+{
+    CheckQuerySettings(*Settings, FActionType);
+    FSettings = std::move(Settings);
+}
+
+TOrvWebRequest TWebDownloadSession::BalanceRequest() const
+{
+    if (!FSettings)
+        return {};
+    return MakeWebRequest(*FSettings, AccountBalanceSection, FLogin, FPassword, 0, 0);
 }
 
 WideString TWebDownloadSession::FetchBalance(TCustomForm* Owner)
 {
-    const TOrvQuerySettings& settings = LoadSettings(Owner);
-    const TOrvWebRequest request = MakeWebRequest(settings, AccountBalanceSection, FLogin, FPassword, 0, 0);
+    LoadSettings(Owner);
+    const TOrvWebRequest request = BalanceRequest();
     if (request.Url.empty())
         return {};
     TOrvStringList lines;
     FetchWebAnswer(request, &lines, WideLoadResString(&SWebVerifyingPassword), Owner);
-    TOrvBalanceAnswer answer = ReadBalanceAnswer(&lines);
+    return AcceptBalanceAnswer(&lines);
+}
+
+WideString TWebDownloadSession::AcceptBalanceAnswer(TOrvStrings* Lines)
+{
+    ForceAssigned(FSettings.get(), u"Settings");
+    TOrvBalanceAnswer answer = ReadBalanceAnswer(Lines);
     SaveLoginProfile();
     if (!FindLoginProfile())
         throw EOrvInternalError(WideLoadResString(&SWebNoLoginProfile));

@@ -21,6 +21,7 @@
 #include "OrvWebAddressMatch.h"
 #include "OrvWebFormats.h"
 #include "OrvWebGiftMatch.h"
+#include "Streams.h"
 
 #include <functional>
 #include <memory>
@@ -61,6 +62,8 @@ public:
     // section and the organisation's names must be there.
     const TOrvQuerySettings& LoadSettings(TCustomForm* Owner);
     const TOrvQuerySettings* Settings() const { return FSettings.get(); }
+    // Settings fetched elsewhere (in the background): checked as loaded ones.
+    void SetSettings(std::unique_ptr<TOrvQuerySettings> Settings);
     void DropSettings() { FSettings.reset(); }
 
     // The login has a profile of this organisation (the profile table stands
@@ -69,6 +72,10 @@ public:
     // Asks the site for the balance; an accepted answer stores the login
     // profile and links the designations it names. Returns the balance.
     WideString FetchBalance(TCustomForm* Owner);
+    // The balance request of the loaded settings (no address without one).
+    TOrvWebRequest BalanceRequest() const;
+    // A balance answer fetched elsewhere, as FetchBalance takes it.
+    WideString AcceptBalanceAnswer(TOrvStrings* Lines);
     // Stores the login profile of the loaded settings (after the site
     // accepted the login).
     void SaveLoginProfile();
@@ -78,6 +85,16 @@ public:
     void VerifyLogin(TCustomForm* Owner);
     Integer LoginProfileID() const { return FLoginProfileID; }
     Integer OrganizationID() const { return FOrganizationID; }
+    // The logo shown: the stored one while the organisation keeps the
+    // settings' logo address, else fetched from there (nothing while
+    // internet use is off). Empty Logo without one.
+    void UpdateLogo(TCustomForm* Owner);
+    const WideString& LogoUrl() const { return FLogoUrl; }
+    TMemoryStream* Logo() { return &FLogo; }
+    // Forgets the stored logo of the login's organisation and the shown one,
+    // and drops the settings, so that loading them fetches the logo again.
+    void ForgetLogo();
+
     // The description of the login's organisation.
     WideString OrganizationDescription() const;
 
@@ -110,6 +127,8 @@ private:
     Integer FLoginProfileID = 0;
     Integer FOrganizationID = 0;
     TOrvStringList FRawLines;
+    WideString FLogoUrl;
+    TMemoryStream FLogo;
     TDateTime FDateFrom = 0;
     TDateTime FDateTo = 0;
 };
