@@ -207,8 +207,9 @@ void TContactDetailListWithTaskType::TaskTypesChanged()
         delete *it;
         it = FHostItems.erase(it);
     }
-    for (const auto& [description, id] : types) {
-        const int image = GetImageIndexForTaskType(FTaskTypeTable, id);
+    for (const auto& type : types) {
+        const WideString& description = type.first;
+        const int image = GetImageIndexForTaskType(FTaskTypeTable, type.second);
         const auto present = [&](const auto& items) {
             return std::any_of(items.begin(), items.end(), [&](TMenuItem* item) { return item->Hint() == description; });
         };
