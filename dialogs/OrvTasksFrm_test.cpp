@@ -180,4 +180,30 @@ TEST_F(TaskWindowsTest, TheContactsWindowListsTheContactsTasksAndHistory)
     EXPECT_EQ(tasks->ListedCount(), 4);
 }
 
+TEST_F(TaskWindowsTest, TheContactsWindowsMenusComeBackWhenItIsActiveAgain)
+{
+    OpenMainWindow();
+    TMainMenu* bar = FMain->Menu();
+    ASSERT_NE(bar, nullptr);
+    ShowContactsForm();
+    TMainMenu* contactsMenu = ContactsForm->Menu();
+    EXPECT_EQ(bar->Merged(), contactsMenu);
+
+    // The ways back to the contacts window: the task list's lookup and
+    // showing the window again (a click on it, the main window's command).
+    const std::function<void()> BringBack[] = {
+        [&] { static_cast<TOrvTasksForm*>(OrvTasksForm)->LookupAllContactsBtnClick(nullptr); },
+        [] { ShowContactsForm(); },
+    };
+    for (const auto& Back : BringBack) {
+        ShowTasksForm();
+        EXPECT_EQ(FMain->ActiveMDIChild(), OrvTasksForm);
+        EXPECT_EQ(bar->Merged(), nullptr);
+        Back();
+        Application()->ProcessMessages();
+        EXPECT_EQ(FMain->ActiveMDIChild(), ContactsForm);
+        EXPECT_EQ(bar->Merged(), contactsMenu);
+    }
+}
+
 } // namespace
