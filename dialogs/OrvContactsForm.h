@@ -108,6 +108,7 @@ public:
     void NextActionExecute(TObject* Sender);
     void NewContactActionExecute(TObject* Sender);
     void SummaryLabelClick(TObject* Sender);
+    void NamePlatePanelResize(TObject* Sender);
     void StatusShapeMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 
     // ---- group menu ----
@@ -249,6 +250,7 @@ public:
     TOrvPopupMenu* PicturePopupMenu = nullptr;
     TRTFEditPanel* NotesFormatPanel = nullptr;
     TDBFixedFontRichEdit* NotesEdit = nullptr;
+    TDBFixedFontRichEdit* NotesMemo = nullptr;
     TOrvLabel* NextAskLabel = nullptr;
 
     TOrvFilteredContactLink* ContactLink = nullptr;
