@@ -66,6 +66,7 @@ ORV_RESOURCESTRING(OrvContactsForm, SRecentGift, "Recent gift");
 ORV_RESOURCESTRING(OrvContactsForm, SNoRecentGifts, "No recent gifts");
 ORV_RESOURCESTRING(OrvContactsForm, SAverage, "Ave: $%d/mo");
 ORV_RESOURCESTRING(OrvContactsForm, SNoAccount, "No %s Account");
+ORV_RESOURCESTRING(OrvContactsForm, SAppealsSinceLastGift, "Appeals Since Last Gift: %d");
 ORV_RESOURCESTRING(OrvContactsForm, SViewOrgInfo, "View %s Info");
 ORV_RESOURCESTRING(OrvContactsForm, SHideContactList, "Hide Contact List");
 ORV_RESOURCESTRING(OrvContactsForm, SShowContactList, "Show Contact List");
@@ -176,7 +177,7 @@ TOrvContactsForm::TOrvContactsForm(TComponent* AOwner) : TOrvMdiChildForm(AOwner
     // whatever is left to the contact.
     BindPicturesNotesAndNextAsk();
     MakePageControls();
-    PlaceContactDetailLists(this);
+    AppealsSinceLastGiftLabel = PlaceContactDetailLists(this).AppealsLabel;
 
     PropChangeNotifier = new TZelDataChangeNotifier(this);
     PropChangeNotifier->SetZelChannel(scProperty);
@@ -408,7 +409,7 @@ void TOrvContactsForm::ClearSummary()
 {
     PositionLabel->SetCaption(WideFormat(WideLoadResString(&SPositionOf), {0, 0}));
     ReferredByLabel->Font()->SetStyle(ReferredByLabel->Font()->Style() & ~(1u << fsBold));
-    for (TOrvLabel* Label : {FrequencyLabel, PartnerStatusLabel, AverageLabel, AccountLabel})
+    for (TOrvLabel* Label : {FrequencyLabel, PartnerStatusLabel, AverageLabel, AccountLabel, AppealsSinceLastGiftLabel})
         Label->SetCaption(u"");
     StatusShape->SetVisible(false);
 }
@@ -461,6 +462,9 @@ void TOrvContactsForm::ShowSummary()
     AccountLabel->SetCaption(
         !Accounts.empty() ? Accounts
                           : WideFormat(WideLoadResString(&SNoAccount), {ZelData->ZelConnection->GetStrProp(skOrgAbbrev)}));
+
+    AppealsSinceLastGiftLabel->SetCaption(
+        WideFormat(WideLoadResString(&SAppealsSinceLastGift), {Contact->GetQAppealsSinceLastGift()}));
 
     StatusShape->SetVisible(true);
     for (TControl* Control : std::initializer_list<TControl*>{FrequencyLabel, PartnerStatusLabel, AverageLabel,

@@ -214,6 +214,7 @@ public:
     TOrvLabel* PartnerStatusLabel = nullptr;
     TOrvLabel* AverageLabel = nullptr;
     TOrvLabel* AccountLabel = nullptr;
+    TOrvLabel* AppealsSinceLastGiftLabel = nullptr;
     TOrvShape* StatusShape = nullptr;
     // A panel: its caption sits in the middle of the tool bar's row.
     TOrvPanel* PositionLabel = nullptr;
