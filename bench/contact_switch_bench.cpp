@@ -1,7 +1,7 @@
 // contact_switch_bench [contacts] [moves]: moving to the next contact in the
 // contacts window on a partner database of 50,000 contacts and 500,000 gifts
-// (ten each), with the window showing its Address page, then its Zel page,
-// then its Personal page, against reading that contact's own rows (the
+// (ten each), with the window showing each of its pages in turn (Address,
+// Zel, Personal, Tasks, History, Notes, Photos), against reading that contact's own rows (the
 // contact, its gifts newest first, its pictures, tasks and history) with
 // plain SELECTs on the database engine in the same run.
 //
@@ -56,6 +56,10 @@ int main(int argc, char** argv)
     const double address = window(u"AddressSheet");
     const double zel = window(u"ZelSheet");
     const double personal = window(u"PersonalSheet");
+    const double tasks = window(u"TasksSheet");
+    const double history = window(u"HistorySheet");
+    const double notes = window(u"NotesSheet");
+    const double photos = window(u"PhotosSheet");
 
     std::vector<Integer> ids;
     group->First();
@@ -87,6 +91,10 @@ int main(int argc, char** argv)
     line("Address page", address);
     line("Zel page (gift grid, strip)", zel);
     line("Personal page", personal);
+    line("Tasks page (task list)", tasks);
+    line("History page (history list)", history);
+    line("Notes page (rich text)", notes);
+    line("Photos page (pictures)", photos);
     std::printf("(%d moves per run; the engine read %d rows per run)\n", moves, rows);
     CloseWindowBenchData(ContactsForm, main, folder);
     return 0;

@@ -8,6 +8,7 @@
 #include "OrvExtCtrls.h"
 #include "OrvMenus.h"
 #include "OrvMiscUtils.h"
+#include "OrvStdCtrls.h"
 #include "OrvSystem.h"
 #include "TaskList.h"
 #include "ZelData.h"
@@ -98,7 +99,7 @@ TList* AddList(TOrvContactsForm* Form, TWinControl* Page, const WideString& Name
 
 TContactsDetailLists PlaceContactDetailLists(TOrvContactsForm* Form)
 {
-    auto* tasksPage = dynamic_cast<TWinControl*>(Form->FindComponent(u"TasksSheet"));
+    auto* tasksPage = dynamic_cast<TTabSheet*>(Form->FindComponent(u"TasksSheet"));
     auto* historyPage = dynamic_cast<TWinControl*>(Form->FindComponent(u"HistorySheet"));
     ForceAssigned(tasksPage, u"TasksSheet");
     ForceAssigned(historyPage, u"HistorySheet");
@@ -109,12 +110,21 @@ TContactsDetailLists PlaceContactDetailLists(TOrvContactsForm* Form)
     lists.Tasks->SetTaskTable(ZelData->Task);
     AddModeButtons(taskBar, lists.Tasks);
     AddMenuButton(taskBar, WideLoadResString(&SSchedule), Form->ScheduleTaskMenu);
+    TTaskList* tasks = lists.Tasks;
+    tasks->AfterUpdateView = [tasks, tasksPage](TObject*) { tasksPage->SetHighlighted(tasks->ListedCount() > 0); };
 
     TOrvPanel* historyBar = AddButtonBar(historyPage);
     lists.History = AddList<THistoryList>(Form, historyPage, u"HistoryListView");
     lists.History->SetHistoryTable(ZelData->History);
     AddMenuButton(historyBar, WideLoadResString(&SLogHistory), Form->LogHistoryMenu);
     AddModeButtons(historyBar, lists.History);
+    lists.AppealsLabel = new TOrvLabel(Form);
+    lists.AppealsLabel->SetName(u"AppealsSinceLastGiftLabel");
+    lists.AppealsLabel->SetParent(historyBar);
+    const TControl* last = historyBar->Controls(historyBar->ControlCount() - 2);
+    lists.AppealsLabel->SetBounds(last->Left() + last->Width() + 16, 8, 220, 16);
+    lists.AppealsLabel->SetAutoSize(false);
+    lists.AppealsLabel->SetCaption(u"");
 
     lists.Tasks->SetContactTable(ZelData->DisplayContact);
     lists.History->SetContactTable(ZelData->DisplayContact);

@@ -5,14 +5,18 @@
 #pragma once
 
 class TOrvContactsForm;
+class TOrvLabel;
 class TTaskList;
 class THistoryList;
 
 struct TContactsDetailLists {
     TTaskList* Tasks = nullptr;
     THistoryList* History = nullptr;
+    // Beside the history buttons: the contact's appeals since the last gift.
+    TOrvLabel* AppealsLabel = nullptr;
 };
 
 // Puts the lists and their buttons on the window's pages; the lists are
-// named "TaskListView" and "HistoryListView".
+// named "TaskListView" and "HistoryListView". The "Tasks" tab is highlighted
+// while the task list holds a task.
 TContactsDetailLists PlaceContactDetailLists(TOrvContactsForm* Form);

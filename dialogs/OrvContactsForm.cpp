@@ -47,6 +47,7 @@
 #include "ZelConnection.h"
 #include "ZelData.h"
 
+#include <algorithm>
 #include <cstdint>
 
 TCustomForm* ContactsForm = nullptr;
@@ -65,6 +66,7 @@ ORV_RESOURCESTRING(OrvContactsForm, SRecentGift, "Recent gift");
 ORV_RESOURCESTRING(OrvContactsForm, SNoRecentGifts, "No recent gifts");
 ORV_RESOURCESTRING(OrvContactsForm, SAverage, "Ave: $%d/mo");
 ORV_RESOURCESTRING(OrvContactsForm, SNoAccount, "No %s Account");
+ORV_RESOURCESTRING(OrvContactsForm, SAppealsSinceLastGift, "Appeals Since Last Gift: %d");
 ORV_RESOURCESTRING(OrvContactsForm, SViewOrgInfo, "View %s Info");
 ORV_RESOURCESTRING(OrvContactsForm, SHideContactList, "Hide Contact List");
 ORV_RESOURCESTRING(OrvContactsForm, SShowContactList, "Show Contact List");
@@ -175,7 +177,7 @@ TOrvContactsForm::TOrvContactsForm(TComponent* AOwner) : TOrvMdiChildForm(AOwner
     // whatever is left to the contact.
     BindPicturesNotesAndNextAsk();
     MakePageControls();
-    PlaceContactDetailLists(this);
+    AppealsSinceLastGiftLabel = PlaceContactDetailLists(this).AppealsLabel;
 
     PropChangeNotifier = new TZelDataChangeNotifier(this);
     PropChangeNotifier->SetZelChannel(scProperty);
@@ -249,6 +251,7 @@ const TClassInfo& TOrvContactsForm::StaticClassInfo()
             .Field(u"PicturePopupMenu", &TOrvContactsForm::PicturePopupMenu)
             .Field(u"NotesFormatPanel", &TOrvContactsForm::NotesFormatPanel)
             .Field(u"NotesEdit", &TOrvContactsForm::NotesEdit)
+            .Field(u"NotesMemo", &TOrvContactsForm::NotesMemo)
             .Field(u"NextAskLabel", &TOrvContactsForm::NextAskLabel)
             .Method(u"AddPictureItemClick", &TOrvContactsForm::AddPictureItemClick)
             .Method(u"DeletePictureItemClick", &TOrvContactsForm::DeletePictureItemClick)
@@ -263,6 +266,7 @@ const TClassInfo& TOrvContactsForm::StaticClassInfo()
             .Method(u"NextActionExecute", &TOrvContactsForm::NextActionExecute)
             .Method(u"NewContactActionExecute", &TOrvContactsForm::NewContactActionExecute)
             .Method(u"SummaryLabelClick", &TOrvContactsForm::SummaryLabelClick)
+            .Method(u"NamePlatePanelResize", &TOrvContactsForm::NamePlatePanelResize)
             .Method(u"StatusShapeMouseDown", &TOrvContactsForm::StatusShapeMouseDown)
             .Method(u"GroupFieldChangeItemClick", &TOrvContactsForm::GroupFieldChangeItemClick)
             .Method(u"GroupDeleteItemClick", &TOrvContactsForm::GroupDeleteItemClick)
@@ -405,7 +409,7 @@ void TOrvContactsForm::ClearSummary()
 {
     PositionLabel->SetCaption(WideFormat(WideLoadResString(&SPositionOf), {0, 0}));
     ReferredByLabel->Font()->SetStyle(ReferredByLabel->Font()->Style() & ~(1u << fsBold));
-    for (TOrvLabel* Label : {FrequencyLabel, PartnerStatusLabel, AverageLabel, AccountLabel})
+    for (TOrvLabel* Label : {FrequencyLabel, PartnerStatusLabel, AverageLabel, AccountLabel, AppealsSinceLastGiftLabel})
         Label->SetCaption(u"");
     StatusShape->SetVisible(false);
 }
@@ -458,6 +462,9 @@ void TOrvContactsForm::ShowSummary()
     AccountLabel->SetCaption(
         !Accounts.empty() ? Accounts
                           : WideFormat(WideLoadResString(&SNoAccount), {ZelData->ZelConnection->GetStrProp(skOrgAbbrev)}));
+
+    AppealsSinceLastGiftLabel->SetCaption(
+        WideFormat(WideLoadResString(&SAppealsSinceLastGift), {Contact->GetQAppealsSinceLastGift()}));
 
     StatusShape->SetVisible(true);
     for (TControl* Control : std::initializer_list<TControl*>{FrequencyLabel, PartnerStatusLabel, AverageLabel,
@@ -596,6 +603,13 @@ void TOrvContactsForm::NewContactActionExecute(TObject*) { AddContactForm(ZelDat
 void TOrvContactsForm::ShowZelPage() { ContactPages->SetActivePage(ZelSheet); }
 
 void TOrvContactsForm::SummaryLabelClick(TObject*) { ShowZelPage(); }
+
+void TOrvContactsForm::NamePlatePanelResize(TObject*)
+{
+    // The notes take what the name plate leaves, 3 pixels short of the
+    // panel's right edge; at the designed size there is no room for them.
+    NotesMemo->SetWidth(std::max(0, NamePlatePanel->Width() - NotesMemo->Left() - 3));
+}
 
 void TOrvContactsForm::StatusShapeMouseDown(TObject*, TMouseButton, TShiftState, int, int) { ShowZelPage(); }
 
@@ -763,9 +777,10 @@ void TOrvContactsForm::MakeNamePlate()
     // Room on the right for the shared Edit button, which sits beside the plate.
     constexpr int Margin = 4;
     constexpr int EditButtonRoom = 34;
-    NamePlate->SetBounds(Margin, Margin, NamePlatePanel->Width() - Margin - EditButtonRoom,
+    // The plate keeps its designed width; the notes memo beside it takes the rest.
+    NamePlate->SetBounds(Margin, Margin, NotesMemo->Left() - Margin - EditButtonRoom,
                          NamePlatePanel->Height() - 2 * Margin);
-    NamePlate->SetAnchors(Anchor(akLeft) | Anchor(akTop) | Anchor(akRight) | Anchor(akBottom));
+    NamePlate->SetAnchors(Anchor(akLeft) | Anchor(akTop) | Anchor(akBottom));
     NamePlate->OnPhoneLinkClick = [this](TObject*, const WideString& Number) {
         MakePhoneCallToContact(ZelData->ZelConnection, Group(), u"OrvZel", Number);
     };
@@ -779,6 +794,7 @@ void TOrvContactsForm::BindPicturesNotesAndNextAsk()
     for (TControl* Picture : std::initializer_list<TControl*>{HeaderPicture, PhotoStrip, PhotoStrip->Picture()})
         Picture->SetPopupMenu(PicturePopupMenu);
     NotesEdit->SetDataSource(ZelData->Contact_DS);
+    NotesMemo->SetDataSource(ZelData->Contact_DS);
     NotesFormatPanel->SetEditor(NotesEdit);
     NextAskEdit->SetDataSource(ZelData->Contact_DS);
     // A double click on the date opens the picker, as the label does.

@@ -108,6 +108,7 @@ public:
     void NextActionExecute(TObject* Sender);
     void NewContactActionExecute(TObject* Sender);
     void SummaryLabelClick(TObject* Sender);
+    void NamePlatePanelResize(TObject* Sender);
     void StatusShapeMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 
     // ---- group menu ----
@@ -213,6 +214,7 @@ public:
     TOrvLabel* PartnerStatusLabel = nullptr;
     TOrvLabel* AverageLabel = nullptr;
     TOrvLabel* AccountLabel = nullptr;
+    TOrvLabel* AppealsSinceLastGiftLabel = nullptr;
     TOrvShape* StatusShape = nullptr;
     // A panel: its caption sits in the middle of the tool bar's row.
     TOrvPanel* PositionLabel = nullptr;
@@ -249,6 +251,7 @@ public:
     TOrvPopupMenu* PicturePopupMenu = nullptr;
     TRTFEditPanel* NotesFormatPanel = nullptr;
     TDBFixedFontRichEdit* NotesEdit = nullptr;
+    TDBFixedFontRichEdit* NotesMemo = nullptr;
     TOrvLabel* NextAskLabel = nullptr;
 
     TOrvFilteredContactLink* ContactLink = nullptr;

@@ -837,6 +837,28 @@ TEST_F(OrvContactsFormPictureTest, ThePhotosPageShowsThreePicturesAndAClickChoos
     EXPECT_GT(PixelsNear(Current, clRed).Right, 0) << "the first picture became the current one";
 }
 
+TEST_F(OrvContactsFormPostingTest, TheHeaderMemoShowsTheNotesAndFollowsItsPanelsWidth)
+{
+    ExecuteRaw(u"UPDATE Contact SET Notes = 'Hello world' WHERE ContactID = 1");
+    OpenInMainWindow();
+    ASSERT_EQ(Group()->GetQID(), 1);
+    EXPECT_EQ(FForm->NotesMemo->Text(), u"Hello world");
+    Group()->Next();
+    EXPECT_NE(FForm->NotesMemo->Text(), u"Hello world") << "the memo follows the current contact";
+
+    // Wider windows give the notes the room; the name plate keeps its own.
+    FForm->SetWindowState(wsNormal);
+    const int Left = FForm->NotesMemo->Left();
+    for (int Width : {800, 1100, 1500}) {
+        FForm->SetWidth(Width);
+        Application()->ProcessMessages();
+        const int PanelWidth = FForm->NamePlatePanel->Width();
+        EXPECT_EQ(FForm->NotesMemo->Width(), std::max(0, PanelWidth - Left - 3)) << Width;
+        EXPECT_LE(FForm->NamePlate->Left() + FForm->NamePlate->Width(), Left) << Width;
+    }
+    EXPECT_GT(FForm->NotesMemo->Width(), 400);
+}
+
 TEST_F(OrvContactsFormPostingTest, BoldInTheNotesEditsTheContactAndIsSavedAsRichText)
 {
     ExecuteRaw(u"UPDATE Contact SET Notes = 'Hello world' WHERE ContactID = 1");

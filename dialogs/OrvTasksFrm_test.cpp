@@ -157,6 +157,8 @@ TEST_F(TaskWindowsTest, TheScheduleStartsOnTheSundayOfThisWeek)
 
 TEST_F(TaskWindowsTest, TheContactsWindowListsTheContactsTasksAndHistory)
 {
+    ExecuteRaw(u"DELETE FROM Task WHERE ContactID = 12");
+    ExecuteRaw(u"UPDATE Contact SET AppealsSinceLastGift = 2 WHERE ContactID = 11");
     OpenMainWindow();
     ShowContactsForm();
     auto* contacts = static_cast<TOrvContactsForm*>(ContactsForm);
@@ -168,6 +170,14 @@ TEST_F(TaskWindowsTest, TheContactsWindowListsTheContactsTasksAndHistory)
     ZelData->DisplayContact->GotoID(11);
     EXPECT_EQ(tasks->ListedCount(), 2);
     EXPECT_EQ(history->Items()->Count(), 1);
+    auto* tasksSheet = static_cast<TTabSheet*>(contacts->FindComponent(u"TasksSheet"));
+    auto* appeals = static_cast<TOrvLabel*>(contacts->FindComponent(u"AppealsSinceLastGiftLabel"));
+    EXPECT_TRUE(tasksSheet->Highlighted());
+    EXPECT_EQ(appeals->Caption(), u"Appeals Since Last Gift: 2");
+    ZelData->DisplayContact->GotoID(12);
+    EXPECT_FALSE(tasksSheet->Highlighted()) << "no task, no highlight";
+    EXPECT_EQ(appeals->Caption(), u"Appeals Since Last Gift: 0");
+    ZelData->DisplayContact->GotoID(11);
 
     contacts->ContactPages->SetActivePage(
         static_cast<TTabSheet*>(contacts->FindComponent(u"TasksSheet")));
@@ -177,7 +187,33 @@ TEST_F(TaskWindowsTest, TheContactsWindowListsTheContactsTasksAndHistory)
     Screenshot("OrvContactsForm-History");
 
     tasks->SetListMode(tmGroup);
-    EXPECT_EQ(tasks->ListedCount(), 4);
+    EXPECT_EQ(tasks->ListedCount(), 3) << "the group's tasks, Baker's deleted above";
+}
+
+TEST_F(TaskWindowsTest, TheContactsWindowsMenusComeBackWhenItIsActiveAgain)
+{
+    OpenMainWindow();
+    TMainMenu* bar = FMain->Menu();
+    ASSERT_NE(bar, nullptr);
+    ShowContactsForm();
+    TMainMenu* contactsMenu = ContactsForm->Menu();
+    EXPECT_EQ(bar->Merged(), contactsMenu);
+
+    // The ways back to the contacts window: the task list's lookup and
+    // showing the window again (a click on it, the main window's command).
+    const std::function<void()> BringBack[] = {
+        [&] { static_cast<TOrvTasksForm*>(OrvTasksForm)->LookupAllContactsBtnClick(nullptr); },
+        [] { ShowContactsForm(); },
+    };
+    for (const auto& Back : BringBack) {
+        ShowTasksForm();
+        EXPECT_EQ(FMain->ActiveMDIChild(), OrvTasksForm);
+        EXPECT_EQ(bar->Merged(), nullptr);
+        Back();
+        Application()->ProcessMessages();
+        EXPECT_EQ(FMain->ActiveMDIChild(), ContactsForm);
+        EXPECT_EQ(bar->Merged(), contactsMenu);
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "PageControls.h"
+#include "WidgetSet.h"
 #include "WinUser.h"
 
 #include <gtest/gtest.h>
@@ -69,4 +71,42 @@ TEST(ComCtrls, AToolBarLinesItsVisibleChildrenUpFromTheIndent)
     // A hidden child leaves no gap.
     Buttons[1]->SetVisible(false);
     EXPECT_EQ(Buttons[2]->Left(), 4 + 23);
+}
+
+TEST(PageControl, AHighlightedTabShowsItsCaptionInBoldAndMakesRoomForIt)
+{
+    TForm Form(nullptr);
+    Form.SetBounds(0, 0, 400, 200);
+    auto* Pages = new TPageControl(&Form);
+    Pages->SetParent(&Form);
+    Pages->SetBounds(0, 0, 400, 200);
+    auto* Tasks = new TTabSheet(&Form);
+    Tasks->SetPageControl(Pages);
+    Tasks->SetCaption(u"Tasks");
+    auto* Notes = new TTabSheet(&Form);
+    Notes->SetPageControl(Pages);
+    Notes->SetCaption(u"Notes");
+    Form.Show();
+
+    // Ink of the first tab's caption, as drawn.
+    const auto Ink = [&] {
+        Application()->ProcessMessages();
+        TBitmap Image;
+        Image.SetHandle(WidgetSet().GrabWindow(Form.Handle()));
+        const TRect R = Pages->TabRect(0);
+        int Count = 0;
+        for (int Y = R.Top + 3; Y < R.Bottom - 2; ++Y)
+            for (int X = R.Left + 6; X < R.Right - 6; ++X)
+                Count += Image.Pixel(X, Y) != Image.Pixel(R.Left + 3, R.Top + 4);
+        return Count;
+    };
+    const int PlainWidth = Pages->TabRect(0).Width();
+    const int PlainInk = Ink();
+    Tasks->SetHighlighted(true);
+    EXPECT_GT(Pages->TabRect(0).Width(), PlainWidth);
+    EXPECT_EQ(Pages->TabRect(1).Left, Pages->TabRect(0).Right) << "the next tab moves over";
+    EXPECT_GT(Ink(), PlainInk);
+    Tasks->SetHighlighted(false);
+    EXPECT_EQ(Pages->TabRect(0).Width(), PlainWidth);
+    EXPECT_EQ(Ink(), PlainInk);
 }

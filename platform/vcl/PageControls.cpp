@@ -85,6 +85,15 @@ void TTabSheet::SetTabVisible(bool Value)
     FPageControl->Invalidate();
 }
 
+void TTabSheet::SetHighlighted(bool Value)
+{
+    if (FHighlighted == Value)
+        return;
+    FHighlighted = Value;
+    if (FPageControl != nullptr)
+        FPageControl->Invalidate();
+}
+
 void TTabSheet::SetImageIndex(int Value)
 {
     FImageIndex = Value;
@@ -344,7 +353,6 @@ void TPageControl::SelectNextPage(bool GoForward)
 TRect TPageControl::TabRect(int TabIndex)
 {
     TMeasureCanvas Measure;
-    Measure.Font()->Assign(Font());
     const int ImageWidth = FImages != nullptr ? FImages->Width() + 3 : 0;
     int X = 2;
     int Index = 0;
@@ -353,12 +361,20 @@ TRect TPageControl::TabRect(int TabIndex)
             continue;
         WideString Text = TabCaption(Page);
         Text.erase(std::remove(Text.begin(), Text.end(), u'&'), Text.end());
+        AssignTabFont(Measure.Font(), Page);
         const int W = Measure.TextWidth(Text) + 16 + (Page->ImageIndex() >= 0 ? ImageWidth : 0);
         if (Index++ == TabIndex)
             return Rect(X, 2, X + W, TabHeight);
         X += W;
     }
     return {};
+}
+
+void TPageControl::AssignTabFont(TFont* Target, TTabSheet* Page)
+{
+    Target->Assign(Font());
+    if (Page->Highlighted())
+        Target->SetStyle(Target->Style() | FontStyle(fsBold));
 }
 
 void TPageControl::AlignControls(TControl* AControl, TRect& Rect)
@@ -403,6 +419,7 @@ void TPageControl::PaintWindow(TCanvas* Canvas)
             TextRect.Left += FImages->Width() + 3;
         }
         Canvas->Brush()->SetStyle(TBrushKind::Clear);
+        AssignTabFont(Canvas->Font(), Page);
         Canvas->DrawText(TabCaption(Page), TextRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         Canvas->Brush()->SetStyle(TBrushKind::Solid);
     }

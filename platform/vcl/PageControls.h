@@ -33,6 +33,9 @@ public:
     int TabIndex() const;
     int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int Value);
+    // A highlighted sheet's tab shows its caption in bold, to draw the eye.
+    bool Highlighted() const { return FHighlighted; }
+    void SetHighlighted(bool Value);
 
     void SetParent(TWinControl* AParent) override;
 
@@ -45,6 +48,7 @@ private:
     TPageControl* FPageControl = nullptr;
     bool FTabVisible = true;
     int FImageIndex = -1;
+    bool FHighlighted = false;
 };
 
 using TTabChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
@@ -108,6 +112,8 @@ private:
     void InsertPage(TTabSheet* Page);
     void RemovePage(TTabSheet* Page);
     void MovePage(TTabSheet* Page, int NewIndex);
+    // The control's font, bold for a highlighted sheet's tab.
+    void AssignTabFont(TFont* Target, TTabSheet* Page);
     void ShowActive();
     // Changes the page as the user does: asks, changes, tells.
     bool ChangeActivePage(TTabSheet* Page);
