@@ -41,7 +41,7 @@ void TOrvContactsForm::LookupPageItemClick(TObject* Sender)
     for (const auto& [Item, Page] : PageItems)
         if (Name == Item) {
             // Once the menu has closed: the new group rebuilds the menus.
-            QueueCall([Page] {
+            QueueCall([Page = Page] {
                 ZelData->PostContact(ZelData->DisplayContact);
                 PromptForLookup(Page, WideString());
             });
@@ -54,7 +54,7 @@ void TOrvContactsForm::LookupFieldItemClick(TObject* Sender)
     const WideString Name = NameOf(Sender);
     for (const auto& [Item, Field] : FieldItems)
         if (Name == Item) {
-            QueueCall([Field] {
+            QueueCall([Field = Field] {
                 ZelData->PostContact(ZelData->DisplayContact);
                 PromptForLookup(lpByField, ZelData->DisplayContact->FieldByName(Field)->DisplayName());
             });
