@@ -14,13 +14,13 @@
 
 #include <cstdio>
 
-TMainSyncForm::TMainSyncForm(TComponent* AOwner) : TOrvFormQV(AOwner)
+TMainSyncForm::TMainSyncForm(TComponent* AOwner) : TOrvVynForm(AOwner)
 {
     // The classes this form's resource holds.
     static const bool Registered = (RegisterOrvActionClasses(), RegisterOrvMenuClasses(), RegisterOrvButtonClasses(),
                                     RegisterOrvExtControlClasses(), RegisterOrvStdControlClasses(), true);
     (void)Registered;
-    ConstructBaseClassForm(this, TOrvFormQV::StaticClassInfo());
+    ConstructBaseClassForm(this, TOrvVynForm::StaticClassInfo());
     FSyncroListView = new TSynchronizerListView(this);
     FSyncroListView->SetParent(WorkPanel);
     FSyncroListView->SetAlign(alClient);
@@ -73,13 +73,13 @@ void TMainSyncForm::SaveList()
 void TMainSyncForm::BeforeDestruction()
 {
     SaveList();
-    TOrvFormQV::BeforeDestruction();
+    TOrvVynForm::BeforeDestruction();
 }
 
 const TClassInfo& TMainSyncForm::StaticClassInfo()
 {
     static const TClassInfo Info =
-        TClassInfoBuilder<TMainSyncForm>(u"TMainSyncForm", &TOrvFormQV::StaticClassInfo())
+        TClassInfoBuilder<TMainSyncForm>(u"TMainSyncForm", &TOrvVynForm::StaticClassInfo())
             .Field(u"DelAction", &TMainSyncForm::DelAction)
             .Field(u"PropAction", &TMainSyncForm::PropAction)
             .Field(u"SyncSelAction", &TMainSyncForm::SyncSelAction)

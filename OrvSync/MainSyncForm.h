@@ -5,7 +5,7 @@
 
 #include "OrvActnList.h"
 #include "OrvMenus.h"
-#include "OrvQVForms.h"
+#include "OrvVynForms.h"
 
 #include <exception>
 #include <vector>
@@ -16,7 +16,7 @@ class TOrvPanel;
 
 inline constexpr WideStringView SyncroListKey = u"Software\\Orv\\OrvSync\\SyncroList";
 
-class TMainSyncForm : public TOrvFormQV {
+class TMainSyncForm : public TOrvVynForm {
 public:
     explicit TMainSyncForm(TComponent* AOwner);
     ~TMainSyncForm() override;

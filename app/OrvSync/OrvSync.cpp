@@ -2,9 +2,10 @@
 //
 // It takes no options. With the environment variable ORV_SYNC_RUN_ALL_AND_EXIT
 // set (as scripts and the program's own tests do) it runs every configured
-// synchronizer once without review, writes what each left alone to standard
-// error, and ends: 0 after a run, 1 when a pair failed or something of it
-// was left undone (the other pairs still run).
+// synchronizer once without review, writes its window's caption (in the
+// user's language) to standard output and what each pair left alone to
+// standard error, and ends: 0 after a run, 1 when a pair failed or something
+// of it was left undone (the other pairs still run).
 #include "FileSynchronizer.h"
 #include "OrvZelSync.h"
 #include "Forms.h"
@@ -24,6 +25,8 @@ namespace {
 int RunAllAndExit(TMainSyncForm* Form)
 {
     Form->ShowWarningsAfterRun = false;
+    std::printf("Caption: %s\n", Utf16ToUtf8(Form->Caption()).c_str());
+    std::fflush(stdout);
     Form->SyncroListView()->AutoSync = true;
     // Nobody is there to review: conflicts are left as they are and listed.
     Form->SyncroListView()->SyncMgrPanel = nullptr;

@@ -97,6 +97,13 @@ TEST_F(OrvDbCtrls, EditAndMemoFollowTheirFieldsThroughEditPostAndCancel)
     EXPECT_EQ(Memo->Text(), u"first line\r\nвторая!");
     EXPECT_EQ(Data.Rows[0][1].AsWideString(), u"first line\r\nвторая!");
 
+    // A cut (as the edit actions send it) edits the record like typing.
+    SendMessageW(Edit->Handle(), EM_SETSEL, 0, 4);
+    Edit->CutToClipboard();
+    EXPECT_EQ(Data.State(), dsEdit);
+    Data.Post();
+    EXPECT_EQ(Data.Rows[0][0].AsWideString(), u" Петров");
+
     // Moving on shows the next record.
     Data.Next();
     EXPECT_EQ(Edit->Text(), u"王");

@@ -92,6 +92,13 @@ void TDBEdit::KeyPress(WideChar& Key)
     }
 }
 
+void TDBEdit::WndProc(TMessage& Message)
+{
+    if ((Message.Msg == WM_CUT || Message.Msg == WM_PASTE || Message.Msg == WM_UNDO) && !FDataLink.Edit())
+        return;
+    TDBControl<TCustomEdit>::WndProc(Message);
+}
+
 void TDBEdit::DoEnter()
 {
     // The edit text (not the display text) while the user is in the control.

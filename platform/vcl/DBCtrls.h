@@ -104,6 +104,9 @@ protected:
     void KeyDown(Word& Key, TShiftState Shift) override;
     void KeyPress(WideChar& Key) override;
     void DoEnter() override;
+    // A cut, paste or undo (from an action or a menu) first puts the record
+    // into edit mode; one that cannot change the record is dropped.
+    void WndProc(TMessage& Message) override;
 
 private:
     TAlignment FAlignment = taLeftJustify;

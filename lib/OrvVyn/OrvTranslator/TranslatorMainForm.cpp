@@ -2,6 +2,7 @@
 
 #include "ClassRegistry.h"
 #include "DBLinks.h"
+#include "FontDialogs.h"
 #include "IntegerText.h"
 #include "OrvDialogs.h"
 #include "OrvMsgDialogs.h"
@@ -15,6 +16,7 @@
 #include "OrvVynUtils.h"
 #include "OrvWideFormat.h"
 #include "OrvWindows.h"
+#include "Resources.h"
 #include "TranslationFiles.h"
 
 #include <memory>
@@ -32,6 +34,17 @@ ORV_RESOURCESTRING(TranslatorMainForm, SNotFound, "Couln't find: %s");
 ORV_RESOURCESTRING(TranslatorMainForm, SReplaced, "Replaced %d occurrences.");
 ORV_RESOURCESTRING(TranslatorMainForm, SEmptyReplacement, "You can not replace with empty text.");
 
+// The tool bar's pictures by the names its buttons give, and the resources
+// they are compiled in as (CMakeLists.txt).
+constexpr struct {
+    WideStringView Name;
+    WideStringView Resource;
+} ToolPictures[] = {{u"New", u"TRANSLATOR24_NEW"},     {u"Open", u"TRANSLATOR24_OPEN"},
+                    {u"Save", u"TRANSLATOR24_SAVE"},   {u"Cut", u"TRANSLATOR24_CUT"},
+                    {u"Copy", u"TRANSLATOR24_COPY"},   {u"Paste", u"TRANSLATOR24_PASTE"},
+                    {u"Undo", u"TRANSLATOR24_UNDO"},   {u"Prior", u"TRANSLATOR24_PRIOR"},
+                    {u"Next", u"TRANSLATOR24_NEXT"}};
+
 constexpr std::initializer_list<WideStringView> FindDialogFields = {u"TranID", u"TranValue", u"RefValue"};
 
 bool FieldMatches(const WideString& FieldText, const TFindRequest& Request)
@@ -46,6 +59,9 @@ void RegisterTranslatorMainFormClasses()
     static const bool Registered =
         (RegisterOrvStdControlClasses(), RegisterOrvExtControlClasses(), RegisterOrvCommonControlClasses(),
          RegisterOrvMenuClasses(), RegisterOrvActionClasses(), RegisterOrvDBGridClasses(), RegisterOrvDbControlClasses(),
+         RegisterOrvButtonClasses(), RegisterOrvStandardActionClasses(), RegisterOrvDataSetActionClasses(),
+         RegisterComCtrlClasses(),
+         RegisterImageListClasses(),
          RegisterClasses({&TOrvDbGridQV::StaticClassInfo()}), true);
     (void)Registered;
 }
@@ -83,6 +99,9 @@ TTranslatorMainForm::TTranslatorMainForm(TComponent* AOwner) : TOrvVynForm(AOwne
     FDataSource = new TDataSource(this);
     FDataSource->SetDataSet(FTransTable);
     TranGrid->SetDataSource(FDataSource);
+    DataSetPriorAction->SetDataSource(FDataSource);
+    DataSetNextAction->SetDataSource(FDataSource);
+    LoadToolPictures();
     const struct {
         TOrvDBEdit* Edit;
         const char16_t* Field;
@@ -125,7 +144,8 @@ const TClassInfo& TTranslatorMainForm::StaticClassInfo()
     using F = TTranslatorMainForm;
     static const TClassInfo Info =
         TClassInfoBuilder<F>(u"TTranslatorMainForm", &TOrvVynForm::StaticClassInfo())
-            .Field(u"TopPanel", &F::TopPanel)
+            .Field(u"ToolBar1", &F::ToolBar1)
+            .Field(u"ToolImages", &F::ToolImages)
             .Field(u"Langs", &F::Langs)
             .Field(u"GridFilterBox", &F::GridFilterBox)
             .Field(u"ToolPanel", &F::ToolPanel)
@@ -158,6 +178,14 @@ const TClassInfo& TTranslatorMainForm::StaticClassInfo()
             .Field(u"ReplaceAction", &F::ReplaceAction)
             .Field(u"OptionsSetCurrentLanguage", &F::OptionsSetCurrentLanguage)
             .Field(u"OptionsSetReferenceLanguage", &F::OptionsSetReferenceLanguage)
+            .Field(u"OptionsSetFont", &F::OptionsSetFont)
+            .Field(u"EditCutAction", &F::EditCutAction)
+            .Field(u"EditCopyAction", &F::EditCopyAction)
+            .Field(u"EditPasteAction", &F::EditPasteAction)
+            .Field(u"EditUndoAction", &F::EditUndoAction)
+            .Field(u"EditSelectAllAction", &F::EditSelectAllAction)
+            .Field(u"DataSetPriorAction", &F::DataSetPriorAction)
+            .Field(u"DataSetNextAction", &F::DataSetNextAction)
             .Field(u"MainMenu1", &F::MainMenu1)
             .Method(u"FormCloseQuery", &F::FormCloseQuery)
             .Method(u"TranGridKeyDown", &F::TranGridKeyDown)
@@ -181,8 +209,18 @@ const TClassInfo& TTranslatorMainForm::StaticClassInfo()
             .Method(u"ReplaceActionExecute", &F::ReplaceActionExecute)
             .Method(u"OptionsSetCurrentLanguageExecute", &F::OptionsSetCurrentLanguageExecute)
             .Method(u"OptionsSetReferenceLanguageExecute", &F::OptionsSetReferenceLanguageExecute)
+            .Method(u"OptionsSetFontExecute", &F::OptionsSetFontExecute)
             .Build();
     return Info;
+}
+
+void TTranslatorMainForm::LoadToolPictures()
+{
+    for (const auto& Each : ToolPictures) {
+        TBitmap Picture;
+        Picture.LoadFromResourceName(HInstance, WideString(Each.Resource));
+        ToolImages->AddScaled(&Picture, WideString(Each.Name));
+    }
 }
 
 void TTranslatorMainForm::ReadSettings()
@@ -497,6 +535,14 @@ void TTranslatorMainForm::OptionsSetReferenceLanguageExecute(TObject*)
     Word LangID = 0;
     if (SelectOptionalLanguage(OptionsSetReferenceLanguage->Caption(), FCoreAppName, LangID) && LangID != FRefLang)
         SetRefLangID(LangID);
+}
+
+void TTranslatorMainForm::OptionsSetFontExecute(TObject*)
+{
+    TFont Chosen;
+    Chosen.Assign(Font());
+    if (ExecuteFontDialog(Chosen))
+        Font()->Assign(&Chosen);
 }
 
 bool TTranslatorMainForm::Find(const TFindRequest& Request, std::initializer_list<WideStringView> Fields)

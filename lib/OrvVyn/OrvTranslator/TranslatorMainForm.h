@@ -6,11 +6,16 @@
 #pragma once
 
 #include "OrvActnList.h"
+#include "ComCtrls.h"
+#include "ImgList.h"
+#include "OrvButtons.h"
 #include "OrvCommonControls.h"
+#include "OrvDBActns.h"
 #include "OrvDbCtrls.h"
 #include "OrvDbGridQV.h"
 #include "OrvExtCtrls.h"
 #include "OrvMenus.h"
+#include "OrvStdActns.h"
 #include "OrvStdCtrls.h"
 #include "OrvVynForms.h"
 #include "OrvVynTable.h"
@@ -31,7 +36,8 @@ public:
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
     static const TClassInfo& StaticClassInfo();
 
-    TOrvPanel* TopPanel = nullptr;
+    TToolBar* ToolBar1 = nullptr;
+    TImageList* ToolImages = nullptr;
     TOrvComboBox* Langs = nullptr;
     TOrvComboBox* GridFilterBox = nullptr;
     TOrvPanel* ToolPanel = nullptr;
@@ -64,6 +70,14 @@ public:
     TOrvAction* ReplaceAction = nullptr;
     TOrvAction* OptionsSetCurrentLanguage = nullptr;
     TOrvAction* OptionsSetReferenceLanguage = nullptr;
+    TOrvAction* OptionsSetFont = nullptr;
+    TOrvEditCut* EditCutAction = nullptr;
+    TOrvEditCopy* EditCopyAction = nullptr;
+    TOrvEditPaste* EditPasteAction = nullptr;
+    TOrvEditUndo* EditUndoAction = nullptr;
+    TOrvEditSelectAll* EditSelectAllAction = nullptr;
+    TOrvDataSetPrior* DataSetPriorAction = nullptr;
+    TOrvDataSetNext* DataSetNextAction = nullptr;
     TOrvMainMenu* MainMenu1 = nullptr;
 
     TOrvTransTable* TransTable() const { return FTransTable; }
@@ -121,8 +135,11 @@ public:
     void ReplaceActionExecute(TObject* Sender);
     void OptionsSetCurrentLanguageExecute(TObject* Sender);
     void OptionsSetReferenceLanguageExecute(TObject* Sender);
+    // The chosen font becomes the window's font.
+    void OptionsSetFontExecute(TObject* Sender);
 
 private:
+    void LoadToolPictures();
     void FillLangs();
     void ReadSettings();
     void WriteSettings();

@@ -1,5 +1,6 @@
 #include "TranslatorMainForm.h"
 
+#include "FontDialogs.h"
 #include "FormTestSupport.h"
 #include "OrvTranslatorLangs.h"
 #include "OrvVynResourceUtils.h"
@@ -29,6 +30,14 @@ protected:
         Settings.WriteString(u"CoreAppName", Exe);
         Settings.WriteInteger(u"CurrentLang", CurrentLang);
         Settings.WriteInteger(u"RefLang", RefLang);
+    }
+    // The window over a new German module of the program.
+    void OpenGermanModule()
+    {
+        WideString German;
+        CreateResourceDll(Exe, 0x0407, German);
+        RememberProgram(0x0407, 0x0407);
+        Window = std::make_unique<TTranslatorMainForm>(nullptr);
     }
     int ShownRows() { return std::stoi(Utf16ToUtf8(Window->StatusBar1->SimpleText())); }
 
@@ -167,10 +176,7 @@ TEST_F(TranslatorWindow, AnotherModulesTranslationsComeInUnmarkedAndAFormatMisma
 
 TEST_F(TranslatorWindow, ReplacingCountsItsReplacementsAndFindingStaysPutWhenNothingMatches)
 {
-    WideString German;
-    CreateResourceDll(Exe, 0x0407, German);
-    RememberProgram(0x0407, 0x0407);
-    Window = std::make_unique<TTranslatorMainForm>(nullptr);
+    OpenGermanModule();
     TOrvTransTable* Table = Window->TransTable();
     TScriptedPrompts Prompts;
     // The test program's forms hold "Cancel" more than once.
@@ -202,6 +208,41 @@ TEST_F(TranslatorWindow, ReplacingCountsItsReplacementsAndFindingStaysPutWhenNot
     EXPECT_EQ(Table->GetQTranValue(), u"Abbrechen");
     EXPECT_FALSE(Window->Find({u"abbrech", true, false, true}, {u"TranValue"}));
     EXPECT_FALSE(Window->Find({u"Abbrech", true, true, true}, {u"TranValue"}));
+}
+
+TEST_F(TranslatorWindow, TheRowCommandsMoveThroughTheTableAndSetFontTakesTheChosenFont)
+{
+    OpenGermanModule();
+    TOrvTransTable* Table = Window->TransTable();
+    Table->First();
+    const WideString First = Table->GetQTranID();
+    EXPECT_FALSE(Window->DataSetPriorAction->Update() && Window->DataSetPriorAction->Enabled()) << "nothing before the first row";
+    ASSERT_TRUE(Window->DataSetNextAction->Update());
+    ASSERT_TRUE(Window->DataSetNextAction->Enabled());
+    Window->DataSetNextAction->Execute();
+    EXPECT_NE(Table->GetQTranID(), First);
+    // As the idle update does before a click.
+    ASSERT_TRUE(Window->DataSetPriorAction->Update());
+    Window->DataSetPriorAction->Execute();
+    EXPECT_EQ(Table->GetQTranID(), First);
+
+    const WideString Before = Window->Font()->Name();
+    TFontDialogHandler Previous = SetFontDialogHandler([](TFont&) { return false; });
+    Window->OptionsSetFontExecute(nullptr);
+    EXPECT_EQ(Window->Font()->Name(), Before) << "a cancelled dialog changes nothing";
+    WideString Offered;
+    SetFontDialogHandler([&Offered](TFont& Font) {
+        Offered = Font.Name();
+        Font.SetName(u"DejaVu Serif");
+        Font.SetSize(14);
+        return true;
+    });
+    Window->OptionsSetFontExecute(nullptr);
+    SetFontDialogHandler(Previous);
+    EXPECT_EQ(Offered, Before) << "the dialog starts with the window's font";
+    EXPECT_EQ(Window->Font()->Name(), u"DejaVu Serif");
+    EXPECT_EQ(Window->Font()->Size(), 14);
+    EXPECT_EQ(Window->TranGrid->Font()->Size(), 14) << "the window's controls take its font";
 }
 
 } // namespace
