@@ -107,7 +107,8 @@ TEST_F(MeetingViewTest, TheViewShowsTheAppointmentsOfItsDaysAndFollowsTheTaskTab
             EXPECT_EQ(item->Memo, nullptr); // no time: not drawn
         }
     }
-    EXPECT_EQ(FView->ScrollBox()->VertScrollPosition(), 8 * 16);
+    // 8 AM at the top: eight rows of 16 pixels, each with its grid line.
+    EXPECT_EQ(FView->ScrollBox()->VertScrollPosition(), 8 * (16 + 1));
 
     // A post on the task channel reloads every open view.
     ZelData->Task->Requery();
