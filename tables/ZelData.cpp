@@ -297,12 +297,6 @@ WideString TZelData::GetOrgDesigText()
 void TZelData::ZelConnectionAfterConnect(TObject*)
 {
     SetSysInfoDBInfo(ZelConnection->MdbFileName(), false);
-    // Remembered at once, not only when the program closes: a program that
-    // ends without closing (a kill, its display gone) still reopens it.
-    if (FRegistry) {
-        FRegistry->GotoKey(WideString(ZelDataRegistryKey), true);
-        ZelConnection->SaveToReg(FRegistry.get());
-    }
     // Task types refer to history types, so those come first.
     HistoryType->InitLookupTable();
     TaskType->InitLookupTable();

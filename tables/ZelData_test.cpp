@@ -151,16 +151,6 @@ TEST_F(ZelDataTest, TheModuleOpensTheDatabaseOpenAtTheLastEndAndStartsWithoutOne
     }
 }
 
-TEST_F(ZelDataTest, ADatabaseIsRememberedAsSoonAsItOpens)
-{
-    // Before the module goes: a program that is killed reopens it too.
-    OpenData();
-    TOrvRegistryQV registry;
-    ASSERT_TRUE(registry.OpenKeyReadOnly(u"\\Software\\Orv\\OrvZel\\OrvZelDB"));
-    EXPECT_EQ(registry.ReadStringDef(u"MdbFileName", u""), FFileName);
-    EXPECT_TRUE(registry.ReadBoolDef(u"Connected", false));
-}
-
 TEST_F(ZelDataTest, AProgramKeyThatCannotBeOpenedFailsTheModuleWithoutEndingTheProgram)
 {
     // A settings file the registry cannot read is refused, never overwritten.
