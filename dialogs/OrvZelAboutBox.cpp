@@ -16,6 +16,8 @@
 #include "ZelConnection.h"
 #include "ZelData.h"
 
+#include <memory>
+
 WideString ShortenInTheMiddle(const WideString& Text, int MaxWidth,
                               const std::function<int(const WideString&)>& Measure)
 {
@@ -50,9 +52,10 @@ TOrvZelAboutBox::TOrvZelAboutBox(TComponent* AOwner) : TOrvVynForm(AOwner)
                                                  return WideCanvasTextWidth(&canvas, Text);
                                              }));
 
-    // The same picture as the splash shows, taken from one made for the purpose.
-    TOrvZelSplashForm splash(nullptr);
-    ProgramImage->Picture()->Assign(splash.ProgramImage->Picture());
+    // The same picture as the splash shows, taken from one made for the
+    // purpose (freed with delete, so its OnDestroy runs while it is whole).
+    const std::unique_ptr<TOrvZelSplashForm> splash(new TOrvZelSplashForm(nullptr));
+    ProgramImage->Picture()->Assign(splash->ProgramImage->Picture());
 }
 
 const TClassInfo& TOrvZelAboutBox::StaticClassInfo()
