@@ -4,7 +4,8 @@
 # make sanitize  builds everything with clang under AddressSanitizer and
 #                UndefinedBehaviorSanitizer in its own folder and runs every test;
 #                the first report fails the run
-# make fuzz      builds the fuzz targets with clang and runs each one briefly
+# make fuzz      builds the fuzz targets with clang and runs each one briefly,
+#                as many at once as there are jobs
 
 BUILD ?= build
 # The sanitizer tests and the fuzz targets share one clang build: every
@@ -56,7 +57,7 @@ sanitize: deps $(SANITIZE_BUILD)/build.ninja
 
 fuzz: deps $(SANITIZE_BUILD)/build.ninja
 	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target fuzzers
-	$(SANITIZE_ENV) scripts/run-fuzzers $(SANITIZE_BUILD)/fuzz $(FUZZ_SECONDS)
+	$(SANITIZE_ENV) scripts/run-fuzzers $(SANITIZE_BUILD)/fuzz $(FUZZ_SECONDS) $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

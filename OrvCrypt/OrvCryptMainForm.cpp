@@ -118,11 +118,16 @@ TOrvCryptMainForm::TOrvCryptMainForm(TComponent* AOwner) : TOrvFormQV(AOwner)
     FRefreshTimer = WidgetSet().SetTimer(100, [this] { RefreshTick(); });
 }
 
-TOrvCryptMainForm::~TOrvCryptMainForm() = default;
+// The refresh timer goes with the form however the form ends: one made on the
+// stack is destroyed without BeforeDestruction, and a tick after that would
+// reach a form that is gone.
+TOrvCryptMainForm::~TOrvCryptMainForm()
+{
+    WidgetSet().KillTimer(FRefreshTimer);
+}
 
 void TOrvCryptMainForm::BeforeDestruction()
 {
-    WidgetSet().KillTimer(FRefreshTimer);
     Options()->SaveForm(WideString(PlacementKey), this);
     TOrvFormQV::BeforeDestruction();
 }

@@ -2,15 +2,11 @@
 
 #include "OrvKivTestContactTable.h"
 #include "UnicodeText.h"
+#include "Utf8ForTests.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string Utf8(const WideString& S)
-{
-    return Utf16ToUtf8(S);
-}
 
 struct TBlockCase {
     const char* Name;

@@ -5,9 +5,11 @@
 
 #include "ContactTableTestSupport.h"
 #include "FormTestSupport.h"
+#include "Graphics.h"
 #include "Messages.h"
 #include "StdCtrls.h"
 #include "OrvDB.h"
+#include "OrvStdCtrls.h"
 #include "OpenForms.h"
 #include "OrvContactTable.h"
 #include "QueuedCalls.h"
@@ -42,6 +44,8 @@ protected:
             Control->Perform(CN_COMMAND, static_cast<WPARAM>(CBN_EDITCHANGE) << 16, 0);
         Application()->ProcessMessages();
     }
+    // Whether an edit shows its text struck out (a value marked not in use).
+    static bool IsStruckOut(TOrvEdit* Edit) { return (Edit->Font()->Style() & FontStyle(fsStrikeOut)) != 0; }
     // The picture of Window as the test artifact Name.
     static void SavePicture(TWinControl* Window, const std::string& Name)
     {

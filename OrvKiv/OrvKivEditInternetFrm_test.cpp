@@ -10,11 +10,6 @@ namespace {
 
 using InternetDialog = ContactDialogTest;
 
-bool IsStruckOut(TOrvEdit* Edit)
-{
-    return (Edit->Font()->Style() & FontStyle(fsStrikeOut)) != 0;
-}
-
 TEST_F(InternetDialog, TypingMarksAnAddressOperationalAndTheMainEmailFollowsTheAddressesWithText)
 {
     AddSmiths();

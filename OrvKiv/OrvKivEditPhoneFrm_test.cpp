@@ -11,11 +11,6 @@ namespace {
 
 using PhonesDialog = ContactDialogTest;
 
-bool IsStruckOut(TOrvEdit* Edit)
-{
-    return (Edit->Font()->Style() & FontStyle(fsStrikeOut)) != 0;
-}
-
 TEST_F(PhonesDialog, TypingMarksAPhoneOperationalAndTheMainPhoneKeepsItsChoiceWhileItHasANumber)
 {
     AddSmiths();

@@ -3,15 +3,11 @@
 #include "OrvKivCountryUpdate.h"
 #include "OrvKivNameInfo.h"
 #include "UnicodeText.h"
+#include "Utf8ForTests.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-std::string Utf8(const WideString& S)
-{
-    return Utf16ToUtf8(S);
-}
 
 TNameRec Person(Integer CountryID, WideString Title, WideString Given, WideString Family, WideString SpouseTitle = {},
                 WideString SpouseGiven = {}, WideString SpouseFamily = {})

@@ -1,6 +1,7 @@
 #include "OrvKivWebLinkRichEdit.h"
 
 #include "ClassRegistry.h"
+#include "ControlInSight.h"
 #include "Grids.h"
 #include "IntegerText.h"
 #include "Forms.h"
@@ -375,7 +376,7 @@ void MakeSharedEditButton()
 TOrvTableRichEditControl::TOrvTableRichEditControl(TComponent* AOwner)
     : TCustomWebLinkRichEdit(AOwner), FLink(std::make_unique<TOrvTableLink>(nullptr))
 {
-    const TNotifyEvent Update = [this](TObject*) { UpdateInfo(); };
+    const TNotifyEvent Update = [this](TObject*) { TableChanged(); };
     FLink->OnDataChange = Update;
     FLink->OnScroll = Update;
     FLink->OnActiveChange = Update;
@@ -446,8 +447,23 @@ bool TOrvTableRichEditControl::TableHasRows() const
     return TableIsOpen() && !OrvTable()->IsEmpty();
 }
 
+void TOrvTableRichEditControl::TableChanged()
+{
+    if (FUpdateOnlyInSight && !VisibleWithinForm(this))
+        FStale = true;
+    else
+        UpdateInfo();
+}
+
+void TOrvTableRichEditControl::UpdateInfoIfStale()
+{
+    if (FStale)
+        UpdateInfo();
+}
+
 void TOrvTableRichEditControl::UpdateInfo()
 {
+    FStale = false;
     if (EditButtonHolder == this)
         SharedEditButton->SetEnabled(TableIsOpen());
     if (ComponentState() & csDestroying)

@@ -124,6 +124,13 @@ public:
     void SetMinScrollBarLines(int Value) { FMinScrollBarLines = Value; }
 
     void UpdateInfo();
+    // Set, the text is written only while the control is in sight within its
+    // window (a display on a page behind another is not): a change out of
+    // sight only marks the text out of date, and UpdateInfoIfStale writes it
+    // from the row as it is then. The owner calls it when the control comes
+    // into sight, and before reading the text of one that may be out of date.
+    void SetUpdateOnlyInSight(bool Value) { FUpdateOnlyInSight = Value; }
+    void UpdateInfoIfStale();
     // The shared button; nullptr before the first control is made, and from
     // the freeing of the form it sat on until the next control is entered.
     static TOrvSpeedButton* EditButton();
@@ -144,8 +151,11 @@ private:
     void PlaceEditButton();
     bool TableIsOpen() const;
     bool TableHasRows() const;
+    void TableChanged();
 
     std::unique_ptr<TOrvTableLink> FLink;
     bool FUseEditButton = true;
+    bool FUpdateOnlyInSight = false;
+    bool FStale = false;
     int FMinScrollBarLines = 0;
 };

@@ -6,12 +6,12 @@
 
 #include <memory>
 
-TCopyProgressForm::TCopyProgressForm(TComponent* AOwner) : TOrvFormQV(AOwner)
+TCopyProgressForm::TCopyProgressForm(TComponent* AOwner) : TOrvVynForm(AOwner)
 {
     // The classes this form's resource holds.
     static const bool Registered = (RegisterOrvStdControlClasses(), RegisterOrvComCtrlClasses(), true);
     (void)Registered;
-    ConstructBaseClassForm(this, TOrvFormQV::StaticClassInfo());
+    ConstructBaseClassForm(this, TOrvVynForm::StaticClassInfo());
     ProgressBar1->SetMax(100);
 }
 
@@ -24,7 +24,7 @@ TCopyProgressForm::~TCopyProgressForm()
 const TClassInfo& TCopyProgressForm::StaticClassInfo()
 {
     static const TClassInfo Info =
-        TClassInfoBuilder<TCopyProgressForm>(u"TCopyProgressForm", &TOrvFormQV::StaticClassInfo())
+        TClassInfoBuilder<TCopyProgressForm>(u"TCopyProgressForm", &TOrvVynForm::StaticClassInfo())
             .Field(u"Label1", &TCopyProgressForm::Label1)
             .Field(u"ProgressBar1", &TCopyProgressForm::ProgressBar1)
             .Field(u"CancelBtn", &TCopyProgressForm::CancelBtn)

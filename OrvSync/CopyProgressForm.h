@@ -4,11 +4,11 @@
 #pragma once
 
 #include "OrvComCtrls.h"
-#include "OrvQVForms.h"
+#include "OrvVynForms.h"
 #include "OrvStdCtrls.h"
 #include "VerifiedCopy.h"
 
-class TCopyProgressForm : public TOrvFormQV, public TCopyProgress {
+class TCopyProgressForm : public TOrvVynForm, public TCopyProgress {
 public:
     explicit TCopyProgressForm(TComponent* AOwner);
     ~TCopyProgressForm() override;

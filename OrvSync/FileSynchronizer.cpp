@@ -576,6 +576,16 @@ void TDOSSynchronizer::InvestigateNameChangeOnSyncItem(TSyncItem& Item)
 
 void TDOSSynchronizer::InvestigateAttribChangeOnSyncItem(TSyncItem& Item)
 {
+    // Where the scan found both sides alike, only the list learns their
+    // attributes: nothing on disk changes, so nothing is looked at again.
+    const TTimeStampReport* ScannedLocal = FLocal.Find(Item.StringIDKey());
+    const TTimeStampReport* ScannedRemote = FRemote.Find(Item.StringIDKey());
+    if (!ScannedLocal || !ScannedRemote)
+        return;
+    if (ScannedLocal->Attributes == ScannedRemote->Attributes) {
+        Item.UpdateNumberID(ScannedLocal->Attributes);
+        return;
+    }
     const TTimeStampReport* Local;
     const TTimeStampReport* Remote;
     WideString LFull, RFull;

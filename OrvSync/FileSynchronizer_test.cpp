@@ -219,6 +219,25 @@ TEST_F(FolderPair, ReadOnlyTargetsAreReplacedAndAttributesCarried)
     EXPECT_EQ(fs::status(Remote("r.txt")).permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
+TEST_F(FolderPair, AReadOnlyChangeAloneIsCarriedBothWays)
+{
+    Write(Local("a.txt"), "a");
+    Write(Local("b/c.txt"), "c");
+    Sync.Synchronize(false);
+    const auto Writable = [](const std::string& Path) {
+        return (fs::status(Path).permissions() & fs::perms::owner_write) != fs::perms::none;
+    };
+    fs::permissions(Local("a.txt"), fs::perms::owner_write, fs::perm_options::remove);
+    fs::permissions(Remote("b/c.txt"), fs::perms::owner_write, fs::perm_options::remove);
+    Sync.Synchronize(false);
+    EXPECT_FALSE(Writable(Remote("a.txt")));
+    EXPECT_FALSE(Writable(Local("b/c.txt")));
+    fs::permissions(Remote("a.txt"), fs::perms::owner_write, fs::perm_options::add);
+    Sync.Synchronize(false);
+    EXPECT_TRUE(Writable(Local("a.txt")));
+    EXPECT_EQ(Read(Local("a.txt")), "a");
+}
+
 TEST_F(FolderPair, CopiesKeepTheirPermissionsAndLinksAreNeitherFollowedNorWrittenThrough)
 {
     Write(Local("a.txt"), "a");

@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <latch>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <thread>
@@ -51,13 +52,44 @@ struct TScanContext {
     std::stop_token Stop;
 };
 
+// Reads a folder's entries straight from the system, so that opening a
+// folder costs one call and no look at the folder itself (the folder stream
+// of the C library looks at it and at its flags again). Owns FolderFd.
+class TFolderEntries {
+public:
+    explicit TFolderEntries(int FolderFd) : FFd(FolderFd) {}
+    ~TFolderEntries() { ::close(FFd); }
+    TFolderEntries(const TFolderEntries&) = delete;
+    TFolderEntries& operator=(const TFolderEntries&) = delete;
+    int Fd() const { return FFd; }
+    // The next entry; null at the end, or with errno set when the folder
+    // could not be read.
+    const dirent64* Next()
+    {
+        if (FNext == FEnd) {
+            const ssize_t Got = ::getdents64(FFd, FBuffer, sizeof FBuffer);
+            if (Got <= 0) {
+                errno = Got < 0 ? errno : 0;
+                return nullptr;
+            }
+            FNext = 0;
+            FEnd = static_cast<std::size_t>(Got);
+        }
+        const auto* Entry = reinterpret_cast<const dirent64*>(FBuffer + FNext);
+        FNext += Entry->d_reclen;
+        return Entry;
+    }
+
+private:
+    int FFd;
+    alignas(dirent64) char FBuffer[32768];
+    std::size_t FNext = 0, FEnd = 0;
+};
+
 void ScanFolder(TScanContext& Context, int FolderFd, const std::string& Relative)
 {
-    DIR* Folder = ::fdopendir(FolderFd);
-    if (!Folder) {
-        ::close(FolderFd);
-        return;
-    }
+    // On the heap: a deep tree would otherwise hold a buffer per level on the thread's stack.
+    const auto Folder = std::make_unique<TFolderEntries>(FolderFd);
     TFileScan& Scan = Context.Scan;
     auto Unreadable = [&](const std::string& Which, int Error) {
         Scan.Complete = false;
@@ -65,11 +97,17 @@ void ScanFolder(TScanContext& Context, int FolderFd, const std::string& Relative
                                            {Context.Root + FileNameToWide(Which),
                                             SysErrorMessage(static_cast<int>(WinErrorFromErrno(Error)))}));
     };
+    auto Descend = [&](const char* Name, const std::string& Path) {
+        const int Sub = ::openat(Folder->Fd(), Name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (Sub >= 0)
+            ScanFolder(Context, Sub, Path + "/");
+        else if (errno != ENOENT)
+            Unreadable(Path, errno);
+    };
     for (;;) {
         if (Context.Stop.stop_requested())
             break;
-        errno = 0;
-        const dirent* Entry = ::readdir(Folder);
+        const dirent64* Entry = Folder->Next();
         if (!Entry) {
             if (errno != 0)
                 Unreadable(Relative, errno);
@@ -78,11 +116,22 @@ void ScanFolder(TScanContext& Context, int FolderFd, const std::string& Relative
         const std::string_view Name = Entry->d_name;
         if (Name == "." || Name == "..")
             continue;
-        // The folder pass needs no look at what is plainly a file.
+        // The folder pass needs no look at what is plainly a file, and the
+        // file pass none at a folder, which it only enters.
         if (Context.FoldersOnly && Entry->d_type == DT_REG)
             continue;
+        if (!Context.FoldersOnly && Entry->d_type == DT_DIR) {
+            if (Name.front() == '.')
+                continue;
+            const std::string Path = Relative + std::string(Name);
+            if (Context.RootBytes + Path.size() >= PATH_MAX)
+                Scan.TooLong.push_back(FileNameToWide(Path));
+            else if (Context.SingleKey.empty())
+                Descend(Entry->d_name, Path);
+            continue;
+        }
         struct stat Info;
-        if (::fstatat(::dirfd(Folder), Entry->d_name, &Info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(Folder->Fd(), Entry->d_name, &Info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT)
                 Unreadable(Relative + std::string(Name), errno);
             continue;
@@ -123,15 +172,9 @@ void ScanFolder(TScanContext& Context, int FolderFd, const std::string& Relative
             Report.Size = IsFolder ? 0 : Info.st_size;
             Scan.Reports.push_back(std::move(Report));
         }
-        if (IsFolder && Context.SingleKey.empty()) {
-            const int Sub = ::openat(::dirfd(Folder), Entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (Sub < 0)
-                Unreadable(Path, errno);
-            else
-                ScanFolder(Context, Sub, Path + "/");
-        }
+        if (IsFolder && Context.SingleKey.empty())
+            Descend(Entry->d_name, Path);
     }
-    ::closedir(Folder);
 }
 
 } // namespace

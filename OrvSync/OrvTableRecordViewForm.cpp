@@ -31,17 +31,17 @@ int LineCount(const WideString& Text)
 
 } // namespace
 
-TOrvTableRecordViewForm::TOrvTableRecordViewForm(TComponent* AOwner) : TOrvFormQV(AOwner)
+TOrvTableRecordViewForm::TOrvTableRecordViewForm(TComponent* AOwner) : TOrvVynForm(AOwner)
 {
     static const bool Registered = (RegisterOrvGridClasses(), RegisterExtControlClasses(), true);
     (void)Registered;
-    LoadFormResource(TOrvFormQV::StaticClassInfo());
+    LoadFormResource(TOrvVynForm::StaticClassInfo());
 }
 
 const TClassInfo& TOrvTableRecordViewForm::StaticClassInfo()
 {
     static const TClassInfo Info =
-        TClassInfoBuilder<TOrvTableRecordViewForm>(u"TOrvTableRecordViewForm", &TOrvFormQV::StaticClassInfo())
+        TClassInfoBuilder<TOrvTableRecordViewForm>(u"TOrvTableRecordViewForm", &TOrvVynForm::StaticClassInfo())
             .Field(u"ParentGrid", &TOrvTableRecordViewForm::ParentGrid)
             .Field(u"Splitter1", &TOrvTableRecordViewForm::Splitter1)
             .Field(u"RecordGrid", &TOrvTableRecordViewForm::RecordGrid)

@@ -8,14 +8,14 @@
 #pragma once
 
 #include "Grids.h"
-#include "OrvQVForms.h"
+#include "OrvVynForms.h"
 
 class TOrvDrawGrid;
 class TOrvSyncableTable;
 class TSplitter;
 class TSyncItem;
 
-class TOrvTableRecordViewForm : public TOrvFormQV {
+class TOrvTableRecordViewForm : public TOrvVynForm {
 public:
     explicit TOrvTableRecordViewForm(TComponent* AOwner);
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }

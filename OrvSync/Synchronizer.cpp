@@ -18,7 +18,7 @@
 #include <sstream>
 
 TSynchronizer::TSynchronizer(TComponent* AOwner)
-    : TOrvFormQV(AOwner), FSyncItemList(std::make_unique<TSyncItemList>())
+    : TOrvVynForm(AOwner), FSyncItemList(std::make_unique<TSyncItemList>())
 {
     FSyncItemList->BeginBarEvent = [this](const WideString& Caption, Integer Count) { BeginBar(Caption, Count); };
     FSyncItemList->StepBarEvent = [this] { StepBar(); };
@@ -29,7 +29,7 @@ TSynchronizer::~TSynchronizer() = default;
 
 const TClassInfo& TSynchronizer::StaticClassInfo()
 {
-    static const TClassInfo Info = TClassInfoBuilder<TSynchronizer>(u"TSynchronizer", &TOrvFormQV::StaticClassInfo())
+    static const TClassInfo Info = TClassInfoBuilder<TSynchronizer>(u"TSynchronizer", &TOrvVynForm::StaticClassInfo())
                                        .Field(u"OKBtn", &TSynchronizer::OKBtn)
                                        .Field(u"CancelBtn", &TSynchronizer::CancelBtn)
                                        .Field(u"ApplyBtn", &TSynchronizer::ApplyBtn)
@@ -45,7 +45,7 @@ void TSynchronizer::LoadDialog()
     static const bool Registered =
         (RegisterOrvStdControlClasses(), RegisterOrvDialogClasses(), RegisterOrvExtControlClasses(), true);
     (void)Registered;
-    ConstructBaseClassForm(this, TOrvFormQV::StaticClassInfo());
+    ConstructBaseClassForm(this, TOrvVynForm::StaticClassInfo());
 }
 
 void TSynchronizer::OKBtnClick(TObject*)

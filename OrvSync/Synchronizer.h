@@ -15,7 +15,7 @@
 
 #include "ISynchronizer.h"
 #include "OrvQVClasses.h"
-#include "OrvQVForms.h"
+#include "OrvVynForms.h"
 #include "OrvStdCtrls.h"
 #include "SyncItemList.h"
 
@@ -30,7 +30,7 @@ class TSynchronizer;
 
 using TYieldToUserEvent = std::function<bool(ISynchronizer* Synchronizer, bool AutoSync)>;
 
-class TSynchronizer : public TOrvFormQV, public ISynchronizer {
+class TSynchronizer : public TOrvVynForm, public ISynchronizer {
 public:
     explicit TSynchronizer(TComponent* AOwner);
     ~TSynchronizer() override;

@@ -90,6 +90,33 @@ int CreateTemp(const WideString& Folder, mode_t Mode, WideString& Temp)
     }
 }
 
+// A new file in Folder with no name yet, or -1 where the system or the file
+// system cannot make one (the copy then takes a named temporary file). A
+// copy killed half way leaves nothing of it behind, and naming it at the end
+// (NameUnnamed) refuses to replace, as the rename of a named one does.
+int CreateUnnamed(const WideString& Folder, mode_t Mode)
+{
+    // The file is named through its entry in /proc, which needs no privilege.
+    static const bool CanName = ::access("/proc/self/fd", X_OK) == 0;
+    if (!CanName)
+        return -1;
+    const std::string Path = WideToFileName(Folder);
+    int Fd = ::open(Path.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, Mode);
+    if (Fd < 0 && errno == ENOENT) {
+        ForceSyncFolders(Folder);
+        Fd = ::open(Path.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, Mode);
+    }
+    return Fd;
+}
+
+// Gives the unnamed file Fd the name Dest unless Dest exists; false with
+// errno EEXIST when it does.
+bool NameUnnamed(int Fd, const WideString& Dest)
+{
+    const std::string Self = "/proc/self/fd/" + std::to_string(Fd);
+    return ::linkat(AT_FDCWD, Self.c_str(), AT_FDCWD, WideToFileName(Dest).c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 // One block from In to Out; the bytes copied, 0 at the end.
 Int64 CopyBlock(int In, int Out, std::vector<char>& Buffer, bool& UseRange, const WideString& Source,
                 const WideString& Temp)
@@ -160,10 +187,15 @@ void CopyFileWithProgressBarEx(const WideString& Source, const WideString& Dest,
         Progress->SetPosition(0);
 
     // The temporary file takes the source's permission bits from the start,
-    // so the copy is never readable by more people than the source.
+    // so the copy is never readable by more people than the source. A copy
+    // that must not replace anything needs no name until it is whole.
     const mode_t Mode = Before.st_mode & 0777;
-    WideString Temp;
-    TFdGuard Out(CreateTemp(WideExtractFilePath(Dest), Mode, Temp));
+    const bool MustBeNew = FailIfExists || (Expected && !Expected->Exists);
+    WideString Temp; // empty while the copy has no name
+    TFdGuard Out(MustBeNew ? CreateUnnamed(WideExtractFilePath(Dest), Mode) : -1);
+    if (Out.Get() < 0)
+        Out.Reset(CreateTemp(WideExtractFilePath(Dest), Mode, Temp));
+    const WideString& Writing = Temp.empty() ? Dest : Temp; // the name errors give
     try {
         // A mode the file system cannot hold (FAT-like) is no reason to fail the copy.
         if ((Mode & ~ProcessUmask()) != Mode)
@@ -176,7 +208,7 @@ void CopyFileWithProgressBarEx(const WideString& Source, const WideString& Dest,
         // The size is known: no call is spent finding the end. A source
         // that grows meanwhile is found by the look after the copy.
         while (Copied < SourceSize) {
-            const Int64 Got = CopyBlock(In.Get(), Out.Get(), Buffer, UseRange, Source, Temp);
+            const Int64 Got = CopyBlock(In.Get(), Out.Get(), Buffer, UseRange, Source, Writing);
             if (Got == 0)
                 throw SourceChanged(Source);
             Copied += Got;
@@ -198,7 +230,7 @@ void CopyFileWithProgressBarEx(const WideString& Source, const WideString& Dest,
         }
         const timespec Times[2] = {Before.st_atim, Before.st_mtim};
         if (const int Error = TSyncFileSystem::Current().SetTimes(Out.Get(), Times))
-            RaiseFileError(Error, u"Could not set the time of", Temp);
+            RaiseFileError(Error, u"Could not set the time of", Writing);
         // The source must not have changed while it was read; what was
         // written is known from the writes, whose errors (late ones at the
         // close too) end the copy.
@@ -207,24 +239,36 @@ void CopyFileWithProgressBarEx(const WideString& Source, const WideString& Dest,
             RaiseFileError(errno, u"Could not read", Source);
         if (After.st_size != SourceSize || !SameTime(Before, After))
             throw SourceChanged(Source);
-        if (const int Error = Out.Close())
-            RaiseFileError(Error, u"Could not write", Temp);
         In.Close();
         if (Copied != SourceSize)
-            throw SizeMismatch(Source, Temp, SourceSize, Copied);
+            throw SizeMismatch(Source, Writing, SourceSize, Copied);
 
         const auto Changed = [&] {
             return ETargetChanged(WideFormat(u"\"%s\" has changed since it was compared; it is left as it is.", {Dest}));
         };
-        if (FailIfExists || (Expected && !Expected->Exists)) {
-            // Put in place only while the name is still free, in one step.
-            if (!RenameNoReplace(Temp, Dest)) {
-                if (errno != EEXIST)
-                    RaiseFileError(errno, u"Could not rename a copy to", Dest);
-                if (FailIfExists)
-                    throw EDestExists(WideFormat(u"%s already exists.  Copy operation aborted.", {Dest}));
-                throw Changed();
+        const auto Refused = [&] {
+            if (errno != EEXIST)
+                RaiseFileError(errno, u"Could not rename a copy to", Dest);
+            if (FailIfExists)
+                throw EDestExists(WideFormat(u"%s already exists.  Copy operation aborted.", {Dest}));
+            throw Changed();
+        };
+        if (Temp.empty()) {
+            // Named only while the name is still free, in one step; the file
+            // lives while it is open, so it is closed after.
+            if (!NameUnnamed(Out.Get(), Dest))
+                Refused();
+            if (const int Error = Out.Close()) {
+                // The name was free a moment ago: what holds it is this copy.
+                ::unlink(WideToFileName(Dest).c_str());
+                RaiseFileError(Error, u"Could not write", Dest);
             }
+        } else if (const int Error = Out.Close()) {
+            RaiseFileError(Error, u"Could not write", Temp);
+        } else if (MustBeNew) {
+            // Put in place only while the name is still free, in one step.
+            if (!RenameNoReplace(Temp, Dest))
+                Refused();
         } else {
             if (Expected) {
                 const TCopyTargetState Now = CurrentTargetState(Dest);
@@ -236,7 +280,8 @@ void CopyFileWithProgressBarEx(const WideString& Source, const WideString& Dest,
         }
     } catch (...) {
         Out.Close();
-        ::unlink(WideToFileName(Temp).c_str());
+        if (!Temp.empty())
+            ::unlink(WideToFileName(Temp).c_str());
         throw;
     }
     if (Progress)

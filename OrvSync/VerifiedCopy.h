@@ -5,7 +5,9 @@
 // the source's last write time and read-only attribute, and renames it over
 // the target in one step. A failure
 // or a cancel therefore leaves the old target whole, and the temporary file
-// is deleted. The source must keep its size and last write while it is read;
+// is deleted. A copy that must not replace anything is written, where the
+// file system allows, to a file without a name, which is named at the end
+// only while the name is free: even a kill leaves nothing of it behind. The source must keep its size and last write while it is read;
 // a source that grows or shrinks ends the copy with an error, never a loop.
 // With an expectation, the target must still be as the scan found it when it
 // is about to be replaced (ETargetChanged otherwise).

@@ -82,6 +82,12 @@ TEST_F(VerifiedCopy, ACancelHalfWayLeavesTheOldTargetWhole)
     EXPECT_THROW(Copy(&Progress), EAbort);
     EXPECT_EQ(Read(Temp.File("target")), "old target");
     EXPECT_EQ(Entries(), 2u);
+    // A new file cancelled half way leaves no trace of itself either.
+    const TCopyTargetState Absent;
+    TAfterFirstBlock Again([] {});
+    Again.Cancel = true;
+    EXPECT_THROW(CopyFileWithProgressBarEx(Temp.WideFile("source"), Temp.WideFile("new"), false, &Again, &Absent), EAbort);
+    EXPECT_EQ(Entries(), 2u);
 }
 
 TEST_F(VerifiedCopy, ASourceThatGrowsOrShrinksEndsTheCopyWithAnError)
@@ -110,6 +116,13 @@ TEST_F(VerifiedCopy, ATargetThatChangedSinceTheScanIsNotReplaced)
     EXPECT_EQ(Read(Temp.File("target")), "old target edited");
     const TCopyTargetState Absent;
     EXPECT_THROW(Copy(nullptr, &Absent), ETargetChanged);
+    EXPECT_EQ(Read(Temp.File("target")), "old target edited");
+    EXPECT_EQ(Entries(), 2u);
+    CopyFileWithProgressBarEx(Temp.WideFile("source"), Temp.WideFile("new"), false, nullptr, &Absent);
+    EXPECT_EQ(Read(Temp.File("new")), Read(Temp.File("source")));
+    EXPECT_LT(abs(fs::last_write_time(Temp.File("new")) - fs::last_write_time(Temp.File("source"))),
+              std::chrono::nanoseconds(100));
+    fs::remove(Temp.File("new"));
     const TCopyTargetState Now = CurrentTargetState(Temp.WideFile("target"));
     Copy(nullptr, &Now);
     EXPECT_EQ(Read(Temp.File("target")), Read(Temp.File("source")));

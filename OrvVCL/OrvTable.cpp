@@ -27,6 +27,12 @@ bool IsTextField(const TField* Field)
 // needs a value that is never drawn either.
 constexpr Integer NoExcludedID = -1;
 
+// Whether Recordset can seek a key in the index of the key field.
+bool OrderedByKey(const TAdoRecordset& Recordset, const TField* KeyField)
+{
+    return Recordset.Supports("Seek") && SameName(Recordset.IndexName(), KeyField->FieldName());
+}
+
 } // namespace
 
 // ---- TOrvTable ----
@@ -69,7 +75,23 @@ bool TOrvTable::GotoID(Integer ID)
         return false;
     if (!FIDField->IsNull() && FIDField->AsInteger() == ID)
         return true;
-    return Locate(FIDField->FieldName(), Variant(ID), 0);
+    TAdoRecordset& rows = *Recordset();
+    if (!OrderedByKey(rows, FIDField) || !rows.Sort().empty())
+        return Locate(FIDField->FieldName(), Variant(ID), 0);
+    // The rows this table shows stand in the order of the key's index (a
+    // filter only leaves some out): the key is sought among them, where a
+    // locate would test row after row.
+    CheckBrowseMode();
+    DoBeforeScroll();
+    if (!rows.Seek({Variant(ID)}, soFirstEQ)) {
+        // The current record stays; the recordset finds it again at the next move.
+        CursorPosChanged();
+        return false;
+    }
+    InternalGotoBookmark(MakeBookmark(rows.Bookmark()));
+    Resync(rmExact | rmCenter);
+    DoAfterScroll();
+    return true;
 }
 
 void TOrvTable::ForceID(Integer ID)
@@ -225,7 +247,7 @@ void TOrvTable::GetLookupStrings(const WideString& FieldNames, TOrvStrings* Stri
 
 bool TOrvTable::RecordsetGotoID(TAdoRecordset& Recordset, Integer ID) const
 {
-    if (Recordset.Supports("Seek") && SameName(Recordset.IndexName(), FIDField->FieldName()))
+    if (OrderedByKey(Recordset, FIDField))
         return Recordset.Seek({Variant(ID)}, soFirstEQ);
     Recordset.MoveFirst();
     Recordset.Find(FIDField->FieldName() + u"=" + IntToStr(ID));

@@ -90,7 +90,8 @@ public:
     // The key field (the first field), bound at open; nullptr while closed.
     TField* IDField() const { return FIDField; }
     // False when the table has no rows; true at once when the current row
-    // has the key; otherwise a locate on the key field.
+    // has the key; otherwise a seek in the key's index, or a locate on the
+    // key field when the table is not ordered by it.
     bool GotoID(Integer ID);
     // The current row's key; -1 when closed, empty or the key cannot be read.
     int GetCurrentPositionNumber() override;

@@ -345,6 +345,13 @@ TEST_F(OrvTableTest, FilterOnIDsShowsEachFoundRowOnce)
         EXPECT_EQ(Table.RecordCount(), 3);
         Table.FilterOnIDs({3, 1, 3, 99, 1, 99});
         EXPECT_EQ(Table.GetIDs(), (std::vector<Integer>{1, 3}));
+        // A key the filter hides is not found, and the table stays put.
+        EXPECT_TRUE(Table.GotoID(3));
+        EXPECT_FALSE(Table.GotoID(2));
+        EXPECT_EQ(Table.GetQID(), 3);
+        EXPECT_EQ(Field(u"Donor")->AsString(), u"Cyd");
+        EXPECT_TRUE(Table.GotoID(1));
+        EXPECT_EQ(Field(u"Donor")->AsString(), u"Ann");
     }
 }
 

@@ -184,8 +184,24 @@ inline void BuildDatabase(TOrvZelConnection& Connection, const WideString& File,
     Seed(Connection, Contacts);
     std::printf("built %d contacts and %d gifts through the tables in %.1f s\n", Contacts, Contacts * 10,
                 Since(start));
-    if (!keptFile.empty())
-        std::filesystem::copy_file(Utf16ToUtf8(File), keptFile);
+    if (!keptFile.empty()) {
+        // Written under a name of its own and renamed whole, so that a
+        // benchmark started meanwhile never copies half a database, and two
+        // that both built one do not trip over each other.
+        const std::string building = keptFile + ".building-" + std::to_string(getpid());
+        std::filesystem::copy_file(Utf16ToUtf8(File), building, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::rename(building, keptFile);
+    }
+}
+
+// Marks the open database as already brought up to this program: its opening
+// by the data module runs none of the one-time repairs (the relation repair
+// of databases last refreshed by the 1.6.0.0 release, whose version these
+// benchmarks carry, among them), which are not what the benchmarks measure.
+inline void SkipOneTimeRepairs(TOrvZelConnection& Connection)
+{
+    Connection.SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
+    Connection.PropLink()->SetStrPropByName(WideString(RelationRepairDoneName), u"1", false, u"");
 }
 
 // A closed database of Contacts contacts in a fresh folder of the named
@@ -205,7 +221,7 @@ inline WideString PrepareClosedDatabase(const std::string& Benchmark, int Contac
     BuildDatabase(connection, file, Contacts);
     if (Fill)
         Fill(connection);
-    connection.SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
+    SkipOneTimeRepairs(connection);
     connection.Close();
     return file;
 }

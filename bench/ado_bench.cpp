@@ -9,7 +9,7 @@
 //   read   a TADODataSet on the table read back field by field;
 // and the same with raw prepared statements on the twin table. Prints the
 // seconds and the ratio of each to its raw figure (aims: write within 3x,
-// read within 2x).
+// read within 1.5x).
 #include "ADODataSet.h"
 #include "AdoConnectionString.h"
 #include "bench/RawReference.h"
@@ -128,7 +128,7 @@ int main(int argc, char** argv)
 
     std::printf("ado_bench: %d rows of 12 columns (%d read back)\n", rows, count);
     std::printf("  write  data set %7.3f s   raw %7.3f s   ratio %5.2f (aim <= 3)\n", write, rawWrite, write / rawWrite);
-    std::printf("  read   data set %7.3f s   raw %7.3f s   ratio %5.2f (aim <= 2; the open that reads every row: %.3f s)\n",
+    std::printf("  read   data set %7.3f s   raw %7.3f s   ratio %5.2f (aim <= 1.5; the open that reads every row: %.3f s)\n",
                 read, rawRead, read / rawRead, opened);
     std::filesystem::remove_all(folder);
     return count == rows ? 0 : 1;

@@ -24,7 +24,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 using namespace bench;
 
@@ -60,22 +59,14 @@ int RawSelfJoin(TOrvZelConnection& Connection)
 int main(int argc, char** argv)
 {
     const int contacts = argc > 1 ? std::atoi(argv[1]) : 50000;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    GiveProgramVersion();
-    const std::filesystem::path folder = RunFolder("maintenance_bench");
-    std::filesystem::create_directories(folder / "registry");
-    setenv("ORV_REGISTRY_DIR", (folder / "registry").c_str(), 1);
-    const WideString file = Utf8ToUtf16((folder / "Bench.zel").string());
-    {
-        TOrvZelConnection connection(nullptr);
-        BuildDatabase(connection, file, contacts);
-        connection.SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
-        connection.Execute(u"UPDATE Contact SET LastName = Trim(Str(ContactID MOD 997)) + LastName, Spouse = ''");
-        connection.Execute(u"UPDATE Contact SET FirstName = (SELECT p.FirstName FROM Contact p WHERE p.ContactID = "
-                           u"Contact.ContactID - 1), LastName = (SELECT p.LastName FROM Contact p WHERE "
-                           u"p.ContactID = Contact.ContactID - 1) WHERE ContactID MOD 40 = 0");
-        connection.Close();
-    }
+    std::filesystem::path folder;
+    const WideString file =
+        PrepareClosedDatabase("maintenance_bench", contacts, folder, [](TOrvZelConnection& Connection) {
+            Connection.Execute(u"UPDATE Contact SET LastName = Trim(Str(ContactID MOD 997)) + LastName, Spouse = ''");
+            Connection.Execute(u"UPDATE Contact SET FirstName = (SELECT p.FirstName FROM Contact p WHERE "
+                               u"p.ContactID = Contact.ContactID - 1), LastName = (SELECT p.LastName FROM Contact p "
+                               u"WHERE p.ContactID = Contact.ContactID - 1) WHERE ContactID MOD 40 = 0");
+        });
 
     ZelData = new TZelData(nullptr);
     if (!ZelData->ZelConnection->Connected()) {

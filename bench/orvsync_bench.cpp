@@ -10,8 +10,9 @@
 //                  another empty folder (each of the two the faster of two
 //                  runs, as other work on the machine may slow either);
 //   walk           find over both trees with a stat of every entry
-//                  (reference 2);
-//   unchanged      a second synchronisation with nothing changed;
+//                  (reference 2; the fastest of three);
+//   unchanged      a synchronisation with nothing changed (the fastest of
+//                  three);
 //   100 changed    a synchronisation after 100 files were rewritten.
 // First sync is printed as a multiple of cp -a, the other two as multiples of
 // the walk. Where strace is installed, the system calls per file of cp -a, of
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <fstream>
 #include <iterator>
@@ -149,23 +151,36 @@ int main(int argc, char** argv)
     std::printf("tree: %ld files, %.1f MB in %s\n", Files, Total / 1048576.0, Source.c_str());
 
     // The machine may be busy with other work: each first copy runs twice,
-    // alternating, and the faster of each pair counts.
+    // alternating, and the faster of each pair counts; the short runs (the
+    // walk and the unchanged sync) count the fastest of three. Each copy
+    // starts with the last one's data written out, so neither pays for the
+    // other's.
     auto NewPair = [&](const fs::path& Target, const std::string& State) { return NewSync(Source, Target, Base / State); };
-    double Copy = Timed([&] { Run("cp -a " + Quoted(Source) + "/. " + Quoted(CpTarget)); });
+    const auto Copied = [&](const std::function<void()>& Action) {
+        Run("sync");
+        return Timed(Action);
+    };
+    double Copy = Copied([&] { Run("cp -a " + Quoted(Source) + "/. " + Quoted(CpTarget)); });
     auto Spare = NewPair(Base / "sync-spare", "spare");
     fs::create_directories(Base / "sync-spare");
-    double First = Timed([&] { Spare->Synchronize(true); });
+    double First = Copied([&] { Spare->Synchronize(true); });
     fs::remove_all(CpTarget);
     fs::create_directories(CpTarget);
-    Copy = std::min(Copy, Timed([&] { Run("cp -a " + Quoted(Source) + "/. " + Quoted(CpTarget)); }));
+    Copy = std::min(Copy, Copied([&] { Run("cp -a " + Quoted(Source) + "/. " + Quoted(CpTarget)); }));
     auto Kept = NewPair(SyncTarget, "state");
     TFileSynchronizer& Sync = *Kept;
-    First = std::min(First, Timed([&] { Sync.Synchronize(true); }));
+    First = std::min(First, Copied([&] { Sync.Synchronize(true); }));
+    Run("sync");
 
-    const double Walk = Timed([&] {
-        Run("find " + Quoted(Source) + " " + Quoted(SyncTarget) + " -printf '%s %T@\\n' > /dev/null");
-    });
-    const double Unchanged = Timed([&] { Sync.Synchronize(true); });
+    double Walk = 0, Unchanged = 0;
+    for (int Round = 0; Round < 3; ++Round) {
+        const double W = Timed([&] {
+            Run("find " + Quoted(Source) + " " + Quoted(SyncTarget) + " -printf '%s %T@\\n' > /dev/null");
+        });
+        const double U = Timed([&] { Sync.Synchronize(true); });
+        Walk = Round == 0 ? W : std::min(Walk, W);
+        Unchanged = Round == 0 ? U : std::min(Unchanged, U);
+    }
     const int Actions = Sync.GetReconIDs()->Count();
 
     for (size_t I = 0; I < 100 && I < Names.size(); ++I) {

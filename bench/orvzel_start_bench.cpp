@@ -48,6 +48,9 @@ int main(int argc, char** argv)
         // The start is measured, not the one-time repairs a database of an
         // older program gets.
         connection.SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(EncodeFullVer(ORV_ZEL_VERSION)));
+        // Nor the welcome screen a database gets the first time it opens,
+        // which waits for the user.
+        connection.SetBoolProp(skWelcomeScreen, true);
         connection.Close();
     }
     {

@@ -21,34 +21,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
-#include <unistd.h>
 
 using namespace bench;
 
 int main(int argc, char** argv)
 {
     const int contacts = argc > 1 ? std::atoi(argv[1]) : 50000;
-    // The data module needs the toolkit, not a display.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    GiveProgramVersion();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("zel_data_bench." + std::to_string(getpid()));
-    std::filesystem::create_directories(folder / "registry");
-    // The module remembers the database in the registry: not the user's.
-    setenv("ORV_REGISTRY_DIR", (folder / "registry").c_str(), 1);
-    const WideString file = Utf8ToUtf16((folder / "Bench.zel").string());
-
-    {
-        TOrvZelConnection connection(nullptr);
-        BuildDatabase(connection, file, contacts);
-        // The opening is measured, not the one-time repairs.
-        connection.SetInt64Prop(skCountryUpdateVersion, static_cast<Int64>(GetFullVer(GetExeFileName())));
-        connection.Close();
-    }
+    // The data module needs the toolkit, not a display, and remembers the
+    // database in a registry of the run's own; the opening is measured, not
+    // the one-time repairs.
+    std::filesystem::path folder;
+    const WideString file = PrepareClosedDatabase("zel_data_bench", contacts, folder);
 
     int contactRows = 0;
     int giftRows = 0;
+    // What the building freed goes back to the system first: reused, it
+    // would hide the module's memory from the growth measured.
+    malloc_trim(0);
     const double residentBefore = ResidentMegabytes();
     double resident = 0;
     const double module = Best([&] {

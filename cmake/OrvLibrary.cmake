@@ -29,6 +29,22 @@ function(orv_whole_test_run target directory)
   endif()
 endfunction()
 
+# orv_unity_build(<target>)
+#
+# Compiles the target's sources in groups, each group as one source: the
+# headers and the inline code they share are then compiled once per group
+# rather than once per source, which halves the time of a test program. A
+# group of eight keeps two cores busy on the larger targets. The files of a
+# group see each other's file-local helpers: a helper that two test files
+# need lives in a header, and helpers of one name that differ get names of
+# their own. GCC's warning about a class with a base from an unnamed
+# namespace in an included file is meant for headers; in a group every source
+# is an included file.
+function(orv_unity_build target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
 function(orv_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_ENVIRONMENT;TEST_FIXTURES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -40,6 +56,15 @@ function(orv_library name)
   if(lower_layers)
     set(class_library CLASS_LIBRARY)
   endif()
+  # Targets that take the toolkit's own headers build with its definitions.
+  set(toolkit "")
+  set(test_toolkit "")
+  if("${ARG_DEPS};${ARG_PRIVATE_DEPS}" MATCHES "Qt6::")
+    set(toolkit TOOLKIT)
+  endif()
+  if("${ARG_DEPS};${ARG_TEST_DEPS}" MATCHES "Qt6::")
+    set(test_toolkit TOOLKIT)
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   if(tests)
     list(REMOVE_ITEM sources ${tests})
@@ -48,7 +73,7 @@ function(orv_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-    orv_precompile_headers(${name} ${class_library})
+    orv_precompile_headers(${name} ${class_library} ${toolkit})
     # The suite's libraries declare translatable texts; the platform's do not.
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     if(NOT folder MATCHES "^(platform|tests|bench)(/|$)")
@@ -64,7 +89,8 @@ function(orv_library name)
   if(ORV_TESTS AND tests)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gtest_main GTest::gmock)
-    orv_precompile_headers(${name}_tests TESTS ${class_library})
+    orv_precompile_headers(${name}_tests TESTS ${class_library} ${test_toolkit})
+    orv_unity_build(${name}_tests)
     gtest_discover_tests(${name}_tests
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
       DISCOVERY_TIMEOUT 60)

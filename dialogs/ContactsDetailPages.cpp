@@ -1,5 +1,6 @@
 #include "ContactsDetailPages.h"
 
+#include "ControlInSight.h"
 #include "HistoryList.h"
 #include "ListImagesFrame.h"
 #include "OrvButtons.h"
@@ -82,6 +83,17 @@ void AddMenuButton(TOrvPanel* Bar, const WideString& Caption, TMenuItem* Menu)
     };
 }
 
+// A list behind another page sizes its columns when its page comes into
+// sight, rather than at every move of the contacts window.
+void SizeColumnsWhenShown(TWinControl* Page)
+{
+    WhenShown(Page, [Page] {
+        for (int i = 0; i < Page->ControlCount(); ++i)
+            if (auto* list = dynamic_cast<TContactDetailList*>(Page->Controls(i)))
+                list->SizeColumnsIfStale();
+    });
+}
+
 template <class TList>
 TList* AddList(TOrvContactsForm* Form, TWinControl* Page, const WideString& Name)
 {
@@ -89,6 +101,8 @@ TList* AddList(TOrvContactsForm* Form, TWinControl* Page, const WideString& Name
     list->SetName(Name);
     list->SetParent(Page);
     list->SetAlign(alClient);
+    list->SetSizeColumnsOnlyInSight(true);
+    SizeColumnsWhenShown(Page);
     list->SetZelDB(ZelData->ZelConnection);
     list->SetTaskTypeTable(ZelData->TaskType);
     list->SetListMode(tmCurrent);

@@ -13,6 +13,7 @@
 #include "OrvMsgDialogs.h"
 #include "Pictures.h"
 #include "OrvQVFetchUrl.h"
+#include "OrvQVInet.h"
 #include "UnicodeText.h"
 #include "OrvQVUtils.h"
 #include "OrvStdCtrls.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 ORV_RESOURCESTRING(InputFromWebForm, SNoItemsReceived, "No items received.");
 ORV_RESOURCESTRING(InputFromWebForm, SEnterPassword, "Please enter a password.");
@@ -75,6 +77,8 @@ TInputFromWebForm::~TInputFromWebForm()
 {
     if (FRetryTimer != 0)
         WidgetSet().KillTimer(FRetryTimer);
+    if (FOrgListTimer != 0)
+        WidgetSet().KillTimer(FOrgListTimer);
     if (FOpenWizards != nullptr)
         FOpenWizards->erase(std::remove(FOpenWizards->begin(), FOpenWizards->end(), this), FOpenWizards->end());
 }
@@ -94,6 +98,21 @@ Integer LoginProfileCount(TOrvZelDatabase* Database)
     return rows.Value(0).AsInteger();
 }
 
+// A new wizard opens whole inside the screen's work area, in its middle, each
+// further window of its class stepped down and to the right as the desktop
+// cascades new windows; the window manager's own choice may put a window of
+// this size partly past the screen's edge.
+void PlaceNewWizard(TInputFromWebForm* Form, std::size_t OpenBefore)
+{
+    const TRect area = WidgetSet().GetWorkArea();
+    const int step = 24 * static_cast<int>(OpenBefore % 8);
+    Form->SetPosition(poDesigned);
+    const TRect place = KeepOnWorkArea(Bounds(area.Left + (area.Width() - Form->Width()) / 2 + step,
+                                              area.Top + (area.Height() - Form->Height()) / 2 + step, Form->Width(),
+                                              Form->Height()));
+    Form->SetBounds(place.Left, place.Top, place.Width(), place.Height());
+}
+
 } // namespace
 
 const std::vector<TInputFromWebForm*>& TInputFromWebForm::OpenWizards(const TClassInfo& Class)
@@ -111,8 +130,10 @@ TInputFromWebForm* TInputFromWebForm::ShowInputFromWebForm(const TClassInfo& Cla
         last->BringToFront();
         return last;
     }
+    const std::size_t openBefore = open.size();
     TInputFromWebForm* form = Factory();
     form->SetWizardFactory(Factory);
+    PlaceNewWizard(form, openBefore);
     form->Show();
     return form;
 }
@@ -123,6 +144,8 @@ TInputFromWebForm* TInputFromWebForm::StartInputFromWebForm(TOrvZelDatabase* Dat
     Database->SetIntProp(skLastLoginProfileID, LoginProfileID);
     TInputFromWebForm* form = Factory();
     form->SetWizardFactory(Factory);
+    const std::size_t open = WizardsOf(form->ClassInfo()).size();
+    PlaceNewWizard(form, open > 0 ? open - 1 : 0);
     form->Show();
     // The new window shows its own errors and stays open for a retry; the
     // caller goes on.
@@ -232,6 +255,21 @@ void TInputFromWebForm::SetDatabase(TOrvZelDatabase* Database, const TGiftRecalc
         OrgBox->SetItemIndex(0);
         OrgBoxChange(OrgBox);
     }
+    // A first user knows no organisation yet: the list comes by itself,
+    // dropped down to choose from, once the window is up.
+    if (OrgBox->Items()->Count() == 0 && InternetUseAllowed())
+        FOrgListTimer = WidgetSet().SetTimer(100, [this] {
+            FOrgListTimer = 0;
+            if (OrgBox->Items()->Count() != 0 || !LoadOrgsButton->Enabled())
+                return;
+            try {
+                LoadOrgsButtonClick(LoadOrgsButton);
+                if (OrgBox->Items()->Count() > 0 && OrgBox->Showing())
+                    OrgBox->SetDroppedDown(true);
+            } catch (const Exception&) {
+                Application()->HandleException(this);
+            }
+        });
 }
 
 Integer TInputFromWebForm::LastLoginProfileID()
@@ -268,8 +306,16 @@ void TInputFromWebForm::SelectLastLoginProfile()
 
 void TInputFromWebForm::ShowPage(TOrvTabSheet* Page)
 {
+    const bool turned = PageControl1->ActivePage() != Page;
     PageControl1->SetActivePage(Page);
     UpdateButtons();
+    // The keyboard follows the page to its first control: the control that
+    // had it was on the page just hidden (no key would reach the wizard), or
+    // the toolkit passed it on to some button of the new page.
+    TWinControl* focused = ActiveControl();
+    if (turned || focused == nullptr || !focused->Showing())
+        if (TWinControl* first = Page->FindNextControl(nullptr, true, true, false))
+            first->SetFocus();
 }
 
 void TInputFromWebForm::UpdateButtons()
@@ -537,6 +583,10 @@ void TInputFromWebForm::RetryBtnClick(TObject*)
 void TInputFromWebForm::Activate()
 {
     TOrvVynForm::Activate();
+    // What the user changed in the wizard's own dialog is part of the review,
+    // not a change from elsewhere to review again.
+    if (std::exchange(FLostToOwnDialog, false))
+        FDataChanged = false;
     if (!FDataChanged || FSynchronised || FSession == nullptr || FRetryTimer != 0 ||
         PageControl1->ActivePage() == nullptr || PageControl1->ActivePage()->PageIndex() < Tab_Downloading->PageIndex())
         return;
@@ -552,6 +602,8 @@ void TInputFromWebForm::Activate()
 void TInputFromWebForm::Deactivate()
 {
     FDataChanged = false;
+    // Active until now, it gives way to a modal dialog only by its own doing.
+    FLostToOwnDialog = Application()->ModalLevel() > 0;
     TOrvVynForm::Deactivate();
 }
 

@@ -201,8 +201,12 @@ private:
     // The address and body of the last background balance request.
     WideString FBalanceRequest;
     bool FDataChanged = false;
+    // The wizard gave way to a dialog of its own (a reason, a gift to edit).
+    bool FLostToOwnDialog = false;
     bool FSynchronised = false;
     Cardinal FRetryTimer = 0;
+    // Fetches the organisation list once the new window shows, when it knows none.
+    Cardinal FOrgListTimer = 0;
 
     WideString FSiteUrl;
     WideString FCustomName;

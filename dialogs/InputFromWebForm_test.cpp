@@ -11,6 +11,7 @@
 #include "OrvCommonControls.h"
 #include "OrvExtCtrls.h"
 #include "OrvFilteredContactTable.h"
+#include "OrvListViews.h"
 #include "OpenForms.h"
 #include "OrvQVInet.h"
 #include "OrvQVRegistry.h"
@@ -327,6 +328,19 @@ TEST_F(InputFromWebFormTest, ComingBackAfterAGiftChangedElsewhereRebuildsTheRevi
     form->Activate();
     PumpMessagesFor(std::chrono::milliseconds(400));
     EXPECT_TRUE(ReviewItemChecked(form->DeleteFromOrvZelList, 0));
+
+    // Nor does a change made in a dialog the wizard itself showed (a reason
+    // or an edited gift): the review goes on where it was.
+    Application()->ModalStarted();
+    form->Deactivate();
+    Gifts.ForceID(Gifts.GetQID());
+    Gifts.Edit();
+    Gifts.SetQAmount(Currency(31));
+    Gifts.Post();
+    Application()->ModalFinished();
+    form->Activate();
+    PumpMessagesFor(std::chrono::milliseconds(400));
+    EXPECT_TRUE(ReviewItemChecked(form->DeleteFromOrvZelList, 0));
     form->Close();
     Application()->ProcessMessages();
 }
@@ -556,6 +570,155 @@ TEST_F(InputFromWebFormTest, TheSettingsAndTheBalanceComeInTheBackgroundAndOnlyA
     EXPECT_EQ(form->AccountBalanceLbl->Caption(), u"Account Balance:  $1,234.56");
     form->Close();
     Application()->ProcessMessages();
+}
+
+TEST_F(InputFromWebFormTest, EveryPageHoldsItsControlsWhole)
+{
+    const auto check = [](TInputFromWebForm* Form, const char* Wizard) {
+        Form->Show();
+        Application()->ProcessMessages();
+        for (int i = 0; i < Form->PageControl1->PageCount(); ++i) {
+            TTabSheet* page = Form->PageControl1->Pages(i);
+            Form->PageControl1->SetActivePage(page);
+            for (int c = 0; c < page->ControlCount(); ++c) {
+                const TRect r = page->Controls(c)->BoundsRect();
+                EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= page->Width() && r.Bottom <= page->Height())
+                    << Wizard << ": " << Utf16ToUtf8(page->Controls(c)->Name()) << " on " << Utf16ToUtf8(page->Name())
+                    << " ends at " << r.Right << "," << r.Bottom << " of " << page->Width() << "," << page->Height();
+            }
+        }
+        delete Form;
+    };
+    check(NewWizard<TGiftInputFromWebForm>(), "gifts");
+    check(NewWizard<TAddressInputFromWebForm>(), "addresses");
+}
+
+// Return takes the shown page's default button, and the keyboard follows
+// the wizard to its next page.
+TEST_F(InputFromWebFormTest, ReturnWalksTheShownPagesFromTheKeyboard)
+{
+    auto* form = OpenWizard(u"p&ss=word");
+    Application()->ProcessMessages();
+    form->PwdTxt->SetFocus();
+    SendMessageW(form->PwdTxt->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_TRUE(Prompts.Asked.empty()) << "the date page's Download answered the setup page's Return";
+    ASSERT_EQ(form->PageControl1->ActivePage(), form->Tab_DateRange);
+    TWinControl* focused = form->ActiveControl();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(focused->Showing()) << Utf16ToUtf8(focused->Name()) << " keeps the keyboard on a hidden page";
+    Prompts.Press(IDNO);
+    SendMessageW(focused->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_EQ(Prompts.Asked.size(), 1u);
+    EXPECT_NE(Prompts.Asked[0].find(u"You haven't downloaded people's names and addresses yet."), WideString::npos);
+    // A review page starts on its list; Return there still goes on.
+    ASSERT_EQ(form->PageControl1->ActivePage(), form->Tab_AddContacts);
+    EXPECT_EQ(form->ActiveControl(), static_cast<TWinControl*>(form->PeopleToAdd));
+    SendMessageW(form->PeopleToAdd->Handle(), WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_EQ(form->PageControl1->ActivePage(), form->Tab_AddGifts);
+    EXPECT_EQ(form->ActiveControl(), static_cast<TWinControl*>(form->AddToOrvZelList));
+    form->Close();
+    Application()->ProcessMessages();
+}
+
+TEST_F(InputFromWebFormTest, AWizardThatKnowsNoOrganisationFetchesTheListByItself)
+{
+    // Stored organisations fill the box: nothing is fetched.
+    auto* form = NewWizard();
+    form->Show();
+    PumpMessagesFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(Site.RequestsTo("/OrvZel_Organizations.csv").empty());
+    delete form;
+
+    // Without any, the list comes shortly after the window opens.
+    // (The data-file import's own organisations are not offered.)
+    for (const char16_t* id : {u"5", u"6"})
+        ExecuteRaw(WideString(u"UPDATE Organization SET QueryIniName = '") + ImportLoginPrefix + id +
+                   u"' WHERE OrganizationID = " + id);
+    form = NewWizard();
+    form->Show();
+    EXPECT_EQ(form->OrgBox->Items()->Count(), 0);
+    ASSERT_TRUE(PumpMessagesUntil([form] { return form->OrgBox->Items()->Count() > 0; }));
+    EXPECT_EQ(form->OrgBox->Items()->IndexOf(u"Acme Mission"), 0);
+    EXPECT_FALSE(form->LoadOrgsButton->Enabled());
+    EXPECT_EQ(Site.RequestsTo("/OrvZel_Organizations.csv").size(), 1u);
+    form->OrgBox->SetDroppedDown(false);
+    delete form;
+}
+
+TEST_F(InputFromWebFormTest, ANewWizardOpensWholeInsideTheWorkAreaAndTheNextOneStepsAside)
+{
+    const auto& open = TInputFromWebForm::OpenWizards(TGiftInputFromWebForm::StaticClassInfo());
+    while (!open.empty())
+        delete open.back();
+    const TInputFromWebForm::TWizardFactory factory = [this] { return NewWizard(); };
+    const TRect area = WidgetSet().GetWorkArea();
+    const auto inside = [&area](TInputFromWebForm* Form) {
+        return Form->Left() >= area.Left && Form->Top() >= area.Top && Form->Left() + Form->Width() <= area.Right &&
+               Form->Top() + Form->Height() <= area.Bottom;
+    };
+    TInputFromWebForm* first =
+        TInputFromWebForm::ShowInputFromWebForm(TGiftInputFromWebForm::StaticClassInfo(), &Database, factory);
+    EXPECT_TRUE(inside(first)) << first->Left() << "," << first->Top();
+    ExecuteRaw(u"INSERT INTO LoginProfile (LoginProfileID, OrganizationID, Login) VALUES (8, 5, 'jdoe2')");
+    TInputFromWebForm* second =
+        TInputFromWebForm::ShowInputFromWebForm(TGiftInputFromWebForm::StaticClassInfo(), &Database, factory);
+    ASSERT_NE(second, first);
+    EXPECT_TRUE(inside(second)) << second->Left() << "," << second->Top();
+    EXPECT_TRUE(second->Left() != first->Left() || second->Top() != first->Top()) << "one covers the other";
+    while (!open.empty())
+        delete open.back();
+}
+
+TEST_F(InputFromWebFormTest, WithInternetUseOffTheLogoBannerPortalAndBalanceFetchNothing)
+{
+    // Settings reachable without the internet, naming the site's pages.
+    TOrvStringList settings;
+    settings.LoadFromFile(u"../testdata/orgsite/acme-current.ini");
+    WideString text = settings.GetTextStr();
+    text.insert(text.find(u"AccountHelpUrl="), u"BannerAdUrl-468x60=$SITE$/banner.html\r\n");
+    for (std::size_t at; (at = text.find(u"$SITE$")) != WideString::npos;)
+        text.replace(at, 6, Site.WideUrl(""));
+    settings.SetTextStr(text);
+    const WideString file = Utf8ToUtf16(FFolder.File("acme.ini"));
+    settings.SaveToFile(file);
+    ExecuteRaw(u"UPDATE Organization SET QueryIni = 'file://" + file + u"' WHERE OrganizationID = 5");
+    LoginProfiles.Requery();
+    LoginProfiles.ForceID(7);
+    LoginProfiles.Edit();
+    LoginProfiles.SetQPassword(u"p&ss=word");
+    LoginProfiles.Post();
+
+    const auto walk = [this] {
+        auto* form = NewWizard();
+        form->Show();
+        form->OrgBox->SetItemIndex(form->OrgBox->Items()->IndexOf(u"Acme Mission"));
+        form->OrgBox->OnChange(form->OrgBox);
+        EXPECT_EQ(form->PwdTxt->Text(), u"p&ss=word");
+        EXPECT_TRUE(PumpMessagesUntil([form] { return form->AccountHelpLbl->Visible(); })) << "settings not loaded";
+        form->Image1->PopupMenu()->OnPopup(form->Image1->PopupMenu());
+        EXPECT_TRUE(form->ReloadLogoItem->Enabled());
+        form->ReloadLogoItem->Click();
+        PumpMessagesFor(std::chrono::milliseconds(300));
+        return form;
+    };
+    SetRegUseInternet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet", false);
+    UseWinInet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet");
+    auto* form = walk();
+    EXPECT_TRUE(Site.Requests().empty()) << Site.Requests().front().Target;
+    EXPECT_EQ(form->Image1->Picture()->Graphic(), nullptr);
+    for (TRecordingWebBrowser* view : Views)
+        for (const TWebPageRequest& request : view->Requests)
+            EXPECT_EQ(request.Url, u"about:blank");
+    delete form;
+
+    // The same steps with the switch on reach the site: the test sees fetches.
+    SetRegUseInternet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet", true);
+    UseWinInet(HKEY_CURRENT_USER, u"Software\\Orv\\OrvZel", u"AllowInternet");
+    form = walk();
+    EXPECT_FALSE(Site.RequestsTo("/logo.jpg").empty());
+    EXPECT_TRUE(PumpMessagesUntil([this] { return !Site.RequestsTo("/auth/post/balance.csv").empty(); }));
+    EXPECT_NE(form->Image1->Picture()->Graphic(), nullptr);
+    delete form;
 }
 
 } // namespace

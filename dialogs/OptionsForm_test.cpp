@@ -209,7 +209,7 @@ TEST_F(OptionsFormTest, OnlyTheSettingsThatCallForItRecomputeTheContacts)
     // Figures written past the rules, so that a recomputation shows.
     AddContact(20, u", FileAs, MailingCountry, LifetimeTotal", u", 'Stale, Sam', 'stale', 999");
     AddGift(70, 20, u"3/1/2024", u"100");
-    const auto Column = [this](const WideString& Name) {
+    const auto Column = [](const WideString& Name) {
         Variant value;
         GetSqlResult(ZelData->ZelConnection, u"SELECT " + Name + u" FROM Contact WHERE ContactID = 20", value);
         return VarToWideStr(value);

@@ -424,7 +424,11 @@ void TOrvContactsForm::ContactLinkScroll(TObject*)
     SelectContactLine(Contact->GetQID());
     ShowNextAskEdit();
     PositionLabel->SetCaption(WideFormat(WideLoadResString(&SPositionOf), {Contact->GetRecNo(), Contact->RecordCount()}));
-    PositionLabel->Repaint();
+    // Drawn with the rest of the window once the move is done, not forced
+    // now: a forced painting in the middle of a move draws every part of the
+    // window changed so far, and the pages that change after it are drawn
+    // over again.
+    PositionLabel->Invalidate();
     ShowSummary();
 }
 
@@ -469,7 +473,7 @@ void TOrvContactsForm::ShowSummary()
     StatusShape->SetVisible(true);
     for (TControl* Control : std::initializer_list<TControl*>{FrequencyLabel, PartnerStatusLabel, AverageLabel,
                                                               AccountLabel, StatusShape})
-        Control->Repaint();
+        Control->Invalidate();
 }
 
 void TOrvContactsForm::ContactLinkContactFileAsChange(TObject*)

@@ -6,6 +6,7 @@
 
 #include "BigPhoneForm.h"
 #include "ContactDetailsForm.h"
+#include "ControlInSight.h"
 #include "DB.h"
 #include "OrgAddressPhoneForm.h"
 #include "OrvButtons.h"
@@ -43,7 +44,6 @@
 #include "ZelData.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -70,11 +70,6 @@ constexpr int ScrollBarHeightAt96 = 17;
 // The phone items sit above the separator and the two fixed items.
 constexpr int FixedDialItems = 3;
 
-// A command of a menu that opens a dialog runs once the menu has closed:
-// what the dialog changes may rebuild the very menu whose item is still
-// being clicked.
-void AfterMenuCloses(std::function<void()> Command) { QueueCall(std::move(Command)); }
-
 } // namespace
 
 Integer PhaseWhenMarkedDeceased(Integer Phase)
@@ -96,12 +91,32 @@ std::vector<TDialMenuPhone> DialMenuPhones(IContactTable* Contact)
 
 // ---- the pages ----
 
+namespace {
+
+// Writes the displays on Parent, at any depth, that changed while out of sight.
+void UpdateStaleDisplays(TWinControl* Parent)
+{
+    for (int I = 0; I < Parent->ControlCount(); ++I) {
+        TControl* Control = Parent->Controls(I);
+        if (auto* Display = dynamic_cast<TOrvTableRichEditControl*>(Control))
+            Display->UpdateInfoIfStale();
+        else if (auto* Inner = dynamic_cast<TWinControl*>(Control))
+            UpdateStaleDisplays(Inner);
+    }
+}
+
+} // namespace
+
 void TOrvContactsForm::MakePageControls()
 {
+    // The displays of the Address page are written line by line: behind
+    // another page they wait for the page to come into sight, rather than
+    // being rewritten at every move for nobody.
     const auto Display = [this](TOrvKivContactDisplay* Control, const WideString& PanelName) {
         Control->SetParent(static_cast<TWinControl*>(FindComponent(PanelName)));
         Control->SetAlign(alClient);
         Control->SetReadOnly(true);
+        Control->SetUpdateOnlyInSight(true);
         Control->OnPhoneLinkClick = [this](TObject*, const WideString& Number) {
             MakePhoneCallToContact(ZelData->ZelConnection, Group(), u"OrvZel", Number);
         };
@@ -120,6 +135,7 @@ void TOrvContactsForm::MakePageControls()
     Display(new TOrvInternetEdit(this), u"InternetPanel");
     Display(new TOrvContactGreetingEdit(this), u"GreetingsPanel");
     NamePlate->OnRequestOrgWindow = [this](TObject*) { ShowOrgInfoWindow(); };
+    WhenShown(AddressSheet, [Sheet = AddressSheet] { UpdateStaleDisplays(Sheet); });
 
     // The lookups write the key of the chosen row of their list.
     const auto List = [this](const WideString& ComboName, TDataSet* Table, const WideString& Field) {
@@ -208,54 +224,44 @@ void TOrvContactsForm::GiftMenuPopup(TObject*)
 
 void TOrvContactsForm::EditGiftItemClick(TObject*)
 {
-    AfterMenuCloses([this] {
-        if (!ZelData->ContactGift->Active() || ZelData->ContactGift->IsEmpty())
-            return;
-        ZelData->PostContact(Group());
-        EditThisGift(ZelData->ContactGift, ZelData->Appeal, ZelData->Organization, true);
-    });
+    if (!ZelData->ContactGift->Active() || ZelData->ContactGift->IsEmpty())
+        return;
+    ZelData->PostContact(Group());
+    EditThisGift(ZelData->ContactGift, ZelData->Appeal, ZelData->Organization, true);
 }
 
 void TOrvContactsForm::GiftGridDblClick(TObject* Sender) { EditGiftItemClick(Sender); }
 
 void TOrvContactsForm::AddGiftItemClick(TObject*)
 {
-    AfterMenuCloses([this] {
-        if (!GroupOpen())
-            return;
-        ZelData->PostContact(Group());
-        PromptForNewGift(Group()->GetQID(), ZelData->Gift, ZelData->Appeal, ZelData->Organization);
-    });
+    if (!GroupOpen())
+        return;
+    ZelData->PostContact(Group());
+    PromptForNewGift(Group()->GetQID(), ZelData->Gift, ZelData->Appeal, ZelData->Organization);
 }
 
 void TOrvContactsForm::DeleteGiftItemClick(TObject*)
 {
-    AfterMenuCloses([this] {
-        if (!ZelData->ContactGift->Active() || ZelData->ContactGift->IsEmpty())
-            return;
-        if (WideMessageDlg(WideLoadResString(&SDeleteGift), mtConfirmation, mbYesNoCancel, 0) != mrYes)
-            return;
-        ZelData->PostContact(Group());
-        ZelData->ContactGift->Delete();
-    });
+    if (!ZelData->ContactGift->Active() || ZelData->ContactGift->IsEmpty())
+        return;
+    if (WideMessageDlg(WideLoadResString(&SDeleteGift), mtConfirmation, mbYesNoCancel, 0) != mrYes)
+        return;
+    ZelData->PostContact(Group());
+    ZelData->ContactGift->Delete();
 }
 
 // ---- the contact menu ----
 
 void TOrvContactsForm::SendEmailItemClick(TObject*)
 {
-    AfterMenuCloses([this] {
-        if (GroupOpen())
-            Group()->SendEmail();
-    });
+    if (GroupOpen())
+        Group()->SendEmail();
 }
 
 void TOrvContactsForm::DeleteContactItemClick(TObject*)
 {
-    AfterMenuCloses([this] {
-        if (GroupOpen())
-            Group()->Delete();
-    });
+    if (GroupOpen())
+        Group()->Delete();
 }
 
 // ---- the dial menu ----
@@ -306,30 +312,23 @@ void TOrvContactsForm::CopyDialMenuToCallMenu()
 void TOrvContactsForm::DialPhoneItemClick(TObject* Sender)
 {
     auto* Item = dynamic_cast<TMenuItem*>(Sender);
-    if (Item == nullptr)
+    if (Item == nullptr || !GroupOpen())
         return;
-    AfterMenuCloses([this, Number = Item->Hint()] {
-        if (GroupOpen())
-            MakePhoneCallToContact(ZelData->ZelConnection, Group(), u"OrvZel", Number);
-    });
+    MakePhoneCallToContact(ZelData->ZelConnection, Group(), u"OrvZel", Item->Hint());
 }
 
 void TOrvContactsForm::LogCallItemClick(TObject*)
 {
-    AfterMenuCloses([this] {
-        if (!GroupOpen())
-            return;
-        ZelData->PostContact(Group());
-        PromptLogHistoryForContact(ZelData->ZelConnection, Group()->GetQID(), PhoneCallTaskType);
-    });
+    if (!GroupOpen())
+        return;
+    ZelData->PostContact(Group());
+    PromptLogHistoryForContact(ZelData->ZelConnection, Group()->GetQID(), PhoneCallTaskType);
 }
 
 void TOrvContactsForm::EditPhoneNumbersItemClick(TObject*)
 {
-    AfterMenuCloses([this] {
-        if (GroupOpen())
-            EditContactPhoneForm(Group());
-    });
+    if (GroupOpen())
+        EditContactPhoneForm(Group());
 }
 
 // ---- the tool windows ----

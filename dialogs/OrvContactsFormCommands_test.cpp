@@ -23,7 +23,10 @@
 #include "OrvSysUtils.h"
 #include "OrvTreeViews.h"
 #include "TreeViews.h"
+#include "OpenForms.h"
 #include "OrvZelMainForm.h"
+#include "QueuedCalls.h"
+#include "ScriptedPrompts.h"
 #include "TempRegistry.h"
 #include "WidgetSet.h"
 #include "ZelData.h"
@@ -100,6 +103,37 @@ TEST_F(ContactsWindowCommandsTest, TheDialMenuListsThePhonesInTypeOrderAboveItsF
     // The Contact menu's Call is the same menu.
     EXPECT_EQ(Captions(FForm->CallMenu), Phones);
     SaveMainWindow("OrvContactsFormAddressPage");
+}
+
+TEST_F(ContactsWindowCommandsTest, ACommandChosenFromItsMenuOpensItsDialogAsTheMenuDeliversIt)
+{
+    // The platform delivers a menu's command once the menu has closed; the
+    // command then does its work at once, not at some later turn.
+    AddContact(5, u", FileAs, MailingCity", u", 'Giver', 'Denver'");
+    AddGift(1, 5, u"3/1/2024", u"25");
+    OpenInMainWindow();
+    Group()->ForceID(5);
+    ASSERT_EQ(ZelData->ContactGift->RecordCount(), 1);
+
+    TScriptedPrompts Prompts;
+    Prompts.Press(IDYES);
+    auto* GiftMenu = Part<TPopupMenu>(FForm, u"GiftPopupMenu");
+    ASSERT_TRUE(GiftMenu->DispatchCommand(Part<TMenuItem>(FForm, u"DeleteGiftItem")->Command()));
+    EXPECT_EQ(Prompts.Asked.size(), 1u);
+    EXPECT_EQ(Count(u"SELECT COUNT(*) FROM Gift WHERE ContactID = 5"), 0);
+
+    // The lookup opens on the By Field page with the item's field chosen.
+    WideString Page, Field;
+    QueueCall([&] {
+        auto* Lookup = FindOpenForm<TContactLookupForm>();
+        ASSERT_NE(Lookup, nullptr);
+        Page = Lookup->LookupPages->ActivePage()->Caption();
+        Field = Lookup->FieldBox->Text();
+        Lookup->SetModalResult(mrCancel);
+    });
+    ASSERT_TRUE(FMain->Menu()->DispatchCommand(Part<TMenuItem>(FForm, u"LookupCityItem")->Command()));
+    EXPECT_EQ(Page, u"By Field");
+    EXPECT_EQ(Field, Group()->FieldByName(u"MailingCity")->DisplayName());
 }
 
 TEST_F(ContactsWindowCommandsTest, TickingDeceasedMovesThePhaseTo100UnlessItIs90Or100)

@@ -4,7 +4,6 @@
 #include "ContactLookupForm.h"
 #include "DBFields.h"
 #include "OrvFilteredContactTable.h"
-#include "QueuedCalls.h"
 #include "ZelData.h"
 
 #include <utility>
@@ -40,11 +39,8 @@ void TOrvContactsForm::LookupPageItemClick(TObject* Sender)
     const WideString Name = NameOf(Sender);
     for (const auto& [Item, Page] : PageItems)
         if (Name == Item) {
-            // Once the menu has closed: the new group rebuilds the menus.
-            QueueCall([Page = Page] {
-                ZelData->PostContact(ZelData->DisplayContact);
-                PromptForLookup(Page, WideString());
-            });
+            ZelData->PostContact(ZelData->DisplayContact);
+            PromptForLookup(Page, WideString());
             return;
         }
 }
@@ -54,10 +50,8 @@ void TOrvContactsForm::LookupFieldItemClick(TObject* Sender)
     const WideString Name = NameOf(Sender);
     for (const auto& [Item, Field] : FieldItems)
         if (Name == Item) {
-            QueueCall([Field = Field] {
-                ZelData->PostContact(ZelData->DisplayContact);
-                PromptForLookup(lpByField, ZelData->DisplayContact->FieldByName(Field)->DisplayName());
-            });
+            ZelData->PostContact(ZelData->DisplayContact);
+            PromptForLookup(lpByField, ZelData->DisplayContact->FieldByName(Field)->DisplayName());
             return;
         }
 }

@@ -476,6 +476,39 @@ TEST_F(OrvContactsFormTest, TheNamePlateFollowsTheShownContactDialsAndAsksForThe
     EXPECT_NE(Desktop.Next().find("555"), std::string::npos);
 }
 
+// The Address page, out of sight while the user moves on the Zel page, shows
+// the contact reached once it comes back into sight.
+TEST_F(OrvContactsFormTest, TheAddressPageShownAfterMovesShowsTheCurrentContact)
+{
+    const WideString Columns = u", FileAs, HomeAddressBlock, Email1";
+    AddContact(5, Columns, u", 'Carter, Eve', 'Eve Carter\r\n8 Elm Street\r\nBoston, MA  02108', 'eve@example.org'");
+    AddContact(6, Columns, u", 'Diaz, Flo', 'Flo Diaz\r\n3 Oak Road\r\nBoston, MA  02110', 'flo@example.org'");
+    OpenInMainWindow();
+    const auto Display = [&](const WideString& PanelName) {
+        auto* Panel = static_cast<TWinControl*>(FForm->FindComponent(PanelName));
+        return Panel->ControlCount() > 0 ? dynamic_cast<TOrvTableRichEditControl*>(Panel->Controls(0)) : nullptr;
+    };
+    TOrvTableRichEditControl* Home = Display(u"HomeAddressPanel");
+    TOrvTableRichEditControl* Internet = Display(u"InternetPanel");
+    ASSERT_NE(Home, nullptr);
+    ASSERT_NE(Internet, nullptr);
+    ASSERT_TRUE(Group()->GotoID(5));
+    EXPECT_NE(Home->Text().find(u"8 Elm Street"), WideString::npos);
+
+    FForm->ContactPages->SetActivePage(FForm->ZelSheet);
+    FForm->NextAction->Execute(); // Diaz
+    FForm->NextAction->Execute(); // Miller, without an address
+    FForm->PriorAction->Execute();
+    ASSERT_EQ(Group()->GetQID(), 6);
+    FForm->ContactPages->SetActivePage(FForm->AddressSheet);
+    EXPECT_NE(Home->Text().find(u"3 Oak Road"), WideString::npos) << Utf16ToUtf8(Home->Text());
+    EXPECT_EQ(Home->Text().find(u"8 Elm Street"), WideString::npos);
+    EXPECT_NE(Internet->Text().find(u"flo@example.org"), WideString::npos) << Utf16ToUtf8(Internet->Text());
+    // In sight, a move writes the page at once.
+    FForm->PriorAction->Execute();
+    EXPECT_NE(Home->Text().find(u"8 Elm Street"), WideString::npos);
+}
+
 // The contact editor opens from the plate's Edit... button, its name and a
 // double click on it.
 TEST_F(OrvContactsFormTest, TheNamePlateOpensTheContactEditorFromItsButtonItsNameAndADoubleClick)

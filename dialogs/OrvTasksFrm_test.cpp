@@ -190,6 +190,35 @@ TEST_F(TaskWindowsTest, TheContactsWindowListsTheContactsTasksAndHistory)
     EXPECT_EQ(tasks->ListedCount(), 3) << "the group's tasks, Baker's deleted above";
 }
 
+// The task list behind another page sizes its columns for the contact shown
+// once its page comes into sight, as it does for a move made in sight.
+TEST_F(TaskWindowsTest, TheContactsWindowsTaskPageShownAfterMovesFitsItsColumnsToTheCurrentContact)
+{
+    ExecuteRaw(u"DELETE FROM Task WHERE ContactID = 12");
+    OpenMainWindow();
+    ShowContactsForm();
+    auto* contacts = static_cast<TOrvContactsForm*>(ContactsForm);
+    auto* tasks = dynamic_cast<TTaskList*>(contacts->FindComponent(u"TaskListView"));
+    ASSERT_NE(tasks, nullptr);
+    auto* tasksSheet = static_cast<TTabSheet*>(contacts->FindComponent(u"TasksSheet"));
+    const auto Widths = [&] {
+        std::vector<int> widths;
+        for (int i = 0; i < tasks->Columns()->Count(); ++i)
+            widths.push_back(tasks->Columns()->Items(i)->Width());
+        return widths;
+    };
+    contacts->ContactPages->SetActivePage(tasksSheet);
+    ZelData->DisplayContact->GotoID(12);
+    const std::vector<int> withoutTasks = Widths();
+    ZelData->DisplayContact->GotoID(11);
+    ASSERT_NE(Widths(), withoutTasks);
+
+    contacts->ContactPages->SetActivePage(contacts->AddressSheet);
+    ZelData->DisplayContact->GotoID(12);
+    contacts->ContactPages->SetActivePage(tasksSheet);
+    EXPECT_EQ(Widths(), withoutTasks);
+}
+
 TEST_F(TaskWindowsTest, TheContactsWindowsMenusComeBackWhenItIsActiveAgain)
 {
     OpenMainWindow();

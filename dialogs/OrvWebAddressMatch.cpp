@@ -189,6 +189,11 @@ void GroomAddressArray(const TAddressMatchContext& Context, TOrgAddressArray& Ad
     ForceDatabaseTable<TOrvContactTable>(Context.Database, TOrvZelDatabase::tsContact);
     auto* accounts = ForceDatabaseTable<TOrvDonorAccountTable>(Context.Database, TOrvZelDatabase::tsDonorAccount);
     ForceDatabaseTable<TOrvZelTable>(Context.Database, TOrvZelDatabase::tsGift);
+    PeopleToAdd.clear();
+    THideMatchProgress hide{Feedback};
+    // A gift answer whose donors are all known brings no address at all.
+    if (Addresses.empty())
+        return;
 
     TDonorAccountIndex index(nullptr);
     index.StartIndex(accounts, Context.OrganizationID);
@@ -200,8 +205,6 @@ void GroomAddressArray(const TAddressMatchContext& Context, TOrgAddressArray& Ad
             accountContacts[rows.Value(0).AsInteger()] = rows.Value(1).AsInteger();
     }
 
-    PeopleToAdd.clear();
-    THideMatchProgress hide{Feedback};
     const int count = static_cast<int>(Addresses.size());
     for (int i = 0; i < count; ++i) {
         StepMatchPass(Feedback, i, count);

@@ -19,9 +19,9 @@
 namespace {
 
 const WideString KeyPath = u"Software\\Orv\\OrvZel";
-const char Login[] = "jdoe";
+const char SiteLogin[] = "jdoe";
 // A password that would split a form body if it went in unencoded.
-const char Password[] = "p&ss=word";
+const char SitePassword[] = "p&ss=word";
 
 // The fixture site with internet use on; failures the requestor reports are
 // answered by the scripted prompts.
@@ -69,7 +69,7 @@ protected:
     TScopedEnv FHome;
     TScopedEnv FConfig;
     TScriptedPrompts Prompts;
-    TOrgWebSite Site{"../testdata/orgsite", Login, Password};
+    TOrgWebSite Site{"../testdata/orgsite", SiteLogin, SitePassword};
 };
 
 TEST_F(OrgWebFormatsTest, OrganisationListGivesNamesAndSettingsAddresses)
@@ -172,8 +172,8 @@ TEST_F(OrgWebFormatsTest, SlowAnswerAndHtmlTailArriveAsData)
 TEST_F(OrgWebFormatsTest, CredentialsGoUpFrontOnlyWhenAskedAndOnlyToTheChosenHost)
 {
     const auto settings = Settings("/acme-current.ini");
-    const WideString login = Utf8ToUtf16(Login);
-    const WideString password = Utf8ToUtf16(Password);
+    const WideString login = Utf8ToUtf16(SiteLogin);
+    const WideString password = Utf8ToUtf16(SitePassword);
     const TOrvWebRequest gifts = MakeWebRequest(*settings, DonationsAction, login, password, EncodeDate(2024, 1, 15),
                                                  EncodeDate(2024, 2, 29));
     EXPECT_EQ(gifts.UserName, login);
@@ -185,7 +185,7 @@ TEST_F(OrgWebFormatsTest, CredentialsGoUpFrontOnlyWhenAskedAndOnlyToTheChosenHos
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_FALSE(sent[0].Header("Authorization").empty());
     const auto fields = TOrgWebSite::FormFields(sent[0].Body);
-    EXPECT_EQ(fields.at("Password"), Password);
+    EXPECT_EQ(fields.at("Password"), SitePassword);
     EXPECT_EQ(fields.at("From"), "1/15/2024");
     EXPECT_EQ(fields.at("To"), "2/29/2024");
 

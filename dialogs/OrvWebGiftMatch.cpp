@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -608,7 +609,9 @@ void GroomGiftArray(const TGiftMatchContext& Context, TOrgGiftArray& Gifts, TGif
         ~TUnfreeze() { Database->Unlock_KnownUntilGiftDate(); }
     } unfreeze{database};
 
-    const TDonorContacts donors(accounts, organizationID);
+    // Read only when a gift comes without its contact: the scan for needed
+    // accounts has usually found them all.
+    std::optional<TDonorContacts> donors;
     TGiftMatcher matcher(Context, organizationID, giftTable, contacts, Result);
     std::set<WideString> notFound;
     {
@@ -618,8 +621,11 @@ void GroomGiftArray(const TGiftMatchContext& Context, TOrgGiftArray& Gifts, TGif
             StepMatchPass(Feedback, i, count);
             TOrgGift& gift = Gifts[static_cast<std::size_t>(i)];
             gift.GiftID = -1;
-            if (gift.ContactID == -1)
-                donors.Find(gift);
+            if (gift.ContactID == -1) {
+                if (!donors)
+                    donors.emplace(accounts, organizationID);
+                donors->Find(gift);
+            }
             if (gift.ContactID == -1) {
                 if (notFound.insert(gift.AccountName).second)
                     Result.PeopleNotFound.push_back(gift.AccountName);

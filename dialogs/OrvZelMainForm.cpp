@@ -281,6 +281,7 @@ void TOrvZelMainForm::FormActivate(TObject*)
 
 void TOrvZelMainForm::DealWithOpenDatabase()
 {
+    RememberDatabase();
     OpenProgramKey()->WriteBool(WideString(FirstOpenDatabaseValue), true);
     ShowContactsForm();
     Repaint();
@@ -393,7 +394,16 @@ void TOrvZelMainForm::FileNewActionExecute(TObject*) { PromptForNew_OrvZel_Datab
 
 void TOrvZelMainForm::FileOpenActionExecute(TObject*) { ZelData->ZelConnection->PromptToOpen(); }
 
-void TOrvZelMainForm::FileCloseActionExecute(TObject*) { ZelData->ZelConnection->Close(); }
+void TOrvZelMainForm::FileCloseActionExecute(TObject*)
+{
+    ZelData->ZelConnection->Close();
+    RememberDatabase();
+}
+
+// The database the user opened or closed is remembered at once, not only when
+// the program ends: a program killed or left by its display reopens it at the
+// next start.
+void TOrvZelMainForm::RememberDatabase() { ZelData->ZelConnection->SaveToReg(OpenProgramKey().get()); }
 
 void TOrvZelMainForm::FileSaveActionExecute(TObject*)
 {

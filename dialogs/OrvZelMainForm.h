@@ -43,6 +43,8 @@ public:
     void FormActivate(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
     void DealWithOpenDatabase();
+    // Keeps the open database, or that none is open, for the next start.
+    void RememberDatabase();
     void OrvZelConnectionNotifierConnectionChange(TObject* Sender);
     // Frees every MDI child, the last first.
     void CloseAllWindows();

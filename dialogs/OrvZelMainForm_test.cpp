@@ -135,6 +135,15 @@ protected:
         return registry.ReadBoolDef(u"FirstOpenDatabase", false);
     }
 
+    // The database the next start opens; empty when it opens none.
+    WideString RememberedDatabase()
+    {
+        TOrvRegistryQV registry;
+        if (!registry.OpenKeyReadOnly(u"\\Software\\Orv\\OrvZel\\OrvZelDB") || !registry.ReadBoolDef(u"Connected", false))
+            return WideString();
+        return registry.ReadStringDef(u"MdbFileName", u"");
+    }
+
     // From now on the welcome screen is closed whenever it shows, counted in
     // WelcomesShown: it cannot block a test even when it comes unexpected.
     void CloseWelcomeScreenWhenShown()
@@ -180,6 +189,7 @@ TEST_F(OrvZelMainFormTest, CommandsFollowTheDatabaseAndTheCaptionNamesIt)
     OpenDatabase();
     EXPECT_EQ(FForm->Caption(), u"OrvZel - Partners");
     EXPECT_TRUE(RegistryFirstOpenDatabase()) << "a database opened after the first activation counts";
+    EXPECT_EQ(RememberedDatabase(), FFileName) << "before the program ends";
     std::map<std::string, bool> Opened = Closed;
     Opened["FileCloseAction"] = Opened["ViewRefreshAction"] = Opened["ViewContactsAction"] = true;
     Opened["ToolsAddressGiftInputFromFile"] = Opened["ToolsGiftInputFromWebAction"] = true;
@@ -203,6 +213,7 @@ TEST_F(OrvZelMainFormTest, CommandsFollowTheDatabaseAndTheCaptionNamesIt)
     ASSERT_EQ(FForm->MDIChildCount(), 2);
     Action(u"FileCloseAction")->Execute();
     EXPECT_FALSE(ZelData->ZelConnection->Connected());
+    EXPECT_EQ(RememberedDatabase(), u"");
     EXPECT_EQ(FForm->Caption(), u"OrvZel");
     EXPECT_EQ(FForm->MDIChildCount(), 0);
     EXPECT_EQ(ContactsForm, nullptr);

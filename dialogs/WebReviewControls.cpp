@@ -50,6 +50,14 @@ TOrvListView* MakeReviewListView(TWinControl* Parent, std::initializer_list<cons
     view->SetRowSelect(true);
     view->SetReadOnly(true);
     view->SetHideSelection(false);
+    // The list is what its page is about: the keyboard starts there (its
+    // page's other controls move up one place), and Return still goes to the
+    // page's default button.
+    for (int i = 0; i < Parent->ControlCount(); ++i)
+        if (auto* sibling = dynamic_cast<TWinControl*>(Parent->Controls(i));
+            sibling != nullptr && sibling != view && sibling->TabOrder() >= 0)
+            sibling->SetTabOrder(sibling->TabOrder() + 1);
+    view->SetTabOrder(0);
     for (const char16_t* caption : Columns) {
         TOrvListColumn* column = view->Columns()->Add();
         column->SetCaption(caption);

@@ -6,6 +6,7 @@
 #include "OrvQVProcessWait.h"
 #include "OrvQVSetupFolders.h"
 #include "OrvQVUtils.h"
+#include "OrvSetupStage.h"
 #include "OrvSysUtils.h"
 #include "ResourceFiles.h"
 #include "UnicodeText.h"
@@ -39,9 +40,14 @@ void Note(TOrvStrings* Written, const WideString& File)
         Written->Add(File);
 }
 
-// Written whole into a new file beside the target, then renamed over it.
+// Written whole into a new file beside the target, then renamed over it; a
+// file under an open stage is written there (OrvSetupStage.h).
 void WriteTextFile(const WideString& FileName, const std::string& Text, mode_t Mode)
 {
+    if (TSystemFileStage* stage = TSystemFileStage::For(FileName)) {
+        stage->WriteFile(FileName, Text, Mode);
+        return;
+    }
     OrvForceDirectories(WideExtractFilePath(FileName));
     const std::string target = Utf16ToUtf8(FileName);
     const std::string temporary = target + ".new";
@@ -59,16 +65,33 @@ void WriteTextFile(const WideString& FileName, const std::string& Text, mode_t M
 
 std::string ReadTextFile(const WideString& FileName)
 {
+    if (const TSystemFileStage* stage = TSystemFileStage::For(FileName))
+        return stage->ReadFile(FileName);
     std::ifstream in(Utf16ToUtf8(FileName), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
+bool FileIsThere(const WideString& FileName)
+{
+    const TSystemFileStage* stage = TSystemFileStage::For(FileName);
+    return stage != nullptr ? stage->FileExists(FileName) : WideFileExists(FileName);
+}
+
 void DeleteIfThere(const WideString& FileName)
 {
-    if (WideFileExists(FileName))
+    if (TSystemFileStage* stage = TSystemFileStage::For(FileName))
+        stage->DeleteFile(FileName);
+    else if (WideFileExists(FileName))
         ForceDeleteFile(FileName);
+}
+
+bool RemoveFolderIfEmpty(const WideString& Folder)
+{
+    if (TSystemFileStage* stage = TSystemFileStage::For(Folder))
+        return stage->RemoveFolderIfEmpty(Folder);
+    return WideDirectoryExists(Folder) && WideRemoveDir(Folder);
 }
 
 std::string XmlText(const WideString& Text)
@@ -199,20 +222,38 @@ WideString MimeRoot(bool Common)
     return SetupShareDir(Common) + u"/mime";
 }
 
-void RunUpdateMimeDatabase(bool Common)
+// The folder of desktop entries whose document types the system caches.
+WideString ApplicationsDir(bool Common)
+{
+    return SetupShareDir(Common) + u"/applications";
+}
+
+void RunCacheUpdate(const WideString& Program, const WideString& Folder)
 {
     // The database is the desktop's cache of the packages: a system without
     // the tool reads none, and the package itself is in place.
     try {
-        RunProcessAndWait(u"update-mime-database " + QuotedArgument(MimeRoot(Common)), false, SetupStartFlags,
-                          SetupShowWindow);
+        RunProcessAndWait(Program + u" " + QuotedArgument(Folder), false, SetupStartFlags, SetupShowWindow);
     } catch (const EOSError&) {
     }
 }
 
+// The system's cache of the entries' document types is rebuilt with its
+// MIME database; a user's entries are read without one.
+void RunUpdateMimeDatabase(bool Common)
+{
+    RunCacheUpdate(u"update-mime-database", MimeRoot(Common));
+    if (Common && WideDirectoryExists(ApplicationsDir(true)))
+        RunCacheUpdate(u"update-desktop-database", ApplicationsDir(true));
+}
+
 void UpdateMimeDatabase(bool Common)
 {
-    if (GMimeBatchDepth > 0)
+    if (TSystemFileStage* stage = TSystemFileStage::For(MimeRoot(Common))) {
+        stage->RebuildMimeDatabase(MimeRoot(Common));
+        if (Common)
+            stage->RebuildDesktopDatabase(ApplicationsDir(true));
+    } else if (GMimeBatchDepth > 0)
         GMimeDirty[Common ? 1 : 0] = true;
     else
         RunUpdateMimeDatabase(Common);
@@ -220,7 +261,7 @@ void UpdateMimeDatabase(bool Common)
 
 WideString MimeAppsList(bool Common)
 {
-    return Common ? SetupShareDir(true) + u"/applications/mimeapps.list" : GetUserConfigDir() + u"/mimeapps.list";
+    return Common ? ApplicationsDir(true) + u"/mimeapps.list" : GetUserConfigDir() + u"/mimeapps.list";
 }
 
 // Sets (or with an empty Entry removes) the default of MimeType in the
@@ -262,7 +303,7 @@ void SetDefaultApplication(const WideString& ListFile, const std::string& MimeTy
             lines.push_back(MimeType + "=" + Entry);
         }
     }
-    if (lines.empty() && !WideFileExists(ListFile))
+    if (lines.empty() && !FileIsThere(ListFile))
         return;
     std::string text;
     for (const std::string& each : lines)
@@ -373,7 +414,7 @@ WideString SetupShareDir(bool Common)
 
 WideString AssociationEntryFile(bool Common, const WideString& Ext)
 {
-    return SetupShareDir(Common) + u"/applications/" + Utf8ToUtf16(EntryName(Ext));
+    return ApplicationsDir(Common) + u"/" + Utf8ToUtf16(EntryName(Ext));
 }
 
 void RegisterFileAssociationEx(const WideString& Ext, const WideString& Exe, const WideString& Description,
@@ -431,11 +472,11 @@ void UnregisterFileAssociation(const WideString& Ext, bool Common)
     DeleteIfThere(AssociationEntryFile(Common, Ext));
     DeleteIfThere(IconsDir(Common, u"mimetypes") + u"/" + iconName + u".png");
     const WideString package = MimeRoot(Common) + u"/packages/orv-" + Orv_WideLowerCase(Ext) + u".xml";
-    if (WideFileExists(package)) {
-        ForceDeleteFile(package);
+    if (FileIsThere(package)) {
+        DeleteIfThere(package);
         UpdateMimeDatabase(Common);
     }
-    if (WideFileExists(MimeAppsList(Common)))
+    if (FileIsThere(MimeAppsList(Common)))
         SetDefaultApplication(MimeAppsList(Common), Utf16ToUtf8(mimeType), {}, EntryName(Ext));
 }
 
@@ -454,9 +495,10 @@ void CreateProgramGroupShortcut(bool Common, const WideString& Group, const Wide
                                 TOrvStrings* Written)
 {
     const WideString folder = GroupFolder(Common, Group);
-    OrvForceDirectories(folder);
+    if (TSystemFileStage::For(folder) == nullptr)
+        OrvForceDirectories(folder);
     const WideString menu = MenuFile(Common, Group), directory = MenuDirectoryFile(Common, Group);
-    if (!WideFileExists(menu)) {
+    if (!FileIsThere(menu)) {
         WriteTextFile(directory, "[Desktop Entry]\nType=Directory\nName=" + EntryValue(Group) + "\n", 0644);
         WriteTextFile(menu,
                       "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
@@ -481,7 +523,7 @@ void DeleteProgramGroupShortcut(bool Common, const WideString& Group, const Wide
     const WideString folder = GroupFolder(Common, Group);
     DeleteIfThere(folder + u"/" + ShortcutFileName(Target));
     DeleteIfThere(IconsDir(Common, u"apps") + u"/orv-" + ExtractFileRoot(Target) + u".png");
-    if (WideDirectoryExists(folder) && WideRemoveDir(folder)) {
+    if (RemoveFolderIfEmpty(folder)) {
         DeleteIfThere(MenuFile(Common, Group));
         DeleteIfThere(MenuDirectoryFile(Common, Group));
     }

@@ -7,7 +7,9 @@
 // Every file these routines write is added to Written (when given), so that
 // the uninstall entry can list exactly what the setup wrote. With Common the
 // files go under the system prefix for every user, else under the user's own
-// folders (OrvQVSetupFolders.h).
+// folders (OrvQVSetupFolders.h). While a stage is open (OrvSetupStage.h),
+// the files under its root are written and deleted through it, and the
+// system's caches of them rebuilt by its steps.
 #pragma once
 
 #include "SysTypes.h"

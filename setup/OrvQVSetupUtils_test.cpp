@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& Name)
+std::string FileText(const std::string& Name)
 {
     std::ifstream in(Name);
     std::stringstream text;
@@ -60,17 +60,17 @@ TEST_F(SetupUtilsTest, TheDefaultsOfOtherTypesAndProgramsStay)
         << "[Added Associations]\ntext/plain=editor.desktop;\n[Default Applications]\ntext/plain=editor.desktop\n";
     TOrvStringList written;
     RegisterFileAssociation(u"zel", Program, false, &written);
-    EXPECT_EQ(ReadFile(Temp.File("config/mimeapps.list")),
+    EXPECT_EQ(FileText(Temp.File("config/mimeapps.list")),
               "[Added Associations]\ntext/plain=editor.desktop;\n[Default Applications]\ntext/plain=editor.desktop\n"
               "application/x-orv-zel=orv-zel.desktop\n");
     EXPECT_GE(written.Count(), 2);
     for (int Index = 0; Index < written.Count(); ++Index)
         EXPECT_TRUE(WideFileExists(written.Get(Index))) << Utf16ToUtf8(written.Get(Index));
-    const std::string entry = ReadFile(Temp.File("data/applications/orv-zel.desktop"));
+    const std::string entry = FileText(Temp.File("data/applications/orv-zel.desktop"));
     EXPECT_NE(entry.find("Exec=\"" + Temp.File("Orv Zel/OrvZel") + "\" %f\n"), std::string::npos) << entry;
 
     UnregisterFileAssociation(u"zel", false);
-    EXPECT_EQ(ReadFile(Temp.File("config/mimeapps.list")),
+    EXPECT_EQ(FileText(Temp.File("config/mimeapps.list")),
               "[Added Associations]\ntext/plain=editor.desktop;\n[Default Applications]\ntext/plain=editor.desktop\n");
     for (int Index = 0; Index < written.Count(); ++Index)
         EXPECT_FALSE(WideFileExists(written.Get(Index))) << Utf16ToUtf8(written.Get(Index));
@@ -79,7 +79,7 @@ TEST_F(SetupUtilsTest, TheDefaultsOfOtherTypesAndProgramsStay)
     RegisterFileAssociation(u"zel", Program, false, nullptr);
     std::ofstream(Temp.File("config/mimeapps.list")) << "[Default Applications]\napplication/x-orv-zel=other.desktop\n";
     UnregisterFileAssociation(u"zel", false);
-    EXPECT_EQ(ReadFile(Temp.File("config/mimeapps.list")),
+    EXPECT_EQ(FileText(Temp.File("config/mimeapps.list")),
               "[Default Applications]\napplication/x-orv-zel=other.desktop\n");
 }
 

@@ -22,6 +22,7 @@
 #include "OrvQVVerUtils.h"
 #include "OrvSetupElevation.h"
 #include "OrvSetupPackages.h"
+#include "OrvSetupStage.h"
 #include "OrvSysUtils.h"
 #include "OrvVynSysInit.h"
 #include "OrvVynUtils.h"
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace {
@@ -446,9 +448,11 @@ void TOrvSetupForm::NextBtnClick(TObject*)
         FSettings->WriteBool(u"CreateDesktopShortcut", DesktopShortcutBox->Checked());
         FSettings->WriteBool(u"LaunchAppAfterInstall", LaunchBox->Checked());
         if (DesktopShortcutBox->Checked()) {
-            CreateDesktopShortcut(CommonInstall(), InstalledFile0(), FWritten.get());
-            if (GetCommonDesktopDir() != GetDesktopDir())
-                DeleteDesktopShortcut(!CommonInstall(), InstalledFile0());
+            WriteSystemFiles([this] {
+                CreateDesktopShortcut(CommonInstall(), InstalledFile0(), FWritten.get());
+                if (GetCommonDesktopDir() != GetDesktopDir())
+                    DeleteDesktopShortcut(!CommonInstall(), InstalledFile0());
+            });
             WriteUninstallEntry();
         }
         if (!AllowInternetKey().empty())
@@ -592,10 +596,24 @@ bool TOrvSetupForm::NeedsElevation() const
     return CommonInstall() && !(MayWriteFolder(InstallPath()) && MayWriteFolder(GetSystemPrefixDir()));
 }
 
-void TOrvSetupForm::RunElevated(const TElevatedPlan& Plan)
+void TOrvSetupForm::RunElevated(const TElevatedPlan& Plan, const WideString& PlanFolder)
 {
     RunElevatedPlan(FSettings->ReadStringDef(u"ElevationProgram", DefaultElevationProgram), GetExeFileName(),
-                    AppTempPath(), Plan);
+                    PlanFolder, Plan);
+}
+
+void TOrvSetupForm::WriteSystemFiles(const std::function<void()>& Work)
+{
+    if (!NeedsElevation()) {
+        Work();
+        return;
+    }
+    TSystemFileStage stage(GetSystemPrefixDir());
+    Work();
+    TElevatedPlan plan;
+    stage.AddTo(plan);
+    if (!plan.Empty())
+        RunElevated(plan, stage.Folder());
 }
 
 void TOrvSetupForm::InstallProgramFiles()
@@ -624,7 +642,7 @@ void TOrvSetupForm::InstallProgramFiles()
                 WriteUninstallEntry();
         };
         try {
-            RunElevated(plan);
+            RunElevated(plan, AppTempPath());
         } catch (...) {
             noteCopied();
             throw;
@@ -675,6 +693,11 @@ void TOrvSetupForm::DoFinalInstallTasks()
 void TOrvSetupForm::DoUninstallActions()
 {
     CheckForRunningInstances();
+    // Without the rights to the system's folders, what goes from them is
+    // staged and goes in the one step that removes the program files.
+    std::optional<TSystemFileStage> stage;
+    if (NeedsElevation())
+        stage.emplace(GetSystemPrefixDir());
     DoPreUninstallTasks();
     for (int Index = 0; Index < FFiles->Count(); ++Index)
         if (FFiles->Objects(Index) != nullptr)
@@ -692,9 +715,11 @@ void TOrvSetupForm::DoUninstallActions()
     TElevatedPlan plan;
     for (int Index = 0; Index < FFiles->Count(); ++Index)
         plan.Deletes.push_back(InstallPath() + FFiles->Get(Index));
-    const bool runsFromInstallFolder = WideSameText(GetExePath(), InstallPath());
+    // The step with the rights removes the running setup's own copy too (a
+    // running program's file may go); else the copy removes itself at its end.
+    const bool removedAtItsEnd = WideSameText(GetExePath(), InstallPath()) && !stage;
     const WideString setupCopy = InstallPath() + WideExtractFileName(GetExeFileName());
-    if (!runsFromInstallFolder)
+    if (!removedAtItsEnd)
         plan.Deletes.push_back(setupCopy);
     TOrvRegistryQV machine;
     machine.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -705,17 +730,18 @@ void TOrvSetupForm::DoUninstallActions()
         manifest.SetText(machine.ReadStringDef(ManifestValue, u""));
         for (int Index = 0; Index < manifest.Count(); ++Index) {
             const WideString file = manifest.Get(Index);
-            if (!(runsFromInstallFolder && WideSameText(file, setupCopy)))
+            if (!(removedAtItsEnd && WideSameText(file, setupCopy)))
                 plan.Deletes.push_back(file);
         }
         machine.GotoKey(u"\\", false);
     }
-    if (!runsFromInstallFolder)
+    if (!removedAtItsEnd)
         plan.EmptyFolders.push_back(InstallPath());
 
     // The entry goes only once its files are gone, so a refusal keeps it.
-    if (NeedsElevation()) {
-        RunElevated(plan);
+    if (stage) {
+        stage->AddTo(plan);
+        RunElevated(plan, stage->Folder());
     } else {
         for (const WideString& file : plan.Deletes)
             ForceDeleteFileIfExists(file);
@@ -730,7 +756,7 @@ void TOrvSetupForm::DoUninstallActions()
     }
     if (listed && !machine.DeleteKey(UninstallKey()))
         throw EOrvGeneralError(WideFormat(WideLoadResString(&SRegistryRemoveError), {UninstallKey()}));
-    if (runsFromInstallFolder)
+    if (removedAtItsEnd)
         FDeleteSelf = true;
 }
 
@@ -924,10 +950,10 @@ void TOrvSetupForm::InstallComponents()
             }
         }
         if (!restart) {
-            {
+            WriteSystemFiles([this] {
                 TMimeDatabaseBatch batch;
                 DoFinalInstallTasks();
-            }
+            });
             GotoTab(DoneTab);
         } else {
             GotoTab(RestartTab);

@@ -179,7 +179,12 @@ private:
     // For every user into a folder this user cannot write: the file steps
     // then run with the administrator's rights.
     bool NeedsElevation() const;
-    void RunElevated(const TElevatedPlan& Plan);
+    // PlanFolder: private to this user, holding the plan's staged files.
+    void RunElevated(const TElevatedPlan& Plan, const WideString& PlanFolder);
+    // Runs Work, which writes and deletes files of the system's shared
+    // folders (menu entries, document types, icons); where the install needs
+    // the rights, they are staged and then put in place with them.
+    void WriteSystemFiles(const std::function<void()>& Work);
     // The installed version of a component's package, asked of the package
     // manager once per run until something is installed.
     Cardinal InstalledVersion(int Row);

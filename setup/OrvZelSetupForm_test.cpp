@@ -11,6 +11,7 @@
 #include "OrvQVRegistry.h"
 #include "OrvQVUtils.h"
 #include "OrvQVSetupUtils.h"
+#include "OrvSetupElevation.h"
 #include "OrvSysUtils.h"
 #include "OrvVynSysInit.h"
 #include "PumpMessages.h"
@@ -27,7 +28,9 @@
 #include <signal.h>
 #include <spawn.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <fstream>
 #include <sstream>
@@ -407,7 +410,8 @@ TEST_F(OrvZelSetupTest, UserSettingsGoOnlyWhenAskedAndTheTranslatorsStay)
 
 // A system prefix this user cannot write: the file steps go through the
 // program that asks for the administrator's rights, here a stand-in that
-// grants them by opening the prefix for the step and closing it after.
+// grants them by opening the prefix's folders for the step and closing them
+// after.
 class OrvZelSetupElevationTest : public OrvZelSetupTest {
 protected:
     OrvZelSetupElevationTest()
@@ -418,20 +422,60 @@ protected:
         settings.GotoKey(u"Software\\Orv\\OrvZel", true);
         settings.WriteString(u"ElevationProgram", Temp.WideFile("elevate"));
     }
-    ~OrvZelSetupElevationTest() override { chmod(Temp.File("prefix").c_str(), 0755); }
+    ~OrvZelSetupElevationTest() override
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Temp.File("prefix"), error))
+            if (entry.is_directory())
+                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                             std::filesystem::perm_options::add, error);
+        chmod(Temp.File("prefix").c_str(), 0755);
+    }
 
-    // The stand-in records its arguments and the plan's permissions, then
-    // runs the step, or answers Refusal as the rights program would.
+    // The stand-in records its arguments, the plan's permissions and the
+    // plan itself, then runs the step (under a umask that would keep
+    // everyone else out), or answers Refusal as the rights program would.
     void Answer(int Refusal)
     {
         const std::string prefix = Temp.File("prefix");
         WriteScript(Temp.File("elevate"),
                     "plan=\"${2#/elevated=}\"\n"
                     "printf '%s\\n' \"$1\" \"$2\" \"$(stat -c %a \"$plan\")\" \"$(stat -c %a \"$(dirname \"$plan\")\")\" > \"" +
-                        Temp.File("elevate.args") + "\"\n" +
+                        Temp.File("elevate.args") + "\"\n"
+                        "cat \"$plan\" >> '" + Temp.File("plans") + "'\necho >> '" + Temp.File("runs") + "'\n" +
                         (Refusal != 0 ? "exit " + std::to_string(Refusal) + "\n"
-                                      : "chmod u+w '" + prefix + "'\n\"" ORV_SUITE_BIN_DIR "/OrvZelSetup\" \"$2\"\n"
-                                        "result=$?\nchmod u-w '" + prefix + "'\nexit $result\n"));
+                                      : "chmod -R u+w '" + prefix + "'\n"
+                                        "(umask 077; \"" ORV_SUITE_BIN_DIR "/OrvZelSetup\" \"$2\")\nresult=$?\n"
+                                        "find '" + prefix + "' -type d -exec chmod u-w {} +\nexit $result\n"));
+    }
+
+    std::size_t Runs() const { return static_cast<std::size_t>(std::ranges::count(ReadFile(Temp.File("runs")), '\n')); }
+
+    // The steps of every plan the stand-in was given, each as its fields.
+    std::vector<std::vector<std::string>> PlannedSteps() const
+    {
+        const std::string text = ReadFile(Temp.File("plans"));
+        std::vector<std::string> fields;
+        for (std::size_t start = 0, end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
+            fields.push_back(text.substr(start, end - start));
+        std::vector<std::vector<std::string>> steps;
+        for (std::size_t at = 0; at < fields.size();) {
+            const std::size_t count = fields[at] == "copy" || fields[at] == "place" ? 3 : 2;
+            steps.emplace_back(fields.begin() + static_cast<std::ptrdiff_t>(at),
+                               fields.begin() + static_cast<std::ptrdiff_t>(std::min(at + count, fields.size())));
+            at += count;
+        }
+        return steps;
+    }
+
+    // Every file under the prefix.
+    std::set<std::string> FilesUnderPrefix() const
+    {
+        std::set<std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Temp.File("prefix")))
+            if (entry.is_regular_file())
+                files.insert(entry.path().string());
+        return files;
     }
 
     // The stand-in's arguments, then the plan's and its folder's modes.
@@ -511,6 +555,106 @@ TEST_F(OrvZelSetupElevationTest, TheElevatedStepWritesExactlyTheListedFilesAndUn
     EXPECT_FALSE(WideDirectoryExists(SystemFolder()));
 }
 
+TEST_F(OrvZelSetupElevationTest, MenuEntriesAndDocumentTypesGoInPlaceThroughTheStepAndUninstallTakesExactlyThem)
+{
+    // The main program carries a picture, so icons are written too.
+    std::filesystem::remove(Source("OrvZel"));
+    std::filesystem::create_symlink(ORV_SUITE_BIN_DIR "/OrvCrypt", Source("OrvZel"));
+    // What the system holds already stays.
+    const std::string prefix = Temp.File("prefix");
+    const std::string applications = prefix + "/share/applications";
+    std::filesystem::create_directories(applications);
+    std::ofstream(applications + "/other.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Other\nExec=other %f\nMimeType=text/plain;\n";
+    std::ofstream(applications + "/mimeapps.list") << "[Default Applications]\ntext/plain=other.desktop\n";
+    const std::set<std::string> before = FilesUnderPrefix();
+    {
+        auto form = AllUsersWizard();
+        form->NextBtnClick(nullptr);
+        form->NextBtnClick(nullptr);
+        ASSERT_EQ(form->Pages->ActivePage(), form->DoneTab);
+        form->NextBtnClick(nullptr);
+    }
+    // One step for the program files and one for the menu and the types;
+    // the desktop shortcut's icon was in place already.
+    EXPECT_EQ(Runs(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Recorded()[1].substr(10)).parent_path()))
+        << "the staged files outlive their step";
+
+    std::set<std::string> placed;
+    for (const std::vector<std::string>& step : PlannedSteps())
+        if (step[0] == "place" && step.size() == 3)
+            placed.insert(step[2]);
+    const std::vector<std::string> manifest = Manifest();
+    std::set<std::string> systemFiles;
+    for (const std::string& file : manifest) {
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+        if (file.starts_with(prefix + "/share/") || file.starts_with(prefix + "/etc/")) {
+            systemFiles.insert(file);
+            EXPECT_TRUE(placed.contains(file)) << file << " was not put in place by the step";
+            EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::others_read,
+                      std::filesystem::perms::others_read)
+                << file;
+        }
+        if (file.ends_with(".desktop") || file.ends_with(".directory")) {
+            EXPECT_EQ(Output("desktop-file-validate '" + file + "' 2>&1 | grep -v 'hint:'"), "") << file;
+        }
+    }
+    for (const char* file : {"share/applications/OrvZel/OrvZel.desktop", "share/applications/OrvZel/OrvCrypt.desktop",
+                             "share/applications/orv-zel.desktop", "share/applications/orv-orvzel.desktop",
+                             "share/mime/packages/orv-zel.xml", "share/icons/hicolor/48x48/apps/orv-OrvZel.png",
+                             "share/desktop-directories/orv-OrvZel.directory",
+                             "etc/xdg/menus/applications-merged/orv-OrvZel.menu"})
+        EXPECT_TRUE(systemFiles.contains(prefix + "/" + file)) << file;
+    EXPECT_EQ(std::filesystem::status(applications + "/OrvZel").permissions() & std::filesystem::perms::others_exec,
+              std::filesystem::perms::others_exec)
+        << "a menu folder every user can enter";
+    // Each type's default joins the others, and the step rebuilt the caches.
+    EXPECT_EQ(ReadFile(applications + "/mimeapps.list"),
+              "[Default Applications]\ntext/plain=other.desktop\napplication/x-orv-zel=orv-zel.desktop\n"
+              "application/x-orv-orvcrypt=orv-orvcrypt.desktop\napplication/x-orv-orvzel=orv-orvzel.desktop\n"
+              "application/x-orv-orv=orv-orv.desktop\n");
+    EXPECT_TRUE(std::filesystem::exists(prefix + "/share/mime/application/x-orv-zel.xml"));
+    EXPECT_NE(ReadFile(applications + "/mimeinfo.cache").find("application/x-orv-zel=orv-zel.desktop"),
+              std::string::npos);
+    EXPECT_EQ(Output(XdgEnv() + "xdg-mime query default application/x-orv-orvzel"), "orv-orvzel.desktop");
+
+    {
+        auto form = AllUsersWizard({"/uninstall"});
+        form->NextBtnClick(nullptr);
+        EXPECT_EQ(form->Pages->ActivePage(), form->DoneUninstallingTab);
+    }
+    EXPECT_EQ(Runs(), 3u);
+    for (const std::string& file : manifest)
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    EXPECT_FALSE(std::filesystem::exists(applications + "/OrvZel"));
+    // What was there before stays, and else only the rebuilt caches.
+    const std::set<std::string> after = FilesUnderPrefix();
+    for (const std::string& file : before)
+        EXPECT_TRUE(after.contains(file)) << file;
+    for (const std::string& file : after)
+        EXPECT_TRUE(before.contains(file) || file.starts_with(prefix + "/share/mime/") ||
+                    file == applications + "/mimeinfo.cache")
+            << file;
+    EXPECT_EQ(ReadFile(applications + "/mimeapps.list"), "[Default Applications]\ntext/plain=other.desktop\n");
+    EXPECT_EQ(ReadFile(applications + "/mimeinfo.cache").find("x-orv"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(prefix + "/share/mime/application/x-orv-zel.xml"));
+    EXPECT_TRUE(Manifest().empty());
+}
+
+TEST_F(OrvZelSetupElevationTest, AnUninstallerRunFromTheFolderItRemovesHasTheStepRemoveItsOwnCopy)
+{
+    // Refused, so the plan is only read: the running program is this test.
+    Answer(126);
+    auto form = AllUsersWizard({"/uninstall"});
+    form->InstallPathEdit->SetText(GetExePath());
+    EXPECT_THROW(form->DoUninstallActions(), EOrvGeneralError);
+    const std::vector<std::vector<std::string>> steps = PlannedSteps();
+    const auto planned = [&](const std::vector<std::string>& Step) { return std::ranges::count(steps, Step) == 1; };
+    EXPECT_TRUE(planned({"delete", Utf16ToUtf8(GetExeFileName())}));
+    EXPECT_TRUE(planned({"rmdir", Utf16ToUtf8(form->InstallPath())}));
+}
+
 TEST_F(OrvZelSetupElevationTest, ARefusedOrCancelledElevationWritesNothingAndSaysSo)
 {
     const struct {
@@ -548,6 +692,81 @@ TEST_F(OrvZelSetupElevationTest, ARefusedOrCancelledElevationWritesNothingAndSay
         EXPECT_NE(Utf16ToUtf8(E.Message()).find("no such program"), std::string::npos) << Utf16ToUtf8(E.Message());
     }
     EXPECT_TRUE(FilesInSystemFolder().empty());
+}
+
+void WriteMode(const std::string& Name, const std::string& Text, mode_t Mode)
+{
+    std::ofstream(Name) << Text;
+    chmod(Name.c_str(), Mode);
+}
+
+// The step run with the rights, through a stand-in that just runs it.
+TEST(ElevatedPlan, AStagedFileMustBeTheUsersOwnInThePlansFolderElseNothingIsDone)
+{
+    TTempFolder temp;
+    WriteScript(temp.File("elevate"), "exec \"$@\"\n");
+    WriteMode(temp.File("elsewhere"), "[Desktop Entry]\n", 0644);
+    const struct {
+        const char* Case;
+        // Stages the second file for the plan's folder; returns its name.
+        std::function<std::string(const std::string& Folder)> Stage;
+        mode_t FolderMode;
+        bool Done;
+    } cases[] = {
+        {"its own file in the plan's folder",
+         [](const std::string& Folder) {
+             WriteMode(Folder + "/second", "second", 0755);
+             return Folder + "/second";
+         },
+         0700, true},
+        {"a file in another folder", [&](const std::string&) { return temp.File("elsewhere"); }, 0700, false},
+        {"a way out of the folder", [](const std::string& Folder) { return Folder + "/../elsewhere"; }, 0700, false},
+        {"a link in the folder to a file outside",
+         [&](const std::string& Folder) {
+             symlink(temp.File("elsewhere").c_str(), (Folder + "/link").c_str());
+             return Folder + "/link";
+         },
+         0700, false},
+        {"a file others may change",
+         [](const std::string& Folder) {
+             WriteMode(Folder + "/second", "second", 0666);
+             return Folder + "/second";
+         },
+         0700, false},
+        {"a folder others may write in",
+         [](const std::string& Folder) {
+             WriteMode(Folder + "/second", "second", 0644);
+             return Folder + "/second";
+         },
+         0777, false},
+    };
+    int number = 0;
+    for (const auto& each : cases) {
+        const std::string folder = temp.File("plan" + std::to_string(++number));
+        const std::string target = temp.File("system" + std::to_string(number) + "/share/applications/");
+        mkdir(folder.c_str(), 0700);
+        WriteMode(folder + "/first", "first", 0644);
+        TElevatedPlan plan;
+        plan.Placements = {{Utf8ToUtf16(folder + "/first"), Utf8ToUtf16(target + "first.desktop")},
+                           {Utf8ToUtf16(each.Stage(folder)), Utf8ToUtf16(target + "second.desktop")}};
+        chmod(folder.c_str(), each.FolderMode);
+        const auto perform = [&] {
+            RunElevatedPlan(temp.WideFile("elevate"), Utf8ToUtf16(ORV_SUITE_BIN_DIR "/OrvZelSetup"),
+                            Utf8ToUtf16(folder), plan);
+        };
+        if (each.Done) {
+            ASSERT_NO_THROW(perform()) << each.Case;
+            EXPECT_EQ(ReadFile(target + "first.desktop"), "first");
+            EXPECT_EQ(ReadFile(target + "second.desktop"), "second");
+            // The staged file's permissions, for every user to read.
+            EXPECT_EQ(std::filesystem::status(target + "second.desktop").permissions(),
+                      static_cast<std::filesystem::perms>(0755));
+        } else {
+            EXPECT_THROW(perform(), EOrvGeneralError) << each.Case;
+            // Nothing at all, not even the step that was in order.
+            EXPECT_FALSE(std::filesystem::exists(target)) << each.Case;
+        }
+    }
 }
 
 TEST(OrvSetupForm, TheEstimateWaitsTenSecondsAndSkipsTheLastFew)

@@ -366,9 +366,12 @@ TEST(OrvZelHandOff, OfTwoRunningProgramsOnlyTheFirstToAnswerTakesTheFile)
     }));
 
     EXPECT_TRUE(TellOtherOrvZelAppToSyncFile(u"/data/Sync data.zel"));
-    // Both answer; the one asked first (in the order of the folder's names) takes the file.
-    const std::size_t Taker = Running[0].Socket < Running[1].Socket ? 0 : 1;
-    ASSERT_TRUE(PumpMessagesUntil([&] { return std::filesystem::exists(Running[Taker].Out); }));
+    // Both are asked; whichever answers first takes the file (on a loaded
+    // machine that need not be the one asked first), and the other does not.
+    ASSERT_TRUE(PumpMessagesUntil([&] {
+        return std::filesystem::exists(Running[0].Out) || std::filesystem::exists(Running[1].Out);
+    }));
+    const std::size_t Taker = std::filesystem::exists(Running[0].Out) ? 0 : 1;
     std::ofstream(Running[1 - Taker].Out + ".stop") << "";
     for (const TRunning& R : Running)
         EXPECT_TRUE(ExitedWell(R.Pid));

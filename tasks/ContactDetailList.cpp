@@ -1,5 +1,6 @@
 #include "ContactDetailList.h"
 
+#include "ControlInSight.h"
 #include "OrvFilteredContactTable.h"
 #include "ZelConnection.h"
 
@@ -103,7 +104,10 @@ void TContactDetailList::UpdateView()
     Items()->EndUpdate();
     ItemsShown();
     // Measured once the window shows the new rows.
-    SizeColumns();
+    if (FSizeColumnsOnlyInSight && !VisibleWithinForm(this))
+        FColumnsStale = true;
+    else
+        SizeColumns();
     if (AfterUpdateView)
         AfterUpdateView(this);
 }
@@ -113,8 +117,15 @@ int TContactDetailList::MaxColumnWidth(int) const
     return 0;
 }
 
+void TContactDetailList::SizeColumnsIfStale()
+{
+    if (FColumnsStale)
+        SizeColumns();
+}
+
 void TContactDetailList::SizeColumns()
 {
+    FColumnsStale = false;
     if (!HandleAllocated())
         return;
     for (int i = 0; i < Columns()->Count(); ++i) {

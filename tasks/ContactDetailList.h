@@ -38,6 +38,12 @@ public:
     void RefreshAll();
     // Rebuilds the items from the rows loaded.
     void UpdateView();
+    // Set, the columns are sized to their contents only while the list is
+    // in sight within its window (a list on a page behind another is not):
+    // out of sight they wait for SizeColumnsIfStale, which the owner calls
+    // when the list comes into sight.
+    void SetSizeColumnsOnlyInSight(bool Value) { FSizeColumnsOnlyInSight = Value; }
+    void SizeColumnsIfStale();
 
     TNotifyEvent AfterUpdateView;
 
@@ -85,4 +91,6 @@ private:
     TOrvLinkedTable* FDetailTable = nullptr;
     TOrvTableLink* FDetailLink = nullptr;
     TOrvListMode FListMode = tmAllContacts;
+    bool FSizeColumnsOnlyInSight = false;
+    bool FColumnsStale = false;
 };

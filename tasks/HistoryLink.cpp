@@ -8,6 +8,8 @@
 #include "ZelConnection.h"
 #include "ZelDatabaseTables.h"
 
+#include <iterator>
+
 namespace {
 
 const char16_t* const HistorySqlLines[] = {
@@ -38,17 +40,32 @@ enum THistoryColumn {
 
 constexpr double MidnightTolerance = 0.001;
 
-// Appends the rows of the query; a time of day up to NoTimeUpTo counts as none.
-void ReadHistoryRows(TOrvZelConnection* Connection, THistoryItemList& List, const WideString& Condition,
-                     double NoTimeUpTo)
+// The history query's rows of one contact, read at every move in the contacts
+// window: its inner joins are written as conditions. The engine reads each
+// bracketed join as a nested query over every column of its tables, the
+// contact's many among them, and preparing that cost more than reading the
+// rows.
+WideString ContactHistorySql(Integer ContactID)
 {
-    WideString sql;
-    MakeHistorySql(Condition, sql);
+    WideString sql = HistorySqlLines[0];
+    for (std::size_t line = 1; line < std::size(HistorySqlLines) && HistorySqlLines[line] != WideStringView(u"FROM");
+         ++line)
+        sql += WideString(u"\r\n") + HistorySqlLines[line];
+    return sql + u"\r\nFROM HistoryResult, TaskType, Contact, History"
+                 u"\r\n  LEFT JOIN Appeal ON History.AppealID = Appeal.AppealID"
+                 u"\r\nWHERE Contact.ContactID = History.ContactID AND TaskType.TaskTypeID = History.TaskTypeID"
+                 u" AND HistoryResult.HistoryResultID = History.HistoryResultID AND History.ContactID = " +
+           IntToStr(ContactID);
+}
+
+// Appends the rows of the query; a time of day up to NoTimeUpTo counts as none.
+void ReadHistoryRows(TOrvZelConnection* Connection, THistoryItemList& List, const WideString& Sql, double NoTimeUpTo)
+{
     TAdoRecordset rows;
     rows.CursorLocation = clUseServer;
     rows.CursorType = ctOpenForwardOnly;
     rows.LockType = ltReadOnly;
-    rows.Open(Connection->CheckEngine(), sql, cmdText);
+    rows.Open(Connection->CheckEngine(), Sql, cmdText);
     for (; !rows.Eof(); rows.MoveNext()) {
         auto item = std::make_unique<THistoryItem>();
         item->HistoryID = VarToInt(rows.Value(hcHistoryID));
@@ -86,7 +103,9 @@ void MakeHistorySql(const WideString& Condition, WideString& SQL)
 
 void MakeHistoryList(TOrvZelConnection* Connection, THistoryItemList& List, const WideString& Condition)
 {
-    ReadHistoryRows(Connection, List, Condition, MidnightTolerance);
+    WideString sql;
+    MakeHistorySql(Condition, sql);
+    ReadHistoryRows(Connection, List, sql, MidnightTolerance);
 }
 
 void MakeHistoryListForContactID(TOrvZelDatabase* Database, THistoryItemList& List, Integer ContactID)
@@ -102,7 +121,7 @@ void MakeHistoryListForContactID(TOrvZelDatabase* Database, THistoryItemList& Li
     // that no view reloads half-way.
     history->LockUpdate();
     try {
-        ReadHistoryRows(Database, List, u"History.ContactID = " + IntToStr(ContactID), 0);
+        ReadHistoryRows(Database, List, ContactHistorySql(ContactID), 0);
     } catch (...) {
         history->UnlockUpdate();
         throw;

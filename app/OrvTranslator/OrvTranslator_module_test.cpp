@@ -69,6 +69,12 @@ TEST(OrvTranslatorProgram, AModuleMadeForOrvSyncTranslatesItsCaptionWhenOrvSyncS
     EXPECT_NE(Window->Caption().find(u"[ OrvSync.DEU ]"), WideString::npos) << Utf16ToUtf8(Window->Caption());
 
     TOrvTransTable* Table = Window->TransTable();
+    // Every window of OrvSync has its texts in the module, not only the main one.
+    for (const char16_t* ID :
+         {u"Synchronizer.OKBtn.Caption", u"DOSSynchronizer.LocalPathLabel.Caption",
+          u"FileSynchronizer.SingleFileCheck.Caption", u"OrvZelSync.RemoteLabel.Caption", u"CopyProgressForm.Caption",
+          u"OrvTableRecordViewForm.Caption", u"SyncPanelForm.SyncBtn.Caption", u"ReconcileGridForm.Skip1.Caption"})
+        EXPECT_TRUE(Table->FindTranID(ID)) << Utf16ToUtf8(ID);
     ASSERT_TRUE(Table->FindTranID(kCaptionID));
     Table->Edit();
     Table->SetQTranValue(u"OrvSync – Abgleich");

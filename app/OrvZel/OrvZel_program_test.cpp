@@ -197,6 +197,17 @@ TEST_F(OrvZelProgram, OpensTheNamedDatabaseAndTheSameOneAtTheNextStart)
     EXPECT_EQ(Output(), "Caption: OrvZel\nContacts: closed\n" + InternetOff);
 }
 
+TEST_F(OrvZelProgram, AProgramKilledWithItsDatabaseOpenReopensItAtTheNextStart)
+{
+    // Killed, as when its display goes: nothing of the program's end runs.
+    const pid_t Killed = Start({FDatabase}, "killed", "report");
+    ASSERT_TRUE(WaitForOutput("killed", "Contacts: open")) << Output("killed");
+    kill(Killed, SIGKILL);
+    EXPECT_EQ(ExitCode(Killed), -1);
+    EXPECT_EQ(Run({}, "close"), 0);
+    EXPECT_EQ(Output(), "Caption: OrvZel - Partners\nContacts: open\n" + InternetOff);
+}
+
 TEST_F(OrvZelProgram, ADatabaseNameWithQuotesAndSpacesOpensAsGiven)
 {
     const std::string Named = FFolder.File("say \"hi\" \\.zel");

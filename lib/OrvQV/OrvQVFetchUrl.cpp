@@ -9,6 +9,7 @@
 #include "OrvSystem.h"
 #include "OrvSysUtils.h"
 #include "Threads.h"
+#include "WidgetSet.h"
 
 #include <atomic>
 #include <chrono>
@@ -246,6 +247,17 @@ void FetchUrl(TOrvStrings* Strings, const WideString& Url, const WideString& Use
         Form->ShowProgress(Received, Total);
     };
     Form->StartModal();
+    // The answer, its progress and the user's clicks all arrive as events:
+    // the loop sleeps until one comes. With a time-out a timer wakes it now
+    // and then to look at the clock.
+    struct TWakeTimer {
+        Cardinal Id = 0;
+        ~TWakeTimer()
+        {
+            if (Id != 0)
+                WidgetSet().KillTimer(Id);
+        }
+    } Wake;
     try {
         Fetcher.Fetch()->FetchHttpUrl(Url, UserName, Password, PostBody);
         const std::uint64_t Start = GetTickCount64();
@@ -255,7 +267,11 @@ void FetchUrl(TOrvStrings* Strings, const WideString& Url, const WideString& Use
                 throw EOrvGeneralError(WideLoadResString(&SRequestTimedOut));
             }
             Application()->ProcessMessages();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (Fetcher.Done())
+                break;
+            if (TimeOutSeconds > 0 && Wake.Id == 0)
+                Wake.Id = WidgetSet().SetTimer(100, [&Wake] { Wake.Id = 0; });
+            WidgetSet().ProcessEvents(true);
         }
     } catch (...) {
         Form->StopModal();

@@ -205,10 +205,22 @@ TEST(OrvQVFormsTaskBar, ClosingTheMainWindowHidesItUntilTheLastToolWindowCloses)
     Application()->ProcessMessages();
     EXPECT_FALSE(main->Visible());
     EXPECT_FALSE(Application()->Terminated());
+    // The main window closes now, which ends the program: the quit it posts
+    // is caught before it ends this test program's application, which the
+    // tests after this one go on using.
+    bool quitPosted = false;
+    const TGetMessageHook catchQuit = [&](TMsg& message) {
+        if (message.Message == WM_QUIT) {
+            quitPosted = true;
+            message.Message = WM_NULL;
+        }
+    };
+    Application()->AddGetMessageHook(&catchQuit);
     tool.reset();
-    // The main window closes now, which ends the program.
     Application()->ProcessMessages();
-    EXPECT_TRUE(Application()->Terminated());
+    Application()->RemoveGetMessageHook(&catchQuit);
+    EXPECT_TRUE(quitPosted);
+    EXPECT_FALSE(Application()->Terminated());
     Application()->SetMainForm(previousMain);
 }
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-class TWideButton : public TButton {
+class TActionWideButton : public TButton {
 public:
     using TButton::TButton;
     void ActionChange(TObject* Sender, bool CheckDefaults) override
@@ -23,7 +23,7 @@ protected:
 struct OrvActions : ::testing::Test {
     TOrvForm Form{nullptr};
     TOrvAction* Action = new TOrvAction(&Form);
-    TWideButton* Button = new TWideButton(&Form);
+    TActionWideButton* Button = new TActionWideButton(&Form);
     TOrvPopupMenu* Menu = new TOrvPopupMenu(&Form);
     TOrvMenuItem* Item = new TOrvMenuItem(&Form);
     void SetUp() override

@@ -1,5 +1,6 @@
 #include "OrvClasses.h"
 
+#include "OrvStringsForTests.h"
 #include "OrvSystem.h"
 #include "TempFolder.h"
 
@@ -11,22 +12,12 @@
 
 namespace {
 
-using Lines = std::vector<WideString>;
-
-Lines LinesOf(TOrvStrings& list)
-{
-    Lines lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines.push_back(list.Strings(i));
-    return lines;
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
+void WriteBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string ReadFile(const std::string& path)
+std::string ReadBytes(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
@@ -99,7 +90,7 @@ TEST(TOrvStringsFiles, AutoDetectLeavesTheStreamBehindTheMark)
 TEST(TOrvStringsFiles, OneByteFileIsAnsiButAStreamWithoutDetectionIsUtf16)
 {
     TTempFolder folder;
-    WriteFile(folder.File("one.txt"), "x");
+    WriteBytes(folder.File("one.txt"), "x");
     TOrvStringList list;
     list.LoadFromFile(folder.WideFile("one.txt"));
     EXPECT_EQ(LinesOf(list), Lines{u"x"});
@@ -115,12 +106,12 @@ TEST(TOrvStringsFiles, SaveWritesTheMarkAndABreakAfterEveryLine)
 {
     TTempFolder folder;
     const std::string original("\xFF\xFE" "a\0\r\0\n\0b\0", 10);
-    WriteFile(folder.File("in.txt"), original);
+    WriteBytes(folder.File("in.txt"), original);
     TOrvStringList list;
     list.LoadFromFile(folder.WideFile("in.txt"));
     EXPECT_EQ(list.LastFileCharSet(), csUnicode);
     list.SaveToFile(folder.WideFile("out.txt"));
-    EXPECT_EQ(ReadFile(folder.File("out.txt")), original + std::string("\r\0\n\0", 4));
+    EXPECT_EQ(ReadBytes(folder.File("out.txt")), original + std::string("\r\0\n\0", 4));
 
     TMemoryStream stream;
     list.SaveToStream(&stream, false);
@@ -168,5 +159,5 @@ TEST(TAnsiStringsForWideStringsAdapter, StreamsConvertWithTheGivenCodePage)
 
     TTempFolder folder;
     view->SaveToFile(folder.WideFile("ansi.txt"));
-    EXPECT_EQ(ReadFile(folder.File("ansi.txt")), "\xE9t\xE9\r\nx\r\n");
+    EXPECT_EQ(ReadBytes(folder.File("ansi.txt")), "\xE9t\xE9\r\nx\r\n");
 }

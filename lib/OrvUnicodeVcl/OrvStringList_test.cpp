@@ -1,20 +1,12 @@
 #include "OrvClasses.h"
 
+#include "OrvStringsForTests.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-using Lines = std::vector<WideString>;
-
-Lines LinesOf(TOrvStrings& list)
-{
-    Lines lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines.push_back(list.Strings(i));
-    return lines;
-}
 
 // Counts the change events of a list.
 struct EventCounter {

@@ -1,5 +1,6 @@
 #include "OrvClasses.h"
 
+#include "OrvStringsForTests.h"
 #include "OrvSysUtils.h"
 
 #include <gtest/gtest.h>
@@ -7,16 +8,6 @@
 #include <vector>
 
 namespace {
-
-using Lines = std::vector<WideString>;
-
-Lines LinesOf(TOrvStrings& list)
-{
-    Lines lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines.push_back(list.Strings(i));
-    return lines;
-}
 
 void Fill(TOrvStrings& list, const Lines& lines)
 {

@@ -4,10 +4,13 @@
 #include "UnicodeText.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -19,14 +22,82 @@ constexpr Word KindTypes[] = {varEmpty, varNull, varSmallint, varWord, varIntege
 
 TKind KindOf(Word type)
 {
-    for (std::uint8_t kind = 0; kind < std::size(KindTypes); ++kind)
-        if (KindTypes[kind] == type)
-            return static_cast<TKind>(kind);
-    return kOther;
+    switch (type) {
+    case varEmpty: return kEmpty;
+    case varNull: return kNull;
+    case varSmallint: return kSmallint;
+    case varWord: return kWord;
+    case varInteger: return kInteger;
+    case varBoolean: return kBoolean;
+    case varInt64: return kInt64;
+    case varCurrency: return kCurrency;
+    case varDouble: return kDouble;
+    case varDate: return kDate;
+    case varOleStr: return kOleStr;
+    case varString: return kString;
+    default: return kOther;
+    }
 }
 
 // Kinds whose value is a 32-bit integer; the other numbers take 64 bits.
 bool IsNarrow(TKind kind) { return kind == kSmallint || kind == kWord || kind == kInteger || kind == kBoolean; }
+
+// Texts are looked at and widened eight bytes at a time.
+bool IsAscii(std::string_view Text)
+{
+    std::uint64_t high = 0;
+    std::size_t k = 0;
+    for (; k + 8 <= Text.size(); k += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, Text.data() + k, 8);
+        high |= word;
+    }
+    for (; k < Text.size(); ++k)
+        high |= static_cast<unsigned char>(Text[k]);
+    return (high & 0x8080808080808080u) == 0;
+}
+
+// ASCII bytes as UTF-16 units at Out (which need not be aligned).
+void WidenAscii(std::string_view Text, char* Out)
+{
+    static_assert(std::endian::native == std::endian::little);
+    std::size_t k = 0;
+    for (; k + 4 <= Text.size(); k += 4) {
+        std::uint32_t bytes;
+        std::memcpy(&bytes, Text.data() + k, 4);
+        // Each byte moved to the low half of its own 16-bit unit.
+        std::uint64_t units = bytes;
+        units = (units | (units << 16)) & 0x0000FFFF0000FFFFu;
+        units = (units | (units << 8)) & 0x00FF00FF00FF00FFu;
+        std::memcpy(Out + k * sizeof(WideChar), &units, 8);
+    }
+    for (; k < Text.size(); ++k) {
+        const auto unit = static_cast<WideChar>(static_cast<unsigned char>(Text[k]));
+        std::memcpy(Out + k * sizeof(WideChar), &unit, sizeof unit);
+    }
+}
+
+// The bytes a cell's value takes in a row's data (always even); none for a
+// text that is not plain ASCII, whose length is known only once widened.
+std::optional<std::size_t> StoredSize(TKind Kind, const TJetCell& Cell)
+{
+    switch (Kind) {
+    case kEmpty:
+    case kNull:
+        return 0;
+    case kOleStr:
+        if (!IsAscii(Cell.Bytes))
+            return std::nullopt;
+        return Cell.Bytes.size() * sizeof(WideChar);
+    case kString:
+        return sizeof(std::uint32_t) + Cell.Bytes.size() + Cell.Bytes.size() % 2;
+    case kDouble:
+    case kDate:
+        return sizeof(double);
+    default:
+        return IsNarrow(Kind) ? sizeof(std::int32_t) : sizeof(Int64);
+    }
+}
 
 } // namespace
 
@@ -35,6 +106,38 @@ bool IsNarrow(TKind kind) { return kind == kSmallint || kind == kWord || kind ==
 // allocated.
 class TAdoRow::TBuilder {
 public:
+    // A row's block, allocated for its count of values and bytes of data; the
+    // caller fills in the kinds, the places (SetPlace) and the data.
+    struct TBlock {
+        TAdoRow* Row;
+        std::uint8_t* Kinds;
+        char* Places;
+        char* Data;
+
+        TBlock(std::size_t Count, std::size_t DataSize)
+        {
+            const bool wide = DataSize > 0xFFFF;
+            const std::size_t kinds = (Count + 3) & ~std::size_t{3};
+            const std::size_t places = (Count + 1) * (wide ? 4 : 2);
+            void* memory = ::operator new(sizeof(TAdoRow) + kinds + places + DataSize);
+            Row = new (memory) TAdoRow;
+            Row->FCount = static_cast<int>(Count);
+            Row->FWidePlaces = wide;
+            Kinds = reinterpret_cast<std::uint8_t*>(Row + 1);
+            Places = reinterpret_cast<char*>(Kinds) + kinds;
+            Data = Places + places;
+        }
+        void SetPlace(std::size_t Index, std::uint32_t Place) const
+        {
+            if (Row->FWidePlaces) {
+                std::memcpy(Places + Index * 4, &Place, 4);
+            } else {
+                const auto narrow = static_cast<std::uint16_t>(Place);
+                std::memcpy(Places + Index * 2, &narrow, 2);
+            }
+        }
+    };
+
     static TBuilder& Start(int Count)
     {
         thread_local TBuilder builder;
@@ -110,31 +213,14 @@ public:
     TAdoRowRef Make()
     {
         FPlaces.push_back(static_cast<std::uint32_t>(FSize));
-        const bool wide = FSize > 0xFFFF;
-        const std::size_t count = FKinds.size();
-        const std::size_t kinds = (count + 3) & ~std::size_t{3};
-        const std::size_t places = (count + 1) * (wide ? 4 : 2);
-        void* memory = ::operator new(sizeof(TAdoRow) + kinds + places + FSize);
-        auto* row = new (memory) TAdoRow;
-        row->FCount = static_cast<int>(count);
-        row->FWidePlaces = wide;
-        char* out = reinterpret_cast<char*>(row + 1);
-        if (count)
-            std::memcpy(out, FKinds.data(), count);
-        out += kinds;
-        for (std::uint32_t place : FPlaces) {
-            if (wide) {
-                std::memcpy(out, &place, 4);
-                out += 4;
-            } else {
-                const auto narrow = static_cast<std::uint16_t>(place);
-                std::memcpy(out, &narrow, 2);
-                out += 2;
-            }
-        }
+        const TBlock block(FKinds.size(), FSize);
+        if (!FKinds.empty())
+            std::memcpy(block.Kinds, FKinds.data(), FKinds.size());
+        for (std::size_t i = 0; i < FPlaces.size(); ++i)
+            block.SetPlace(i, FPlaces[i]);
         if (FSize)
-            std::memcpy(out, FData.get(), FSize);
-        return TAdoRowRef(row);
+            std::memcpy(block.Data, FData.get(), FSize);
+        return TAdoRowRef(block.Row);
     }
 
 private:
@@ -252,6 +338,67 @@ double TAdoRow::Real(int Index) const
 
 TAdoRowRef TAdoRow::Read(const TJetStatement& Statement, int Columns)
 {
+    // The cells are taken once and measured, and the block is filled
+    // straight from them; a text that is not plain ASCII sends the row
+    // through the builder, which widens it.
+    thread_local std::vector<std::pair<TKind, TJetCell>> cells;
+    cells.resize(static_cast<std::size_t>(Columns));
+    std::size_t size = 0;
+    bool direct = true;
+    for (int i = 0; i < Columns && direct; ++i) {
+        auto& [kind, cell] = cells[static_cast<std::size_t>(i)];
+        cell = Statement.Cell(i);
+        kind = KindOf(cell.VType);
+        const std::optional<std::size_t> stored = StoredSize(kind, cell);
+        direct = stored.has_value() && kind != kOther;
+        size += stored.value_or(0);
+    }
+    if (direct) {
+        const TBuilder::TBlock block(static_cast<std::size_t>(Columns), size);
+        std::uint32_t place = 0;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const auto& [kind, cell] = cells[i];
+            block.Kinds[i] = kind;
+            block.SetPlace(i, place);
+            char* out = block.Data + place;
+            switch (kind) {
+            case kEmpty:
+            case kNull:
+                break;
+            case kOleStr:
+                WidenAscii(cell.Bytes, out);
+                place += static_cast<std::uint32_t>(cell.Bytes.size() * sizeof(WideChar));
+                break;
+            case kString: {
+                const auto length = static_cast<std::uint32_t>(cell.Bytes.size());
+                std::memcpy(out, &length, sizeof length);
+                if (length)
+                    std::memcpy(out + sizeof length, cell.Bytes.data(), length);
+                if (length % 2)
+                    out[sizeof length + length] = 0;
+                place += static_cast<std::uint32_t>(sizeof length + length + length % 2);
+                break;
+            }
+            case kDouble:
+            case kDate:
+                std::memcpy(out, &cell.Double, sizeof cell.Double);
+                place += sizeof cell.Double;
+                break;
+            default:
+                if (IsNarrow(kind)) {
+                    const auto narrow = static_cast<std::int32_t>(cell.Int);
+                    std::memcpy(out, &narrow, sizeof narrow);
+                    place += sizeof narrow;
+                } else {
+                    std::memcpy(out, &cell.Int, sizeof cell.Int);
+                    place += sizeof cell.Int;
+                }
+            }
+        }
+        block.SetPlace(cells.size(), place);
+        return TAdoRowRef(block.Row);
+    }
+
     TBuilder& builder = TBuilder::Start(Columns);
     for (int i = 0; i < Columns; ++i) {
         const TJetCell value = Statement.Cell(i);

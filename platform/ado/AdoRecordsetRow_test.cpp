@@ -90,7 +90,14 @@ TEST(AdoRecordsetRow, ReadsTheStatementsRowAsItsValuesWouldBe)
                     u"Amount CURRENCY, Flag BIT NOT NULL, Seen DATETIME, Ratio DOUBLE, Picture LONGBINARY)");
     engine->Execute(u"INSERT INTO T VALUES (1, 'Ann', 'caf\u00E9 \u4E2D', 12.34565, True, #2024-03-01#, 0.5, NULL)");
     engine->Execute(u"INSERT INTO T (ID, Flag) VALUES (2, False)");
-    TJetStatement statement(*engine, u"SELECT T.*, ID * 2 AS Twice FROM T ORDER BY ID");
+    engine->Execute(u"INSERT INTO T (ID, Name, Flag) VALUES (3, 'plain ASCII text', True)");
+    {
+        // An odd count of bytes, then a text: the text's place stays even.
+        TJetStatement picture(*engine, u"UPDATE T SET Picture = ? WHERE ID > 1");
+        picture.Bind(1, Variant(std::string_view("odd")));
+        picture.Step();
+    }
+    TJetStatement statement(*engine, u"SELECT T.*, ID * 2 AS Twice, Name AS Again FROM T ORDER BY ID");
     while (statement.Step()) {
         std::vector<Variant> values;
         for (int i = 0; i < statement.ColumnCount(); ++i)

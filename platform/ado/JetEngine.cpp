@@ -310,6 +310,13 @@ sqlite3* OpenFile(const WideString& fileName, int flags)
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
+    // A transaction that writes rows all over a large table (downloaded gifts
+    // get random keys) dirties pages in every index. Each statement keeps the
+    // pages it changes again in a statement journal, which the engine moves
+    // to a temporary file once it outgrows a small buffer: kept in memory.
+    // The page cache stays at the engine's default: a larger one saved that
+    // writer nothing and held most of a large database after the start.
+    sqlite3_exec(db, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
     RegisterJetFunctions(db);
     return db;
 }

@@ -112,6 +112,31 @@ TEST_F(ChartWindowTest, BarsAndPieSlicesAreDrawnInTheirPointsColours)
     EXPECT_GT(Large, 2 * Small);
 }
 
+// A chart behind another page is built only once it is in sight again, and
+// then from its series as they are by then.
+TEST_F(ChartWindowTest, AChartChangedOutOfSightShowsItsLatestSeriesWhenItComesBack)
+{
+    TChartSeries* Bars = Chart->AddSeries(TChartSeriesKind::Bar);
+    Bars->Add(300, u"AZ", clRed);
+    Chart->Redraw();
+    TBitmap Before;
+    Grab(Before);
+    ASSERT_GT(CountPixelsNear(Before, clRed, 0x10), 2000);
+
+    Form->Hide();
+    Application()->ProcessMessages();
+    Chart->RemoveAllSeries();
+    Chart->AddSeries(TChartSeriesKind::Bar)->Add(300, u"CA", clGreen);
+    Chart->Redraw();
+    Chart->Series(0)->Points[0].Color = clNavy;
+    Chart->Redraw();
+    TBitmap After;
+    Grab(After);
+    EXPECT_EQ(CountPixelsNear(After, clRed, 0x10), 0);
+    EXPECT_EQ(CountPixelsNear(After, clGreen, 0x10), 0);
+    EXPECT_GT(CountPixelsNear(After, clNavy, 0x10), 2000);
+}
+
 TEST_F(ChartWindowTest, WithoutSeriesOnlyTheBackgroundIsLeft)
 {
     Chart->TitleVisible = false;

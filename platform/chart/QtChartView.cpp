@@ -10,6 +10,7 @@
 #include <QBrush>
 #include <QChart>
 #include <QChartView>
+#include <QEvent>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QLegendMarker>
@@ -22,6 +23,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -45,20 +47,41 @@ struct TMark {
     QGraphicsRectItem* Frame;
 };
 
-class TQtChartView : public TChartView {
+class TQtChartView : public TChartView, private QObject {
 public:
     explicit TQtChartView(HWND Parent)
     {
         FView = new QChartView(reinterpret_cast<QWidget*>(Parent));
         FView->setRenderHint(QPainter::Antialiasing);
+        FView->installEventFilter(this);
         FView->show();
     }
     ~TQtChartView() override { delete FView; }
 
     void SetBounds(int Width, int Height) override { FView->setGeometry(0, 0, Width, Height); }
 
+    // A chart out of sight (a page behind another, a window not yet shown)
+    // is built when it comes into sight, from the series as they are then:
+    // a chart that follows the current row would otherwise be built at every
+    // move for nobody.
     void Show(const TChart& Chart) override
     {
+        FPending = &Chart;
+        if (FView->isVisible())
+            Build();
+    }
+
+private:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched == FView && Event->type() == QEvent::Show && FPending != nullptr)
+            Build();
+        return false;
+    }
+
+    void Build()
+    {
+        const TChart& Chart = *std::exchange(FPending, nullptr);
         Clear();
         FChart->setTitle(Chart.TitleVisible ? ToQString(Chart.Title) : QString());
         FChart->legend()->setVisible(Chart.LegendVisible);
@@ -120,13 +143,14 @@ public:
         PlaceMarks();
     }
 
-private:
     // A chart of its own for every showing: the toolkit removes the items of
     // what it no longer shows only later, and they would be drawn meanwhile.
+    // The view gives up the chart it held, the first time the one it made
+    // for itself: it is ours to delete.
     void Clear()
     {
         FMarks.clear();
-        QChart* Old = FChart;
+        QChart* Old = FView->chart();
         FChart = new QChart();
         QObject::connect(FChart, &QChart::plotAreaChanged, FChart, [this](const QRectF&) { PlaceMarks(); });
         FView->setChart(FChart);
@@ -243,6 +267,8 @@ private:
 
     QChartView* FView;
     QChart* FChart = nullptr;
+    // The chart whose showing waits until the view is in sight.
+    const TChart* FPending = nullptr;
     std::vector<TMark> FMarks;
 };
 

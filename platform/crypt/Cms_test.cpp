@@ -7,15 +7,15 @@
 
 namespace {
 
-struct TPeople {
+struct TCmsPeople {
     TTestIdentity Ca = MakeTestIdentity({"Test CA", "", 2048, -10, 3650, true});
     TTestIdentity Ann = MakeTestIdentity({"Ann Example", "ann@example.org", 2048, -1, 365}, &Ca);
     TTestIdentity Bob = MakeTestIdentity({"Bob Locked", "bob@example.org", 2048, -1, 700, false, "s3cret"}, &Ca);
 };
 
-const TPeople& People()
+const TCmsPeople& CmsPeople()
 {
-    static const TPeople people;
+    static const TCmsPeople people;
     return people;
 }
 
@@ -31,20 +31,20 @@ class CmsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        CertStoreAdd(u"Root", People().Ca.Certificate);
-        CertStoreImportPfx(u"MY", People().Ann.Pfx, u"");
+        CertStoreAdd(u"Root", CmsPeople().Ca.Certificate);
+        CertStoreImportPfx(u"MY", CmsPeople().Ann.Pfx, u"");
     }
     TTestUserData UserData;
 };
 
 TEST_F(CmsTest, SignedContentVerifiesWithItsOneSigner)
 {
-    const TCryptBytes Signed = CmsSign(Content(), People().Ann.Certificate);
+    const TCryptBytes Signed = CmsSign(Content(), CmsPeople().Ann.Certificate);
     const TSignedMessage Message = CmsVerifySignatures(Signed);
     EXPECT_EQ(Message.Content, Content());
     EXPECT_EQ(Message.SignerCount, 1);
     ASSERT_EQ(Message.Signers.size(), 1u);
-    EXPECT_EQ(Message.Signers[0].Thumbprint(), People().Ann.Certificate.Thumbprint());
+    EXPECT_EQ(Message.Signers[0].Thumbprint(), CmsPeople().Ann.Certificate.Thumbprint());
 
     TCryptBytes Tampered = Signed;
     const TCryptBytes Original = Content();
@@ -70,10 +70,10 @@ TEST_F(CmsTest, EnvelopedContentOpensOnlyWithTheRecipientsKey)
         Passphrase = ++Asked == 1 ? u"wrong" : u"s3cret";
         return true;
     });
-    const TCryptBytes ForBob = CmsEnvelope(Content(), People().Bob.Certificate);
+    const TCryptBytes ForBob = CmsEnvelope(Content(), CmsPeople().Bob.Certificate);
     TCryptBytes Opened;
     EXPECT_EQ(CmsDecrypt(ForBob, Opened), TDecryptOutcome::NoRecipientKey);
-    CertStoreImportPfx(u"MY", People().Bob.Pfx, u"s3cret");
+    CertStoreImportPfx(u"MY", CmsPeople().Bob.Pfx, u"s3cret");
     EXPECT_EQ(CmsDecrypt(ForBob, Opened), TDecryptOutcome::Decrypted);
     EXPECT_EQ(Opened, Content());
     EXPECT_EQ(Asked, 2);
@@ -89,10 +89,10 @@ TEST_F(CmsTest, EnvelopedContentOpensOnlyWithTheRecipientsKey)
 
 TEST_F(CmsTest, TheDefaultSignerIsTheValidOwnIdThatExpiresLast)
 {
-    EXPECT_EQ(DefaultSigningCertificate().Thumbprint(), People().Ann.Certificate.Thumbprint());
-    CertStoreImportPfx(u"MY", People().Bob.Pfx, u"s3cret");
-    EXPECT_EQ(DefaultSigningCertificate().Thumbprint(), People().Bob.Certificate.Thumbprint());
-    CertStoreRemove(u"Root", People().Ca.Certificate.Thumbprint());
+    EXPECT_EQ(DefaultSigningCertificate().Thumbprint(), CmsPeople().Ann.Certificate.Thumbprint());
+    CertStoreImportPfx(u"MY", CmsPeople().Bob.Pfx, u"s3cret");
+    EXPECT_EQ(DefaultSigningCertificate().Thumbprint(), CmsPeople().Bob.Certificate.Thumbprint());
+    CertStoreRemove(u"Root", CmsPeople().Ca.Certificate.Thumbprint());
     EXPECT_THROW(DefaultSigningCertificate(), ECryptError);
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-TMapiFolder FolderIn(const TTempFolder& Temp)
+TMapiFolder TasksFolderIn(const TTempFolder& Temp)
 {
     return {u"Personal Folders/Tasks", Temp.WidePath()};
 }
@@ -18,7 +18,7 @@ TMapiFolder FolderIn(const TTempFolder& Temp)
 TEST(CalendarItem, ATaskComesBackFieldForField)
 {
     TTempFolder Temp;
-    auto Task = TCalendarItem::Create(FolderIn(Temp), mkTask);
+    auto Task = TCalendarItem::Create(TasksFolderIn(Temp), mkTask);
     const std::vector<std::pair<const char16_t*, const char16_t*>> Fields = {
         {u"Subject", u"Call Ann, then; write\nback"}, {u"Body", u"notes \\ here"}, {u"Categories", u"Calls, Family"},
         {u"Mileage", u"12 km"}, {u"BillingInformation", u"acct 7"}, {u"Companies", u"Acme; Co,\nLtd"},
@@ -49,7 +49,7 @@ TEST(CalendarItem, ATaskComesBackFieldForField)
 TEST(CalendarItem, AnAppointmentKeepsItsTimeLengthAndBusyState)
 {
     TTempFolder Temp;
-    auto Appointment = TCalendarItem::Create(FolderIn(Temp), mkAppointment);
+    auto Appointment = TCalendarItem::Create(TasksFolderIn(Temp), mkAppointment);
     const TDateTime Start = EncodeDate(2024, 6, 3) + EncodeTime(14, 30, 0, 0);
     Appointment->SetDate(u"Start", Start);
     Appointment->Set(u"Duration", u"45");
@@ -72,7 +72,7 @@ TEST(CalendarItem, AnAppointmentKeepsItsTimeLengthAndBusyState)
 TEST(CalendarItem, RecurrencesTravelExactlyAndReadOtherProgramsRules)
 {
     TTempFolder Temp;
-    auto Task = TCalendarItem::Create(FolderIn(Temp), mkTask);
+    auto Task = TCalendarItem::Create(TasksFolderIn(Temp), mkTask);
     for (const TMapiRecurrence& Pattern : std::vector<TMapiRecurrence>{
              {0, 3, 0, 0, 0, 0, false, true, 0}, {0, 1, 62, 0, 0, 0, false, true, 0},
              {1, 2, 34, 0, 0, 0, false, false, 10}, {2, 1, 0, 0, 15, 0, false, true, 0},
@@ -97,7 +97,7 @@ TEST(CalendarItem, RecurrencesTravelExactlyAndReadOtherProgramsRules)
 TEST(CalendarItem, RewritingKeepsWhatItDoesNotKnowAndRefusesDamage)
 {
     TTempFolder Temp;
-    const TMapiFolder Folder = FolderIn(Temp);
+    const TMapiFolder Folder = TasksFolderIn(Temp);
     WriteItemFile(Folder, u"other.ics",
                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VTODO\r\nUID:x1\r\n"
                   "SUMMARY:Theirs\r\nX-OTHER-APP;X-P=1:kept\\, as is\r\nATTENDEE;CN=Ann:mailto:a@b\r\n"

@@ -152,6 +152,24 @@ std::vector<std::string> WrittenTypes(const TContactField& Field)
     return Types;
 }
 
+// Drops Property (nothing when null) from the card.
+void RemoveProperty(TVCard& Card, const TVCardProperty* Property)
+{
+    std::erase_if(Card.Properties, [&](const TVCardProperty& P) { return &P == Property; });
+}
+
+// A new, empty property for Field at the end of the card, with the TYPE that
+// singles it out.
+TVCardProperty& AddProperty(TVCard& Card, const TContactField& Field)
+{
+    TVCardProperty& Property = Card.Properties.emplace_back(TVCardProperty{{}, Field.Property, {}, {}});
+    if (const std::vector<std::string> Types = WrittenTypes(Field); !Types.empty())
+        Property.SetParam("TYPE", Types);
+    if (std::string_view(Field.Property) == "RELATED")
+        Property.SetParam("VALUE", {"text"});
+    return Property;
+}
+
 std::string DateText(const TPartialDate& Date)
 {
     char Buffer[16];
@@ -294,16 +312,11 @@ void TContactItem::Set(const WideString& Name, const WideString& Value)
         Parts.resize(std::max(Parts.size(), Count));
         Parts[Field.Index] = Value;
         if (std::all_of(Parts.begin(), Parts.end(), [](const WideString& P) { return P.empty(); })) {
-            if (Property)
-                std::erase_if(Card.Properties, [&](const TVCardProperty& P) { return &P == Property; });
+            RemoveProperty(Card, Property);
             return;
         }
-        if (!Property) {
-            Card.Properties.push_back({{}, Field.Property, {}, {}});
-            Property = &Card.Properties.back();
-            if (!Field.Types.empty())
-                Property->SetParam("TYPE", Field.Types);
-        }
+        if (!Property)
+            Property = &AddProperty(Card, Field);
         // Writing ORG with only the company keeps the department component out.
         if (std::string_view(Field.Property) == "ORG" && Parts.size() == 2 && Parts[1].empty())
             Parts.resize(1);
@@ -311,19 +324,11 @@ void TContactItem::Set(const WideString& Name, const WideString& Value)
         return;
     }
     if (Value.empty()) {
-        if (Property)
-            std::erase_if(Card.Properties, [&](const TVCardProperty& P) { return &P == Property; });
+        RemoveProperty(Card, Property);
         return;
     }
-    if (!Property) {
-        Card.Properties.push_back({{}, Field.Property, {}, {}});
-        Property = &Card.Properties.back();
-        if (Field.Kind == mkTyped) {
-            Property->SetParam("TYPE", WrittenTypes(Field));
-            if (std::string_view(Field.Property) == "RELATED")
-                Property->SetParam("VALUE", {"text"});
-        }
-    }
+    if (!Property)
+        Property = &AddProperty(Card, Field);
     if (Field.Kind == mkList) {
         std::string Joined;
         std::size_t Start = 0;

@@ -7,7 +7,7 @@
 
 namespace {
 
-TMapiFolder FolderIn(const TTempFolder& Temp)
+TMapiFolder ContactsFolderIn(const TTempFolder& Temp)
 {
     return {u"Personal Folders/Contacts", Temp.WidePath()};
 }
@@ -17,7 +17,7 @@ TMapiFolder FolderIn(const TTempFolder& Temp)
 TEST(ContactItem, EveryPropertyComesBackAsWritten)
 {
     TTempFolder Temp;
-    TContactItem Item = TContactItem::Create(FolderIn(Temp));
+    TContactItem Item = TContactItem::Create(ContactsFolderIn(Temp));
     int N = 0;
     for (const WideString& Name : ContactItemPropertyNames())
         if (Name != u"FullName" && Name != u"Categories")
@@ -45,7 +45,7 @@ TEST(ContactItem, EveryPropertyComesBackAsWritten)
 TEST(ContactItem, RewritingKeepsWhatItDoesNotKnow)
 {
     TTempFolder Temp;
-    const TMapiFolder Folder = FolderIn(Temp);
+    const TMapiFolder Folder = ContactsFolderIn(Temp);
     WriteItemFile(Folder, u"other.vcf",
                   "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Smith;Anna;;;\r\nTEL;TYPE=HOME:555-1\r\n"
                   "X-SOMEAPP-FLAG;X-Q=1:yes\\, really\r\nPHOTO;ENCODING=b;TYPE=JPEG:AAAA\r\nEND:VCARD\r\n");
@@ -67,7 +67,7 @@ TEST(ContactItem, RewritingKeepsWhatItDoesNotKnow)
 TEST(ContactItem, ClearingAValueRemovesItsProperty)
 {
     TTempFolder Temp;
-    TContactItem Item = TContactItem::Create(FolderIn(Temp));
+    TContactItem Item = TContactItem::Create(ContactsFolderIn(Temp));
     Item.Set(u"HomeAddressCity", u"Town");
     Item.Set(u"Email1Address", u"a@b");
     Item.SetDate(u"Birthday", {1970, 1, 2});

@@ -80,11 +80,15 @@ std::vector<std::string> UnfoldLines(std::string_view Text)
     return Lines;
 }
 
-// Parameter values use RFC 6868's caret escapes.
+// Parameter values use RFC 6868's caret escapes. A carriage return cannot be
+// part of one (a line break is "^n"): a stray one is dropped, as the writer
+// drops it, so a value reads the same before and after a rewrite.
 std::string CaretDecode(std::string_view Text)
 {
     std::string Result;
     for (std::size_t I = 0; I < Text.size(); ++I) {
+        if (Text[I] == '\r')
+            continue;
         if (Text[I] == '^' && I + 1 < Text.size()) {
             const char Next = Text[I + 1];
             if (Next == 'n' || Next == 'N') {

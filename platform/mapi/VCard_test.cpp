@@ -26,12 +26,16 @@ TEST(VCard, ReadsVersion3BareTypesQuotedPrintableAndCharsets)
 {
     const TVCard Card = ParseVCard("BEGIN:VCARD\nVERSION:3.0\nTEL;HOME;VOICE:555\n"
                                    "NOTE;ENCODING=QUOTED-PRINTABLE;CHARSET=ISO-8859-1:caf=E9=0D=0Aline=\n two\n"
-                                   "FN;CHARSET=windows-1252:\x80uro\nEND:VCARD\n");
-    ASSERT_EQ(Card.Properties.size(), 3u);
+                                   "FN;CHARSET=windows-1252:\x80uro\n"
+                                   // A stray carriage return inside a parameter is not part of it.
+                                   "X-A;ENCODING=QUOTED-PRINTABLE\r:a=3Db\nEND:VCARD\n");
+    ASSERT_EQ(Card.Properties.size(), 4u);
     EXPECT_EQ(Card.Properties[0].ParamValues("TYPE"), (std::vector<std::string>{"home", "voice"}));
     EXPECT_EQ(VCardUnescape(Card.Properties[1].Value), u"caf\u00e9\nline two");
     EXPECT_EQ(Card.Properties[1].FindParam("ENCODING"), nullptr);
     EXPECT_EQ(VCardUnescape(Card.Properties[2].Value), u"\u20acuro");
+    EXPECT_EQ(Card.Properties[3].Value, "a=b");
+    EXPECT_EQ(Card.Properties[3].FindParam("ENCODING"), nullptr);
 }
 
 TEST(VCard, WritesWhatItReadsAndFoldsOnCharacterBoundaries)

@@ -1,20 +1,10 @@
 #include "DateTimeText.h"
 
 #include "DateUtils.h"
+#include "LocaleSettingsForTests.h"
 #include "UnicodeText.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-TFormatSettings Settings(LCID locale)
-{
-    TFormatSettings settings;
-    GetLocaleFormatSettings(locale, settings);
-    return settings;
-}
-
-} // namespace
 
 TEST(DateTimeText, WritesThePictureLetters)
 {

@@ -1,22 +1,12 @@
 #include "FloatFormat.h"
 
+#include "LocaleSettingsForTests.h"
 #include "UnicodeText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-
-namespace {
-
-TFormatSettings Settings(LCID locale)
-{
-    TFormatSettings settings;
-    GetLocaleFormatSettings(locale, settings);
-    return settings;
-}
-
-} // namespace
 
 TEST(FloatFormat, FloatToStrFWritesEachFormat)
 {

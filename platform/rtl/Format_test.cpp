@@ -1,6 +1,7 @@
 #include "Format.h"
 
 #include "CodePages.h"
+#include "LocaleSettingsForTests.h"
 #include "UnicodeText.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,6 @@
 #include <string>
 
 namespace {
-
-TFormatSettings Settings(LCID locale)
-{
-    TFormatSettings settings;
-    GetLocaleFormatSettings(locale, settings);
-    return settings;
-}
 
 std::string Utf8(const WideString& text)
 {

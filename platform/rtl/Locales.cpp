@@ -1,6 +1,7 @@
 #include "Locales.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -88,9 +89,19 @@ LCID LocaleFromPosixName(std::string_view name)
 
 LCID GetUserDefaultLCID()
 {
+    // Text comparisons ask for every pair of strings: the table is searched
+    // again only when LANG changed since this thread last asked.
+    thread_local std::string lastLang;
+    thread_local bool lastSet = false;
+    thread_local LCID lastLocale = EnglishUnitedStates;
     const char* lang = std::getenv("LANG");
+    if (lastSet == (lang != nullptr) && (lang == nullptr || lastLang == lang))
+        return lastLocale;
     const LCID locale = lang ? LocaleFromPosixName(lang) : 0;
-    return locale != 0 ? locale : EnglishUnitedStates;
+    lastSet = lang != nullptr;
+    lastLang = lang ? lang : "";
+    lastLocale = locale != 0 ? locale : EnglishUnitedStates;
+    return lastLocale;
 }
 
 LCID GetThreadLocale()

@@ -118,6 +118,11 @@ void TToolBar::AlignControls(TControl*, TRect& Rect)
     }
 }
 
+void TToolBar::CreateWindowHandle(const TCreateParams& Params)
+{
+    SetWindowHandle(WidgetSet().CreateWindow(Params, NativeToolBar, MakeWindowProcedure()));
+}
+
 void TToolBar::Paint()
 {
     TCanvas* C = Canvas();

@@ -54,9 +54,14 @@ private:
     bool FSmooth = false;
 };
 
+// The native window class of a tool bar: a click on it (on one of its
+// buttons) leaves the focus where it is.
+inline constexpr WideStringView NativeToolBar = u"ToolbarWindow32";
+
 // A flat strip that holds buttons and other controls side by side: each
 // visible child in creation order, left to right from Indent, at the top.
 // Its height is its own; a child higher than the bar is not cut to fit.
+// Its buttons act on the focused control, so a click never takes the focus.
 class TToolBar : public TCustomControl {
 public:
     explicit TToolBar(TComponent* AOwner);
@@ -69,6 +74,7 @@ public:
 protected:
     void AlignControls(TControl* AControl, TRect& Rect) override;
     void Paint() override;
+    void CreateWindowHandle(const TCreateParams& Params) override;
 
 private:
     int FIndent = 0;

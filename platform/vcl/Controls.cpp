@@ -3,12 +3,14 @@
 #include "ActnList.h"
 #include "Menus.h"
 #include "Reader.h"
+#include "UserInputHook.h"
 
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
 
 std::function<void(TObject* Sender)> ApplicationHandleException;
+std::function<void()> ApplicationUserInput;
 std::function<bool(Word Key, TShiftState Shift)> ApplicationIsShortCut;
 
 namespace {
@@ -747,6 +749,11 @@ TWindowProcedure TWinControl::MakeWindowProcedure()
 
 void TWinControl::MainWndProc(TMessage& Message)
 {
+    const Cardinal Msg = Message.Msg;
+    if (ApplicationUserInput &&
+        (Msg == WM_LBUTTONDOWN || Msg == WM_RBUTTONDOWN || Msg == WM_MBUTTONDOWN || Msg == WM_LBUTTONDBLCLK ||
+         Msg == WM_KEYDOWN || Msg == WM_SYSKEYDOWN))
+        ApplicationUserInput();
     try {
         WindowProc(Message);
     } catch (...) {

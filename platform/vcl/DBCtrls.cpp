@@ -2,6 +2,8 @@
 
 #include "ClassRegistry.h"
 
+#include <utility>
+
 namespace {
 // The data-aware properties every control here publishes.
 template <class T>
@@ -20,7 +22,13 @@ bool IsTypedCharacter(WideChar Key)
 
 // ---- TDBEdit ------------------------------------------------------------------------------
 
-TDBEdit::TDBEdit(TComponent* AOwner) : TDBControl(AOwner) {}
+TDBEdit::TDBEdit(TComponent* AOwner) : TDBControl(AOwner)
+{
+    FDataLink.OnDataChange = [this](TObject* Sender) {
+        if (!FKeepingText)
+            DataChange(Sender);
+    };
+}
 
 const TClassInfo& TDBEdit::StaticClassInfo()
 {
@@ -69,6 +77,8 @@ void TDBEdit::UpdateData(TObject*)
 
 void TDBEdit::Change()
 {
+    if (!FSettingText && !FDataLink.Editing() && !EditForOwnChange())
+        return;
     FDataLink.Modified();
     TCustomEdit::Change();
 }
@@ -92,11 +102,39 @@ void TDBEdit::KeyPress(WideChar& Key)
     }
 }
 
+bool TDBEdit::EditForOwnChange()
+{
+    bool Editing = false;
+    FKeepingText = true;
+    try {
+        Editing = FDataLink.Edit();
+    } catch (...) {
+        FKeepingText = false;
+        FDataLink.Reset();
+        throw;
+    }
+    FKeepingText = false;
+    if (!Editing)
+        FDataLink.Reset();
+    return Editing;
+}
+
 void TDBEdit::WndProc(TMessage& Message)
 {
     if ((Message.Msg == WM_CUT || Message.Msg == WM_PASTE || Message.Msg == WM_UNDO) && !FDataLink.Edit())
         return;
-    TDBControl<TCustomEdit>::WndProc(Message);
+    if (Message.Msg != WM_SETTEXT) {
+        TDBControl<TCustomEdit>::WndProc(Message);
+        return;
+    }
+    const bool WasSetting = std::exchange(FSettingText, true);
+    try {
+        TDBControl<TCustomEdit>::WndProc(Message);
+    } catch (...) {
+        FSettingText = WasSetting;
+        throw;
+    }
+    FSettingText = WasSetting;
 }
 
 void TDBEdit::DoEnter()

@@ -109,7 +109,14 @@ protected:
     void WndProc(TMessage& Message) override;
 
 private:
+    // A change the native edit made by itself (its own editing keys, a paste
+    // by the mouse) puts the record into edit mode keeping the new text, as
+    // a typed character does; one the record cannot take is undone.
+    bool EditForOwnChange();
+
     TAlignment FAlignment = taLeftJustify;
+    bool FSettingText = false; // the program, not the user, sets the text
+    bool FKeepingText = false; // the record enters edit mode for the shown text
 };
 
 // A Boolean field as a check box.

@@ -8,6 +8,7 @@
 #include "Identifiers.h"
 #include "Resources.h"
 #include "StdActns.h"
+#include "UserInputHook.h"
 #include "WidgetSet.h"
 
 #include <signal.h>
@@ -1002,6 +1003,15 @@ TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner)
         return Perform(Msg, 0, reinterpret_cast<LPARAM>(Action));
     };
     SetThreadMessageHandler([this](TMessage& Message) { WndProc(Message); });
+    // A click or a key hides the hint, and one still waiting to show stays
+    // away until the mouse moves to another control.
+    ApplicationUserInput = [this] {
+        if (FHintTimer != 0) {
+            WidgetSet().KillTimer(FHintTimer);
+            FHintTimer = 0;
+        }
+        CancelHint();
+    };
     // Shortcuts reach the main form from every window, as its commands are
     // the program's; not while a modal window holds the input.
     ApplicationIsShortCut = [this](Word Key, TShiftState Shift) {
@@ -1018,6 +1028,7 @@ TApplication::~TApplication()
     DestroyComponents();
     ApplicationHandleException = nullptr;
     ApplicationIsShortCut = nullptr;
+    ApplicationUserInput = nullptr;
     SendAppActionMessage = nullptr;
     SetThreadMessageHandler(nullptr);
 }

@@ -555,13 +555,47 @@ TEST_F(Forms, AHintShowsAfterTheMouseRestsOnAControlAndGoesAgain)
             Application()->HandleMessage();
         return Condition();
     };
-    Application()->OnIdle = [](TObject*, bool& Done) { Done = false; };
+    // Counted in a static: the handler stays set after the test.
+    static int Idles = 0;
+    Application()->OnIdle = [](TObject*, bool& Done) {
+        ++Idles;
+        Done = false;
+    };
+    // One pass of idle work, where the hint follows the mouse: a loaded
+    // machine may spend any given time on other messages first.
+    const auto RunIdleOnce = [] {
+        for (const int Before = Idles; Idles == Before;)
+            Application()->HandleMessage();
+    };
     const auto Shown = [] {
         return Application()->HintWindow() != nullptr && Application()->HintWindow()->HandleAllocated();
     };
     EXPECT_TRUE(Until(Shown));
     EXPECT_EQ(Application()->HintWindow()->Caption(), u"Подсказка");
     EXPECT_TRUE(Until([&] { return !Shown(); }));
+
+    // A click or a key hides it at once, or keeps away one still to come, as
+    // long as the mouse rests on the same control.
+    const auto RunFor = [](unsigned Milliseconds) {
+        const auto Start = GetTickCount64();
+        while (GetTickCount64() - Start < Milliseconds)
+            Application()->HandleMessage();
+    };
+    for (const bool Waiting : {false, true})
+        for (const Cardinal Input : {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_KEYDOWN}) {
+            SCOPED_TRACE(Input);
+            SetMouseControl(nullptr);
+            RunIdleOnce();
+            SetMouseControl(Button);
+            if (Waiting)
+                RunIdleOnce();
+            else
+                ASSERT_TRUE(Until(Shown));
+            SendMessageW(Button->Handle(), Input, Input == WM_KEYDOWN ? VK_SPACE : MK_LBUTTON, 0);
+            EXPECT_FALSE(Shown());
+            RunFor(30);
+            EXPECT_FALSE(Shown());
+        }
     SetMouseControl(nullptr);
     Application()->SetHintPause(500);
     Application()->SetHintHidePause(2500);

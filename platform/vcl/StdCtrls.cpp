@@ -153,10 +153,14 @@ void TButton::Dispatch(TMessage& Message)
         Click();
         return;
     }
-    // Return clicks the default button of the form, Escape its cancel button.
+    // Return clicks the default button of the form, Escape its cancel button;
+    // not one inside a hidden or disabled container (a wizard's other pages).
     if (Message.Msg == CM_DIALOGKEY) {
         const Word Key = static_cast<Word>(Message.WParam);
-        if (((Key == VK_RETURN && FDefault) || (Key == VK_ESCAPE && FCancel)) && Enabled() && Visible()) {
+        bool Usable = Enabled() && Visible();
+        for (const TControl* C = Parent(); Usable && C != nullptr && C->Parent() != nullptr; C = C->Parent())
+            Usable = C->Visible() && C->Enabled();
+        if (((Key == VK_RETURN && FDefault) || (Key == VK_ESCAPE && FCancel)) && Usable) {
             Click();
             Message.Result = 1;
         }

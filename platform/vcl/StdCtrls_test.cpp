@@ -182,11 +182,22 @@ TEST_F(StdCtrls, SortedListBoxInsertsInOrderAndFindsTheRowAtAPoint)
 }
 
 // Return clicks the form's default button and Escape its cancel button,
-// unless the focused control uses the key itself (a memo's new line).
+// unless the focused control uses the key itself (a memo's new line). A
+// wizard keeps such buttons on each page: a hidden page's never answer,
+// though the key reaches them first.
 TEST_F(StdCtrls, ReturnAndEscapeReachTheDefaultAndCancelButtons)
 {
     auto* Edit = Make<TCustomEdit>();
     auto* Memo = Make<TCustomMemo>();
+    auto* HiddenPage = Make<TCustomGroupBox>();
+    for (const bool Default : {true, false}) {
+        auto* Button = new TButton(Form.get());
+        Button->SetParent(HiddenPage);
+        Button->SetDefault(Default);
+        Button->SetCancel(!Default);
+        Button->SetModalResult(mrAbort);
+    }
+    HiddenPage->SetVisible(false);
     auto* Ok = Make<TButton>();
     Ok->SetDefault(true);
     Ok->SetModalResult(mrOk);

@@ -155,17 +155,27 @@ void TCustomUpDown::PaintWindow(TCanvas* Canvas)
         // A small triangle pointing up/down (left/right), drawn line by line.
         const int CX = (R.Left + R.Right) / 2;
         const int CY = (R.Top + R.Bottom) / 2;
-        Canvas->Pen()->SetColor(Enabled() ? clBtnText : clGrayText);
-        for (int Step = 0; Step < 3; ++Step) {
-            if (Vertical) {
-                const int Y = I == 0 ? CY - 1 + Step : CY + 1 - Step;
-                Canvas->MoveTo(CX - Step, Y);
-                Canvas->LineTo(CX + Step + 1, Y);
-            } else {
-                const int X = I == 0 ? CX - 1 + Step : CX + 1 - Step;
-                Canvas->MoveTo(X, CY - Step);
-                Canvas->LineTo(X, CY + Step + 1);
+        const auto Arrow = [&](int Offset, TColor Color) {
+            Canvas->Pen()->SetColor(Color);
+            for (int Step = 0; Step < 3; ++Step) {
+                if (Vertical) {
+                    const int Y = (I == 0 ? CY - 1 + Step : CY + 1 - Step) + Offset;
+                    Canvas->MoveTo(CX - Step + Offset, Y);
+                    Canvas->LineTo(CX + Step + 1 + Offset, Y);
+                } else {
+                    const int X = (I == 0 ? CX - 1 + Step : CX + 1 - Step) + Offset;
+                    Canvas->MoveTo(X, CY - Step + Offset);
+                    Canvas->LineTo(X, CY + Step + 1 + Offset);
+                }
             }
+        };
+        // A disabled arrow is etched as disabled glyphs are: the shadow
+        // colour over a highlight one pixel down and right.
+        if (Enabled()) {
+            Arrow(0, clBtnText);
+        } else {
+            Arrow(1, clBtnHighlight);
+            Arrow(0, clBtnShadow);
         }
     }
 }

@@ -10,13 +10,31 @@
 #include "ScriptedPrompts.h"
 #include "TempRegistry.h"
 
+#include <QKeySequence>
+#include <QTest>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <variant>
+#include <vector>
 
 namespace {
 
 const WideString kCaptionID = u"SelectLangForm.Caption";
+
+// Presses Key on Widget with the text the X server gives it: a control
+// character for Ctrl and a letter (the test library would give the letter).
+void PressAsX11Does(QWidget* Widget, QKeyCombination Key)
+{
+    QString Text;
+    if (Key.key() >= Qt::Key_A && Key.key() <= Qt::Key_Z)
+        Text = (Key.keyboardModifiers() & Qt::ControlModifier) != 0
+                   ? QString(QChar(Key.key() - Qt::Key_A + 1))
+                   : QString(QChar(Key.key() - Qt::Key_A + u'a'));
+    QTest::sendKeyEvent(QTest::Click, Widget, Key.key(), Text, Key.keyboardModifiers());
+}
 
 class TranslatorWindow : public ::testing::Test {
 protected:
@@ -243,6 +261,60 @@ TEST_F(TranslatorWindow, TheRowCommandsMoveThroughTheTableAndSetFontTakesTheChos
     EXPECT_EQ(Window->Font()->Name(), u"DejaVu Serif");
     EXPECT_EQ(Window->Font()->Size(), 14);
     EXPECT_EQ(Window->TranGrid->Font()->Size(), 14) << "the window's controls take its font";
+}
+
+// What the user does in the translation edit above the grid: typing, and the
+// edit's own commands (its undo and redo keys), each followed by a click on
+// another row of the grid. The click keeps what the edit shows, and no error
+// is shown.
+TEST_F(TranslatorWindow, WhatIsTypedOrUndoneInTheTranslationEditIsKeptWhenAnotherRowIsClicked)
+{
+    using TStep = std::variant<QString, QKeyCombination>;
+    OpenGermanModule(); // the toolkit knows its keys once a window is made
+    const QKeyCombination Undo = QKeySequence(QKeySequence::Undo)[0];
+    const QKeyCombination Redo = QKeySequence(QKeySequence::Redo)[0];
+    const QKeyCombination Save(Qt::ControlModifier, Qt::Key_S);
+    const QKeyCombination End(Qt::Key_End);
+    const struct {
+        const char* Name;
+        std::vector<TStep> Steps;
+        const char16_t* Added; // what the row's translation gains
+    } Cases[] = {
+        {"typed", {End, QStringLiteral(" neu")}, u" neu"},
+        {"typed and undone", {End, QStringLiteral(" neu"), Undo}, u""},
+        // The save leaves the row; the redo changes the text while it is left.
+        {"redone after a save", {End, QStringLiteral(" neu"), Undo, Save, Redo}, u" neu"},
+    };
+    TOrvTransTable* Table = Window->TransTable();
+    TScriptedPrompts Prompts;
+    Window->Show();
+    Application()->ProcessMessages();
+    auto* Edit = reinterpret_cast<QWidget*>(Window->TranValueEdit->Handle());
+    auto* Grid = reinterpret_cast<QWidget*>(Window->TranGrid->Handle());
+    Table->First();
+    for (const auto& Case : Cases) {
+        const WideString Row = Table->GetQTranID();
+        const WideString Before = Table->GetQTranValue();
+        Window->TranValueEdit->SetFocus();
+        Application()->ProcessMessages();
+        for (const TStep& Step : Case.Steps) {
+            if (const auto* Text = std::get_if<QString>(&Step))
+                QTest::keyClicks(Edit, *Text);
+            else
+                PressAsX11Does(Edit, std::get<QKeyCombination>(Step));
+            Application()->ProcessMessages();
+        }
+        const TRect Next = Window->TranGrid->CellRect(1, Window->TranGrid->Row() + 1);
+        QTest::mouseClick(Grid, Qt::LeftButton, {}, QPoint((Next.Left + Next.Right) / 2, (Next.Top + Next.Bottom) / 2));
+        Application()->ProcessMessages();
+        EXPECT_TRUE(Prompts.Asked.empty()) << Case.Name << ": " << Utf16ToUtf8(Prompts.Asked.front());
+        Prompts.Asked.clear();
+        EXPECT_NE(Table->GetQTranID(), Row) << Case.Name << ": the click moves to the row";
+        const WideString Reached = Table->GetQTranID();
+        ASSERT_TRUE(Table->FindTranID(Row));
+        EXPECT_EQ(Table->GetQTranValue(), Before + Case.Added) << Case.Name;
+        ASSERT_TRUE(Table->FindTranID(Reached));
+    }
 }
 
 } // namespace

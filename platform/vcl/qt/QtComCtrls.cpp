@@ -2,6 +2,7 @@
 // picker and the month calendar.
 #include "ComCtrls.h"
 #include "DateTimePickers.h"
+#include "Locales.h"
 #include "QtWidgetSet.h"
 
 #include <QCalendarWidget>
@@ -67,6 +68,15 @@ double FromQDateTime(const QDateTime& Value)
     return static_cast<double>(DayZero.daysTo(Value.date())) + Value.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
+// The user's locale's first day of the week: calendars start their weeks on
+// it (Sunday in the United States, Monday in much of Europe).
+Qt::DayOfWeek FirstDayOfWeek()
+{
+    const TLocaleData* Locale = FindLocale(GetUserDefaultLCID());
+    // The table counts from Monday (0) to Sunday (6), Qt from Monday (1).
+    return static_cast<Qt::DayOfWeek>((Locale != nullptr ? Locale->FirstDayOfWeek : 6) + 1);
+}
+
 // The picker: an optional check box (is a date given?) and the date edit.
 class TQtDatePicker final : public QWidget {
 public:
@@ -87,6 +97,8 @@ public:
         Edit = new QDateTimeEdit(this);
         Edit->setDisplayFormat(TimeFormat ? QStringLiteral("HH:mm:ss") : QStringLiteral("dd/MM/yyyy"));
         Edit->setCalendarPopup(!TimeFormat);
+        if (!TimeFormat)
+            Edit->calendarWidget()->setFirstDayOfWeek(FirstDayOfWeek());
         Layout->addWidget(Edit, 1);
         QObject::connect(Edit, &QDateTimeEdit::dateTimeChanged, [this] { Notify(GDT_VALID); });
     }
@@ -110,6 +122,7 @@ public:
     TQtMonthCalendar(QWidget* Parent, bool MultiSelect) : QCalendarWidget(Parent), Multi(MultiSelect)
     {
         setGridVisible(false);
+        setFirstDayOfWeek(FirstDayOfWeek());
         First = Last = Anchor = selectedDate();
         QObject::connect(this, &QCalendarWidget::currentPageChanged, [this] { AskBoldDays(); });
         QObject::connect(this, &QCalendarWidget::selectionChanged, [this] {

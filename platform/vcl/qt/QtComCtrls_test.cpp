@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 TEST(QtComCtrls, ARangeCalendarExtendsItsRangeWithShiftAndRestartsWithoutIt)
 {
     TForm Form(nullptr);
@@ -51,4 +54,32 @@ TEST(QtComCtrls, ATimePickerShowsTheTimeOfDayInTheUsersClock)
     auto* Edit = reinterpret_cast<QWidget*>(Picker->Handle())->findChild<QDateTimeEdit*>();
     ASSERT_NE(Edit, nullptr);
     EXPECT_EQ(Edit->text(), QStringLiteral("11:30:00 PM"));
+}
+
+TEST(QtComCtrls, CalendarWeeksStartOnTheFirstDayOfTheUsersLocale)
+{
+    const char* Before = std::getenv("LANG");
+    const std::string Kept = Before != nullptr ? Before : "";
+    const struct {
+        const char* Lang;
+        Qt::DayOfWeek First;
+    } Cases[] = {{"en_US.UTF-8", Qt::Sunday}, {"de_DE.UTF-8", Qt::Monday}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Lang);
+        setenv("LANG", Case.Lang, 1);
+        TForm Form(nullptr);
+        auto* Calendar = new TMonthCalendar(&Form);
+        Calendar->SetParent(&Form);
+        auto* Picker = new TDateTimePicker(&Form);
+        Picker->SetParent(&Form);
+        Form.Show();
+        EXPECT_EQ(reinterpret_cast<QCalendarWidget*>(Calendar->Handle())->firstDayOfWeek(), Case.First);
+        auto* Edit = reinterpret_cast<QWidget*>(Picker->Handle())->findChild<QDateTimeEdit*>();
+        ASSERT_NE(Edit, nullptr);
+        EXPECT_EQ(Edit->calendarWidget()->firstDayOfWeek(), Case.First) << "the drop-down's month";
+    }
+    if (Before != nullptr)
+        setenv("LANG", Kept.c_str(), 1);
+    else
+        unsetenv("LANG");
 }

@@ -8,6 +8,7 @@
 #include "QtWidgetSet.h"
 
 #include "ComCtrls.h"
+#include "QtClickFocus.h"
 #include "Grids.h"
 #include "ListViews.h"
 #include "RichEdit.h"
@@ -683,6 +684,9 @@ HWND TQtWidgetSet::CreateWindow(const TCreateParams& Params, WideStringView Nati
             Widget = Button;
         } else if (NativeClass == NativeRichEdit) {
             Widget = QtCreateRichEdit(Params, Parent);
+        } else if (NativeClass == NativeToolBar) {
+            Widget = new QWidget(Parent);
+            KeepFocusOnClick(Widget);
         } else if (NativeClass == NativeProgressBar) {
             Widget = QtCreateProgressBar(Parent);
         } else if (QWidget* Date = QtCreateDateControl(Params, NativeClass, Parent)) {
@@ -1019,9 +1023,21 @@ HWND TQtWidgetSet::GetFocus()
     return GWindows.count(Focus) != 0 ? H(Focus) : nullptr;
 }
 
+// The area a window's client coordinates start from. A scrolling view (list,
+// tree, list box, rich edit) gives its mouse positions and item rectangles in
+// its viewport's coordinates, below its header and inside its frame, so its
+// client point maps from there.
+QWidget* ClientAreaOf(HWND Window)
+{
+    QWidget* Container = ContainerOf(Window);
+    if (auto* Area = qobject_cast<QAbstractScrollArea*>(Container); Area != nullptr && Area == W(Window))
+        return Area->viewport();
+    return Container;
+}
+
 TPoint TQtWidgetSet::ClientToScreen(HWND Window, TPoint P)
 {
-    const QPoint G = ContainerOf(Window)->mapToGlobal(QPoint(P.X, P.Y));
+    const QPoint G = ClientAreaOf(Window)->mapToGlobal(QPoint(P.X, P.Y));
     return {G.x(), G.y()};
 }
 

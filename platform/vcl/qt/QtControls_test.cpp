@@ -1,6 +1,7 @@
 // Qt events entering the window procedures: what reaches the default
 // handling is the widget's own, what a handler swallows never reaches it.
 #include "Forms.h"
+#include "QtWidgetOfForTests.h"
 #include "StatusBars.h"
 #include "StdCtrls.h"
 
@@ -16,11 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-QWidget* Widget(HWND Window)
-{
-    return reinterpret_cast<QWidget*>(Window);
-}
-
 // A control over the native edit.
 class TTestEdit : public TWinControl {
 public:

@@ -3,12 +3,15 @@
 #include "QtWidgetSet.h"
 #include "Clipbrd.h"
 #include "FontDialogs.h"
+#include "KnownFolders.h"
 #include "WinUser.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontDialog>
 #include <QGridLayout>
@@ -212,10 +215,23 @@ TPromptAnswer InputQuery(const TPromptRequest& R)
     return Answer;
 }
 
+// Where a file or folder dialog opens: the folder the caller gives, else the
+// user's documents folder, else the home folder. Never the working folder: a
+// program started from the desktop's menu did not choose it.
+QString StartFolder(const TPromptRequest& R)
+{
+    if (!R.InitialDir.empty() && QFileInfo(Q(R.InitialDir)).isDir())
+        return Q(R.InitialDir);
+    WideString Documents;
+    if (SHGetSpecialFolderPathW(Documents, CSIDL_PERSONAL, false) && QFileInfo(Q(Documents)).isDir())
+        return Q(Documents);
+    return QDir::homePath();
+}
+
 TPromptAnswer BrowseForFolder(const TPromptRequest& R)
 {
     const QString Chosen =
-        QFileDialog::getExistingDirectory(reinterpret_cast<QWidget*>(R.Owner), Q(R.Caption), Q(R.InitialDir));
+        QFileDialog::getExistingDirectory(reinterpret_cast<QWidget*>(R.Owner), Q(R.Caption), StartFolder(R));
     if (Chosen.isEmpty())
         return TPromptAnswer(IDCANCEL);
     return TPromptAnswer(IDOK, {FromQ(Chosen)});
@@ -314,7 +330,7 @@ void AddPreview(QFileDialog& Dialog, const TPromptRequest& R)
 
 TPromptAnswer FileDialog(const TPromptRequest& R)
 {
-    QFileDialog Dialog(reinterpret_cast<QWidget*>(R.Owner), Q(R.Caption), Q(R.InitialDir));
+    QFileDialog Dialog(reinterpret_cast<QWidget*>(R.Owner), Q(R.Caption), StartFolder(R));
     if (R.IncludeItem || R.Preview) {
         // Only the toolkit's own dialog takes a filter and a preview.
         Dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -153,6 +153,50 @@ TEST(QtDialogs, TheFileDialogListsWhatTheFilterIncludesAndShowsThePreview)
     EXPECT_EQ(Previewed.back(), W(Png));
 }
 
+TEST(QtDialogs, TheFileDialogOpensInTheGivenFolderElseInTheDocumentsFolder)
+{
+    QTemporaryDir Folder;
+    ASSERT_TRUE(Folder.isValid());
+    const QString Given = Folder.filePath(QStringLiteral("Given"));
+    const QString Documents = Folder.filePath(QStringLiteral("Dokumente"));
+    const QString Config = Folder.filePath(QStringLiteral("config"));
+    for (const QString& Made : {Given, Documents, Config})
+        ASSERT_TRUE(QDir().mkpath(Made));
+    QFile UserDirs(Config + QStringLiteral("/user-dirs.dirs"));
+    ASSERT_TRUE(UserDirs.open(QIODevice::WriteOnly));
+    UserDirs.write("XDG_DOCUMENTS_DIR=\"" + Documents.toUtf8() + "\"\n");
+    UserDirs.close();
+    const bool HadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray OldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", Config.toUtf8());
+
+    const struct {
+        QString InitialDir;
+        QString Expected;
+    } Cases[] = {{Given, Given}, {QString(), Documents}, {Folder.filePath(QStringLiteral("Gone")), Documents}};
+    const TPromptHandler Previous = SetPromptHandler(nullptr);
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.InitialDir.toStdString());
+        for (const TPromptKind Kind : {TPromptKind::OpenFile, TPromptKind::SaveFile}) {
+            TPromptRequest Request;
+            Request.Kind = Kind;
+            Request.InitialDir = W(Case.InitialDir);
+            QString Directory;
+            WhenTheFileDialogOpens([&](QFileDialog* Dialog) {
+                Directory = Dialog->directory().absolutePath();
+                Dialog->reject();
+            });
+            ShowPrompt(Request);
+            EXPECT_EQ(Directory, QDir(Case.Expected).absolutePath());
+        }
+    }
+    SetPromptHandler(Previous);
+    if (HadConfig)
+        qputenv("XDG_CONFIG_HOME", OldConfig);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+}
+
 TEST(QtDialogs, ClosingTheFileDialogIsACancel)
 {
     TPromptRequest Request;

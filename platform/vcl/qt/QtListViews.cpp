@@ -335,7 +335,8 @@ void TListViewWidget::HeaderRightClicked(const QPoint& Position)
     NMHEADERRCLICK Click;
     Click.hdr.code = NM_RCLICK;
     Click.iItem = header()->logicalIndexAt(Position);
-    const QPoint Client = header()->mapTo(this, Position);
+    // In the rows' coordinates, as every other point of the control is.
+    const QPoint Client = viewport()->mapFrom(this, header()->mapTo(this, Position));
     Click.ptAction = TPoint{Client.x(), Client.y()};
     Notify(Click.hdr);
 }

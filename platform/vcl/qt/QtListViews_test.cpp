@@ -70,9 +70,15 @@ TEST(QtListViews, SelectionCheckMarksAndColumnClicksInTheWidgetReachTheControl)
     const std::vector<std::pair<WideString, bool>> Expected{{u"Ben", true}, {u"Ben", false}, {u"Cleo", true}};
     EXPECT_EQ(Selections, Expected);
 
-    // A click on a row passes the control's mouse handling and selects it.
+    // A click on a row passes the control's mouse handling and selects it;
+    // its point maps back to where the click was on the screen (below the
+    // header), so a menu opened there appears under the pointer.
     int MouseDowns = 0;
-    F.View->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++MouseDowns; };
+    TPoint ClickedOnScreen;
+    F.View->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int X, int Y) {
+        ++MouseDowns;
+        ClickedOnScreen = F.View->ClientToScreen({X, Y});
+    };
     const QPoint Row0 = F.Widget->visualRect(F.Cell(0, 1)).center();
     for (QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
         QMouseEvent Click(Type, QPointF(Row0), F.Widget->viewport()->mapToGlobal(QPointF(Row0)), Qt::LeftButton,
@@ -80,6 +86,9 @@ TEST(QtListViews, SelectionCheckMarksAndColumnClicksInTheWidgetReachTheControl)
         QApplication::sendEvent(F.Widget->viewport(), &Click);
     }
     EXPECT_EQ(MouseDowns, 1);
+    const QPoint Global = F.Widget->viewport()->mapToGlobal(Row0);
+    EXPECT_EQ(ClickedOnScreen, (TPoint{Global.x(), Global.y()}));
+    EXPECT_EQ(F.View->ScreenToClient(ClickedOnScreen), (TPoint{Row0.x(), Row0.y()}));
     EXPECT_EQ(F.View->Selected(), F.View->Items()->Item(0));
 
     F.Widget->model()->setData(F.Cell(0), Qt::Checked, Qt::CheckStateRole);
@@ -225,7 +234,7 @@ TEST(QtListViews, RowsAreCustomDrawnThroughTheControlAndHeaderRightClicksReachIt
     const QPoint OnCity(Widget->header()->sectionPosition(1) + 5, 3);
     emit Widget->header()->customContextMenuRequested(OnCity);
     EXPECT_EQ(View->RightClicked, View->Columns()->Items(1));
-    const QPoint Client = Widget->header()->mapTo(Widget, OnCity);
+    const QPoint Client = Widget->viewport()->mapFrom(Widget, Widget->header()->mapTo(Widget, OnCity));
     EXPECT_EQ(View->RightClickedAt, (TPoint{Client.x(), Client.y()}));
     emit Widget->header()->customContextMenuRequested(QPoint(Widget->header()->length() + 5, 3));
     EXPECT_EQ(View->RightClicked, nullptr);

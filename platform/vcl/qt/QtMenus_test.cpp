@@ -8,6 +8,7 @@
 #include "ImgList.h"
 #include "QueuedCalls.h"
 #include "QtPopupGrab.h"
+#include "QtWidgetOfForTests.h"
 #include "StdCtrls.h"
 
 #include <QAction>
@@ -23,11 +24,6 @@
 #include <functional>
 
 namespace {
-QWidget* Widget(HWND Window)
-{
-    return reinterpret_cast<QWidget*>(Window);
-}
-
 QMenuBar* MenuBarOf(TCustomForm& Form)
 {
     return Widget(Form.Handle())->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);

@@ -3,6 +3,7 @@
 
 #include "FormTestSupport.h"
 #include "Forms.h"
+#include "QtWidgetOfForTests.h"
 #include "RichEditPositions.h"
 
 #include <QApplication>
@@ -16,13 +17,6 @@
 #include <QTextBlock>
 
 #include <gtest/gtest.h>
-
-namespace {
-QWidget* Widget(HWND Window)
-{
-    return reinterpret_cast<QWidget*>(Window);
-}
-} // namespace
 
 TEST(QtStdCtrls, APasswordEditShowsItsCharacterAlsoAcrossRecreation)
 {
