@@ -2,8 +2,8 @@
 # make test      installs the build's packages, builds everything and runs every test,
 #                each on its own and each test program once whole
 # make sanitize  builds everything with clang under AddressSanitizer and
-#                UndefinedBehaviorSanitizer in its own folder and runs every test;
-#                the first report fails the run
+#                UndefinedBehaviorSanitizer in its own folder and runs every test
+#                program once whole; the first report fails the run
 # make fuzz      builds the fuzz targets with clang and runs each one briefly,
 #                as many at once as there are jobs
 
@@ -13,8 +13,14 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 10
+# A test that hangs fails after this many seconds instead of holding the run;
+# the longest, a whole test program under the sanitizers, takes a few minutes.
+TEST_TIMEOUT ?= 900
 # Sanitized tests spend much of their time waiting on the database files:
-# twice as many at once as there are cores keeps the cores busy.
+# twice as many at once as there are cores keeps the cores busy. Each test
+# program runs once whole: the sanitizers' start-up and the toolkit's set-up
+# then come once per program rather than once per test (the optimised run
+# already runs every test on its own).
 SANITIZE_TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 
 SANITIZE_FLAGS = -O1 -gline-tables-only -fno-omit-frame-pointer \
@@ -44,7 +50,7 @@ run: build
 	$(BUILD)/bin/OrvZel
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT)
 
 $(SANITIZE_BUILD)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE= -DORV_FUZZ=ON -DORV_BENCH=OFF \
@@ -53,7 +59,7 @@ $(SANITIZE_BUILD)/build.ninja:
 
 sanitize: deps $(SANITIZE_BUILD)/build.ninja
 	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure --stop-on-failure -j $(SANITIZE_TEST_JOBS) -LE whole
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure --stop-on-failure -j $(SANITIZE_TEST_JOBS) -L whole --timeout $(TEST_TIMEOUT)
 
 fuzz: deps $(SANITIZE_BUILD)/build.ninja
 	$(SANITIZE_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target fuzzers

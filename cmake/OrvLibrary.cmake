@@ -17,8 +17,8 @@ set(ORV_TEST_ENVIRONMENT QT_QPA_PLATFORM=offscreen ORV_ACP=1252 LANG=en_US.UTF-8
 #
 # Runs the whole test executable once in one process, as a developer runs it,
 # so that a test which leaves state behind for the next one fails in CTest
-# too; the test-by-test runs cannot see that. Labelled "whole" (the sanitizer
-# run leaves these out: it already runs every test).
+# too; the test-by-test runs cannot see that. Labelled "whole": the sanitizer run
+# runs only these.
 function(orv_whole_test_run target directory)
   cmake_parse_arguments(ARG "" "" "ENVIRONMENT;FIXTURES" ${ARGN})
   add_test(NAME ${target}:whole COMMAND ${target} WORKING_DIRECTORY ${directory})

@@ -23,7 +23,7 @@ TEST_F(ReportWindowTest, FieldChoiceStartsFromTheListAndSavesWithoutClosing)
     OpenData();
     std::vector<WideString> saved;
     WhenOpen<TExportCurrentGroupForm>(
-        [&saved](TExportCurrentGroupForm* Form) {
+        [](TExportCurrentGroupForm* Form) {
             ShowAndSaveTestArtifact(*Form, "ExportCurrentGroupForm");
             EXPECT_EQ(Form->CheckedFieldNames(), (std::vector<WideString>{u"FileAs", u"Phone"}));
             Form->SaveDefaultBtnClick(nullptr);
