@@ -19,7 +19,7 @@ int ObjectNumber(TObject* Object)
     return static_cast<int>(reinterpret_cast<std::intptr_t>(Object));
 }
 
-void CheckEmailIndex(int EmailIndex)
+void CheckEditedEmailIndex(int EmailIndex)
 {
     if (EmailIndex < 1 || EmailIndex > EmailCount)
         throw EOrvInternalError(u"Internal Error: Unexpected EmailType.");
@@ -78,13 +78,13 @@ const TClassInfo& TOrvEditContactInternetForm::StaticClassInfo()
 
 TOrvEdit* TOrvEditContactInternetForm::EmailEdit(int EmailIndex) const
 {
-    CheckEmailIndex(EmailIndex);
+    CheckEditedEmailIndex(EmailIndex);
     return std::array{Email1, Email2, Email3}[static_cast<std::size_t>(EmailIndex - 1)];
 }
 
 TOrvCheckBox* TOrvEditContactInternetForm::EmailBox(int EmailIndex) const
 {
-    CheckEmailIndex(EmailIndex);
+    CheckEditedEmailIndex(EmailIndex);
     return std::array{CheckBox1, CheckBox2, CheckBox3}[static_cast<std::size_t>(EmailIndex - 1)];
 }
 

@@ -6,6 +6,7 @@
 #include "OrvSyncUtils.h"
 #include "OrvWideFormat.h"
 #include "SysUtils.h"
+#include "UnicodeText.h"
 
 #include <cerrno>
 #include <cstring>
@@ -49,25 +50,6 @@ std::size_t DecodeOne(std::string_view Bytes, char32_t& Code)
     if (Code < Min || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF))
         return 0;
     return Length;
-}
-
-void AppendUtf8(std::string& Out, char32_t Code)
-{
-    if (Code < 0x80)
-        Out += static_cast<char>(Code);
-    else if (Code < 0x800) {
-        Out += static_cast<char>(0xC0 | (Code >> 6));
-        Out += static_cast<char>(0x80 | (Code & 0x3F));
-    } else if (Code < 0x10000) {
-        Out += static_cast<char>(0xE0 | (Code >> 12));
-        Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (Code & 0x3F));
-    } else {
-        Out += static_cast<char>(0xF0 | (Code >> 18));
-        Out += static_cast<char>(0x80 | ((Code >> 12) & 0x3F));
-        Out += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
-        Out += static_cast<char>(0x80 | (Code & 0x3F));
-    }
 }
 
 } // namespace

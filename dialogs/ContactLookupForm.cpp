@@ -15,6 +15,7 @@
 #include "OrvMenus.h"
 #include "OrvMsgDialogs.h"
 #include "OrvQVDBUtils.h"
+#include "OrvQVListObjects.h"
 #include "OrvSeededTables.h"
 #include "OrvStdCtrls.h"
 #include "OrvSysUtils.h"
@@ -45,9 +46,6 @@ constexpr int UnitMinutes[] = {1, 60, 1440};
 // The tree's branches: the general lookups, then the partner-development ones.
 constexpr TLookupPage GeneralPages[] = {lpByField, lpByList, lpCustom, lpFavorites};
 constexpr TLookupPage ZelPages[] = {lpCallForAppts, lpFinancial, lpOther};
-
-TObject* IDAsObject(Integer ID) { return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(ID)); }
-Integer ObjectAsID(TObject* Object) { return static_cast<Integer>(reinterpret_cast<std::intptr_t>(Object)); }
 
 TOrvFilteredContactTable* Group() { return ZelData->DisplayContact; }
 

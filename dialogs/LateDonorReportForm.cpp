@@ -4,6 +4,7 @@
 #include "OrvExtCtrls.h"
 #include "OrvFilteredContactTable.h"
 #include "OrvQVForms.h"
+#include "OrvQVListObjects.h"
 #include "OrvSystem.h"
 #include "ZelConnection.h"
 #include "ZelData.h"
@@ -13,9 +14,6 @@
 ORV_RESOURCESTRING(LateDonorReportForm, SLookupContacts, "Lookup Contacts");
 
 namespace {
-
-TObject* IDAsObject(Integer ID) { return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(ID)); }
-Integer ObjectAsID(TObject* Object) { return static_cast<Integer>(reinterpret_cast<std::intptr_t>(Object)); }
 
 } // namespace
 

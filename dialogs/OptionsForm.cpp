@@ -14,6 +14,7 @@
 #include "OrvMiscUtils.h"
 #include "OrvOrgTable.h"
 #include "OrvQVInet.h"
+#include "OrvQVListObjects.h"
 #include "OrvQVUtils.h"
 #include "OrvRegionTable.h"
 #include "OrvSeededTables.h"
@@ -33,8 +34,6 @@ namespace {
 
 constexpr WideStringView InternetKey = u"Software\\Orv\\OrvZel";
 constexpr WideStringView InternetValue = u"AllowInternet";
-
-TObject* IntAsObject(Integer Value) { return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(Value)); }
 
 WideString DefaultOf(TPropertyKind Kind) { return PropertyKindDefaults()[Kind]; }
 
@@ -104,7 +103,7 @@ TOptionsForm::TOptionsForm(TComponent* AOwner) : TOrvVynForm(AOwner)
     RegionFrame->SetBounds(0, 0, RegionFrame->Width(), RegionFrame->Height());
     RegionFrame->SetTabOrder(0);
     for (int Day = 0; Day < 7; ++Day)
-        WeekStartBox->Items()->AddObject(FormatSettings.LongDayNames[Day], IntAsObject(Day + 1));
+        WeekStartBox->Items()->AddObject(FormatSettings.LongDayNames[Day], IDAsObject(Day + 1));
 }
 
 const TClassInfo& TOptionsForm::StaticClassInfo()

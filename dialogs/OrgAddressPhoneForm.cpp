@@ -8,6 +8,7 @@
 #include "OrvFilteredContactTable.h"
 #include "OrvMenus.h"
 #include "OrvOrgTable.h"
+#include "OrvQVListObjects.h"
 #include "OrvStdCtrls.h"
 #include "OrvSysUtils.h"
 #include "OrvSystem.h"
@@ -29,8 +30,6 @@ ORV_RESOURCESTRING(OrgAddressPhoneForm, SLastUpdated, "Last Updated: %s");
 
 constexpr Integer NoAccount = -1;
 constexpr Integer NoOrganization = 0;
-
-Integer ObjectAsID(TObject* Object) { return static_cast<Integer>(reinterpret_cast<std::intptr_t>(Object)); }
 
 WideString ShortDate(TOrvDate Day) { return Day == 0 ? WideString() : DateToStr(static_cast<TDateTime>(Day)); }
 

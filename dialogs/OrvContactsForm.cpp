@@ -21,6 +21,7 @@
 #include "OrvDBLookupComboBoxQV.h"
 #include "OrvDbCtrls.h"
 #include "OrvPictureTable.h"
+#include "OrvQVListObjects.h"
 #include "RTFEditPanl.h"
 #include "SelectDateTimeFrm.h"
 #include "OrvDbGridQV.h"
@@ -108,10 +109,6 @@ void RegisterContactsFormClasses()
          RegisterClasses({&TRTFEditPanel::StaticClassInfo()}), true);
     (void)Registered;
 }
-
-
-TObject* IDAsObject(Integer ID) { return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(ID)); }
-Integer ObjectAsID(TObject* Object) { return static_cast<Integer>(reinterpret_cast<std::intptr_t>(Object)); }
 
 // A whole number of currency units, halves to even.
 Int64 RoundCurrency(Currency Value)

@@ -7,6 +7,7 @@
 #include "OrvMsgDialogs.h"
 #include "OrvOrgTable.h"
 #include "OrvQVDBUtils.h"
+#include "OrvQVListObjects.h"
 #include "OrvSeededTables.h"
 #include "OrvSystem.h"
 #include "OrvZelUtils.h"
@@ -31,11 +32,6 @@ ORV_RESOURCESTRING(OrvGiftEditForm, SGiftInputFromWeb, "Gift Input from Web");
 ORV_RESOURCESTRING(OrvGiftEditForm, SNotAvailInfoEnd, " feature of OrvZel.");
 
 namespace {
-
-TObject* IDAsObject(Integer ID)
-{
-    return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(ID));
-}
 
 // The first column of the first row, or Default when there is none. Keys
 // are numbers, so they reach the SQL as such.

@@ -29,7 +29,7 @@ TCustomForm* ZelAnalysisForm = nullptr;
 
 namespace {
 
-constexpr WideStringView PlacementKey = u"\\Software\\Orv\\OrvZel\\OrvZelAnalysisForm";
+constexpr WideStringView AnalysisFormPlacementKey = u"\\Software\\Orv\\OrvZel\\OrvZelAnalysisForm";
 constexpr int DefaultGroup = 1; // "State"
 
 void RegisterAnalysisFormClasses()
@@ -192,7 +192,7 @@ void TOrvZelAnalysisForm::FormDestroy(TObject*)
     // Nothing may leave a destructor; a place that cannot be kept is only a place.
     try {
         TOrvRegistryQV registry;
-        registry.GotoKey(WideString(PlacementKey), true);
+        registry.GotoKey(WideString(AnalysisFormPlacementKey), true);
         registry.SaveForm(this);
     } catch (const std::exception&) {
     }

@@ -72,7 +72,7 @@ ORV_RESOURCESTRING(OrvZelMainForm, SNoDatabaseForDataFile,
 ORV_RESOURCESTRING(OrvZelMainForm, SCreateDatabaseNow,
                    "To get started you need to create a database.\r\n\r\nWould you like to create a new database now?");
 
-constexpr WideStringView PlacementKey = u"\\Software\\Orv\\OrvZel\\OrvZelMainForm";
+constexpr WideStringView MainFormPlacementKey = u"\\Software\\Orv\\OrvZel\\OrvZelMainForm";
 constexpr WideStringView FirstOpenDatabaseValue = u"FirstOpenDatabase";
 constexpr WideStringView UpdateFileName = u"OrvZelUpdate.ini";
 
@@ -257,7 +257,7 @@ void TOrvZelMainForm::FormActivate(TObject*)
     MatchToolBarToShortCutBar();
     {
         TOrvRegistryQV Registry;
-        Registry.GotoKey(WideString(PlacementKey), true);
+        Registry.GotoKey(WideString(MainFormPlacementKey), true);
         Registry.LoadForm(this);
     }
     Repaint();
@@ -351,7 +351,7 @@ void TOrvZelMainForm::ToolsAddressInputFromWebActionExecute(TObject*) { ShowAddr
 void TOrvZelMainForm::FormClose(TObject*, TCloseAction&)
 {
     TOrvRegistryQV Registry;
-    Registry.GotoKey(WideString(PlacementKey), true);
+    Registry.GotoKey(WideString(MainFormPlacementKey), true);
     Registry.SaveForm(this);
 }
 

@@ -4,6 +4,7 @@
 #include "OrvContactTable.h"
 #include "OrvKivNameInfo.h"
 #include "OrvLinkedTable.h"
+#include "OrvQVListObjects.h"
 #include "OrvStringListBatch.h"
 #include "SysUtils.h"
 #include "WinNls.h"
@@ -13,16 +14,6 @@
 #include <memory>
 
 namespace {
-
-TObject* IDAsObject(Integer ID)
-{
-    return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(ID));
-}
-
-Integer ObjectAsID(TObject* Object)
-{
-    return static_cast<Integer>(reinterpret_cast<std::intptr_t>(Object));
-}
 
 // Compared as the search list sorts: the user's locale, without regard to case.
 bool BeginsWithText(const WideString& Line, const WideString& Text)

@@ -1,20 +1,11 @@
 #include "FindContactForm.h"
 
+#include "OrvQVListObjects.h"
 #include "OrvQVUtils.h"
 
 #include <cstdint>
 
 namespace {
-
-TObject* IDAsObject(Integer ID)
-{
-    return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(ID));
-}
-
-Integer ObjectAsID(TObject* Object)
-{
-    return static_cast<Integer>(reinterpret_cast<std::intptr_t>(Object));
-}
 
 } // namespace
 

@@ -36,8 +36,6 @@
 
 namespace oldzel {
 
-inline constexpr bool Req = false;
-inline constexpr bool NullOK = true;
 inline const WideString None;
 
 inline Integer V(Integer Major, Integer Minor) { return MakeDbVer(Major, Minor); }

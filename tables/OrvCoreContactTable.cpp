@@ -3,6 +3,7 @@
 #include "DBFields.h"
 #include "OrvClasses.h"
 #include "OrvDB.h"
+#include "OrvFieldValues.h"
 
 #include <array>
 
@@ -162,8 +163,6 @@ void TOrvCoreContactTable::SetWideStringValue(int Index, const WideString& Value
 
 namespace {
 
-TOrvDate DateOrNone(const TField* Field) { return Field->IsNull() ? 0 : GetOrvDate(Field->AsDateTime()); }
-
 void SetDateOrNone(TField* Field, TDateTime Value)
 {
     if (Value == 0)
@@ -171,8 +170,6 @@ void SetDateOrNone(TField* Field, TDateTime Value)
     else
         Field->SetAsDateTime(Value);
 }
-
-Currency CurrencyOrZero(const TField* Field) { return Field->IsNull() ? Currency(0) : Field->AsCurrency(); }
 
 } // namespace
 

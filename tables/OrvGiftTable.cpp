@@ -5,6 +5,7 @@
 #include "IntegerText.h"
 #include "OrvClasses.h"
 #include "OrvContactTable.h"
+#include "OrvFieldValues.h"
 #include "OrvTaskTable.h"
 #include "OrvDB.h"
 #include "OrvDateCurrency.h"
@@ -25,10 +26,6 @@ ORV_RESOURCESTRING(OrvGiftTable, SThankSpecial, "Send thank-you for SPECIAL gift
 Currency Magnitude(Currency Value) { return Value < Currency() ? -Value : Value; }
 
 namespace {
-
-TOrvDate DateOrNone(const TField* Field) { return Field->IsNull() ? 0 : GetOrvDate(Field->AsDateTime()); }
-
-Currency CurrencyOrZero(const TField* Field) { return Field->IsNull() ? Currency() : Field->AsCurrency(); }
 
 // The key columns that refer to a row of another table hold Null for none.
 Integer KeyOrZero(const TField* Field) { return Field->IsNull() ? 0 : Field->AsInteger(); }

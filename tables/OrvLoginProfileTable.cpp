@@ -8,6 +8,7 @@
 #include "OrvDB.h"
 #include "OrvOrgTable.h"
 #include "OrvQVDBUtils.h"
+#include "OrvQVListObjects.h"
 #include "OrvSysUtils.h"
 #include "OrvUtils.h"
 #include "ZelConnection.h"
@@ -15,8 +16,6 @@
 #include <cstdint>
 
 namespace {
-
-TObject* IDAsObject(Integer ID) { return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(ID)); }
 
 // Locates the row with the integer and the text, the text matching exactly
 // (the database compares texts without regard to case).

@@ -11,6 +11,7 @@
 #include "OrvKivAddress.h"
 #include "OrvKivPhone.h"
 #include "OrvMiscUtils.h"
+#include "OrvQVListObjects.h"
 #include "Pictures.h"
 #include "OrvQVDBUtils.h"
 #include "OrvSysUtils.h"
@@ -24,9 +25,6 @@
 #include <cstdint>
 
 namespace {
-
-TObject* IDAsObject(Integer ID) { return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(ID)); }
-Integer ObjectAsID(TObject* Object) { return static_cast<Integer>(reinterpret_cast<std::intptr_t>(Object)); }
 
 const WideString AddressOutOfSyncCondition =
     u"( ((AddressLastUpdate Is Not Null) AND (AddressLastSync Is Null))  OR (AddressLastUpdate <> AddressLastSync) )";

@@ -4,6 +4,7 @@
 #include "OrvClasses.h"
 #include "OrvCoreContactTable.h"
 #include "OrvDB.h"
+#include "OrvQVListObjects.h"
 #include "OrvQVUtils.h"
 #include "Variants.h"
 #include "ZelConnection.h"
@@ -15,9 +16,6 @@
 namespace {
 
 const WideString PlaceFields = u"City;State;ZipCode";
-
-TObject* IDAsObject(Integer ID) { return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(ID)); }
-Integer ObjectAsID(TObject* Object) { return static_cast<Integer>(reinterpret_cast<std::intptr_t>(Object)); }
 
 WideString TextOf(const Variant& Value)
 {

@@ -184,6 +184,9 @@ struct TTaskDataRec {
     WideString Location;
 };
 
+// The task type of appointments (the first of the seeded task types).
+inline constexpr Integer ApptTaskType = 1;
+
 // A new task of the type: today, 30 minutes, normal importance, not started,
 // the default (daily, no end) pattern, not recurring.
 TTaskDataRec GetDefaultTaskDataRec(Integer TaskType);

@@ -22,10 +22,6 @@
 
 namespace {
 
-constexpr bool Req = false;
-constexpr bool NullOK = true;
-const WideString NoSqlDefault;
-
 TCountryIDsPrompt_1_2& CountryIDsPrompt()
 {
     static TCountryIDsPrompt_1_2 prompt = PromptForCountryIDs_1_2;
@@ -67,17 +63,6 @@ TOldNameParts Trimmed(TOldNameParts p)
                           &p.SpouseMiddleName, &p.CompanyName})
         *s = Trim(*s);
     return p;
-}
-
-// A setting row of table Property as the old versions stored it by name;
-// the default marker counts as no value.
-WideString OldSetting(TOrvZelConnection* Connection, const WideString& Name)
-{
-    const auto rows = UpgradeRows(Connection, u"SELECT PropValue FROM Property WHERE PropName = ?", {Name});
-    if (rows.empty())
-        return {};
-    const WideString value = RowText(rows[0], 0);
-    return value.starts_with(u"DEFAULT__{") ? WideString() : value;
 }
 
 void WriteOldSetting(TOrvZelConnection* Connection, const WideString& Name, const WideString& Value)

@@ -45,10 +45,6 @@ ORV_RESOURCESTRING(UpgradeOrvZel_1_6, STiedDonationNumbers,
 
 namespace {
 
-constexpr bool Req = false;
-constexpr bool NullOK = true;
-const WideString NoSqlDefault;
-
 // How far 1.5 moved each character of the stored web password.
 constexpr int WebPasswordShift_1_5 = 3;
 
@@ -91,17 +87,6 @@ private:
     WideString FBase;
 };
 
-WideString OldSetting(TOrvZelConnection* Connection, const WideString& Name, Variant* Blob = nullptr)
-{
-    const auto rows =
-        UpgradeRows(Connection, u"SELECT PropValue, PropBlob FROM Property WHERE PropName = ?", {Name});
-    if (rows.empty())
-        return {};
-    if (Blob)
-        *Blob = rows[0][1];
-    const WideString value = RowText(rows[0], 0);
-    return value.starts_with(u"DEFAULT__{") ? WideString() : value;
-}
 
 std::vector<WideString> NormalisedAccountIDs(const WideString& CommaText)
 {

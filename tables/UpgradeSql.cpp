@@ -79,3 +79,18 @@ void RowsInTransaction(TOrvZelConnection* Connection, const std::function<void()
     }
     Connection->CommitTrans();
 }
+
+WideString OldSetting(TOrvZelConnection* Connection, const WideString& Name, Variant* Blob)
+{
+    // Versions before 1.5 have no PropBlob column.
+    const auto rows = UpgradeRows(Connection,
+                                  Blob ? u"SELECT PropValue, PropBlob FROM Property WHERE PropName = ?"
+                                       : u"SELECT PropValue FROM Property WHERE PropName = ?",
+                                  {Name});
+    if (rows.empty())
+        return {};
+    if (Blob)
+        *Blob = rows[0][1];
+    const WideString value = RowText(rows[0], 0);
+    return value.starts_with(u"DEFAULT__{") ? WideString() : value;
+}

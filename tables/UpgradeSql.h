@@ -26,6 +26,17 @@ void UpgradeSql(TOrvZelConnection* Connection, std::initializer_list<const char1
 // A text column's value; Null gives the empty text.
 WideString RowText(const TUpgradeRow& Row, int Column);
 
+// A setting row of table Property as the old versions stored it by name; the
+// default marker counts as no value. Blob, when given, receives the row's
+// binary value (a table with the PropBlob column only).
+WideString OldSetting(TOrvZelConnection* Connection, const WideString& Name, Variant* Blob = nullptr);
+
+// What the steps' column additions say of a column: required or not, and no
+// default.
+inline constexpr bool Req = false;
+inline constexpr bool NullOK = true;
+inline const WideString NoSqlDefault;
+
 // Column additions to one existing table, made as one change of the table:
 // the columns, keys and indexes that the catalog routines describe on
 // Additions (an unbound table of the same name) are appended in the order

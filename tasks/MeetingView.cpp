@@ -30,11 +30,11 @@ constexpr int FirstHourShown = 8;
 // A hint still shows this long after an appointment's end.
 constexpr int HintSlackMinutes = 10;
 constexpr int HintPauseMs = 10000;
-constexpr double MinutesPerDay = 1440;
+constexpr double DayInMinutes = 1440;
 
 double EndOf(const TTaskInfo& Info)
 {
-    return Info.WhenTime + Info.ApptLength / MinutesPerDay;
+    return Info.WhenTime + Info.ApptLength / DayInMinutes;
 }
 
 // The grid and the memos take the mouse for the view, which maps their
@@ -126,7 +126,7 @@ int FindApptAt(const TApptItemList& List, TOrvDate Day, double Time, int SlackMi
         const TTaskInfo& info = List.GetItem(i)->Info;
         if (info.WhenDate != Day || info.WhenTime < 0)
             continue;
-        if (info.WhenTime <= Time && Time <= EndOf(info) + SlackMinutes / MinutesPerDay) {
+        if (info.WhenTime <= Time && Time <= EndOf(info) + SlackMinutes / DayInMinutes) {
             found = i;
             if (!Last)
                 break;
@@ -138,7 +138,7 @@ int FindApptAt(const TApptItemList& List, TOrvDate Day, double Time, int SlackMi
 double SnapToHalfHour(double Time)
 {
     // Whole minutes first, so that a quarter past is exactly half a step.
-    const double minutes = std::round(Time * MinutesPerDay);
+    const double minutes = std::round(Time * DayInMinutes);
     return std::nearbyint(minutes / 30) / 48;
 }
 

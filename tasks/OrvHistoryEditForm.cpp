@@ -10,6 +10,7 @@
 #include "OrvKivPhone.h"
 #include "OrvMiscUtils.h"
 #include "OrvMsgDialogs.h"
+#include "OrvQVListObjects.h"
 #include "OrvSeededTables.h"
 #include "OrvSystem.h"
 #include "SysUtils.h"
@@ -35,11 +36,6 @@ constexpr Integer ttCall = 20;
 constexpr Integer hrDone = 1;
 // A time of day up to a tenth of a second is no time at all.
 constexpr double NoTimeOfDay = 1.1574e-06;
-
-TObject* IDAsObject(Integer ID)
-{
-    return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(ID));
-}
 
 WideString ShortNameOf(const TOrvCoreContactTable* Contact)
 {

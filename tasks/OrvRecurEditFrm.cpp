@@ -4,6 +4,7 @@
 #include "FormatSettings.h"
 #include "IntegerText.h"
 #include "OrvMiscUtils.h"
+#include "OrvQVListObjects.h"
 #include "OrvSystem.h"
 
 #include <cstdint>
@@ -24,11 +25,6 @@ constexpr int StartSearchDays = 45;
 constexpr Integer MaskAnyDay = 127;
 constexpr Integer MaskWeekday = 62;
 constexpr Integer MaskWeekendDay = 65;
-
-TObject* IntAsObject(Integer Value)
-{
-    return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(Value));
-}
 
 Integer DayBit(TOrvDate Day)
 {
@@ -190,11 +186,11 @@ void TOrvRecurEditForm::FormCreate(TObject*)
     ++FUpdating;
     for (TOrvComboBox* masks : {MonthDayMask, YearDayMask}) {
         TOrvStrings* items = masks->Items();
-        items->AddObject(WideLoadResString(&SAnyDay), IntAsObject(MaskAnyDay));
-        items->AddObject(WideLoadResString(&SWeekday), IntAsObject(MaskWeekday));
-        items->AddObject(WideLoadResString(&SWeekendDay), IntAsObject(MaskWeekendDay));
+        items->AddObject(WideLoadResString(&SAnyDay), IDAsObject(MaskAnyDay));
+        items->AddObject(WideLoadResString(&SWeekday), IDAsObject(MaskWeekday));
+        items->AddObject(WideLoadResString(&SWeekendDay), IDAsObject(MaskWeekendDay));
         for (int day = 0; day < 7; ++day)
-            items->AddObject(FormatSettings.LongDayNames[day], IntAsObject(1 << day));
+            items->AddObject(FormatSettings.LongDayNames[day], IDAsObject(1 << day));
     }
     for (TOrvComboBox* instances : {MonthNInstance, YearNInstance})
         for (const TResStringRec* name : {&SFirst, &SSecond, &SThird, &SFourth, &SLast})

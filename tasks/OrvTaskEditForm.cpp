@@ -10,9 +10,11 @@
 #include "OrvFilteredContactTable.h"
 #include "OrvMiscUtils.h"
 #include "OrvMsgDialogs.h"
+#include "OrvQVListObjects.h"
 #include "OrvRecurEditFrm.h"
 #include "OrvSeededTables.h"
 #include "OrvSystem.h"
+#include "OrvTaskTable.h"
 #include "SysUtils.h"
 #include "ZelConnection.h"
 #include "ZelDatabaseTables.h"
@@ -50,18 +52,12 @@ ORV_RESOURCESTRING(OrvTaskEditForm, SNeedsTaskID, "EditTaskIDs() needs at least 
 namespace {
 
 constexpr Integer NotAvailable = -2;
-constexpr Integer ApptTaskType = 1;
 constexpr Integer ToDoTaskType = 3;
 constexpr Integer StatusNotStarted = 0;
 constexpr Integer StatusInProgress = 1;
 constexpr Integer StatusComplete = 2;
 constexpr Integer MinutesPerDay = 1440;
 constexpr Integer MinutesPerHour = 60;
-
-TObject* IntAsObject(Integer Value)
-{
-    return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(Value));
-}
 
 WideString NotAvailableText()
 {
@@ -77,7 +73,7 @@ bool IsBlank(const WideString& Text)
 void FillBox(TOrvComboBox* Box, std::initializer_list<std::pair<const TResStringRec*, Integer>> Items)
 {
     for (const auto& [text, value] : Items)
-        Box->Items()->AddObject(WideLoadResString(text), IntAsObject(value));
+        Box->Items()->AddObject(WideLoadResString(text), IDAsObject(value));
 }
 
 void SetStrikeOut(TControl* Control, bool On)
@@ -390,7 +386,7 @@ void TOrvTaskForm::FillAppeals()
     TOrvStrings* items = AppealCombo->Items();
     items->Clear();
     FAppeals->GetDescStrings(items, true);
-    items->InsertObject(0, WideLoadResString(&SNoTaskAppeal), IntAsObject(0));
+    items->InsertObject(0, WideLoadResString(&SNoTaskAppeal), IDAsObject(0));
 }
 
 void TOrvTaskForm::SyncSecondaryDates()

@@ -19,7 +19,6 @@ ORV_RESOURCESTRING(OrvTaskTableClearFrm, SScheduleRecurring, "Schedule new task 
 
 namespace {
 
-constexpr Integer ApptTaskType = 1;
 constexpr Integer hrDone = 1;
 constexpr Integer NotesSeparatorLength = 37;
 

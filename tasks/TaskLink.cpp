@@ -4,6 +4,7 @@
 #include "DetailListRules.h"
 #include "Controls.h"
 #include "IntegerText.h"
+#include "OrvTaskTable.h"
 #include "ZelConnection.h"
 
 #include <limits>
@@ -13,7 +14,6 @@
 namespace {
 
 // Task type 1 is the appointment.
-constexpr Integer ApptTaskType = 1;
 
 const char16_t* const TaskSqlLines[] = {
     u"SELECT ",

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr LCID EnglishUnitedStates = 0x0409;
 constexpr int LocaleBufferSize = 255;
 constexpr int CurrencyBufferSize = 64;
 

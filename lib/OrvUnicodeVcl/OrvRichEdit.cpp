@@ -8,7 +8,7 @@
 #include <algorithm>
 
 namespace {
-LRESULT Send(TWinControl* Control, Cardinal Msg, WPARAM WParam = 0, LPARAM LParam = 0)
+LRESULT SendToEdit(TWinControl* Control, Cardinal Msg, WPARAM WParam = 0, LPARAM LParam = 0)
 {
     return SendMessageW(Control->Handle(), Msg, WParam, LParam);
 }
@@ -17,11 +17,11 @@ LRESULT Send(TWinControl* Control, Cardinal Msg, WPARAM WParam = 0, LPARAM LPara
 class TQuietChanges {
 public:
     explicit TQuietChanges(TWinControl* Control)
-        : FControl(Control), FMask(Send(Control, EM_GETEVENTMASK))
+        : FControl(Control), FMask(SendToEdit(Control, EM_GETEVENTMASK))
     {
-        Send(FControl, EM_SETEVENTMASK, 0, FMask & ~ENM_CHANGE);
+        SendToEdit(FControl, EM_SETEVENTMASK, 0, FMask & ~ENM_CHANGE);
     }
-    ~TQuietChanges() { Send(FControl, EM_SETEVENTMASK, 0, FMask); }
+    ~TQuietChanges() { SendToEdit(FControl, EM_SETEVENTMASK, 0, FMask); }
     TQuietChanges(const TQuietChanges&) = delete;
     TQuietChanges& operator=(const TQuietChanges&) = delete;
 
@@ -134,7 +134,7 @@ WideString TOrvCustomRichEdit::SelText()
 {
     const CHARRANGE Range = WindowSelection();
     WideString Buffer(static_cast<std::size_t>(std::max(0, Range.cpMax - Range.cpMin)) + 1, u'\0');
-    const LRESULT Copied = Send(this, EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(Buffer.data()));
+    const LRESULT Copied = SendToEdit(this, EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(Buffer.data()));
     Buffer.resize(static_cast<std::size_t>(std::clamp<LRESULT>(Copied, 0, static_cast<LRESULT>(Buffer.size() - 1))));
     return OrvAdjustLineBreaks(Buffer, tlbsCRLF);
 }
@@ -142,20 +142,20 @@ WideString TOrvCustomRichEdit::SelText()
 void TOrvCustomRichEdit::SetSelText(const WideString& Value)
 {
     const WideString Text = OrvAdjustLineBreaks(Value, LineBreakStyle());
-    Send(this, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(Text.c_str()));
+    SendToEdit(this, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(Text.c_str()));
 }
 
 CHARRANGE TOrvCustomRichEdit::WindowSelection()
 {
     CHARRANGE Range;
-    Send(this, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&Range));
+    SendToEdit(this, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&Range));
     return Range;
 }
 
 void TOrvCustomRichEdit::SelectWindowRange(int Start, int End)
 {
     CHARRANGE Range{Start, End};
-    Send(this, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&Range));
+    SendToEdit(this, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&Range));
 }
 
 int TOrvCustomRichEdit::GetSelStart()
@@ -191,17 +191,17 @@ int TOrvCustomRichEdit::FindText(const WideString& SearchStr, int StartPos, int 
 
 int TOrvCustomRichEdit::WindowLine(int Position)
 {
-    return static_cast<int>(Send(this, EM_EXLINEFROMCHAR, 0, Position));
+    return static_cast<int>(SendToEdit(this, EM_EXLINEFROMCHAR, 0, Position));
 }
 
 int TOrvCustomRichEdit::WindowLineStart(int Line)
 {
-    return static_cast<int>(Send(this, EM_LINEINDEX, static_cast<WPARAM>(Line)));
+    return static_cast<int>(SendToEdit(this, EM_LINEINDEX, static_cast<WPARAM>(Line)));
 }
 
 int TOrvCustomRichEdit::WindowLineLength(int Start)
 {
-    return static_cast<int>(Send(this, EM_LINELENGTH, static_cast<WPARAM>(Start)));
+    return static_cast<int>(SendToEdit(this, EM_LINELENGTH, static_cast<WPARAM>(Start)));
 }
 
 int TOrvCustomRichEdit::EmulatedCharPos(int Position)

@@ -18,6 +18,9 @@ struct TXmlDocFree {
 };
 using TXmlDocPtr = std::unique_ptr<xmlDoc, TXmlDocFree>;
 
+// The namespace of a package's relationship parts.
+inline constexpr const char* RelationshipsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
+
 // Parses Bytes; PartName names the part in the error.
 TXmlDocPtr ParseXmlPart(std::string_view Bytes, std::string_view PartName);
 // The whole document as UTF-8 text with its declaration.

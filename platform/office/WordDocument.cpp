@@ -23,7 +23,6 @@ constexpr const char* ContentTypesPart = "[Content_Types].xml";
 constexpr const char* PackageRelsPart = "_rels/.rels";
 constexpr const char* CustomPropertiesPart = "docProps/custom.xml";
 
-constexpr const char* RelationshipsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr const char* CustomPropertiesNs = "http://schemas.openxmlformats.org/officeDocument/2006/custom-properties";
 constexpr const char* VariantTypesNs = "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes";
 constexpr const char* OfficeDocumentRel =

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr const char* WordNs = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-constexpr const char* RelationshipsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr std::string_view FieldMarker = "<?orv-field ";
 constexpr std::string_view NextMarker = "<?orv-next?>";
 constexpr std::string_view BodyMarker = "<?orv-body?>";

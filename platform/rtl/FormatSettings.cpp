@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr LCID EnglishUnitedStates = 0x0409;
-
 std::atomic<Cardinal> Stamp{0};
 
 WideChar FirstChar(const char16_t* text, WideChar fallback)

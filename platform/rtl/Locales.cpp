@@ -7,7 +7,6 @@ namespace {
 
 constexpr LCID UserDefault = 0x0400;
 constexpr LCID SystemDefault = 0x0800;
-constexpr LCID EnglishUnitedStates = 0x0409;
 
 Word PrimaryLanguage(LCID locale)
 {

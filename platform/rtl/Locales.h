@@ -56,6 +56,9 @@ struct TLocaleData {
     int TwoDigitYearMax; // a two-digit year yy means the latest year <= this that ends in yy
 };
 
+// The locale taken where the user's is not shipped (English, United States).
+inline constexpr LCID EnglishUnitedStates = 0x0409;
+
 // Every shipped locale, in no particular order.
 std::span<const TLocaleData> LocaleTable();
 

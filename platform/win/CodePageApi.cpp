@@ -24,7 +24,7 @@ bool IsUtfCodePage(Cardinal codePage)
     return codePage == CP_UTF7 || codePage == CP_UTF8;
 }
 
-int Fail(DWORD errorCode)
+int ConvertedNothing(DWORD errorCode)
 {
     SetLastError(errorCode);
     return 0;
@@ -39,7 +39,7 @@ int Deliver(const Text& converted, Char* buffer, int bufferSize)
     if (bufferSize == 0)
         return size;
     if (size > bufferSize)
-        return Fail(ERROR_INSUFFICIENT_BUFFER);
+        return ConvertedNothing(ERROR_INSUFFICIENT_BUFFER);
     std::memcpy(buffer, converted.data(), converted.size() * sizeof(Char));
     return size;
 }
@@ -62,14 +62,14 @@ int MultiByteToWideChar(Cardinal CodePage, DWORD Flags, const char* MultiByteStr
 {
     const auto source = SourceOf(MultiByteStr, MultiByteCount);
     if (!source || WideCharCount < 0 || (WideCharCount > 0 && !WideCharStr))
-        return Fail(ERROR_INVALID_PARAMETER);
+        return ConvertedNothing(ERROR_INVALID_PARAMETER);
     const Cardinal codePage = ResolveCodePage(CodePage);
     const DWORD allowedFlags = IsUtfCodePage(codePage) ? 0 : MB_USEGLYPHCHARS;
     if ((Flags & ~allowedFlags) != 0)
-        return Fail(ERROR_INVALID_FLAGS);
+        return ConvertedNothing(ERROR_INVALID_FLAGS);
     const auto text = DecodeCodePage(codePage, *source);
     if (!text)
-        return Fail(ERROR_INVALID_PARAMETER);
+        return ConvertedNothing(ERROR_INVALID_PARAMETER);
     return Deliver(*text, WideCharStr, WideCharCount);
 }
 
@@ -78,15 +78,15 @@ int WideCharToMultiByte(Cardinal CodePage, DWORD Flags, const WideChar* WideChar
 {
     const auto source = SourceOf(WideCharStr, WideCharCount);
     if (!source || MultiByteCount < 0 || (MultiByteCount > 0 && !MultiByteStr))
-        return Fail(ERROR_INVALID_PARAMETER);
+        return ConvertedNothing(ERROR_INVALID_PARAMETER);
     const Cardinal codePage = ResolveCodePage(CodePage);
     if (Flags != 0)
-        return Fail(ERROR_INVALID_FLAGS);
+        return ConvertedNothing(ERROR_INVALID_FLAGS);
     if (IsUtfCodePage(codePage) && (DefaultChar || UsedDefaultChar))
-        return Fail(ERROR_INVALID_PARAMETER);
+        return ConvertedNothing(ERROR_INVALID_PARAMETER);
     const auto bytes = EncodeCodePage(codePage, *source, DefaultChar ? DefaultChar[0] : '?');
     if (!bytes)
-        return Fail(ERROR_INVALID_PARAMETER);
+        return ConvertedNothing(ERROR_INVALID_PARAMETER);
     const int result = Deliver(bytes->Bytes, MultiByteStr, MultiByteCount);
     if (UsedDefaultChar && (result > 0 || MultiByteCount == 0))
         *UsedDefaultChar = bytes->UsedDefaultChar;

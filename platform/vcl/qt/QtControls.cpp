@@ -11,6 +11,7 @@
 #include "QtClickFocus.h"
 #include "Grids.h"
 #include "ListViews.h"
+#include "QtHandles.h"
 #include "RichEdit.h"
 #include "TreeViews.h"
 
@@ -44,16 +45,6 @@
 #include <vector>
 
 namespace {
-QWidget* W(HWND Window)
-{
-    return reinterpret_cast<QWidget*>(Window);
-}
-
-HWND H(QWidget* Widget)
-{
-    return reinterpret_cast<HWND>(Widget);
-}
-
 // A message being delivered for a Qt event, and whether its default
 // handling was asked for.
 struct TPending {

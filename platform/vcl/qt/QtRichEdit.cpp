@@ -12,6 +12,7 @@
 //  - Rich text pasted from the clipboard goes through the same bounded
 //    reader as every other outside RTF; copying puts RTF beside the text.
 #include "QtTextEditMessages.h"
+#include "QtHandles.h"
 #include "QtWidgetSet.h"
 
 #include "CodePages.h"
@@ -45,11 +46,6 @@ constexpr int kLinkColourShown = QTextFormat::UserProperty + 4;
 constexpr int kLinkUnderlineShown = QTextFormat::UserProperty + 5;
 const QColor kLinkColour(0, 0, 238);
 const QString kRtfMime = QStringLiteral("text/rtf");
-
-HWND H(QWidget* Widget)
-{
-    return reinterpret_cast<HWND>(Widget);
-}
 
 // Twips (1/1440 inch) as the document's pixels (1/96 inch).
 qreal Pixels(int Twips)

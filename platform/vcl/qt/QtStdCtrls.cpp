@@ -19,6 +19,7 @@
 //  - An owner-drawn item is drawn by the control (CN_DRAWITEM) on an image
 //    of the item's size, which the list then shows.
 #include "QtTextEditMessages.h"
+#include "QtHandles.h"
 #include "QtWidgetSet.h"
 #include "RichEditPositions.h"
 
@@ -47,11 +48,6 @@
 #include <limits>
 
 namespace {
-HWND H(QWidget* Widget)
-{
-    return reinterpret_cast<HWND>(Widget);
-}
-
 // A message's text argument.
 QString TextArg(LPARAM LParam)
 {
