@@ -27,6 +27,7 @@ class TOrvListView;
 class TOrvRegistryQV;
 class TOrvStringList;
 class TSetupPackageManager;
+class TStartedProcess;
 struct TElevatedPlan;
 
 // The estimate line of the download page: "Estimated time remaining: m:ss"
@@ -163,6 +164,10 @@ protected:
     void NoteWritten(const WideString& File);
     // Writes the machine-wide uninstall entry with every file written so far.
     void WriteUninstallEntry();
+    // A program of the final install tasks (a registration), started by
+    // them: it runs while they go on, and is waited for, its failure raised,
+    // once they and the desktop's caches are done.
+    void AddFinalTaskProgram(std::unique_ptr<TStartedProcess> Program);
 
 private:
     void PopulateLanguageBox();
@@ -186,8 +191,15 @@ private:
     // the rights, they are staged and then put in place with them.
     void WriteSystemFiles(const std::function<void()>& Work);
     // The installed version of a component's package, asked of the package
-    // manager once per run until something is installed.
+    // manager once per run until something is installed; the packages of
+    // every component not yet known are asked for together.
     Cardinal InstalledVersion(int Row);
+    // Copies each file (source, target) into place and lists the targets
+    // that are there in the uninstall entry, in the order given, also when a
+    // copy failed (its failure is then raised).
+    void CopyAndListFiles(const std::vector<std::pair<WideString, WideString>>& Files);
+    // Runs the final install tasks and waits for their programs.
+    void DoFinalInstallTasksAndWait();
 
     bool FUninstalling = false;
     bool FDeleteSelf = false;
@@ -204,4 +216,5 @@ private:
     Cardinal FDownloadTimer = 0;
     int FDownloadsDone = 0;
     std::map<int, Cardinal> FInstalledVersions;
+    std::vector<std::unique_ptr<TStartedProcess>> FFinalTaskPrograms;
 };

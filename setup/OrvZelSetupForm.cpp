@@ -65,9 +65,11 @@ Integer TOrvZelSetupForm::GetDefaultCountryIDFromWindows()
 
 void TOrvZelSetupForm::DoFinalInstallTasks()
 {
-    TOrvSetupForm::DoFinalInstallTasks();
     const WideString orvCrypt = InstallPath() + OrvCryptFile;
-    RegisterExe(orvCrypt);
+    // The registration runs while the menu entries and document types are
+    // written: neither waits for the other.
+    AddFinalTaskProgram(StartRegisterExe(orvCrypt));
+    TOrvSetupForm::DoFinalInstallTasks();
     RegisterFileAssociationEx(u"orvcrypt", orvCrypt, WideLoadResString(&SOrvCryptDocument), DocumentCommand, 1,
                               CommonInstall(), Written());
     const WideString orvZel = InstallPath() + Files()->Get(0);
