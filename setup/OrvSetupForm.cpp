@@ -550,10 +550,17 @@ void TOrvSetupForm::RemoveFilesBoxClick(TObject*)
 
 void TOrvSetupForm::CheckForRunningInstances()
 {
-    for (int Index = 0; Index < FFiles->Count(); ++Index) {
-        const WideString program = InstallPath() + FFiles->Get(Index);
-        const std::vector<int> running = ProcessesOfProgram(program);
-        if (running.empty())
+    std::vector<WideString> programs;
+    for (int Index = 0; Index < FFiles->Count(); ++Index)
+        programs.push_back(InstallPath() + FFiles->Get(Index));
+    const std::vector<std::vector<int>> processes = ProcessesOfPrograms(programs);
+    for (std::size_t Index = 0; Index < programs.size(); ++Index) {
+        const WideString& program = programs[Index];
+        const std::vector<int>& running = processes[Index];
+        // The processes were looked for together: one may have ended while
+        // an earlier program was waited for, and its id be another's now.
+        if (running.empty() || !WideSameText(ProcessFileName(running.front()), program) ||
+            !ProcessIsRunning(running.front()))
             continue;
         const int process = running.front();
         const WideString name = WideExtractFileName(program);
