@@ -25,19 +25,23 @@ void CopyFileIntoPlace(const WideString& From, const WideString& To)
     }
 }
 
-std::vector<std::exception_ptr> CopyFilesIntoPlace(const std::vector<std::pair<WideString, WideString>>& Copies)
+std::vector<std::exception_ptr> CopyFilesIntoPlace(const std::vector<std::pair<WideString, WideString>>& Copies,
+                                                   const std::function<void(std::size_t Index)>& InPlace)
 {
     // The copying is the kernel's, bound by memory rather than by the disk:
     // one thread a file.
     std::vector<std::exception_ptr> failures(Copies.size());
     std::vector<std::thread> copying;
     for (std::size_t Index = 0; Index < Copies.size(); ++Index) {
-        auto copy = [&Copies, &failures, Index] {
+        auto copy = [&Copies, &failures, &InPlace, Index] {
             try {
                 CopyFileIntoPlace(Copies[Index].first, Copies[Index].second);
             } catch (...) {
                 failures[Index] = std::current_exception();
+                return;
             }
+            if (InPlace)
+                InPlace(Index);
         };
         // A copy that gets no thread of its own is made on this one.
         try {

@@ -709,7 +709,14 @@ void TOrvSetupForm::CopyAndListFiles(const std::vector<std::pair<WideString, Wid
         if (!WideSameText(file.first, file.second) && std::none_of(copies.begin(), copies.end(), sameTarget))
             copies.push_back(file);
     }
-    const std::vector<std::exception_ptr> failures = CopyFilesIntoPlace(copies);
+    // With nothing to install before them, the servers register as soon as
+    // their files are in place, while the others are still copied.
+    const std::vector<WideString> servers = FNeededTypes.empty() ? ServerPrograms() : std::vector<WideString>();
+    const std::vector<std::exception_ptr> failures = CopyFilesIntoPlace(copies, [&](std::size_t Index) {
+        for (const WideString& server : servers)
+            if (WideSameText(server, copies[Index].second))
+                StartRegistration(server);
+    });
     std::exception_ptr failure;
     for (const auto& file : Files) {
         const auto copy = std::find_if(copies.begin(), copies.end(), [&file](const auto& Other) {
@@ -752,26 +759,48 @@ void TOrvSetupForm::DoFinalInstallTasks()
     WriteUninstallEntry();
 }
 
-void TOrvSetupForm::AddFinalTaskProgram(std::unique_ptr<TStartedProcess> Program)
+void TOrvSetupForm::StartRegistration(const WideString& Program)
 {
-    FFinalTaskPrograms.push_back(std::move(Program));
+    std::lock_guard guard(FRegistrationsLock);
+    for (const TRegistration& started : FRegistrations)
+        if (WideSameText(started.Program, Program))
+            return;
+    TRegistration registration{Program, nullptr, nullptr};
+    try {
+        registration.Process = StartRegisterExe(Program);
+    } catch (...) {
+        registration.Failure = std::current_exception();
+    }
+    FRegistrations.push_back(std::move(registration));
 }
 
 void TOrvSetupForm::DoFinalInstallTasksAndWait()
 {
+    std::exception_ptr failure;
     try {
+        for (const WideString& program : ServerPrograms())
+            StartRegistration(program);
         {
             TMimeDatabaseBatch batch;
             DoFinalInstallTasks();
         }
-        for (const auto& program : FFinalTaskPrograms)
-            program->WaitForSuccess(false);
     } catch (...) {
-        // The programs still running are waited for before the failure is told.
-        FFinalTaskPrograms.clear();
-        throw;
+        failure = std::current_exception();
     }
-    FFinalTaskPrograms.clear();
+    // Every registration has ended before the first failure is told.
+    for (TRegistration& registration : FRegistrations) {
+        try {
+            if (registration.Failure != nullptr)
+                std::rethrow_exception(registration.Failure);
+            registration.Process->WaitForSuccess(false);
+        } catch (...) {
+            if (failure == nullptr)
+                failure = std::current_exception();
+        }
+    }
+    FRegistrations.clear();
+    if (failure != nullptr)
+        std::rethrow_exception(failure);
 }
 
 // ---- uninstalling ------------------------------------------------------------------

@@ -16,9 +16,11 @@
 #include "OrvVynForms.h"
 #include "SysTypes.h"
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -164,10 +166,12 @@ protected:
     void NoteWritten(const WideString& File);
     // Writes the machine-wide uninstall entry with every file written so far.
     void WriteUninstallEntry();
-    // A program of the final install tasks (a registration), started by
-    // them: it runs while they go on, and is waited for, its failure raised,
-    // once they and the desktop's caches are done.
-    void AddFinalTaskProgram(std::unique_ptr<TStartedProcess> Program);
+    // The installed programs that register their automation server
+    // ("/RegServer") once they and the components are in place. A
+    // registration runs while the other files are copied and the final
+    // tasks go on, and is waited for, its failure raised, once those and the
+    // desktop's caches are done.
+    virtual std::vector<WideString> ServerPrograms() const { return {}; }
 
 private:
     void PopulateLanguageBox();
@@ -198,7 +202,10 @@ private:
     // that are there in the uninstall entry, in the order given, also when a
     // copy failed (its failure is then raised).
     void CopyAndListFiles(const std::vector<std::pair<WideString, WideString>>& Files);
-    // Runs the final install tasks and waits for their programs.
+    // Starts Program's registration unless it is started already; on any
+    // thread (a copy's), keeping a failure to start for the wait.
+    void StartRegistration(const WideString& Program);
+    // Runs the final install tasks and waits for the registrations.
     void DoFinalInstallTasksAndWait();
 
     bool FUninstalling = false;
@@ -216,5 +223,11 @@ private:
     Cardinal FDownloadTimer = 0;
     int FDownloadsDone = 0;
     std::map<int, Cardinal> FInstalledVersions;
-    std::vector<std::unique_ptr<TStartedProcess>> FFinalTaskPrograms;
+    struct TRegistration {
+        WideString Program;
+        std::unique_ptr<TStartedProcess> Process;
+        std::exception_ptr Failure;
+    };
+    std::mutex FRegistrationsLock;
+    std::vector<TRegistration> FRegistrations;
 };

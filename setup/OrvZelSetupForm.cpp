@@ -65,11 +65,8 @@ Integer TOrvZelSetupForm::GetDefaultCountryIDFromWindows()
 
 void TOrvZelSetupForm::DoFinalInstallTasks()
 {
-    const WideString orvCrypt = InstallPath() + OrvCryptFile;
-    // The registration runs while the menu entries and document types are
-    // written: neither waits for the other.
-    AddFinalTaskProgram(StartRegisterExe(orvCrypt));
     TOrvSetupForm::DoFinalInstallTasks();
+    const WideString orvCrypt = InstallPath() + OrvCryptFile;
     RegisterFileAssociationEx(u"orvcrypt", orvCrypt, WideLoadResString(&SOrvCryptDocument), DocumentCommand, 1,
                               CommonInstall(), Written());
     const WideString orvZel = InstallPath() + Files()->Get(0);
@@ -77,6 +74,11 @@ void TOrvZelSetupForm::DoFinalInstallTasks()
         RegisterFileAssociationEx(ext, orvZel, WideLoadResString(&SDataSyncFile), DataFileCommand, 2, CommonInstall(),
                                   Written());
     WriteUninstallEntry();
+}
+
+std::vector<WideString> TOrvZelSetupForm::ServerPrograms() const
+{
+    return {InstallPath() + OrvCryptFile};
 }
 
 void TOrvZelSetupForm::DoPreUninstallTasks()
