@@ -1,6 +1,7 @@
 #include "OrvQVSetupUtils.h"
 
 #include "ElfSections.h"
+#include "FileIdentity.h"
 #include "OrvClasses.h"
 #include "OrvSystem.h"
 #include "OrvQVProcessWait.h"
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -390,16 +393,37 @@ void DeleteEmptyFolder(const WideString& Folder)
 
 std::vector<Byte> ProgramPicture(const WideString& Program)
 {
+    // A program's picture is asked for by its menu entry, each of its
+    // document types and the desktop: it is read again only when the file
+    // is no longer the one it was read from.
+    struct TKept {
+        struct stat File{};
+        std::vector<Byte> Picture;
+    };
+    static std::mutex lock;
+    static std::map<std::string, TKept> kept;
+    const std::string name = Utf16ToUtf8(Program);
+    struct stat file{};
+    const bool known = stat(name.c_str(), &file) == 0;
+    if (known) {
+        std::lock_guard guard(lock);
+        if (const auto found = kept.find(name); found != kept.end() && SameUnchangedFile(found->second.File, file))
+            return found->second.Picture;
+    }
+    std::vector<Byte> picture;
     // Only the resource section is read: the programs are large.
-    const auto section = ReadElfSectionOfFile(Utf16ToUtf8(Program), ProgramResourceSection);
-    if (!section)
-        return {};
-    const auto entries = ParseProgramResourceSection(*section);
-    if (entries)
-        for (const TResourceEntry& entry : *entries)
-            if (entry.Type == TResourceId(RT_BITMAP) && entry.Name == TResourceId(u"MAINICON"))
-                return entry.Data;
-    return {};
+    if (const auto section = ReadElfSectionOfFile(name, ProgramResourceSection))
+        if (const auto entries = ParseProgramResourceSection(*section))
+            for (const TResourceEntry& entry : *entries)
+                if (entry.Type == TResourceId(RT_BITMAP) && entry.Name == TResourceId(u"MAINICON")) {
+                    picture = entry.Data;
+                    break;
+                }
+    if (known) {
+        std::lock_guard guard(lock);
+        kept[name] = TKept{file, picture};
+    }
+    return picture;
 }
 
 TMimeDatabaseBatch::TMimeDatabaseBatch() : FExceptions(std::uncaught_exceptions())

@@ -1,5 +1,6 @@
 #include "VersionInfo.h"
 
+#include "FileIdentity.h"
 #include "Files.h"
 #include "ResourceFiles.h"
 #include "Resources.h"
@@ -108,13 +109,6 @@ struct TKeptBlock {
 std::mutex gKeptLock;
 std::optional<TKeptBlock> gKept;
 
-bool SameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
-
 std::optional<std::vector<Byte>> CachedVersionBlock(const WideChar* fileName)
 {
     const std::string name = Utf16ToUtf8(fileName);
@@ -122,7 +116,7 @@ std::optional<std::vector<Byte>> CachedVersionBlock(const WideChar* fileName)
     if (::stat(name.c_str(), &file) != 0)
         return std::nullopt;
     std::lock_guard guard(gKeptLock);
-    if (gKept && gKept->Name == name && SameFile(gKept->File, file))
+    if (gKept && gKept->Name == name && SameUnchangedFile(gKept->File, file))
         return gKept->Block;
     return std::nullopt;
 }
