@@ -13,7 +13,10 @@
 //              desktop entries, the four document types with their MIME
 //              package and OrvCrypt's registration; the helper programs
 //              it waits for (OrvCrypt's registration, update-mime-database
-//              and the four package queries) are timed alone as well.
+//              and the four package queries) are timed alone as well. The
+//              install runs them alongside its own work, so what is left
+//              once their time alone is taken off is less than the install's
+//              own share, and may be below zero.
 // Each figure is the fastest of the rounds (3 by default), as other work on
 // the machine may slow either; install is printed as a multiple of cp -a.
 #include "CommandLine.h"
@@ -134,8 +137,9 @@ int main(int argc, char** argv)
     std::printf("suite files: 5, %.1f MB\n", static_cast<double>(bytes) / 1048576.0);
     std::printf("cp -a:   %7.1f ms\n", copy * 1000);
     std::printf("install: %7.1f ms  (%.2fx cp -a)\n", install * 1000, install / copy);
-    std::printf("  of which OrvCrypt's registration %.1f ms, the MIME database and the package queries %.1f ms;\n"
-                "  the rest %.1f ms (%.2fx cp -a)\n",
+    std::printf("  helpers timed alone: OrvCrypt's registration %.1f ms, the MIME database and the package queries "
+                "%.1f ms;\n"
+                "  install less the helpers %.1f ms (%.2fx cp -a)\n",
                 registration * 1000, helpers * 1000, (install - registration - helpers) * 1000,
                 (install - registration - helpers) / copy);
     fs::remove_all(work);

@@ -50,7 +50,12 @@ bool ProcessIsRunning(int ProcessID)
 
 std::vector<int> ProcessesOfProgram(const WideString& FileName)
 {
-    std::vector<int> found;
+    return ProcessesOfPrograms({FileName}).front();
+}
+
+std::vector<std::vector<int>> ProcessesOfPrograms(const std::vector<WideString>& FileNames)
+{
+    std::vector<std::vector<int>> found(FileNames.size());
     const uid_t user = getuid();
     const int self = static_cast<int>(getpid());
     std::error_code error;
@@ -62,10 +67,15 @@ std::vector<int> ProcessesOfProgram(const WideString& FileName)
         if (stat(entry.path().c_str(), &info) != 0 || info.st_uid != user)
             continue;
         const int id = std::stoi(name);
+        if (id == self)
+            continue;
         // The program file first: it rules out nearly every process.
-        if (id != self && WideSameText(ProcessFileName(id), FileName) && ProcessIsRunning(id))
-            found.push_back(id);
+        const WideString program = ProcessFileName(id);
+        for (std::size_t Index = 0; Index < FileNames.size(); ++Index)
+            if (WideSameText(program, FileNames[Index]) && ProcessIsRunning(id))
+                found[Index].push_back(id);
     }
-    std::sort(found.begin(), found.end());
+    for (std::vector<int>& each : found)
+        std::sort(each.begin(), each.end());
     return found;
 }

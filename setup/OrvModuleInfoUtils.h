@@ -18,6 +18,9 @@ WideString ProcessFileName(int ProcessID);
 // The user's processes, other than this one, whose program file is FileName
 // (compared without regard to case), in process-id order.
 std::vector<int> ProcessesOfProgram(const WideString& FileName);
+// The same for several programs, the processes looked through once: for
+// each file name in order, its processes.
+std::vector<std::vector<int>> ProcessesOfPrograms(const std::vector<WideString>& FileNames);
 // Whether the process still exists (and is not a finished child awaiting
 // collection).
 bool ProcessIsRunning(int ProcessID);

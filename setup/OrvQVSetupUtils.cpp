@@ -1,6 +1,7 @@
 #include "OrvQVSetupUtils.h"
 
 #include "ElfSections.h"
+#include "FileIdentity.h"
 #include "OrvClasses.h"
 #include "OrvSystem.h"
 #include "OrvQVProcessWait.h"
@@ -14,7 +15,10 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <exception>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -228,23 +232,44 @@ WideString ApplicationsDir(bool Common)
     return SetupShareDir(Common) + u"/applications";
 }
 
-void RunCacheUpdate(const WideString& Program, const WideString& Folder)
+// The cache rebuilds of a MIME database folder (and, for every user, of its
+// desktop entries' document types) started, to be waited for together.
+// The database is the desktop's cache of the packages: a system without the
+// tool reads none, and the package itself is in place.
+void StartCacheUpdates(bool Common, std::vector<std::unique_ptr<TStartedProcess>>& Started)
 {
-    // The database is the desktop's cache of the packages: a system without
-    // the tool reads none, and the package itself is in place.
-    try {
-        RunProcessAndWait(Program + u" " + QuotedArgument(Folder), false, SetupStartFlags, SetupShowWindow);
-    } catch (const EOSError&) {
+    std::vector<WideString> commands{u"update-mime-database " + QuotedArgument(MimeRoot(Common))};
+    // A user's entries are read without a cache of their types.
+    if (Common && WideDirectoryExists(ApplicationsDir(true)))
+        commands.push_back(u"update-desktop-database " + QuotedArgument(ApplicationsDir(true)));
+    for (const WideString& command : commands) {
+        try {
+            Started.push_back(std::make_unique<TStartedProcess>(command, SetupStartFlags, SetupShowWindow));
+        } catch (const EOSError&) {
+        }
     }
 }
 
-// The system's cache of the entries' document types is rebuilt with its
-// MIME database; a user's entries are read without one.
+void WaitForCacheUpdates(std::vector<std::unique_ptr<TStartedProcess>>& Started)
+{
+    // Each is waited for before the first failure is raised.
+    DWORD failed = 0;
+    WideString failedCommand;
+    for (const auto& process : Started)
+        if (const DWORD code = process->Wait(false); code != 0 && failed == 0) {
+            failed = code;
+            failedCommand = process->CommandLine();
+        }
+    Started.clear();
+    if (failed != 0)
+        RaiseProcessFailed(failedCommand, failed);
+}
+
 void RunUpdateMimeDatabase(bool Common)
 {
-    RunCacheUpdate(u"update-mime-database", MimeRoot(Common));
-    if (Common && WideDirectoryExists(ApplicationsDir(true)))
-        RunCacheUpdate(u"update-desktop-database", ApplicationsDir(true));
+    std::vector<std::unique_ptr<TStartedProcess>> started;
+    StartCacheUpdates(Common, started);
+    WaitForCacheUpdates(started);
 }
 
 void UpdateMimeDatabase(bool Common)
@@ -368,32 +393,60 @@ void DeleteEmptyFolder(const WideString& Folder)
 
 std::vector<Byte> ProgramPicture(const WideString& Program)
 {
+    // A program's picture is asked for by its menu entry, each of its
+    // document types and the desktop: it is read again only when the file
+    // is no longer the one it was read from.
+    struct TKept {
+        struct stat File{};
+        std::vector<Byte> Picture;
+    };
+    static std::mutex lock;
+    static std::map<std::string, TKept> kept;
+    const std::string name = Utf16ToUtf8(Program);
+    struct stat file{};
+    const bool known = stat(name.c_str(), &file) == 0;
+    if (known) {
+        std::lock_guard guard(lock);
+        if (const auto found = kept.find(name); found != kept.end() && SameUnchangedFile(found->second.File, file))
+            return found->second.Picture;
+    }
+    std::vector<Byte> picture;
     // Only the resource section is read: the programs are large.
-    const auto section = ReadElfSectionOfFile(Utf16ToUtf8(Program), ProgramResourceSection);
-    if (!section)
-        return {};
-    const auto entries = ParseProgramResourceSection(*section);
-    if (entries)
-        for (const TResourceEntry& entry : *entries)
-            if (entry.Type == TResourceId(RT_BITMAP) && entry.Name == TResourceId(u"MAINICON"))
-                return entry.Data;
-    return {};
+    if (const auto section = ReadElfSectionOfFile(name, ProgramResourceSection))
+        if (const auto entries = ParseProgramResourceSection(*section))
+            for (const TResourceEntry& entry : *entries)
+                if (entry.Type == TResourceId(RT_BITMAP) && entry.Name == TResourceId(u"MAINICON")) {
+                    picture = entry.Data;
+                    break;
+                }
+    if (known) {
+        std::lock_guard guard(lock);
+        kept[name] = TKept{file, picture};
+    }
+    return picture;
 }
 
-TMimeDatabaseBatch::TMimeDatabaseBatch()
+TMimeDatabaseBatch::TMimeDatabaseBatch() : FExceptions(std::uncaught_exceptions())
 {
     ++GMimeBatchDepth;
 }
 
-TMimeDatabaseBatch::~TMimeDatabaseBatch()
+TMimeDatabaseBatch::~TMimeDatabaseBatch() noexcept(false)
 {
     if (--GMimeBatchDepth > 0)
         return;
+    std::vector<std::unique_ptr<TStartedProcess>> started;
     for (const bool common : {false, true})
         if (GMimeDirty[common ? 1 : 0]) {
             GMimeDirty[common ? 1 : 0] = false;
-            RunUpdateMimeDatabase(common);
+            StartCacheUpdates(common, started);
         }
+    // Ending for an exception, the batch lets that one go on.
+    if (std::uncaught_exceptions() > FExceptions) {
+        started.clear();
+        return;
+    }
+    WaitForCacheUpdates(started);
 }
 
 WideString MimeTypeForExt(const WideString& Ext)
@@ -559,7 +612,12 @@ void MakeAutostartEntry(const WideString& EntryFile, const WideString& Name, con
 
 void RegisterExe(const WideString& Exe)
 {
-    RunProcessAndWait(u"\"" + Exe + u"\" /RegServer", false, SetupStartFlags, SetupShowWindow);
+    StartRegisterExe(Exe)->WaitForSuccess(false);
+}
+
+std::unique_ptr<TStartedProcess> StartRegisterExe(const WideString& Exe)
+{
+    return std::make_unique<TStartedProcess>(u"\"" + Exe + u"\" /RegServer", SetupStartFlags, SetupShowWindow);
 }
 
 void UnregisterExe(const WideString& Exe)

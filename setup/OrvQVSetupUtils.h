@@ -12,8 +12,10 @@
 // system's caches of them rebuilt by its steps.
 #pragma once
 
+#include "OrvQVProcessWait.h"
 #include "SysTypes.h"
 
+#include <memory>
 #include <vector>
 
 class TOrvStrings;
@@ -23,13 +25,18 @@ class TOrvStrings;
 std::vector<Byte> ProgramPicture(const WideString& Program);
 
 // While one lives, document types update the desktop's MIME database once,
-// at its end, rather than once each.
+// at its end, rather than once each; the databases due then are rebuilt side
+// by side. A rebuild that fails raises from the end of the batch, unless the
+// batch ends for an exception already.
 class TMimeDatabaseBatch {
 public:
     TMimeDatabaseBatch();
-    ~TMimeDatabaseBatch();
+    ~TMimeDatabaseBatch() noexcept(false);
     TMimeDatabaseBatch(const TMimeDatabaseBatch&) = delete;
     TMimeDatabaseBatch& operator=(const TMimeDatabaseBatch&) = delete;
+
+private:
+    int FExceptions;
 };
 
 // The MIME type of a document extension: "application/x-orv-" + the
@@ -80,6 +87,9 @@ void MakeAutostartEntry(const WideString& EntryFile, const WideString& Name, con
 // Runs Exe "/RegServer" (or "/UnregServer") and waits; a non-zero exit code
 // raises EOrvGeneralError "Process "%s" failed with exit code (%d)".
 void RegisterExe(const WideString& Exe);
+// Starts Exe "/RegServer" without waiting; its WaitForSuccess judges it as
+// RegisterExe does.
+std::unique_ptr<TStartedProcess> StartRegisterExe(const WideString& Exe);
 void UnregisterExe(const WideString& Exe);
 
 // The running program's file, and its folder when that is then empty, are

@@ -102,6 +102,40 @@ TEST_F(SetupUtilsTest, TheMenuFolderGoesWithItsLastShortcut)
     EXPECT_NO_THROW(DeleteDesktopShortcut(true, Program));
 }
 
+TEST_F(SetupUtilsTest, ABatchRebuildsTheDatabaseOnceAtItsEndAndTellsAFailure)
+{
+    // A stand-in for the rebuild that counts its runs and fails while asked to.
+    const std::string bin = Temp.File("bin");
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin + "/update-mime-database")
+        << "#!/bin/sh\necho run >> '" << Temp.File("runs") << "'\n[ -e '" << Temp.File("fail")
+        << "' ] && exit 3\nexit 0\n";
+    std::filesystem::permissions(bin + "/update-mime-database", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    TScopedEnv Path{"PATH", bin + ":" + (path != nullptr ? path : "/usr/bin:/bin")};
+    {
+        TMimeDatabaseBatch batch;
+        for (const char16_t* ext : {u"zel", u"orv"})
+            RegisterFileAssociation(ext, Program, false, nullptr);
+    }
+    EXPECT_EQ(FileText(Temp.File("runs")), "run\n");
+
+    std::ofstream(Temp.File("fail")) << "";
+    const auto failingBatch = [&] {
+        TMimeDatabaseBatch batch;
+        UnregisterFileAssociation(u"zel", false);
+    };
+    EXPECT_THROW(failingBatch(), Exception);
+    // A batch that ends for another failure lets that one go on.
+    try {
+        TMimeDatabaseBatch batch;
+        UnregisterFileAssociation(u"orv", false);
+        throw EAbort(u"");
+    } catch (const EAbort&) {
+    }
+    EXPECT_EQ(FileText(Temp.File("runs")), "run\nrun\nrun\n");
+}
+
 TEST(SetupPackages, PackageVersionsReadAsMajorAndMinor)
 {
     const struct {

@@ -21,6 +21,7 @@
 #include "OrvQVUtils.h"
 #include "OrvQVVerUtils.h"
 #include "OrvSetupElevation.h"
+#include "OrvSetupFileCopy.h"
 #include "OrvSetupPackages.h"
 #include "OrvSetupStage.h"
 #include "OrvSysUtils.h"
@@ -32,6 +33,7 @@
 #include "UnicodeText.h"
 #include "WidgetSet.h"
 #include "WinNls.h"
+#include "WinReg.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -101,6 +103,14 @@ WideString LangCodeToStore(const WideString& Code)
 WideString StoredLangCode(const WideString& Code)
 {
     return Code == u"EXE" ? WideString(u"ENU") : Code;
+}
+
+// Several settings written as one change of their root's store: written,
+// and flushed to the disk, once rather than once each.
+void CommitSettings(TRegistryBatch& Batch)
+{
+    if (const DWORD error = Batch.Commit(); error != ERROR_SUCCESS)
+        RaiseLastOSError(static_cast<int>(error));
 }
 
 // Waits while handling the application's messages, so the flash message and
@@ -424,19 +434,24 @@ void TOrvSetupForm::NextBtnClick(TObject*)
         // A relative folder would depend on where the setup was started from.
         if (InstallPath().empty() || InstallPath()[0] != u'/')
             throw EOrvGeneralError(WideLoadResString(&SFolderNotFull));
-        FSettings->WriteString(u"InstallPath", InstallPath());
-        if (const Integer country = GetIntBox(CountryBox); country != -2)
-            FSettings->WriteInteger(u"CountryID", country);
-        const WideString code = LanguageBox->ItemIndex() >= 0 ? LanguageBox->Items()->Get(LanguageBox->ItemIndex())
-                                                              : WideString();
-        if (!code.empty()) {
-            TOrvRegistryQV locales;
-            locales.GotoKey(WideString(LocaleOverrideKey), true);
-            for (int Index = 0; Index < FFiles->Count(); ++Index)
-                if (FileIsExecutable(FSourcePath + FFiles->Get(Index)))
-                    locales.WriteString(InstallPath() + FFiles->Get(Index), LangCodeToStore(code));
+        {
+            TRegistryBatch settings(HKEY_CURRENT_USER);
+            FSettings->WriteString(u"InstallPath", InstallPath());
+            if (const Integer country = GetIntBox(CountryBox); country != -2)
+                FSettings->WriteInteger(u"CountryID", country);
+            const WideString code = LanguageBox->ItemIndex() >= 0
+                                        ? LanguageBox->Items()->Get(LanguageBox->ItemIndex())
+                                        : WideString();
+            if (!code.empty()) {
+                TOrvRegistryQV locales;
+                locales.GotoKey(WideString(LocaleOverrideKey), true);
+                for (int Index = 0; Index < FFiles->Count(); ++Index)
+                    if (FileIsExecutable(FSourcePath + FFiles->Get(Index)))
+                        locales.WriteString(InstallPath() + FFiles->Get(Index), LangCodeToStore(code));
+            }
+            FSettings->WriteBool(u"PerformCommonInstall", CommonInstall());
+            CommitSettings(settings);
         }
-        FSettings->WriteBool(u"PerformCommonInstall", CommonInstall());
         InstallProgramFiles();
         UpdateNeededTypesAndDownloads();
         GotoTab(FNeededDownloads->Count() == 0 ? InstallTab : ConnectTab);
@@ -445,8 +460,15 @@ void TOrvSetupForm::NextBtnClick(TObject*)
     } else if (page == InstallTab) {
         GotoTab(DoneTab);
     } else if (page == DoneTab) {
-        FSettings->WriteBool(u"CreateDesktopShortcut", DesktopShortcutBox->Checked());
-        FSettings->WriteBool(u"LaunchAppAfterInstall", LaunchBox->Checked());
+        {
+            TRegistryBatch settings(HKEY_CURRENT_USER);
+            FSettings->WriteBool(u"CreateDesktopShortcut", DesktopShortcutBox->Checked());
+            FSettings->WriteBool(u"LaunchAppAfterInstall", LaunchBox->Checked());
+            if (!AllowInternetKey().empty())
+                SetRegUseInternet(AllowInternetRootKey(), AllowInternetKey(), AllowInternetValue(),
+                                  AllowInternetBox->Checked());
+            CommitSettings(settings);
+        }
         if (DesktopShortcutBox->Checked()) {
             WriteSystemFiles([this] {
                 CreateDesktopShortcut(CommonInstall(), InstalledFile0(), FWritten.get());
@@ -455,9 +477,6 @@ void TOrvSetupForm::NextBtnClick(TObject*)
             });
             WriteUninstallEntry();
         }
-        if (!AllowInternetKey().empty())
-            SetRegUseInternet(AllowInternetRootKey(), AllowInternetKey(), AllowInternetValue(),
-                              AllowInternetBox->Checked());
         if (LaunchBox->Checked())
             StartProgram(InstalledFile0(), InstallPath());
         Close();
@@ -531,10 +550,17 @@ void TOrvSetupForm::RemoveFilesBoxClick(TObject*)
 
 void TOrvSetupForm::CheckForRunningInstances()
 {
-    for (int Index = 0; Index < FFiles->Count(); ++Index) {
-        const WideString program = InstallPath() + FFiles->Get(Index);
-        const std::vector<int> running = ProcessesOfProgram(program);
-        if (running.empty())
+    std::vector<WideString> programs;
+    for (int Index = 0; Index < FFiles->Count(); ++Index)
+        programs.push_back(InstallPath() + FFiles->Get(Index));
+    const std::vector<std::vector<int>> processes = ProcessesOfPrograms(programs);
+    for (std::size_t Index = 0; Index < programs.size(); ++Index) {
+        const WideString& program = programs[Index];
+        const std::vector<int>& running = processes[Index];
+        // The processes were looked for together: one may have ended while
+        // an earlier program was waited for, and its id be another's now.
+        if (running.empty() || !WideSameText(ProcessFileName(running.front()), program) ||
+            !ProcessIsRunning(running.front()))
             continue;
         const int process = running.front();
         const WideString name = WideExtractFileName(program);
@@ -575,6 +601,8 @@ void TOrvSetupForm::CheckForRunningInstances()
 
 void TOrvSetupForm::WriteUninstallEntry()
 {
+    // The entry and its list of files change together.
+    TRegistryBatch batch(HKEY_LOCAL_MACHINE);
     TOrvRegistryQV machine;
     machine.SetRootKey(HKEY_LOCAL_MACHINE);
     machine.GotoKey(UninstallKey(), true);
@@ -589,6 +617,7 @@ void TOrvSetupForm::WriteUninstallEntry()
     machine.WriteString(u"UninstallString",
                         u"\"" + InstallPath() + WideExtractFileName(GetExeFileName()) + u"\" /uninstall");
     machine.WriteString(ManifestValue, manifest.Text());
+    CommitSettings(batch);
 }
 
 bool TOrvSetupForm::NeedsElevation() const
@@ -654,23 +683,65 @@ void TOrvSetupForm::InstallProgramFiles()
     Screen()->SetCursor(crHourGlass);
     try {
         CheckForRunningInstances();
-        const WideString setupCopy = InstallPath() + WideExtractFileName(GetExeFileName());
-        if (!WideSameText(setupCopy, GetExeFileName()))
-            ForceCopyFile(GetExeFileName(), setupCopy);
-        NoteWritten(setupCopy);
-        WriteUninstallEntry();
-        for (int Index = 0; Index < FFiles->Count(); ++Index) {
-            const WideString target = InstallPath() + FFiles->Get(Index);
-            if (!WideSameText(FSourcePath + FFiles->Get(Index), target))
-                ForceCopyFile(FSourcePath + FFiles->Get(Index), target);
-            NoteWritten(target);
-        }
-        WriteUninstallEntry();
+        // The setup's own copy, the uninstaller, is listed first.
+        std::vector<std::pair<WideString, WideString>> files{
+            {GetExeFileName(), InstallPath() + WideExtractFileName(GetExeFileName())}};
+        for (int Index = 0; Index < FFiles->Count(); ++Index)
+            files.emplace_back(FSourcePath + FFiles->Get(Index), InstallPath() + FFiles->Get(Index));
+        CopyAndListFiles(files);
     } catch (...) {
         Screen()->SetCursor(crDefault);
         throw;
     }
     Screen()->SetCursor(crDefault);
+}
+
+void TOrvSetupForm::CopyAndListFiles(const std::vector<std::pair<WideString, WideString>>& Files)
+{
+    const int listedBefore = FWritten->Count();
+    // A file installed from where it is needs no copy, and a target named
+    // twice one copy.
+    std::vector<std::pair<WideString, WideString>> copies;
+    for (const auto& file : Files) {
+        const auto sameTarget = [&file](const std::pair<WideString, WideString>& Other) {
+            return WideSameText(Other.second, file.second);
+        };
+        if (!WideSameText(file.first, file.second) && std::none_of(copies.begin(), copies.end(), sameTarget))
+            copies.push_back(file);
+    }
+    // With nothing to install before them, the servers register as soon as
+    // their files are in place, while the others are still copied.
+    const std::vector<WideString> servers = FNeededTypes.empty() ? ServerPrograms() : std::vector<WideString>();
+    const std::vector<std::exception_ptr> failures = CopyFilesIntoPlace(copies, [&](std::size_t Index) {
+        for (const WideString& server : servers)
+            if (WideSameText(server, copies[Index].second))
+                StartRegistration(server);
+    });
+    std::exception_ptr failure;
+    for (const auto& file : Files) {
+        const auto copy = std::find_if(copies.begin(), copies.end(), [&file](const auto& Other) {
+            return WideSameText(Other.second, file.second);
+        });
+        const std::exception_ptr failed =
+            copy == copies.end() ? nullptr : failures[static_cast<std::size_t>(copy - copies.begin())];
+        if (failed == nullptr)
+            NoteWritten(file.second);
+        else if (failure == nullptr)
+            failure = failed;
+    }
+    if (failure == nullptr) {
+        WriteUninstallEntry();
+        return;
+    }
+    // What was copied before the failure stays listed for the uninstaller;
+    // the failure itself is what the user is told.
+    if (FWritten->Count() > listedBefore) {
+        try {
+            WriteUninstallEntry();
+        } catch (const Exception&) {
+        }
+    }
+    std::rethrow_exception(failure);
 }
 
 void TOrvSetupForm::DoFinalInstallTasks()
@@ -686,6 +757,50 @@ void TOrvSetupForm::DoFinalInstallTasks()
     if (!AppFileExt().empty())
         RegisterFileAssociation(AppFileExt(), InstalledFile0(), CommonInstall(), FWritten.get());
     WriteUninstallEntry();
+}
+
+void TOrvSetupForm::StartRegistration(const WideString& Program)
+{
+    std::lock_guard guard(FRegistrationsLock);
+    for (const TRegistration& started : FRegistrations)
+        if (WideSameText(started.Program, Program))
+            return;
+    TRegistration registration{Program, nullptr, nullptr};
+    try {
+        registration.Process = StartRegisterExe(Program);
+    } catch (...) {
+        registration.Failure = std::current_exception();
+    }
+    FRegistrations.push_back(std::move(registration));
+}
+
+void TOrvSetupForm::DoFinalInstallTasksAndWait()
+{
+    std::exception_ptr failure;
+    try {
+        for (const WideString& program : ServerPrograms())
+            StartRegistration(program);
+        {
+            TMimeDatabaseBatch batch;
+            DoFinalInstallTasks();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Every registration has ended before the first failure is told.
+    for (TRegistration& registration : FRegistrations) {
+        try {
+            if (registration.Failure != nullptr)
+                std::rethrow_exception(registration.Failure);
+            registration.Process->WaitForSuccess(false);
+        } catch (...) {
+            if (failure == nullptr)
+                failure = std::current_exception();
+        }
+    }
+    FRegistrations.clear();
+    if (failure != nullptr)
+        std::rethrow_exception(failure);
 }
 
 // ---- uninstalling ------------------------------------------------------------------
@@ -769,13 +884,30 @@ std::unique_ptr<TSetupPackageManager> TOrvSetupForm::PackageManager() const
 
 Cardinal TOrvSetupForm::InstalledVersion(int Row)
 {
-    const auto known = FInstalledVersions.find(Row);
-    if (known != FInstalledVersions.end())
+    if (const auto known = FInstalledVersions.find(Row); known != FInstalledVersions.end())
         return known->second;
-    const WideString package = PackageForComponent(Row);
-    const Cardinal version = package.empty() ? 0 : PackageManager()->InstalledVersion(package);
-    FInstalledVersions[Row] = version;
-    return version;
+    // Every component's package the product needs is asked for at once.
+    std::vector<int> rows{Row};
+    for (int Other = 0; Other <= LastComponentRow; ++Other)
+        if (Other != Row && (AppPreReqs() & (1u << Other)) != 0 && FInstalledVersions.count(Other) == 0)
+            rows.push_back(Other);
+    std::vector<int> asked;
+    std::vector<WideString> packages;
+    for (const int Each : rows) {
+        const WideString package = PackageForComponent(Each);
+        if (package.empty()) {
+            FInstalledVersions[Each] = 0;
+        } else {
+            asked.push_back(Each);
+            packages.push_back(package);
+        }
+    }
+    if (!packages.empty()) {
+        const std::vector<Cardinal> versions = PackageManager()->InstalledVersions(packages);
+        for (std::size_t Index = 0; Index < asked.size(); ++Index)
+            FInstalledVersions[asked[Index]] = versions[Index];
+    }
+    return FInstalledVersions[Row];
 }
 
 void TOrvSetupForm::FillComponentList()
@@ -950,10 +1082,7 @@ void TOrvSetupForm::InstallComponents()
             }
         }
         if (!restart) {
-            WriteSystemFiles([this] {
-                TMimeDatabaseBatch batch;
-                DoFinalInstallTasks();
-            });
+            WriteSystemFiles([this] { DoFinalInstallTasksAndWait(); });
             GotoTab(DoneTab);
         } else {
             GotoTab(RestartTab);

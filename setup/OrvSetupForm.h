@@ -16,9 +16,11 @@
 #include "OrvVynForms.h"
 #include "SysTypes.h"
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -27,6 +29,7 @@ class TOrvListView;
 class TOrvRegistryQV;
 class TOrvStringList;
 class TSetupPackageManager;
+class TStartedProcess;
 struct TElevatedPlan;
 
 // The estimate line of the download page: "Estimated time remaining: m:ss"
@@ -163,6 +166,12 @@ protected:
     void NoteWritten(const WideString& File);
     // Writes the machine-wide uninstall entry with every file written so far.
     void WriteUninstallEntry();
+    // The installed programs that register their automation server
+    // ("/RegServer") once they and the components are in place. A
+    // registration runs while the other files are copied and the final
+    // tasks go on, and is waited for, its failure raised, once those and the
+    // desktop's caches are done.
+    virtual std::vector<WideString> ServerPrograms() const { return {}; }
 
 private:
     void PopulateLanguageBox();
@@ -186,8 +195,18 @@ private:
     // the rights, they are staged and then put in place with them.
     void WriteSystemFiles(const std::function<void()>& Work);
     // The installed version of a component's package, asked of the package
-    // manager once per run until something is installed.
+    // manager once per run until something is installed; the packages of
+    // every component not yet known are asked for together.
     Cardinal InstalledVersion(int Row);
+    // Copies each file (source, target) into place and lists the targets
+    // that are there in the uninstall entry, in the order given, also when a
+    // copy failed (its failure is then raised).
+    void CopyAndListFiles(const std::vector<std::pair<WideString, WideString>>& Files);
+    // Starts Program's registration unless it is started already; on any
+    // thread (a copy's), keeping a failure to start for the wait.
+    void StartRegistration(const WideString& Program);
+    // Runs the final install tasks and waits for the registrations.
+    void DoFinalInstallTasksAndWait();
 
     bool FUninstalling = false;
     bool FDeleteSelf = false;
@@ -204,4 +223,11 @@ private:
     Cardinal FDownloadTimer = 0;
     int FDownloadsDone = 0;
     std::map<int, Cardinal> FInstalledVersions;
+    struct TRegistration {
+        WideString Program;
+        std::unique_ptr<TStartedProcess> Process;
+        std::exception_ptr Failure;
+    };
+    std::mutex FRegistrationsLock;
+    std::vector<TRegistration> FRegistrations;
 };

@@ -11,50 +11,77 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 extern char** environ;
 
 namespace {
 
-// The program's standard output and whether it ended with 0; the program is
-// started directly, never through a shell.
+// A program started with its standard output to a pipe, never through a
+// shell; Finish reads the output and waits for its end.
+class TProgramOutput {
+public:
+    explicit TProgramOutput(const std::vector<std::string>& Arguments)
+    {
+        int pipeEnds[2];
+        if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        std::vector<char*> argv;
+        for (const std::string& argument : Arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        const int started = posix_spawnp(&FChild, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        if (started != 0) {
+            close(pipeEnds[0]);
+            return;
+        }
+        FOutput = pipeEnds[0];
+    }
+    ~TProgramOutput()
+    {
+        std::string ignored;
+        Finish(ignored);
+    }
+    TProgramOutput(const TProgramOutput&) = delete;
+    TProgramOutput& operator=(const TProgramOutput&) = delete;
+
+    // The program's standard output and whether it ended with 0.
+    bool Finish(std::string& Output)
+    {
+        if (FOutput < 0)
+            return false;
+        char buffer[4096];
+        for (ssize_t got; (got = read(FOutput, buffer, sizeof buffer)) != 0;) {
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            Output.append(buffer, static_cast<std::size_t>(got));
+        }
+        close(FOutput);
+        FOutput = -1;
+        int status = 0;
+        while (waitpid(FChild, &status, 0) < 0 && errno == EINTR) {
+        }
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t FChild = 0;
+    int FOutput = -1;
+};
+
 bool ReadProgramOutput(const std::vector<std::string>& Arguments, std::string& Output)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& argument : Arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    if (started != 0) {
-        close(pipeEnds[0]);
-        return false;
-    }
-    char buffer[4096];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        Output.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return TProgramOutput(Arguments).Finish(Output);
 }
 
 // The http and https addresses of apt's sources: one-line entries
@@ -119,12 +146,24 @@ Cardinal PackageVersionNumber(const std::string& Version)
 
 Cardinal TSetupPackageManager::InstalledVersion(const WideString& Package) const
 {
-    std::string output;
-    const std::string package = Utf16ToUtf8(Package);
-    const bool installed = FProgram.empty()
-                               ? ReadProgramOutput({"dpkg-query", "-W", "-f=${Version}", package}, output)
-                               : ReadProgramOutput({Utf16ToUtf8(FProgram), "query", package}, output);
-    return installed ? PackageVersionNumber(output) : 0;
+    return InstalledVersions({Package}).front();
+}
+
+std::vector<Cardinal> TSetupPackageManager::InstalledVersions(const std::vector<WideString>& Packages) const
+{
+    std::vector<std::unique_ptr<TProgramOutput>> queries;
+    for (const WideString& Package : Packages) {
+        const std::string package = Utf16ToUtf8(Package);
+        queries.push_back(std::make_unique<TProgramOutput>(
+            FProgram.empty() ? std::vector<std::string>{"dpkg-query", "-W", "-f=${Version}", package}
+                             : std::vector<std::string>{Utf16ToUtf8(FProgram), "query", package}));
+    }
+    std::vector<Cardinal> versions;
+    for (const auto& query : queries) {
+        std::string output;
+        versions.push_back(query->Finish(output) ? PackageVersionNumber(output) : 0);
+    }
+    return versions;
 }
 
 WideString TSetupPackageManager::DownloadCommand(const WideString& Package) const

@@ -30,6 +30,8 @@ public:
 
     // Major * 65536 + minor of the installed package; 0 when not installed.
     Cardinal InstalledVersion(const WideString& Package) const;
+    // The same for each package, the questions asked side by side.
+    std::vector<Cardinal> InstalledVersions(const std::vector<WideString>& Packages) const;
     // The command lines the setup starts.
     WideString DownloadCommand(const WideString& Package) const;
     WideString InstallCommand(const WideString& Package) const;

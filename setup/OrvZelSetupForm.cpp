@@ -67,7 +67,6 @@ void TOrvZelSetupForm::DoFinalInstallTasks()
 {
     TOrvSetupForm::DoFinalInstallTasks();
     const WideString orvCrypt = InstallPath() + OrvCryptFile;
-    RegisterExe(orvCrypt);
     RegisterFileAssociationEx(u"orvcrypt", orvCrypt, WideLoadResString(&SOrvCryptDocument), DocumentCommand, 1,
                               CommonInstall(), Written());
     const WideString orvZel = InstallPath() + Files()->Get(0);
@@ -75,6 +74,11 @@ void TOrvZelSetupForm::DoFinalInstallTasks()
         RegisterFileAssociationEx(ext, orvZel, WideLoadResString(&SDataSyncFile), DataFileCommand, 2, CommonInstall(),
                                   Written());
     WriteUninstallEntry();
+}
+
+std::vector<WideString> TOrvZelSetupForm::ServerPrograms() const
+{
+    return {InstallPath() + OrvCryptFile};
 }
 
 void TOrvZelSetupForm::DoPreUninstallTasks()

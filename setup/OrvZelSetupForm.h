@@ -14,6 +14,7 @@ public:
     static const TClassInfo& StaticClassInfo();
 
     void DoFinalInstallTasks() override;
+    std::vector<WideString> ServerPrograms() const override;
     void DoPreUninstallTasks() override;
     void DoRemoveSettings() override;
     void UpdateFiles(TOrvStrings* List) override;

@@ -242,6 +242,36 @@ TEST_F(OrvZelSetupTest, InstallOverAnOlderVersionKeepsEveryWrittenFileListed)
     EXPECT_FALSE(WideFileExists(InstallFolder() + u"OrvZel"));
 }
 
+TEST_F(OrvZelSetupTest, ACopyThatFailsLeavesWhatWasCopiedListedAndNoHalfFile)
+{
+    // A folder where a program goes cannot be replaced by it.
+    const std::string folder = Utf16ToUtf8(InstallFolder());
+    std::filesystem::create_directories(folder + "OrvTranslator");
+    std::ofstream(folder + "OrvTranslator/user file") << "kept";
+    {
+        auto form = Wizard();
+        form->NextBtnClick(nullptr);
+        form->InstallPathEdit->SetText(InstallFolder());
+        form->CommonInstallBox->SetChecked(false);
+        EXPECT_THROW(form->NextBtnClick(nullptr), Exception);
+    }
+    std::vector<std::string> manifest = Manifest();
+    std::sort(manifest.begin(), manifest.end());
+    std::vector<std::string> copied{folder + "OrvCrypt", folder + "OrvSync", folder + "OrvZel",
+                                    Utf16ToUtf8(InstallFolder() + WideExtractFileName(GetExeFileName()))};
+    std::sort(copied.begin(), copied.end());
+    EXPECT_EQ(manifest, copied);
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_FALSE(entry.path().string().ends_with(".new")) << entry.path();
+    {
+        auto form = Wizard({"/uninstall"});
+        form->NextBtnClick(nullptr);
+    }
+    for (const std::string& file : copied)
+        EXPECT_FALSE(WideFileExists(Utf8ToUtf16(file))) << file;
+    EXPECT_TRUE(WideFileExists(Utf8ToUtf16(folder + "OrvTranslator/user file")));
+}
+
 TEST_F(OrvZelSetupTest, RestartingComponentResumesFromTheAutostartEntry)
 {
     NeededComps()[1].Reboot = true;

@@ -9,6 +9,8 @@
 #include "Processes.h"
 #include "SysUtils.h"
 
+#include <unistd.h>
+
 namespace {
 ORV_RESOURCESTRING(OrvQVProcessWait, SProcessFailed, "Process \"%s\" failed with exit code (%d)");
 
@@ -35,24 +37,62 @@ WideString QuotedArgument(const WideString& Argument)
     return quoted + u"\"";
 }
 
-DWORD RunProcessAndWaitEx(const WideString& CommandLine, bool HandleMessages, DWORD StartFlags, Word ShowWindow)
+TStartedProcess::TStartedProcess(const WideString& CommandLine, DWORD StartFlags, Word ShowWindow)
+    : FCommandLine(CommandLine)
 {
     PROCESS_INFORMATION info;
     StartProcess(CommandLine, StartFlags, ShowWindow, info, NORMAL_PRIORITY_CLASS);
-    if (HandleMessages) {
-        while (WaitForSingleObject(info.hProcess, PollMilliseconds) == WAIT_TIMEOUT)
-            Application()->ProcessMessages();
-    } else {
-        WaitForSingleObject(info.hProcess, INFINITE);
+    FProcess = info.hProcess;
+    FThread = info.hThread;
+}
+
+TStartedProcess::~TStartedProcess()
+{
+    if (FProcess != 0) {
+        WaitForSingleObject(FProcess, INFINITE);
+        CloseHandle(FProcess);
     }
-    DWORD exitCode = 0;
-    const bool known = GetExitCodeProcess(info.hProcess, &exitCode);
-    CloseHandle(info.hProcess);
-    if (info.hThread != 0)
-        CloseHandle(info.hThread);
+    if (FThread != 0)
+        CloseHandle(FThread);
+}
+
+DWORD TStartedProcess::Wait(bool HandleMessages)
+{
+    if (FProcess == 0)
+        return FExitCode;
+    bool known = false;
+    DWORD error = ERROR_SUCCESS;
+    for (;;) {
+        if (HandleMessages) {
+            while (WaitForSingleObject(FProcess, PollMilliseconds) == WAIT_TIMEOUT)
+                Application()->ProcessMessages();
+        } else {
+            WaitForSingleObject(FProcess, INFINITE);
+        }
+        known = GetExitCodeProcess(FProcess, &FExitCode);
+        error = GetLastError();
+        // A traced program is told ended a moment before its parent may
+        // collect it.
+        if (!known || FExitCode != STILL_ACTIVE)
+            break;
+        usleep(1000);
+    }
+    CloseHandle(FProcess);
+    FProcess = 0;
     if (!known)
-        RaiseLastOSError(static_cast<int>(GetLastError()));
-    return exitCode;
+        RaiseLastOSError(static_cast<int>(error));
+    return FExitCode;
+}
+
+void TStartedProcess::WaitForSuccess(bool HandleMessages)
+{
+    if (const DWORD exitCode = Wait(HandleMessages); exitCode != 0)
+        RaiseProcessFailed(FCommandLine, exitCode);
+}
+
+DWORD RunProcessAndWaitEx(const WideString& CommandLine, bool HandleMessages, DWORD StartFlags, Word ShowWindow)
+{
+    return TStartedProcess(CommandLine, StartFlags, ShowWindow).Wait(HandleMessages);
 }
 
 void RaiseProcessFailed(const WideString& CommandLine, DWORD ExitCode)
@@ -62,6 +102,5 @@ void RaiseProcessFailed(const WideString& CommandLine, DWORD ExitCode)
 
 void RunProcessAndWait(const WideString& CommandLine, bool HandleMessages, DWORD StartFlags, Word ShowWindow)
 {
-    if (const DWORD exitCode = RunProcessAndWaitEx(CommandLine, HandleMessages, StartFlags, ShowWindow); exitCode != 0)
-        RaiseProcessFailed(CommandLine, exitCode);
+    TStartedProcess(CommandLine, StartFlags, ShowWindow).WaitForSuccess(HandleMessages);
 }

@@ -53,11 +53,23 @@ TKeys KeysOf(const TLocalServerRegistration& Registration)
     return Keys;
 }
 
+// The registration's keys are one change of the store: a program stopped on
+// the way leaves the old registration or the new one, and the store's file
+// is written (and flushed) once rather than once a key. A store this user
+// may not change is as good as written for a removal, as each key's is.
+void CommitRegistration(TRegistryBatch& Batch, bool Removal)
+{
+    const DWORD Result = Batch.Commit();
+    if (Result != ERROR_SUCCESS && !(Removal && Result == ERROR_ACCESS_DENIED))
+        throw EOSError(u"The registration in HKEY_CLASSES_ROOT could not be saved.", int(Result));
+}
+
 } // namespace
 
 void RegisterLocalServer(const TLocalServerRegistration& Registration)
 {
     const TKeys Keys = KeysOf(Registration);
+    TRegistryBatch Batch(HKEY_CLASSES_ROOT);
     SetDefaultText(Keys.Class, Registration.Description);
     SetDefaultText(Keys.Class + u"\\LocalServer32", u"\"" + Registration.Program + u"\"");
     SetDefaultText(Keys.Class + u"\\ProgID", Registration.ProgID);
@@ -66,11 +78,13 @@ void RegisterLocalServer(const TLocalServerRegistration& Registration)
     SetDefaultText(Keys.ProgID + u"\\CLSID", GUIDToString(Registration.ClassID));
     SetDefaultText(Keys.Version, Registration.TypeLibHelp);
     SetDefaultText(Keys.Version + u"\\0\\linux", Registration.Program);
+    CommitRegistration(Batch, false);
 }
 
 void UnregisterLocalServer(const TLocalServerRegistration& Registration)
 {
     const TKeys Keys = KeysOf(Registration);
+    TRegistryBatch Batch(HKEY_CLASSES_ROOT);
     // Leaves first: a key is removed only once it has no subkeys.
     for (const WideString& Key :
          {Keys.Class + u"\\LocalServer32", Keys.Class + u"\\ProgID", Keys.Class + u"\\TypeLib", Keys.Class,
@@ -81,6 +95,7 @@ void UnregisterLocalServer(const TLocalServerRegistration& Registration)
             throw EOSError(u"The registration key \"HKEY_CLASSES_ROOT\\" + Key + u"\" could not be removed.",
                            int(Result));
     }
+    CommitRegistration(Batch, true);
 }
 
 WideString LocalServerProgram(const CLSID& ClassID)

@@ -1,12 +1,18 @@
 #include "VersionInfo.h"
 
+#include "FileIdentity.h"
 #include "Files.h"
 #include "ResourceFiles.h"
 #include "Resources.h"
+#include "UnicodeText.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -91,6 +97,39 @@ bool IsOwnProgram(const WideChar* fileName)
     return fullLength > 0 && fullLength < 4096 && WideStringView(full, fullLength) == WideStringView(own, length);
 }
 
+// The version block read last, with the file it came from as it was then.
+// The block is asked for twice in a row (its size, then its bytes), and a
+// program's resources are large: the second time the file is not read again
+// while it is still the same file, unchanged.
+struct TKeptBlock {
+    std::string Name;
+    struct stat File{};
+    std::vector<Byte> Block;
+};
+std::mutex gKeptLock;
+std::optional<TKeptBlock> gKept;
+
+std::optional<std::vector<Byte>> CachedVersionBlock(const WideChar* fileName)
+{
+    const std::string name = Utf16ToUtf8(fileName);
+    struct stat file{};
+    if (::stat(name.c_str(), &file) != 0)
+        return std::nullopt;
+    std::lock_guard guard(gKeptLock);
+    if (gKept && gKept->Name == name && SameUnchangedFile(gKept->File, file))
+        return gKept->Block;
+    return std::nullopt;
+}
+
+void KeepVersionBlock(const WideChar* fileName, const std::vector<Byte>& block)
+{
+    TKeptBlock kept{Utf16ToUtf8(fileName), {}, block};
+    if (::stat(kept.Name.c_str(), &kept.File) != 0)
+        return;
+    std::lock_guard guard(gKeptLock);
+    gKept = std::move(kept);
+}
+
 // The file's version block: the program's own from its container, another
 // program's or a module's read from its file.
 std::optional<std::vector<Byte>> VersionBlockOf(const WideChar* fileName)
@@ -104,10 +143,14 @@ std::optional<std::vector<Byte>> VersionBlockOf(const WideChar* fileName)
             const auto* data = static_cast<const Byte*>(LockResource(LoadResource(HInstance, resource)));
             return std::vector<Byte>(data, data + SizeofResource(HInstance, resource));
         }
+    } else if (auto block = CachedVersionBlock(fileName)) {
+        return block;
     } else if (const auto entries = ReadResourceFile(fileName)) {
         for (const TResourceEntry& entry : *entries)
-            if (entry.Type == TResourceId(RT_VERSION) && entry.Name == TResourceId(Word(1)))
+            if (entry.Type == TResourceId(RT_VERSION) && entry.Name == TResourceId(Word(1))) {
+                KeepVersionBlock(fileName, entry.Data);
                 return entry.Data;
+            }
     }
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return std::nullopt;
