@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <iterator>
@@ -31,24 +32,6 @@ WideString ColumnText(sqlite3_stmt* stmt, int i)
 {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
     return Utf8ToUtf16(std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
-}
-
-// A column's text as a Variant. Texts are stored as UTF-8: the usual short
-// ASCII text is widened on the stack and copied once into the Variant, with
-// no conversion buffer of the engine's own.
-Variant Utf8TextVariant(std::string_view text)
-{
-    WideChar wide[128];
-    if (text.size() <= std::size(wide)) {
-        std::size_t k = 0;
-        while (k < text.size() && static_cast<unsigned char>(text[k]) < 0x80) {
-            wide[k] = static_cast<WideChar>(text[k]);
-            ++k;
-        }
-        if (k == text.size())
-            return Variant(WideStringView(wide, text.size()));
-    }
-    return Variant(Utf8ToUtf16(text));
 }
 
 // The statement's kind and target table, for the names in key-violation texts.
@@ -77,6 +60,41 @@ void StatementTarget(WideStringView sql, WideString& verb, WideString& table)
 }
 
 } // namespace
+
+// Texts are stored as UTF-8; the usual plain ASCII text is widened unit by
+// unit, checked eight bytes at a time.
+WideString JetCellText(std::string_view Utf8)
+{
+    std::uint64_t high = 0;
+    std::size_t k = 0;
+    for (; k + 8 <= Utf8.size(); k += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, Utf8.data() + k, 8);
+        high |= word;
+    }
+    for (; k < Utf8.size(); ++k)
+        high |= static_cast<unsigned char>(Utf8[k]);
+    if ((high & 0x8080808080808080u) == 0)
+        return WideString(Utf8.begin(), Utf8.end());
+    return Utf8ToUtf16(Utf8);
+}
+
+// The usual short ASCII text is widened on the stack and copied once into
+// the Variant, with no conversion buffer of the engine's own.
+Variant JetCellTextVariant(std::string_view Utf8)
+{
+    WideChar wide[128];
+    if (Utf8.size() <= std::size(wide)) {
+        std::size_t k = 0;
+        while (k < Utf8.size() && static_cast<unsigned char>(Utf8[k]) < 0x80) {
+            wide[k] = static_cast<WideChar>(Utf8[k]);
+            ++k;
+        }
+        if (k == Utf8.size())
+            return Variant(WideStringView(wide, Utf8.size()));
+    }
+    return Variant(Utf8ToUtf16(Utf8));
+}
 
 void RaiseJetError(std::string_view Utf8Message) { throw EOleException(Utf8ToUtf16(Utf8Message)); }
 
@@ -275,7 +293,7 @@ Variant TJetStatement::Value(int Column) const
     case varDate: return Variant::FromDateTime(cell.Double);
     case varCurrency: return Variant(Currency::FromRaw(cell.Int));
     case varString: return Variant(cell.Bytes);
-    default: return Utf8TextVariant(cell.Bytes);
+    default: return JetCellTextVariant(cell.Bytes);
     }
 }
 

@@ -50,6 +50,11 @@ struct TJetCell {
     std::string_view Bytes;
 };
 
+// A text cell's UTF-8 bytes as the UTF-16 text, and as the Variant, that
+// Value gives for it.
+WideString JetCellText(std::string_view Utf8);
+Variant JetCellTextVariant(std::string_view Utf8);
+
 // One prepared statement. Values are read as Variants of the column's Jet
 // type: Booleans as bool, dates as dates, currency as Currency (rounded to
 // ten-thousandths), texts as UTF-16, binary as byte text.
