@@ -222,32 +222,21 @@ void TAdoRow::Free(TAdoRow* Row)
         ::operator delete(Row);
 }
 
-void TAdoRow::SetPlace(std::size_t Index, std::uint32_t Place)
+namespace {
+
+template <typename TPlace> void WritePlaces(char* out, const std::vector<std::uint32_t>& places)
 {
-    char* at = const_cast<char*>(Places()) + Index * FPlaceBytes;
-    switch (FPlaceBytes) {
-    case 1: *at = static_cast<char>(Place); break;
-    case 2: {
-        const auto narrow = static_cast<std::uint16_t>(Place);
-        std::memcpy(at, &narrow, sizeof narrow);
-        break;
-    }
-    default: std::memcpy(at, &Place, sizeof Place);
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const auto place = static_cast<TPlace>(places[i]);
+        std::memcpy(out + i * sizeof place, &place, sizeof place);
     }
 }
 
-std::uint32_t TAdoRow::Place(int Index) const
-{
-    const char* at = Places() + static_cast<std::size_t>(Index) * FPlaceBytes;
-    switch (FPlaceBytes) {
-    case 1: return static_cast<unsigned char>(*at);
-    case 2: return Load<std::uint16_t>(at);
-    default: return Load<std::uint32_t>(at);
-    }
-}
+} // namespace
 
-// Gathers the values of a row made from Variants, then makes its block. The
-// gathering buffers are kept between rows, so only the block is allocated.
+// Gathers a row's kinds, places and values, then makes its block. The
+// gathering buffers are kept between rows, so only the block is allocated,
+// and the values are copied once more, all at once.
 class TAdoRow::TBuilder {
 public:
     static TBuilder& Start(std::size_t Count)
@@ -255,7 +244,7 @@ public:
         thread_local TBuilder builder;
         builder.FKinds.clear();
         builder.FPlaces.clear();
-        builder.FData.clear();
+        builder.FSize = 0;
         builder.FKinds.reserve(Count);
         builder.FPlaces.reserve(Count + 1);
         return builder;
@@ -264,8 +253,13 @@ public:
     void Add(TKind Kind, const void* Bytes, std::size_t Size)
     {
         FKinds.push_back(Kind);
-        FPlaces.push_back(static_cast<std::uint32_t>(FData.size()));
-        FData.append(static_cast<const char*>(Bytes), Size);
+        FPlaces.push_back(static_cast<std::uint32_t>(FSize));
+        if (Size == 0)
+            return;
+        if (FSize + Size > FData.size())
+            FData.resize(std::max(2 * FData.size(), FSize + Size));
+        std::memcpy(FData.data() + FSize, Bytes, Size);
+        FSize += Size;
     }
 
     void AddInt(TKind Kind, Int64 Value)
@@ -275,23 +269,34 @@ public:
         Add(Kind, bytes, FixedSize(Kind));
     }
 
-    TAdoRowRef Make()
+    void AddHeld(const Variant& Value)
     {
-        FPlaces.push_back(static_cast<std::uint32_t>(FData.size()));
-        TAdoRow* row = TAdoRow::Make(FKinds.size(), FData.size(), nullptr);
+        const Variant* held = new Variant(Value);
+        Add(kOther, &held, sizeof held);
+    }
+
+    TAdoRowRef Make(TAdoRowPool* Pool)
+    {
+        FPlaces.push_back(static_cast<std::uint32_t>(FSize));
+        TAdoRow* row = TAdoRow::Make(FKinds.size(), FSize, Pool);
         if (!FKinds.empty())
             std::memcpy(row->MutableKinds(), FKinds.data(), FKinds.size());
-        for (std::size_t i = 0; i < FPlaces.size(); ++i)
-            row->SetPlace(i, FPlaces[i]);
-        if (!FData.empty())
-            std::memcpy(row->MutableData(), FData.data(), FData.size());
+        char* places = const_cast<char*>(row->Places());
+        switch (row->FPlaceBytes) {
+        case 1: WritePlaces<std::uint8_t>(places, FPlaces); break;
+        case 2: WritePlaces<std::uint16_t>(places, FPlaces); break;
+        default: WritePlaces<std::uint32_t>(places, FPlaces);
+        }
+        if (FSize)
+            std::memcpy(row->MutableData(), FData.data(), FSize);
         return TAdoRowRef(row);
     }
 
 private:
     std::vector<std::uint8_t> FKinds;
     std::vector<std::uint32_t> FPlaces;
-    std::string FData;
+    std::vector<char> FData;
+    std::size_t FSize = 0;
 };
 
 TAdoRowRef::TAdoRowRef(const TAdoRowRef& Other) : FRow(Other.FRow)
@@ -312,7 +317,7 @@ TAdoRowRef::~TAdoRowRef()
         TAdoRow::Free(FRow);
 }
 
-Int64 TAdoRow::StoredInt(int Index) const
+Int64 TAdoRow::Integral(int Index) const
 {
     const char* value = Data() + Place(Index);
     switch (Kinds()[Index]) {
@@ -330,64 +335,111 @@ Word TAdoRow::VType(int Index) const
     return kind == kOther ? Value(Index).VType() : KindTypes[kind];
 }
 
-Int64 TAdoRow::Integral(int Index) const { return StoredInt(Index); }
 
-double TAdoRow::Real(int Index) const { return Load<double>(Data() + Place(Index)); }
+namespace {
+
+// A cell's kind and the bytes its value takes in a row.
+std::pair<TKind, std::size_t> CellKind(const TJetCell& cell)
+{
+    switch (cell.VType) {
+    case varNull: return {kNull, 0};
+    case varOleStr: return {kUtf8, cell.Bytes.size()};
+    case varString: return {kString, cell.Bytes.size()};
+    case varDouble: return {kDouble, sizeof(double)};
+    case varDate: return {kDate, sizeof(double)};
+    case varBoolean: return {kBoolean, 1};
+    case varInteger: return {kInteger, sizeof(std::int32_t)};
+    case varInt64: return {kInt64, sizeof(Int64)};
+    case varCurrency: return {kCurrency, sizeof(Int64)};
+    default: return {kOther, sizeof(Variant*)}; // no cell has another type today
+    }
+}
+
+// Writes the cells' places and values into a block whose places are
+// TPlace; each cell's kind is set once its value is in place.
+template <typename TPlace>
+void FillFromCells(const TJetCell* cells, const TKind* cellKinds, std::size_t count, std::uint8_t* kinds, char* places,
+                   char* data, const TJetStatement& statement)
+{
+    TPlace place = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const TJetCell& cell = cells[i];
+        const TKind kind = cellKinds[i];
+        std::memcpy(places + i * sizeof place, &place, sizeof place);
+        char* out = data + place;
+        std::size_t size = 0;
+        switch (kind) {
+        case kUtf8:
+        case kString:
+            size = cell.Bytes.size();
+            if (size)
+                std::memcpy(out, cell.Bytes.data(), size);
+            break;
+        case kDouble:
+        case kDate:
+            size = sizeof cell.Double;
+            std::memcpy(out, &cell.Double, size);
+            break;
+        case kBoolean:
+            size = 1;
+            *out = static_cast<char>(cell.Int != 0);
+            break;
+        case kInteger: {
+            const auto narrow = static_cast<std::int32_t>(cell.Int);
+            size = sizeof narrow;
+            std::memcpy(out, &narrow, size);
+            break;
+        }
+        case kInt64:
+        case kCurrency:
+            size = sizeof cell.Int;
+            std::memcpy(out, &cell.Int, size);
+            break;
+        case kOther: {
+            const Variant* held = new Variant(statement.Value(static_cast<int>(i)));
+            size = sizeof held;
+            std::memcpy(out, &held, size);
+            break;
+        }
+        default:
+            break;
+        }
+        place = static_cast<TPlace>(place + size);
+        kinds[i] = kind;
+    }
+    std::memcpy(places + count * sizeof place, &place, sizeof place);
+}
+
+} // namespace
 
 TAdoRowRef TAdoRow::Read(const TJetStatement& Statement, int Columns, TAdoRowPool* Pool)
 {
-    // The cells are taken once and measured, then the block is filled
+    // The cells are taken at once and measured, then the block is filled
     // straight from them: texts and byte strings as the engine holds them.
-    thread_local std::vector<std::pair<TKind, TJetCell>> cells;
+    thread_local std::vector<TJetCell> cells;
+    thread_local std::vector<TKind> cellKinds;
     const auto count = static_cast<std::size_t>(Columns);
     cells.resize(count);
+    cellKinds.resize(count);
+    Statement.Cells(cells.data(), Columns);
     std::size_t size = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        auto& [kind, cell] = cells[i];
-        cell = Statement.Cell(static_cast<int>(i));
-        kind = cell.VType == varOleStr ? kUtf8 : KindOf(cell.VType);
-        size += kind == kUtf8 || kind == kString ? cell.Bytes.size() : FixedSize(kind);
+        const auto [kind, bytes] = CellKind(cells[i]);
+        cellKinds[i] = kind;
+        size += bytes;
     }
     TAdoRow* row = Make(count, size, Pool);
     TAdoRowRef ref(row);
     std::uint8_t* kinds = row->MutableKinds();
     // Each field holds nothing until its value is in place, for Free.
     std::memset(kinds, kNull, count);
+    char* places = const_cast<char*>(row->Places());
     char* data = row->MutableData();
-    std::uint32_t place = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto& [kind, cell] = cells[i];
-        row->SetPlace(i, place);
-        char* out = data + place;
-        switch (kind) {
-        case kEmpty:
-        case kNull:
-            break;
-        case kUtf8:
-        case kString:
-            if (!cell.Bytes.empty())
-                std::memcpy(out, cell.Bytes.data(), cell.Bytes.size());
-            place += static_cast<std::uint32_t>(cell.Bytes.size());
-            break;
-        case kDouble:
-        case kDate:
-            std::memcpy(out, &cell.Double, sizeof cell.Double);
-            place += sizeof cell.Double;
-            break;
-        case kOther: {
-            // No cell has such a type today; kept whole should one come.
-            const Variant* held = new Variant(Statement.Value(static_cast<int>(i)));
-            std::memcpy(out, &held, sizeof held);
-            place += sizeof held;
-            break;
-        }
-        default:
-            StoreInt(kind, cell.Int, out);
-            place += static_cast<std::uint32_t>(FixedSize(kind));
-        }
-        kinds[i] = kind;
+    switch (row->FPlaceBytes) {
+    case 1: FillFromCells<std::uint8_t>(cells.data(), cellKinds.data(), count, kinds, places, data, Statement); break;
+    case 2: FillFromCells<std::uint16_t>(cells.data(), cellKinds.data(), count, kinds, places, data, Statement); break;
+    default: FillFromCells<std::uint32_t>(cells.data(), cellKinds.data(), count, kinds, places, data, Statement);
     }
-    row->SetPlace(count, place);
     return ref;
 }
 
@@ -423,16 +475,14 @@ TAdoRowRef TAdoRow::FromValues(const std::vector<Variant>& Values)
             builder.Add(kind, &real, sizeof real);
             break;
         }
-        case kOther: {
-            const Variant* held = new Variant(value);
-            builder.Add(kind, &held, sizeof held);
+        case kOther:
+            builder.AddHeld(value);
             break;
-        }
         default:
             builder.AddInt(kind, value.AsInt64());
         }
     }
-    return builder.Make();
+    return builder.Make(nullptr);
 }
 
 WideString TAdoRow::Text(int Index) const
@@ -457,12 +507,12 @@ Variant TAdoRow::Value(int Index) const
     switch (Kinds()[Index]) {
     case kEmpty: return Variant();
     case kNull: return Null();
-    case kSmallint: return Variant(static_cast<std::int16_t>(StoredInt(Index)));
-    case kWord: return Variant(static_cast<Word>(StoredInt(Index)));
-    case kInteger: return Variant(static_cast<Integer>(StoredInt(Index)));
-    case kInt64: return Variant(StoredInt(Index));
-    case kBoolean: return Variant(StoredInt(Index) != 0);
-    case kCurrency: return Variant(Currency::FromRaw(StoredInt(Index)));
+    case kSmallint: return Variant(static_cast<std::int16_t>(Integral(Index)));
+    case kWord: return Variant(static_cast<Word>(Integral(Index)));
+    case kInteger: return Variant(static_cast<Integer>(Integral(Index)));
+    case kInt64: return Variant(Integral(Index));
+    case kBoolean: return Variant(Integral(Index) != 0);
+    case kCurrency: return Variant(Currency::FromRaw(Integral(Index)));
     case kDouble: return Variant(Real(Index));
     case kDate: return Variant::FromDateTime(Real(Index));
     case kUtf8: return JetCellTextVariant(std::string_view(Data() + Place(Index), Length(Index)));

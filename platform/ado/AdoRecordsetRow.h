@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class TJetStatement;
@@ -91,9 +92,16 @@ public:
     Variant Value(int Index) const;
     std::vector<Variant> Values() const;
     // The payload of a cell of an integer, Boolean (0 or 1) or currency
-    // (ten-thousandths) type; of a double or date type; of a varOleStr cell.
+    // (ten-thousandths) type; of a double or date type.
     Int64 Integral(int Index) const;
-    double Real(int Index) const;
+    double Real(int Index) const
+    {
+        double value;
+        std::memcpy(&value, Data() + Place(Index), sizeof value);
+        return value;
+    }
+    // A varOleStr cell's text, widened when it is the engine's UTF-8; any
+    // other cell's as its Variant gives it.
     WideString Text(int Index) const;
 
 private:
@@ -107,14 +115,25 @@ private:
     static void Free(TAdoRow* Row);
     std::uint8_t* MutableKinds() { return reinterpret_cast<std::uint8_t*>(this + 1); }
     char* MutableData() { return const_cast<char*>(Data()); }
-    void SetPlace(std::size_t Index, std::uint32_t Place);
     const std::uint8_t* Kinds() const { return reinterpret_cast<const std::uint8_t*>(this + 1); }
     const char* Places() const { return reinterpret_cast<const char*>(this + 1) + FCount; }
     const char* Data() const { return Places() + (static_cast<std::size_t>(FCount) + 1) * FPlaceBytes; }
     // Where the value of field Index begins in the data, and where it ends.
-    std::uint32_t Place(int Index) const;
+    std::uint32_t Place(int Index) const
+    {
+        const char* at = Places() + static_cast<std::size_t>(Index) * FPlaceBytes;
+        if (FPlaceBytes == 1)
+            return static_cast<unsigned char>(*at);
+        if (FPlaceBytes == 2) {
+            std::uint16_t place;
+            std::memcpy(&place, at, sizeof place);
+            return place;
+        }
+        std::uint32_t place;
+        std::memcpy(&place, at, sizeof place);
+        return place;
+    }
     std::uint32_t Length(int Index) const { return Place(Index + 1) - Place(Index); }
-    Int64 StoredInt(int Index) const;
 
     std::uint32_t FRefs = 1;
     std::uint32_t FSlabPlace = 0; // the block's offset in its pool slab; 0 for a block of its own

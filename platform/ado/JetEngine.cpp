@@ -129,6 +129,8 @@ TJetStatement::TJetStatement(TJetEngine& Engine, WideStringView JetSql) : FEngin
                 FTypeKnown[static_cast<std::size_t>(i)] = true;
             }
         }
+        if (!FTypeKnown[static_cast<std::size_t>(i)])
+            ++FTypesUnknown;
         if (!f.BaseTable.empty())
             if (const TJetTable* table = Engine.FindTable(f.BaseTable))
                 if (const TJetColumn* column = table->FindColumn(f.BaseColumn)) {
@@ -184,7 +186,7 @@ bool TJetStatement::Step()
 {
     const int rc = sqlite3_step(FStmt);
     if (rc == SQLITE_ROW) {
-        for (std::size_t i = 0; i < FFields.size(); ++i) {
+        for (std::size_t i = 0; i < FFields.size() && FTypesUnknown > 0; ++i) {
             if (FTypeKnown[i])
                 continue;
             switch (sqlite3_column_type(FStmt, static_cast<int>(i))) {
@@ -204,6 +206,7 @@ bool TJetStatement::Step()
                 continue; // Null: look again at the next row
             }
             FTypeKnown[i] = true;
+            --FTypesUnknown;
         }
         return true;
     }
@@ -223,62 +226,77 @@ int TJetStatement::ColumnCount() const { return static_cast<int>(FFields.size())
 
 int TJetStatement::Changes() const { return sqlite3_changes(FEngine.Handle()); }
 
-TJetCell TJetStatement::Cell(int Column) const
+namespace {
+
+// A column's value as the engine holds it, as a cell of the column's type.
+// The value's own readers are safe here: the connection is used on one
+// thread only, and they spare the statement's per-call checks.
+inline void ReadCell(sqlite3_value* value, TJetType type, TJetCell& cell)
 {
-    // The column read once as the engine's value: the connection is used on
-    // one thread only, so the value's own readers are safe and spare the
-    // statement's per-call checks.
-    sqlite3_value* const value = sqlite3_column_value(FStmt, Column);
-    TJetCell cell;
+    cell = TJetCell();
     const int kind = sqlite3_value_type(value);
     if (kind == SQLITE_NULL)
-        return cell;
+        return;
     const auto text = [&] {
         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
         cell.VType = varOleStr;
         cell.Bytes = p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view();
-        return cell;
     };
-    const TJetType type = FFields[static_cast<std::size_t>(Column)].Type;
     switch (type) {
     case TJetType::Boolean:
         cell.VType = varBoolean;
         cell.Int = sqlite3_value_int64(value) != 0;
-        return cell;
+        return;
     case TJetType::Long:
     case TJetType::Integer:
     case TJetType::Byte:
         if (kind == SQLITE_INTEGER) {
             cell.Int = sqlite3_value_int64(value);
             cell.VType = cell.Int >= INT32_MIN && cell.Int <= INT32_MAX ? varInteger : varInt64;
-            return cell;
-        }
-        if (kind == SQLITE_FLOAT) {
+        } else if (kind == SQLITE_FLOAT) {
             cell.VType = varDouble;
             cell.Double = sqlite3_value_double(value);
-            return cell;
+        } else {
+            text();
         }
-        return text();
+        return;
     case TJetType::Currency:
         cell.VType = varCurrency;
         cell.Int = Currency::FromDouble(sqlite3_value_double(value)).Raw();
-        return cell;
+        return;
     case TJetType::Double:
     case TJetType::DateTime:
-        if (kind == SQLITE_TEXT)
-            return text();
+        if (kind == SQLITE_TEXT) {
+            text();
+            return;
+        }
         cell.VType = type == TJetType::Double ? varDouble : varDate;
         cell.Double = sqlite3_value_double(value);
-        return cell;
+        return;
     case TJetType::Binary: {
         const auto* p = static_cast<const char*>(sqlite3_value_blob(value));
         cell.VType = varString;
         cell.Bytes = p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view();
-        return cell;
+        return;
     }
     default:
-        return text();
+        text();
     }
+}
+
+} // namespace
+
+TJetCell TJetStatement::Cell(int Column) const
+{
+    TJetCell cell;
+    ReadCell(sqlite3_column_value(FStmt, Column), FFields[static_cast<std::size_t>(Column)].Type, cell);
+    return cell;
+}
+
+void TJetStatement::Cells(TJetCell* Out, int Count) const
+{
+    for (int i = 0; i < Count; ++i)
+        ReadCell(sqlite3_column_value(FStmt, i), FFields[static_cast<std::size_t>(i)].Type, Out[i]);
 }
 
 Variant TJetStatement::Value(int Column) const

@@ -75,6 +75,8 @@ public:
     const std::vector<TJetFieldInfo>& Fields() const { return FFields; }
     Variant Value(int Column) const;
     TJetCell Cell(int Column) const;
+    // The first Count columns' cells at once, into Out.
+    void Cells(TJetCell* Out, int Count) const;
     // Rows changed by the last data-changing run.
     int Changes() const;
 
@@ -83,6 +85,7 @@ private:
     sqlite3_stmt* FStmt = nullptr;
     std::vector<TJetFieldInfo> FFields;
     std::vector<bool> FTypeKnown;
+    int FTypesUnknown = 0; // columns whose type a row has still to show
     WideString FSql;
 };
 

@@ -45,7 +45,7 @@ WideString WideText(sqlite3_stmt* stmt, int column)
 sqlite3* OpenDb(const std::string& file)
 {
     sqlite3* db = nullptr;
-    Check(sqlite3_open(file.c_str(), &db), db);
+    Check(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), db);
     sqlite3_create_collation(db, "JETTEXT", SQLITE_UTF8, nullptr, Collate);
     return db;
 }
