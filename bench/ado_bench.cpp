@@ -131,5 +131,10 @@ int main(int argc, char** argv)
     std::printf("  read   data set %7.3f s   raw %7.3f s   ratio %5.2f (aim <= 1.5; the open that reads every row: %.3f s)\n",
                 read, rawRead, read / rawRead, opened);
     std::filesystem::remove_all(folder);
+    // Both readings must have produced the same values.
+    if (checksum != rawChecksum) {
+        std::fprintf(stderr, "ado_bench: the data set read other values than the engine (%.17g against %.17g)\n", checksum, rawChecksum);
+        return 1;
+    }
     return count == rows ? 0 : 1;
 }

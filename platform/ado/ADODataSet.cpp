@@ -412,7 +412,7 @@ bool RowCellToFieldBuffer(const TAdoRow& row, int column, TFieldType type, void*
     switch (type) {
     case ftWideString:
         if (cell == varOleStr) {
-            static_cast<WideString*>(buffer)->assign(row.Text(column));
+            *static_cast<WideString*>(buffer) = row.Text(column);
             return true;
         }
         break;
@@ -517,10 +517,10 @@ bool TCustomADODataSet::GetMemoText(const TField* Field, WideString& Text) const
     if (column < 0 || buf.Data->VType(column) != varOleStr)
         return false;
     // ASCII reads the same in every system code page.
-    const WideStringView text = buf.Data->Text(column);
+    WideString text = buf.Data->Text(column);
     if (!std::all_of(text.begin(), text.end(), [](WideChar c) { return c < 0x80; }))
         return false;
-    Text.assign(text);
+    Text = std::move(text);
     return true;
 }
 

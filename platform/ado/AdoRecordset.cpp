@@ -58,12 +58,12 @@ Variant AsFieldType(const Variant& value, TJetType type)
 
 // The statement's current row; an expression's type becomes known from its
 // first value that is not Null.
-TAdoRowRef ReadRow(const TJetStatement& statement, std::vector<TAdoFieldDef>& fields)
+TAdoRowRef ReadRow(const TJetStatement& statement, std::vector<TAdoFieldDef>& fields, TAdoRowPool& pool)
 {
     for (std::size_t i = 0; i < fields.size(); ++i)
         if (fields[i].Info.BaseTable.empty())
             fields[i].Info.Type = statement.Fields()[i].Type;
-    return TAdoRow::Read(statement, static_cast<int>(fields.size()));
+    return TAdoRow::Read(statement, static_cast<int>(fields.size()), &pool);
 }
 
 // A stored row's values as criteria read them.
@@ -178,6 +178,7 @@ void TAdoRecordset::Load()
     }
     auto statement = std::make_unique<TJetStatement>(*FEngine, sql);
     FStore = std::make_shared<TAdoRowStore>();
+    FRowPool.Restart();
     for (const auto& info : statement->Fields())
         FStore->Fields.push_back({info, false, false});
 
@@ -235,7 +236,7 @@ void TAdoRecordset::Load()
             FStore->Pending.reset();
             break;
         }
-        FStore->Rows.push_back(ReadRow(*FStore->Pending, FStore->Fields));
+        FStore->Rows.push_back(ReadRow(*FStore->Pending, FStore->Fields, FRowPool));
         ++count;
     }
     FStore->Deleted.assign(FStore->Rows.size(), false);
@@ -257,7 +258,7 @@ bool TAdoRecordset::ReadNextForward()
         FPos = 0;
         return false;
     }
-    FStore->Rows.assign(1, ReadRow(*FForward, FStore->Fields));
+    FStore->Rows.assign(1, ReadRow(*FForward, FStore->Fields, FRowPool));
     FStore->Deleted.assign(1, false);
     FView.assign(1, 0);
     ViewChanged();
@@ -278,7 +279,7 @@ bool TAdoRecordset::FetchNext()
             FStore->Pending.reset();
             break;
         }
-        FStore->Rows.push_back(ReadRow(*FStore->Pending, FStore->Fields));
+        FStore->Rows.push_back(ReadRow(*FStore->Pending, FStore->Fields, FRowPool));
         FStore->Deleted.push_back(false);
     }
     FStore->RowsChanged();
@@ -327,6 +328,7 @@ void TAdoRecordset::Close()
     FStatements.clear();
     FChangeStatements.clear();
     FStore.reset();
+    FRowPool.Restart();
     FView.clear();
     ViewChanged();
     FPos = -1;

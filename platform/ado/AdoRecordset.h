@@ -198,6 +198,7 @@ private:
     TEditMode FEditMode = adEditNone;
     std::vector<Variant> FEditBuffer;
     std::vector<bool> FChanged;
+    TAdoRowPool FRowPool; // where the rows this recordset reads from its statement go
     std::unique_ptr<TJetStatement> FForward; // the statement a forward-only cursor reads from
     std::vector<Variant> FForwardRow;
     bool FForwardEof = false;

@@ -1,24 +1,30 @@
 #include "AdoRecordsetRow.h"
 
 #include "JetEngine.h"
-#include "UnicodeText.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-#include <iterator>
-#include <memory>
+#include <limits>
 #include <new>
-#include <optional>
+#include <stdexcept>
+#include <string>
 #include <utility>
+
+#include <sys/mman.h>
 
 namespace {
 
 // What a field of a row holds; its value's size follows from it.
-enum TKind : std::uint8_t { kEmpty, kNull, kSmallint, kWord, kInteger, kBoolean, kInt64, kCurrency, kDouble, kDate, kOleStr, kString, kOther };
+enum TKind : std::uint8_t {
+    kEmpty, kNull, kSmallint, kWord, kInteger, kBoolean, kInt64, kCurrency, kDouble, kDate,
+    kOleStr, // UTF-16 units, as a caller set them
+    kUtf8,   // the engine's UTF-8 bytes of a text (varOleStr)
+    kString, // bytes
+    kOther,  // a Variant of its own, held by pointer
+};
 
-constexpr Word KindTypes[] = {varEmpty, varNull, varSmallint, varWord, varInteger, varBoolean, varInt64,
-                              varCurrency, varDouble, varDate, varOleStr, varString};
+constexpr Word KindTypes[] = {varEmpty,    varNull,   varSmallint, varWord, varInteger, varBoolean, varInt64,
+                              varCurrency, varDouble, varDate,     varOleStr, varOleStr, varString};
 
 TKind KindOf(Word type)
 {
@@ -39,224 +45,258 @@ TKind KindOf(Word type)
     }
 }
 
-// Kinds whose value is a 32-bit integer; the other numbers take 64 bits.
-bool IsNarrow(TKind kind) { return kind == kSmallint || kind == kWord || kind == kInteger || kind == kBoolean; }
-
-// Texts are looked at and widened eight bytes at a time.
-bool IsAscii(std::string_view Text)
+// The bytes a value of a kind of fixed size takes.
+std::size_t FixedSize(TKind kind)
 {
-    std::uint64_t high = 0;
-    std::size_t k = 0;
-    for (; k + 8 <= Text.size(); k += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, Text.data() + k, 8);
-        high |= word;
-    }
-    for (; k < Text.size(); ++k)
-        high |= static_cast<unsigned char>(Text[k]);
-    return (high & 0x8080808080808080u) == 0;
-}
-
-// ASCII bytes as UTF-16 units at Out (which need not be aligned).
-void WidenAscii(std::string_view Text, char* Out)
-{
-    static_assert(std::endian::native == std::endian::little);
-    std::size_t k = 0;
-    for (; k + 4 <= Text.size(); k += 4) {
-        std::uint32_t bytes;
-        std::memcpy(&bytes, Text.data() + k, 4);
-        // Each byte moved to the low half of its own 16-bit unit.
-        std::uint64_t units = bytes;
-        units = (units | (units << 16)) & 0x0000FFFF0000FFFFu;
-        units = (units | (units << 8)) & 0x00FF00FF00FF00FFu;
-        std::memcpy(Out + k * sizeof(WideChar), &units, 8);
-    }
-    for (; k < Text.size(); ++k) {
-        const auto unit = static_cast<WideChar>(static_cast<unsigned char>(Text[k]));
-        std::memcpy(Out + k * sizeof(WideChar), &unit, sizeof unit);
-    }
-}
-
-// The bytes a cell's value takes in a row's data (always even); none for a
-// text that is not plain ASCII, whose length is known only once widened.
-std::optional<std::size_t> StoredSize(TKind Kind, const TJetCell& Cell)
-{
-    switch (Kind) {
-    case kEmpty:
-    case kNull:
-        return 0;
-    case kOleStr:
-        if (!IsAscii(Cell.Bytes))
-            return std::nullopt;
-        return Cell.Bytes.size() * sizeof(WideChar);
-    case kString:
-        return sizeof(std::uint32_t) + Cell.Bytes.size() + Cell.Bytes.size() % 2;
+    switch (kind) {
+    case kBoolean: return 1;
+    case kSmallint:
+    case kWord: return 2;
+    case kInteger: return 4;
+    case kInt64:
+    case kCurrency:
     case kDouble:
-    case kDate:
-        return sizeof(double);
+    case kDate: return 8;
+    case kOther: return sizeof(Variant*);
+    default: return 0;
+    }
+}
+
+template <typename T> T Load(const char* at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// A number of a fixed-size kind into its bytes at Out.
+void StoreInt(TKind kind, Int64 value, char* out)
+{
+    switch (kind) {
+    case kBoolean: {
+        const auto narrow = static_cast<std::uint8_t>(value != 0);
+        std::memcpy(out, &narrow, sizeof narrow);
+        break;
+    }
+    case kSmallint: {
+        const auto narrow = static_cast<std::int16_t>(value);
+        std::memcpy(out, &narrow, sizeof narrow);
+        break;
+    }
+    case kWord: {
+        const auto narrow = static_cast<std::uint16_t>(value);
+        std::memcpy(out, &narrow, sizeof narrow);
+        break;
+    }
+    case kInteger: {
+        const auto narrow = static_cast<std::int32_t>(value);
+        std::memcpy(out, &narrow, sizeof narrow);
+        break;
+    }
     default:
-        return IsNarrow(Kind) ? sizeof(std::int32_t) : sizeof(Int64);
+        std::memcpy(out, &value, sizeof value);
+    }
+}
+
+constexpr std::size_t SmallestSlab = 4096;
+// A huge page where the system has them.
+constexpr std::size_t LargestSlab = std::size_t{2} << 20;
+// Larger blocks are allocated on their own.
+constexpr std::size_t LargestPooledBlock = LargestSlab / 8;
+
+} // namespace
+
+// ---- the pool ----
+
+struct TAdoRowPool::TSlab {
+    std::uint32_t Live; // blocks not yet freed, and one while the pool cuts from the slab
+    std::uint32_t Blocks;
+    std::size_t Size;
+};
+
+namespace {
+
+constexpr std::size_t SlabHeader = (sizeof(TAdoRowPool::TSlab) + 15) & ~std::size_t{15};
+
+// The largest slabs are mapped on their own, aligned to their size, so that
+// the system can back each with one huge page: a large read then costs a few
+// page faults instead of one per 4 KB.
+void* MapLargestSlab()
+{
+    void* mapped = ::mmap(nullptr, 2 * LargestSlab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + LargestSlab - 1) & ~(LargestSlab - 1);
+    if (aligned > start)
+        ::munmap(mapped, aligned - start);
+    if (const std::uintptr_t tail = start + 2 * LargestSlab - (aligned + LargestSlab); tail > 0)
+        ::munmap(reinterpret_cast<void*>(aligned + LargestSlab), tail);
+    // Advice only: without huge pages the slab is plain memory.
+    ::madvise(reinterpret_cast<void*>(aligned), LargestSlab, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+TAdoRowPool::TSlab* NewSlab(std::size_t size)
+{
+    void* memory = size == LargestSlab ? MapLargestSlab() : ::operator new(size);
+    return new (memory) TAdoRowPool::TSlab{1, 0, size};
+}
+
+void ReleaseSlab(TAdoRowPool::TSlab* slab)
+{
+    if (--slab->Live > 0)
+        return;
+    if (slab->Size == LargestSlab)
+        ::munmap(slab, LargestSlab);
+    else
+        ::operator delete(slab);
+}
+
+} // namespace
+
+void TAdoRowPool::Restart()
+{
+    if (FSlab)
+        ReleaseSlab(FSlab);
+    FSlab = nullptr;
+    FUsed = 0;
+}
+
+void* TAdoRowPool::Cut(std::size_t Size, std::uint32_t& SlabPlace)
+{
+    if (Size > LargestPooledBlock)
+        return nullptr;
+    if (!FSlab || FUsed + Size > FSlab->Size) {
+        std::size_t size = SmallestSlab;
+        if (FSlab) {
+            // Mostly kept: the reader holds on to its rows, and will read more.
+            if (FSlab->Live - 1 > FSlab->Blocks / 2)
+                size = std::min(FSlab->Size * 4, LargestSlab);
+            ReleaseSlab(FSlab);
+            FSlab = nullptr;
+        }
+        while (size < SlabHeader + Size)
+            size *= 4;
+        FSlab = NewSlab(size);
+        FUsed = SlabHeader;
+    }
+    SlabPlace = static_cast<std::uint32_t>(FUsed);
+    FUsed += Size;
+    ++FSlab->Live;
+    ++FSlab->Blocks;
+    return reinterpret_cast<char*>(FSlab) + SlabPlace;
+}
+
+// ---- the block ----
+
+TAdoRow* TAdoRow::Make(std::size_t Count, std::size_t DataSize, TAdoRowPool* Pool)
+{
+    if (Count > std::numeric_limits<std::uint16_t>::max())
+        throw std::length_error("too many fields in a row");
+    const std::uint8_t placeBytes = DataSize <= 0xFF ? 1 : DataSize <= 0xFFFF ? 2 : 4;
+    const std::size_t size = sizeof(TAdoRow) + Count + (Count + 1) * placeBytes + DataSize;
+    std::uint32_t slabPlace = 0;
+    void* memory = nullptr;
+    if (Pool)
+        memory = Pool->Cut((size + alignof(TAdoRow) - 1) & ~(alignof(TAdoRow) - 1), slabPlace);
+    if (!memory)
+        memory = ::operator new(size);
+    TAdoRow* row = new (memory) TAdoRow;
+    row->FSlabPlace = slabPlace;
+    row->FCount = static_cast<std::uint16_t>(Count);
+    row->FPlaceBytes = placeBytes;
+    return row;
+}
+
+void TAdoRow::Free(TAdoRow* Row)
+{
+    for (int i = 0; i < Row->Count(); ++i)
+        if (Row->Kinds()[i] == kOther)
+            delete Load<const Variant*>(Row->Data() + Row->Place(i));
+    const std::uint32_t slabPlace = Row->FSlabPlace;
+    Row->~TAdoRow();
+    if (slabPlace)
+        ReleaseSlab(reinterpret_cast<TAdoRowPool::TSlab*>(reinterpret_cast<char*>(Row) - slabPlace));
+    else
+        ::operator delete(Row);
+}
+
+namespace {
+
+template <typename TPlace> void WritePlaces(char* out, const std::vector<std::uint32_t>& places)
+{
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const auto place = static_cast<TPlace>(places[i]);
+        std::memcpy(out + i * sizeof place, &place, sizeof place);
     }
 }
 
 } // namespace
 
-// Gathers a row's kinds, places and data, then makes its block. The
-// gathering buffers are kept between rows, so only the block itself is
-// allocated.
+// Gathers a row's kinds, places and values, then makes its block. The
+// gathering buffers are kept between rows, so only the block is allocated,
+// and the values are copied once more, all at once.
 class TAdoRow::TBuilder {
 public:
-    // A row's block, allocated for its count of values and bytes of data; the
-    // caller fills in the kinds, the places (SetPlace) and the data.
-    struct TBlock {
-        TAdoRow* Row;
-        std::uint8_t* Kinds;
-        char* Places;
-        char* Data;
-
-        TBlock(std::size_t Count, std::size_t DataSize)
-        {
-            const bool wide = DataSize > 0xFFFF;
-            const std::size_t kinds = (Count + 3) & ~std::size_t{3};
-            const std::size_t places = (Count + 1) * (wide ? 4 : 2);
-            void* memory = ::operator new(sizeof(TAdoRow) + kinds + places + DataSize);
-            Row = new (memory) TAdoRow;
-            Row->FCount = static_cast<int>(Count);
-            Row->FWidePlaces = wide;
-            Kinds = reinterpret_cast<std::uint8_t*>(Row + 1);
-            Places = reinterpret_cast<char*>(Kinds) + kinds;
-            Data = Places + places;
-        }
-        void SetPlace(std::size_t Index, std::uint32_t Place) const
-        {
-            if (Row->FWidePlaces) {
-                std::memcpy(Places + Index * 4, &Place, 4);
-            } else {
-                const auto narrow = static_cast<std::uint16_t>(Place);
-                std::memcpy(Places + Index * 2, &narrow, 2);
-            }
-        }
-    };
-
-    static TBuilder& Start(int Count)
+    static TBuilder& Start(std::size_t Count)
     {
         thread_local TBuilder builder;
         builder.FKinds.clear();
         builder.FPlaces.clear();
-        builder.FKinds.reserve(static_cast<std::size_t>(Count));
-        builder.FPlaces.reserve(static_cast<std::size_t>(Count) + 1);
         builder.FSize = 0;
+        builder.FKinds.reserve(Count);
+        builder.FPlaces.reserve(Count + 1);
         return builder;
     }
 
-    void AddMissing(Word Type) { Begin(Type == varEmpty ? kEmpty : kNull); }
-
-    void AddInt(Word Type, Int64 Value)
-    {
-        const TKind kind = Begin(Type);
-        if (IsNarrow(kind)) {
-            const auto narrow = static_cast<std::int32_t>(Value);
-            Append(&narrow, sizeof narrow);
-        } else {
-            Append(&Value, sizeof Value);
-        }
-    }
-
-    void AddReal(Word Type, double Value)
-    {
-        Begin(Type);
-        Append(&Value, sizeof Value);
-    }
-
-    void AddText(WideStringView Text)
-    {
-        Begin(kOleStr);
-        Append(Text.data(), Text.size() * sizeof(WideChar));
-    }
-
-    // UTF-8 widened into the data, without a string of its own for ASCII.
-    void AddUtf8(std::string_view Text)
-    {
-        Begin(kOleStr);
-        const std::size_t start = FSize;
-        char* out = Grow(Text.size() * sizeof(WideChar));
-        std::size_t k = 0;
-        for (; k < Text.size() && static_cast<unsigned char>(Text[k]) < 0x80; ++k) {
-            const auto unit = static_cast<WideChar>(Text[k]);
-            std::memcpy(out + k * sizeof(WideChar), &unit, sizeof unit);
-        }
-        if (k < Text.size()) {
-            FSize = start;
-            const WideString wide = Utf8ToUtf16(Text);
-            Append(wide.data(), wide.size() * sizeof(WideChar));
-        }
-    }
-
-    // The length, then the bytes, then a byte to keep the next place even.
-    void AddBytes(std::string_view Bytes)
-    {
-        Begin(kString);
-        const auto length = static_cast<std::uint32_t>(Bytes.size());
-        Append(&length, sizeof length);
-        Append(Bytes.data(), Bytes.size());
-        if (Bytes.size() % 2)
-            *Grow(1) = 0;
-    }
-
-    void AddOther(const Variant& Value)
-    {
-        Begin(kOther);
-        const Variant* held = new Variant(Value);
-        Append(&held, sizeof held);
-    }
-
-    TAdoRowRef Make()
-    {
-        FPlaces.push_back(static_cast<std::uint32_t>(FSize));
-        const TBlock block(FKinds.size(), FSize);
-        if (!FKinds.empty())
-            std::memcpy(block.Kinds, FKinds.data(), FKinds.size());
-        for (std::size_t i = 0; i < FPlaces.size(); ++i)
-            block.SetPlace(i, FPlaces[i]);
-        if (FSize)
-            std::memcpy(block.Data, FData.get(), FSize);
-        return TAdoRowRef(block.Row);
-    }
-
-private:
-    TKind Begin(Word Type) { return Begin(KindOf(Type)); }
-    TKind Begin(TKind Kind)
+    void Add(TKind Kind, const void* Bytes, std::size_t Size)
     {
         FKinds.push_back(Kind);
         FPlaces.push_back(static_cast<std::uint32_t>(FSize));
-        return Kind;
-    }
-    void Append(const void* Bytes, std::size_t Size)
-    {
-        if (Size)
-            std::memcpy(Grow(Size), Bytes, Size);
-    }
-    // Room for Size more bytes at the end of the data.
-    char* Grow(std::size_t Size)
-    {
-        if (FSize + Size > FCapacity) {
-            const std::size_t capacity = std::max(2 * FCapacity, FSize + Size);
-            auto data = std::make_unique<char[]>(capacity);
-            if (FSize)
-                std::memcpy(data.get(), FData.get(), FSize);
-            FData = std::move(data);
-            FCapacity = capacity;
-        }
-        char* out = FData.get() + FSize;
+        if (Size == 0)
+            return;
+        if (FSize + Size > FData.size())
+            FData.resize(std::max(2 * FData.size(), FSize + Size));
+        std::memcpy(FData.data() + FSize, Bytes, Size);
         FSize += Size;
-        return out;
     }
 
+    void AddInt(TKind Kind, Int64 Value)
+    {
+        char bytes[sizeof(Int64)];
+        StoreInt(Kind, Value, bytes);
+        Add(Kind, bytes, FixedSize(Kind));
+    }
+
+    void AddHeld(const Variant& Value)
+    {
+        const Variant* held = new Variant(Value);
+        Add(kOther, &held, sizeof held);
+    }
+
+    TAdoRowRef Make(TAdoRowPool* Pool)
+    {
+        FPlaces.push_back(static_cast<std::uint32_t>(FSize));
+        TAdoRow* row = TAdoRow::Make(FKinds.size(), FSize, Pool);
+        if (!FKinds.empty())
+            std::memcpy(row->MutableKinds(), FKinds.data(), FKinds.size());
+        char* places = const_cast<char*>(row->Places());
+        switch (row->FPlaceBytes) {
+        case 1: WritePlaces<std::uint8_t>(places, FPlaces); break;
+        case 2: WritePlaces<std::uint16_t>(places, FPlaces); break;
+        default: WritePlaces<std::uint32_t>(places, FPlaces);
+        }
+        if (FSize)
+            std::memcpy(row->MutableData(), FData.data(), FSize);
+        return TAdoRowRef(row);
+    }
+
+private:
     std::vector<std::uint8_t> FKinds;
     std::vector<std::uint32_t> FPlaces;
-    std::unique_ptr<char[]> FData;
+    std::vector<char> FData;
     std::size_t FSize = 0;
-    std::size_t FCapacity = 0;
 };
 
 TAdoRowRef::TAdoRowRef(const TAdoRowRef& Other) : FRow(Other.FRow)
@@ -277,48 +317,16 @@ TAdoRowRef::~TAdoRowRef()
         TAdoRow::Free(FRow);
 }
 
-void TAdoRow::Free(TAdoRow* Row)
-{
-    for (int i = 0; i < Row->FCount; ++i)
-        if (Row->Kinds()[i] == kOther) {
-            const Variant* held;
-            std::memcpy(&held, Row->Data() + Row->Place(i), sizeof held);
-            delete held;
-        }
-    Row->~TAdoRow();
-    ::operator delete(Row);
-}
-
-const char* TAdoRow::Places() const
-{
-    return reinterpret_cast<const char*>(this + 1) + ((static_cast<std::size_t>(FCount) + 3) & ~std::size_t{3});
-}
-
-const char* TAdoRow::Data() const { return Places() + (static_cast<std::size_t>(FCount) + 1) * (FWidePlaces ? 4 : 2); }
-
-std::uint32_t TAdoRow::Place(int Index) const
-{
-    if (FWidePlaces) {
-        std::uint32_t place;
-        std::memcpy(&place, Places() + static_cast<std::size_t>(Index) * 4, 4);
-        return place;
-    }
-    std::uint16_t place;
-    std::memcpy(&place, Places() + static_cast<std::size_t>(Index) * 2, 2);
-    return place;
-}
-
-Int64 TAdoRow::StoredInt(int Index) const
+Int64 TAdoRow::Integral(int Index) const
 {
     const char* value = Data() + Place(Index);
-    if (IsNarrow(static_cast<TKind>(Kinds()[Index]))) {
-        std::int32_t narrow;
-        std::memcpy(&narrow, value, sizeof narrow);
-        return narrow;
+    switch (Kinds()[Index]) {
+    case kBoolean: return Load<std::uint8_t>(value);
+    case kSmallint: return Load<std::int16_t>(value);
+    case kWord: return Load<std::uint16_t>(value);
+    case kInteger: return Load<std::int32_t>(value);
+    default: return Load<Int64>(value);
     }
-    Int64 wide;
-    std::memcpy(&wide, value, sizeof wide);
-    return wide;
 }
 
 Word TAdoRow::VType(int Index) const
@@ -327,144 +335,171 @@ Word TAdoRow::VType(int Index) const
     return kind == kOther ? Value(Index).VType() : KindTypes[kind];
 }
 
-Int64 TAdoRow::Integral(int Index) const { return StoredInt(Index); }
 
-double TAdoRow::Real(int Index) const
+namespace {
+
+// A cell's kind and the bytes its value takes in a row.
+std::pair<TKind, std::size_t> CellKind(const TJetCell& cell)
 {
-    double value;
-    std::memcpy(&value, Data() + Place(Index), sizeof value);
-    return value;
+    switch (cell.VType) {
+    case varNull: return {kNull, 0};
+    case varOleStr: return {kUtf8, cell.Bytes.size()};
+    case varString: return {kString, cell.Bytes.size()};
+    case varDouble: return {kDouble, sizeof(double)};
+    case varDate: return {kDate, sizeof(double)};
+    case varBoolean: return {kBoolean, 1};
+    case varInteger: return {kInteger, sizeof(std::int32_t)};
+    case varInt64: return {kInt64, sizeof(Int64)};
+    case varCurrency: return {kCurrency, sizeof(Int64)};
+    default: return {kOther, sizeof(Variant*)}; // no cell has another type today
+    }
 }
 
-TAdoRowRef TAdoRow::Read(const TJetStatement& Statement, int Columns)
+// Writes the cells' places and values into a block whose places are
+// TPlace; each cell's kind is set once its value is in place.
+template <typename TPlace>
+void FillFromCells(const TJetCell* cells, const TKind* cellKinds, std::size_t count, std::uint8_t* kinds, char* places,
+                   char* data, const TJetStatement& statement)
 {
-    // The cells are taken once and measured, and the block is filled
-    // straight from them; a text that is not plain ASCII sends the row
-    // through the builder, which widens it.
-    thread_local std::vector<std::pair<TKind, TJetCell>> cells;
-    cells.resize(static_cast<std::size_t>(Columns));
-    std::size_t size = 0;
-    bool direct = true;
-    for (int i = 0; i < Columns && direct; ++i) {
-        auto& [kind, cell] = cells[static_cast<std::size_t>(i)];
-        cell = Statement.Cell(i);
-        kind = KindOf(cell.VType);
-        const std::optional<std::size_t> stored = StoredSize(kind, cell);
-        direct = stored.has_value() && kind != kOther;
-        size += stored.value_or(0);
-    }
-    if (direct) {
-        const TBuilder::TBlock block(static_cast<std::size_t>(Columns), size);
-        std::uint32_t place = 0;
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            const auto& [kind, cell] = cells[i];
-            block.Kinds[i] = kind;
-            block.SetPlace(i, place);
-            char* out = block.Data + place;
-            switch (kind) {
-            case kEmpty:
-            case kNull:
-                break;
-            case kOleStr:
-                WidenAscii(cell.Bytes, out);
-                place += static_cast<std::uint32_t>(cell.Bytes.size() * sizeof(WideChar));
-                break;
-            case kString: {
-                const auto length = static_cast<std::uint32_t>(cell.Bytes.size());
-                std::memcpy(out, &length, sizeof length);
-                if (length)
-                    std::memcpy(out + sizeof length, cell.Bytes.data(), length);
-                if (length % 2)
-                    out[sizeof length + length] = 0;
-                place += static_cast<std::uint32_t>(sizeof length + length + length % 2);
-                break;
-            }
-            case kDouble:
-            case kDate:
-                std::memcpy(out, &cell.Double, sizeof cell.Double);
-                place += sizeof cell.Double;
-                break;
-            default:
-                if (IsNarrow(kind)) {
-                    const auto narrow = static_cast<std::int32_t>(cell.Int);
-                    std::memcpy(out, &narrow, sizeof narrow);
-                    place += sizeof narrow;
-                } else {
-                    std::memcpy(out, &cell.Int, sizeof cell.Int);
-                    place += sizeof cell.Int;
-                }
-            }
+    TPlace place = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const TJetCell& cell = cells[i];
+        const TKind kind = cellKinds[i];
+        std::memcpy(places + i * sizeof place, &place, sizeof place);
+        char* out = data + place;
+        std::size_t size = 0;
+        switch (kind) {
+        case kUtf8:
+        case kString:
+            size = cell.Bytes.size();
+            if (size)
+                std::memcpy(out, cell.Bytes.data(), size);
+            break;
+        case kDouble:
+        case kDate:
+            size = sizeof cell.Double;
+            std::memcpy(out, &cell.Double, size);
+            break;
+        case kBoolean:
+            size = 1;
+            *out = static_cast<char>(cell.Int != 0);
+            break;
+        case kInteger: {
+            const auto narrow = static_cast<std::int32_t>(cell.Int);
+            size = sizeof narrow;
+            std::memcpy(out, &narrow, size);
+            break;
         }
-        block.SetPlace(cells.size(), place);
-        return TAdoRowRef(block.Row);
-    }
-
-    TBuilder& builder = TBuilder::Start(Columns);
-    for (int i = 0; i < Columns; ++i) {
-        const TJetCell value = Statement.Cell(i);
-        switch (value.VType) {
-        case varEmpty:
-        case varNull:
-            builder.AddMissing(value.VType);
+        case kInt64:
+        case kCurrency:
+            size = sizeof cell.Int;
+            std::memcpy(out, &cell.Int, size);
             break;
-        case varOleStr:
-            builder.AddUtf8(value.Bytes);
+        case kOther: {
+            const Variant* held = new Variant(statement.Value(static_cast<int>(i)));
+            size = sizeof held;
+            std::memcpy(out, &held, size);
             break;
-        case varString:
-            builder.AddBytes(value.Bytes);
-            break;
-        case varDouble:
-        case varDate:
-            builder.AddReal(value.VType, value.Double);
-            break;
+        }
         default:
-            builder.AddInt(value.VType, value.Int);
+            break;
         }
+        place = static_cast<TPlace>(place + size);
+        kinds[i] = kind;
     }
-    return builder.Make();
+    std::memcpy(places + count * sizeof place, &place, sizeof place);
+}
+
+} // namespace
+
+TAdoRowRef TAdoRow::Read(const TJetStatement& Statement, int Columns, TAdoRowPool* Pool)
+{
+    // The cells are taken at once and measured, then the block is filled
+    // straight from them: texts and byte strings as the engine holds them.
+    thread_local std::vector<TJetCell> cells;
+    thread_local std::vector<TKind> cellKinds;
+    const auto count = static_cast<std::size_t>(Columns);
+    cells.resize(count);
+    cellKinds.resize(count);
+    Statement.Cells(cells.data(), Columns);
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto [kind, bytes] = CellKind(cells[i]);
+        cellKinds[i] = kind;
+        size += bytes;
+    }
+    TAdoRow* row = Make(count, size, Pool);
+    TAdoRowRef ref(row);
+    std::uint8_t* kinds = row->MutableKinds();
+    // Each field holds nothing until its value is in place, for Free.
+    std::memset(kinds, kNull, count);
+    char* places = const_cast<char*>(row->Places());
+    char* data = row->MutableData();
+    switch (row->FPlaceBytes) {
+    case 1: FillFromCells<std::uint8_t>(cells.data(), cellKinds.data(), count, kinds, places, data, Statement); break;
+    case 2: FillFromCells<std::uint16_t>(cells.data(), cellKinds.data(), count, kinds, places, data, Statement); break;
+    default: FillFromCells<std::uint32_t>(cells.data(), cellKinds.data(), count, kinds, places, data, Statement);
+    }
+    return ref;
 }
 
 TAdoRowRef TAdoRow::FromValues(const std::vector<Variant>& Values)
 {
-    TBuilder& builder = TBuilder::Start(static_cast<int>(Values.size()));
+    TBuilder& builder = TBuilder::Start(Values.size());
     for (const Variant& value : Values) {
-        const Word type = value.VType();
-        switch (KindOf(type)) {
+        const TKind kind = KindOf(value.VType());
+        switch (kind) {
         case kEmpty:
         case kNull:
-            builder.AddMissing(type);
+            builder.Add(kind, nullptr, 0);
             break;
-        case kOleStr:
-            builder.AddText(value.AsWideString());
+        case kOleStr: {
+            const WideString text = value.AsWideString();
+            builder.Add(kind, text.data(), text.size() * sizeof(WideChar));
             break;
-        case kString:
-            builder.AddBytes(value.AsAnsiString());
+        }
+        case kString: {
+            const AnsiString bytes = value.AsAnsiString();
+            builder.Add(kind, bytes.data(), bytes.size());
             break;
+        }
         case kBoolean:
-            builder.AddInt(type, value.AsBoolean());
+            builder.AddInt(kind, value.AsBoolean());
             break;
         case kCurrency:
-            builder.AddInt(type, value.AsCurrency().Raw());
+            builder.AddInt(kind, value.AsCurrency().Raw());
             break;
         case kDouble:
-            builder.AddReal(type, value.AsDouble());
+        case kDate: {
+            const double real = kind == kDate ? value.AsDateTime() : value.AsDouble();
+            builder.Add(kind, &real, sizeof real);
             break;
-        case kDate:
-            builder.AddReal(type, value.AsDateTime());
-            break;
+        }
         case kOther:
-            builder.AddOther(value);
+            builder.AddHeld(value);
             break;
         default:
-            builder.AddInt(type, value.AsInt64());
+            builder.AddInt(kind, value.AsInt64());
         }
     }
-    return builder.Make();
+    return builder.Make(nullptr);
 }
 
-WideStringView TAdoRow::Text(int Index) const
+WideString TAdoRow::Text(int Index) const
 {
-    return {reinterpret_cast<const WideChar*>(Data() + Place(Index)), Length(Index) / sizeof(WideChar)};
+    const char* value = Data() + Place(Index);
+    switch (Kinds()[Index]) {
+    case kUtf8:
+        return JetCellText(std::string_view(value, Length(Index)));
+    case kOleStr: {
+        WideString text(Length(Index) / sizeof(WideChar), u'\0');
+        if (!text.empty())
+            std::memcpy(text.data(), value, text.size() * sizeof(WideChar));
+        return text;
+    }
+    default:
+        return Value(Index).AsWideString();
+    }
 }
 
 Variant TAdoRow::Value(int Index) const
@@ -472,34 +507,26 @@ Variant TAdoRow::Value(int Index) const
     switch (Kinds()[Index]) {
     case kEmpty: return Variant();
     case kNull: return Null();
-    case kSmallint: return Variant(static_cast<std::int16_t>(StoredInt(Index)));
-    case kWord: return Variant(static_cast<Word>(StoredInt(Index)));
-    case kInteger: return Variant(static_cast<Integer>(StoredInt(Index)));
-    case kInt64: return Variant(StoredInt(Index));
-    case kBoolean: return Variant(StoredInt(Index) != 0);
-    case kCurrency: return Variant(Currency::FromRaw(StoredInt(Index)));
+    case kSmallint: return Variant(static_cast<std::int16_t>(Integral(Index)));
+    case kWord: return Variant(static_cast<Word>(Integral(Index)));
+    case kInteger: return Variant(static_cast<Integer>(Integral(Index)));
+    case kInt64: return Variant(Integral(Index));
+    case kBoolean: return Variant(Integral(Index) != 0);
+    case kCurrency: return Variant(Currency::FromRaw(Integral(Index)));
     case kDouble: return Variant(Real(Index));
     case kDate: return Variant::FromDateTime(Real(Index));
+    case kUtf8: return JetCellTextVariant(std::string_view(Data() + Place(Index), Length(Index)));
     case kOleStr: return Variant(Text(Index));
-    case kString: {
-        const char* value = Data() + Place(Index);
-        std::uint32_t length;
-        std::memcpy(&length, value, sizeof length);
-        return Variant(std::string_view(value + sizeof length, length));
-    }
-    default: {
-        const Variant* held;
-        std::memcpy(&held, Data() + Place(Index), sizeof held);
-        return *held;
-    }
+    case kString: return Variant(std::string_view(Data() + Place(Index), Length(Index)));
+    default: return *Load<const Variant*>(Data() + Place(Index));
     }
 }
 
 std::vector<Variant> TAdoRow::Values() const
 {
     std::vector<Variant> values;
-    values.reserve(static_cast<std::size_t>(FCount));
-    for (int i = 0; i < FCount; ++i)
+    values.reserve(static_cast<std::size_t>(Count()));
+    for (int i = 0; i < Count(); ++i)
         values.push_back(Value(i));
     return values;
 }

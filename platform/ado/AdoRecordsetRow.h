@@ -1,23 +1,32 @@
 // TAdoRow: one row of a recordset in a single block, shared by reference.
 //
 // The block holds a one-byte kind per field, then where each field's value
-// lies in the block (16-bit places when the row's data is under 64 KB, else
-// 32-bit), then the values themselves: nothing for Null, four or eight bytes
-// for a number, the UTF-16 units of a text, a byte string after its length.
-// A wide table of mostly empty columns so costs three bytes a column a row.
-// Reading a row from the engine allocates once, and a data set's record
-// buffer takes the row by reference instead of copying its values.
+// lies in the block (one-byte places when the row's data is under 256 bytes,
+// 16-bit ones under 64 KB, else 32-bit), then the values themselves: nothing
+// for Null, one to eight bytes for a number, the engine's UTF-8 bytes of a
+// text read from it (the UTF-16 units of one set by a caller), the bytes of a
+// byte string. A text is widened to UTF-16 when somebody asks for it: most
+// cells of a large read are never looked at, and those that are cost one
+// widening either way. A wide table of mostly empty columns so costs two
+// bytes a column a row.
+//
+// Rows read from the engine may be placed in a pool (TAdoRowPool): blocks cut
+// one after the other from large slabs, so a read of many rows neither asks
+// the allocator once a row nor touches more fresh memory than the rows take.
+// A slab lives while a row in it does, and while its pool still cuts from it.
 //
 // Invariants: a row never changes once made (an edit makes a new row, and
 // whoever still holds the old one keeps what it read); the block lives while
-// a TAdoRowRef names it; every value's place is even, so texts stay aligned.
-// Rows are touched on the UI thread only, so the count of references is a
-// plain integer.
+// a TAdoRowRef names it; a pooled block knows its place in its slab. Rows
+// and pools are touched on the UI thread only, so the counts of references
+// and of live rows in a slab are plain integers.
 #pragma once
 
 #include "Variants.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class TJetStatement;
@@ -41,38 +50,93 @@ private:
     TAdoRow* FRow = nullptr;
 };
 
+// Cuts the blocks of the rows one reader reads from slabs. A slab that is
+// still mostly in use when it is full is followed by a larger one (up to
+// 2 MB, backed by huge pages where the system has them): a reader that keeps
+// what it reads gets few, large slabs; one that drops its rows as it goes
+// keeps reusing small ones.
+class TAdoRowPool {
+public:
+    TAdoRowPool() = default;
+    ~TAdoRowPool() { Restart(); }
+    TAdoRowPool(const TAdoRowPool&) = delete;
+    TAdoRowPool& operator=(const TAdoRowPool&) = delete;
+
+    // Stops cutting from the current slab (its rows keep it) and starts the
+    // next read with a small slab.
+    void Restart();
+
+    // A slab's header (AdoRecordsetRow.cpp).
+    struct TSlab;
+
+private:
+    friend class TAdoRow;
+    // Room for a block of Size bytes, SlabPlace receiving its place in the
+    // slab; nullptr for a block too large to share a slab.
+    void* Cut(std::size_t Size, std::uint32_t& SlabPlace);
+
+    TSlab* FSlab = nullptr;
+    std::size_t FUsed = 0;
+};
+
 class TAdoRow {
 public:
-    // The statement's current row, its first Columns columns.
-    static TAdoRowRef Read(const TJetStatement& Statement, int Columns);
+    // The statement's current row, its first Columns columns; in Pool's slabs
+    // when one is given.
+    static TAdoRowRef Read(const TJetStatement& Statement, int Columns, TAdoRowPool* Pool = nullptr);
     static TAdoRowRef FromValues(const std::vector<Variant>& Values);
 
-    int Count() const { return FCount; }
+    int Count() const { return static_cast<int>(FCount); }
     // The Variant type of the cell (varNull, varOleStr, ...).
     Word VType(int Index) const;
     Variant Value(int Index) const;
     std::vector<Variant> Values() const;
     // The payload of a cell of an integer, Boolean (0 or 1) or currency
-    // (ten-thousandths) type; of a double or date type; of a varOleStr cell.
+    // (ten-thousandths) type; of a double or date type.
     Int64 Integral(int Index) const;
-    double Real(int Index) const;
-    WideStringView Text(int Index) const;
+    double Real(int Index) const
+    {
+        double value;
+        std::memcpy(&value, Data() + Place(Index), sizeof value);
+        return value;
+    }
+    // A varOleStr cell's text, widened when it is the engine's UTF-8; any
+    // other cell's as its Variant gives it.
+    WideString Text(int Index) const;
 
 private:
     friend class TAdoRowRef;
     class TBuilder;
 
     TAdoRow() = default;
+    // An unfilled block for Count values and DataSize bytes of data, in
+    // Pool's slab when a pool is given and the block is not too large.
+    static TAdoRow* Make(std::size_t Count, std::size_t DataSize, TAdoRowPool* Pool);
     static void Free(TAdoRow* Row);
+    std::uint8_t* MutableKinds() { return reinterpret_cast<std::uint8_t*>(this + 1); }
+    char* MutableData() { return const_cast<char*>(Data()); }
     const std::uint8_t* Kinds() const { return reinterpret_cast<const std::uint8_t*>(this + 1); }
-    const char* Places() const;
-    const char* Data() const;
+    const char* Places() const { return reinterpret_cast<const char*>(this + 1) + FCount; }
+    const char* Data() const { return Places() + (static_cast<std::size_t>(FCount) + 1) * FPlaceBytes; }
     // Where the value of field Index begins in the data, and where it ends.
-    std::uint32_t Place(int Index) const;
+    std::uint32_t Place(int Index) const
+    {
+        const char* at = Places() + static_cast<std::size_t>(Index) * FPlaceBytes;
+        if (FPlaceBytes == 1)
+            return static_cast<unsigned char>(*at);
+        if (FPlaceBytes == 2) {
+            std::uint16_t place;
+            std::memcpy(&place, at, sizeof place);
+            return place;
+        }
+        std::uint32_t place;
+        std::memcpy(&place, at, sizeof place);
+        return place;
+    }
     std::uint32_t Length(int Index) const { return Place(Index + 1) - Place(Index); }
-    Int64 StoredInt(int Index) const;
 
-    int FRefs = 1;
-    int FCount = 0;
-    bool FWidePlaces = false;
+    std::uint32_t FRefs = 1;
+    std::uint32_t FSlabPlace = 0; // the block's offset in its pool slab; 0 for a block of its own
+    std::uint16_t FCount = 0;
+    std::uint8_t FPlaceBytes = 1;
 };

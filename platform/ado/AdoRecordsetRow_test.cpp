@@ -2,8 +2,11 @@
 
 #include "JetEngine.h"
 #include "TempFolder.h"
+#include "UnicodeText.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -103,5 +106,75 @@ TEST(AdoRecordsetRow, ReadsTheStatementsRowAsItsValuesWouldBe)
         for (int i = 0; i < statement.ColumnCount(); ++i)
             values.push_back(statement.Value(i));
         ExpectSameValues(*TAdoRow::Read(statement, statement.ColumnCount()), values);
+    }
+}
+
+// A row's places take one, two or four bytes by the size of its data: the
+// values on both sides of each step read back.
+TEST(AdoRecordsetRow, KeepsRowsAtEachStepOfThePlaceSize)
+{
+    for (const std::size_t size : {std::size_t{0}, std::size_t{255}, std::size_t{256}, std::size_t{65535}, std::size_t{65536}}) {
+        const std::string bytes(size, '\x7F');
+        const std::vector<Variant> values = {Variant(true), Variant(std::string_view(bytes)), Variant(static_cast<Integer>(-5)),
+                                             Variant(u"end")};
+        const TAdoRowRef row = TAdoRow::FromValues(values);
+        ExpectSameValues(*row, values);
+        EXPECT_EQ(row->Value(1).AsAnsiString().size(), size);
+        EXPECT_EQ(row->Text(3), u"end");
+    }
+}
+
+// Rows read into a pool share its slabs: they keep their values after the
+// pool has moved on or gone, whatever order the others are freed in, across
+// slabs of every size and beside a row too large for a slab.
+TEST(AdoRecordsetRow, PooledRowsOutliveTheirPoolAndEachOther)
+{
+    TTempFolder folder;
+    const WideString file = folder.WideFile("pool.zel");
+    TJetEngine::Create(file, u"");
+    const auto engine = TJetEngine::Open(file, u"", false);
+    engine->Execute(u"CREATE TABLE T (ID LONG NOT NULL CONSTRAINT PK PRIMARY KEY, Name MEMO)");
+    const int rows = 30000; // about 3 MB of rows: every slab size up to the largest
+    const auto nameOf = [](int id) {
+        return id == 7 ? WideString(300000, u'L') : u"name " + AsciiToWide(std::to_string(id)) + WideString(80, u'\u00E9');
+    };
+    engine->BeginTrans();
+    {
+        TJetStatement insert(*engine, u"INSERT INTO T VALUES (?, ?)");
+        for (int id = 0; id < rows; ++id) {
+            insert.Reset();
+            insert.Bind(1, Variant(static_cast<Integer>(id)));
+            insert.Bind(2, Variant(nameOf(id)));
+            insert.Step();
+        }
+    }
+    engine->CommitTrans();
+
+    std::vector<TAdoRowRef> read;
+    {
+        TAdoRowPool pool;
+        TJetStatement select(*engine, u"SELECT ID, Name FROM T ORDER BY ID");
+        while (select.Step())
+            read.push_back(TAdoRow::Read(select, 2, &pool));
+        pool.Restart();
+        // A row read after the restart starts a slab of its own.
+        TJetStatement again(*engine, u"SELECT ID, Name FROM T WHERE ID = 3");
+        ASSERT_TRUE(again.Step());
+        read.push_back(TAdoRow::Read(again, 2, &pool));
+    }
+    ASSERT_EQ(read.size(), static_cast<std::size_t>(rows) + 1);
+    EXPECT_EQ(read[7]->Text(1), nameOf(7));
+    EXPECT_EQ(read.back()->Integral(0), 3);
+    EXPECT_EQ(read.back()->Text(1), nameOf(3));
+    // Every other row goes, then the first half of the rest.
+    for (std::size_t i = 0; i < read.size(); i += 2)
+        read[i] = TAdoRowRef();
+    for (std::size_t i = 1; i < read.size() / 2; i += 2)
+        read[i] = TAdoRowRef();
+    for (std::size_t i = read.size() / 2; i < read.size() - 1; ++i) {
+        if (!read[i])
+            continue;
+        EXPECT_EQ(read[i]->Integral(0), static_cast<Int64>(i));
+        EXPECT_EQ(read[i]->Text(1), nameOf(static_cast<int>(i)));
     }
 }

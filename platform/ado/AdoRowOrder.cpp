@@ -38,8 +38,7 @@ public:
             case Text:
                 if (FTexts.empty())
                     FTexts.resize(Rows.size());
-                FTexts[i] = JetTextSortKey(row.VType(Field) == varOleStr ? WideString(row.Text(Field))
-                                                                          : row.Value(Field).AsWideString());
+                FTexts[i] = JetTextSortKey(row.Text(Field));
                 break;
             case Currency:
                 if (FUnits.empty())

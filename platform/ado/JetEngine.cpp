@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <iterator>
@@ -31,24 +32,6 @@ WideString ColumnText(sqlite3_stmt* stmt, int i)
 {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
     return Utf8ToUtf16(std::string_view(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))));
-}
-
-// A column's text as a Variant. Texts are stored as UTF-8: the usual short
-// ASCII text is widened on the stack and copied once into the Variant, with
-// no conversion buffer of the engine's own.
-Variant Utf8TextVariant(std::string_view text)
-{
-    WideChar wide[128];
-    if (text.size() <= std::size(wide)) {
-        std::size_t k = 0;
-        while (k < text.size() && static_cast<unsigned char>(text[k]) < 0x80) {
-            wide[k] = static_cast<WideChar>(text[k]);
-            ++k;
-        }
-        if (k == text.size())
-            return Variant(WideStringView(wide, text.size()));
-    }
-    return Variant(Utf8ToUtf16(text));
 }
 
 // The statement's kind and target table, for the names in key-violation texts.
@@ -77,6 +60,41 @@ void StatementTarget(WideStringView sql, WideString& verb, WideString& table)
 }
 
 } // namespace
+
+// Texts are stored as UTF-8; the usual plain ASCII text is widened unit by
+// unit, checked eight bytes at a time.
+WideString JetCellText(std::string_view Utf8)
+{
+    std::uint64_t high = 0;
+    std::size_t k = 0;
+    for (; k + 8 <= Utf8.size(); k += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, Utf8.data() + k, 8);
+        high |= word;
+    }
+    for (; k < Utf8.size(); ++k)
+        high |= static_cast<unsigned char>(Utf8[k]);
+    if ((high & 0x8080808080808080u) == 0)
+        return WideString(Utf8.begin(), Utf8.end());
+    return Utf8ToUtf16(Utf8);
+}
+
+// The usual short ASCII text is widened on the stack and copied once into
+// the Variant, with no conversion buffer of the engine's own.
+Variant JetCellTextVariant(std::string_view Utf8)
+{
+    WideChar wide[128];
+    if (Utf8.size() <= std::size(wide)) {
+        std::size_t k = 0;
+        while (k < Utf8.size() && static_cast<unsigned char>(Utf8[k]) < 0x80) {
+            wide[k] = static_cast<WideChar>(Utf8[k]);
+            ++k;
+        }
+        if (k == Utf8.size())
+            return Variant(WideStringView(wide, Utf8.size()));
+    }
+    return Variant(Utf8ToUtf16(Utf8));
+}
 
 void RaiseJetError(std::string_view Utf8Message) { throw EOleException(Utf8ToUtf16(Utf8Message)); }
 
@@ -111,6 +129,8 @@ TJetStatement::TJetStatement(TJetEngine& Engine, WideStringView JetSql) : FEngin
                 FTypeKnown[static_cast<std::size_t>(i)] = true;
             }
         }
+        if (!FTypeKnown[static_cast<std::size_t>(i)])
+            ++FTypesUnknown;
         if (!f.BaseTable.empty())
             if (const TJetTable* table = Engine.FindTable(f.BaseTable))
                 if (const TJetColumn* column = table->FindColumn(f.BaseColumn)) {
@@ -166,7 +186,7 @@ bool TJetStatement::Step()
 {
     const int rc = sqlite3_step(FStmt);
     if (rc == SQLITE_ROW) {
-        for (std::size_t i = 0; i < FFields.size(); ++i) {
+        for (std::size_t i = 0; i < FFields.size() && FTypesUnknown > 0; ++i) {
             if (FTypeKnown[i])
                 continue;
             switch (sqlite3_column_type(FStmt, static_cast<int>(i))) {
@@ -186,6 +206,7 @@ bool TJetStatement::Step()
                 continue; // Null: look again at the next row
             }
             FTypeKnown[i] = true;
+            --FTypesUnknown;
         }
         return true;
     }
@@ -205,62 +226,77 @@ int TJetStatement::ColumnCount() const { return static_cast<int>(FFields.size())
 
 int TJetStatement::Changes() const { return sqlite3_changes(FEngine.Handle()); }
 
-TJetCell TJetStatement::Cell(int Column) const
+namespace {
+
+// A column's value as the engine holds it, as a cell of the column's type.
+// The value's own readers are safe here: the connection is used on one
+// thread only, and they spare the statement's per-call checks.
+inline void ReadCell(sqlite3_value* value, TJetType type, TJetCell& cell)
 {
-    // The column read once as the engine's value: the connection is used on
-    // one thread only, so the value's own readers are safe and spare the
-    // statement's per-call checks.
-    sqlite3_value* const value = sqlite3_column_value(FStmt, Column);
-    TJetCell cell;
+    cell = TJetCell();
     const int kind = sqlite3_value_type(value);
     if (kind == SQLITE_NULL)
-        return cell;
+        return;
     const auto text = [&] {
         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
         cell.VType = varOleStr;
         cell.Bytes = p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view();
-        return cell;
     };
-    const TJetType type = FFields[static_cast<std::size_t>(Column)].Type;
     switch (type) {
     case TJetType::Boolean:
         cell.VType = varBoolean;
         cell.Int = sqlite3_value_int64(value) != 0;
-        return cell;
+        return;
     case TJetType::Long:
     case TJetType::Integer:
     case TJetType::Byte:
         if (kind == SQLITE_INTEGER) {
             cell.Int = sqlite3_value_int64(value);
             cell.VType = cell.Int >= INT32_MIN && cell.Int <= INT32_MAX ? varInteger : varInt64;
-            return cell;
-        }
-        if (kind == SQLITE_FLOAT) {
+        } else if (kind == SQLITE_FLOAT) {
             cell.VType = varDouble;
             cell.Double = sqlite3_value_double(value);
-            return cell;
+        } else {
+            text();
         }
-        return text();
+        return;
     case TJetType::Currency:
         cell.VType = varCurrency;
         cell.Int = Currency::FromDouble(sqlite3_value_double(value)).Raw();
-        return cell;
+        return;
     case TJetType::Double:
     case TJetType::DateTime:
-        if (kind == SQLITE_TEXT)
-            return text();
+        if (kind == SQLITE_TEXT) {
+            text();
+            return;
+        }
         cell.VType = type == TJetType::Double ? varDouble : varDate;
         cell.Double = sqlite3_value_double(value);
-        return cell;
+        return;
     case TJetType::Binary: {
         const auto* p = static_cast<const char*>(sqlite3_value_blob(value));
         cell.VType = varString;
         cell.Bytes = p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(value))) : std::string_view();
-        return cell;
+        return;
     }
     default:
-        return text();
+        text();
     }
+}
+
+} // namespace
+
+TJetCell TJetStatement::Cell(int Column) const
+{
+    TJetCell cell;
+    ReadCell(sqlite3_column_value(FStmt, Column), FFields[static_cast<std::size_t>(Column)].Type, cell);
+    return cell;
+}
+
+void TJetStatement::Cells(TJetCell* Out, int Count) const
+{
+    for (int i = 0; i < Count; ++i)
+        ReadCell(sqlite3_column_value(FStmt, i), FFields[static_cast<std::size_t>(i)].Type, Out[i]);
 }
 
 Variant TJetStatement::Value(int Column) const
@@ -275,7 +311,7 @@ Variant TJetStatement::Value(int Column) const
     case varDate: return Variant::FromDateTime(cell.Double);
     case varCurrency: return Variant(Currency::FromRaw(cell.Int));
     case varString: return Variant(cell.Bytes);
-    default: return Utf8TextVariant(cell.Bytes);
+    default: return JetCellTextVariant(cell.Bytes);
     }
 }
 

@@ -50,6 +50,11 @@ struct TJetCell {
     std::string_view Bytes;
 };
 
+// A text cell's UTF-8 bytes as the UTF-16 text, and as the Variant, that
+// Value gives for it.
+WideString JetCellText(std::string_view Utf8);
+Variant JetCellTextVariant(std::string_view Utf8);
+
 // One prepared statement. Values are read as Variants of the column's Jet
 // type: Booleans as bool, dates as dates, currency as Currency (rounded to
 // ten-thousandths), texts as UTF-16, binary as byte text.
@@ -70,6 +75,8 @@ public:
     const std::vector<TJetFieldInfo>& Fields() const { return FFields; }
     Variant Value(int Column) const;
     TJetCell Cell(int Column) const;
+    // The first Count columns' cells at once, into Out.
+    void Cells(TJetCell* Out, int Count) const;
     // Rows changed by the last data-changing run.
     int Changes() const;
 
@@ -78,6 +85,7 @@ private:
     sqlite3_stmt* FStmt = nullptr;
     std::vector<TJetFieldInfo> FFields;
     std::vector<bool> FTypeKnown;
+    int FTypesUnknown = 0; // columns whose type a row has still to show
     WideString FSql;
 };
 

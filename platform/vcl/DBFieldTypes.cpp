@@ -51,8 +51,11 @@ void TStringField::CheckTypeSize(int Value) const
 
 AnsiString TStringField::GetAsAnsiString() const
 {
+    // Returned as the named value, which is moved out (a conditional would copy it).
     AnsiString value;
-    return GetData(&value) ? value : AnsiString();
+    if (!GetData(&value))
+        value.clear();
+    return value;
 }
 
 void TStringField::SetAsAnsiString(const AnsiString& Value)
@@ -129,8 +132,11 @@ const TClassInfo& TWideStringField::StaticClassInfo()
 
 WideString TWideStringField::GetAsWideString() const
 {
+    // Returned as the named value, which is moved out (a conditional would copy it).
     WideString value;
-    return GetData(&value) ? value : WideString();
+    if (!GetData(&value))
+        value.clear();
+    return value;
 }
 
 void TWideStringField::SetAsWideString(const WideString& Value)
@@ -885,8 +891,11 @@ void TBlobField::CheckTypeSize(int Value) const
 
 AnsiString TBlobField::GetAsAnsiString() const
 {
+    // Returned as the named value, which is moved out (a conditional would copy it).
     AnsiString value;
-    return GetData(&value) ? value : AnsiString();
+    if (!GetData(&value))
+        value.clear();
+    return value;
 }
 
 void TBlobField::SetAsAnsiString(const AnsiString& Value)

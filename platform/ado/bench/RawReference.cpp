@@ -1,7 +1,11 @@
 #include "RawReference.h"
 
+#include "Currency.h"
+#include "UnicodeText.h"
+
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -27,10 +31,21 @@ int Collate(void*, int na, const void* a, int nb, const void* b)
     return c != 0 ? c : na - nb;
 }
 
+// A text column as the UTF-16 string a caller of the data set gets, the
+// plain ASCII texts widened byte by byte.
+WideString WideText(sqlite3_stmt* stmt, int column)
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    const std::string_view text(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return WideString(text.begin(), text.end());
+    return Utf8ToUtf16(text);
+}
+
 sqlite3* OpenDb(const std::string& file)
 {
     sqlite3* db = nullptr;
-    Check(sqlite3_open(file.c_str(), &db), db);
+    Check(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr), db);
     sqlite3_create_collation(db, "JETTEXT", SQLITE_UTF8, nullptr, Collate);
     return db;
 }
@@ -87,9 +102,10 @@ double RawRead(const std::string& FileName, double& Checksum)
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         Checksum += sqlite3_column_int(stmt, 0) + sqlite3_column_double(stmt, 1);
         for (int c = 2; c <= 6; ++c)
-            Checksum += sqlite3_column_bytes(stmt, c) + (sqlite3_column_text(stmt, c) ? 0 : 1);
-        Checksum += sqlite3_column_double(stmt, 7) + sqlite3_column_double(stmt, 8) + sqlite3_column_double(stmt, 9);
-        Checksum += sqlite3_column_int(stmt, 10) + sqlite3_column_int(stmt, 11);
+            Checksum += static_cast<double>(WideText(stmt, c).size());
+        Checksum += sqlite3_column_double(stmt, 7) + Currency::FromDouble(sqlite3_column_double(stmt, 8)).ToDouble() +
+                    Currency::FromDouble(sqlite3_column_double(stmt, 9)).ToDouble();
+        Checksum += (sqlite3_column_int(stmt, 10) != 0 ? -1 : 0) + (sqlite3_column_int(stmt, 11) != 0 ? -1 : 0);
     }
     sqlite3_finalize(stmt);
     const double seconds = Since(start);

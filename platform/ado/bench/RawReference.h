@@ -7,6 +7,8 @@
 // Inserts Rows contact-like rows into table Raw of the file in one
 // transaction; the seconds taken.
 double RawInsert(const std::string& FileName, int Rows);
-// Reads every column of every row of table Raw; the seconds taken. Checksum
+// Reads every column of every row of table Raw as a caller of the data set
+// gets the values (texts as UTF-16 strings, currency rounded to
+// ten-thousandths, Booleans as true or false); the seconds taken. Checksum
 // receives a sum over the values, so nothing is optimised away.
 double RawRead(const std::string& FileName, double& Checksum);
