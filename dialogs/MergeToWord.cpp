@@ -20,7 +20,6 @@
 #include "ZelData.h"
 
 #include <fstream>
-#include <optional>
 #include <sys/stat.h>
 
 ORV_RESOURCESTRING(MergeToWord, SPledgeFrequencyDescription, "PledgeFrequency_Description");
@@ -128,7 +127,8 @@ int ExportDisplayContactToCsvFile(const WideString& FileName, bool TranslatedNam
         Window->ProgressBar->SetStep(1);
     }
     // An empty group has no current contact to come back to.
-    const std::optional<Integer> Current = Group->IsEmpty() ? std::nullopt : std::optional<Integer>(Group->GetQID());
+    const bool HasCurrent = !Group->IsEmpty();
+    const Integer Current = HasCurrent ? Group->GetQID() : 0;
     int Position = 0;
     WideString Text = Header;
     Group->LockUpdate();
@@ -138,7 +138,7 @@ int ExportDisplayContactToCsvFile(const WideString& FileName, bool TranslatedNam
         auto Add = [&](int Row) {
             Text += u"\r\n";
             Text += ContactLine(&Fields, Group);
-            if (Position == 0 && Group->GetQID() == Current)
+            if (Position == 0 && HasCurrent && Group->GetQID() == Current)
                 Position = Row;
             if (Window)
                 Window->ProgressBar->StepIt();
@@ -154,13 +154,13 @@ int ExportDisplayContactToCsvFile(const WideString& FileName, bool TranslatedNam
             }
         }
     } catch (...) {
-        if (Current)
-            Group->GotoID(*Current);
+        if (HasCurrent)
+            Group->GotoID(Current);
         Group->UnlockUpdate();
         throw;
     }
-    if (Current)
-        Group->GotoID(*Current);
+    if (HasCurrent)
+        Group->GotoID(Current);
     Group->UnlockUpdate();
     WriteMergeDataFile(FileName, Text);
     return Position;
