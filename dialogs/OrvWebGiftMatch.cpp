@@ -23,11 +23,13 @@
 #include "SysUtils.h"
 #include "ZelConnection.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -656,44 +658,83 @@ void ApplyOrgGiftToGiftTable(const TOrgGift& Gift, TOrvCoreGiftTable* GiftTable)
 
 namespace {
 
+// Count distinct keys that no gift has, drawn as a new gift's key is.
+std::vector<Integer> DrawFreeGiftIDs(TJetEngine& Engine, std::size_t Count)
+{
+    TJetStatement taken(Engine, u"SELECT COUNT(*) FROM Gift WHERE GiftID = ?");
+    std::unordered_set<Integer> drawn;
+    std::vector<Integer> keys;
+    keys.reserve(Count);
+    while (keys.size() < Count) {
+        const Integer id = RandomInteger();
+        if (id == 0 || id == -1 || drawn.count(id) != 0)
+            continue;
+        taken.Reset();
+        taken.Bind(1, Variant(id));
+        if (taken.Step() && taken.Value(0).AsInteger() != 0)
+            continue;
+        drawn.insert(id);
+        keys.push_back(id);
+    }
+    return keys;
+}
+
 // The checked gifts of the add list as new rows, with the rules the gift
 // table applies when it posts (a reported gift is available on the web, the
-// appeal part), through one prepared statement; the table reads again once.
-// Only for a bulk load: nothing is recalculated or thanked per gift.
+// appeal part), through one prepared statement. Only for a bulk load:
+// nothing is recalculated or thanked per gift.
+//
+// The rows go in the order of their contacts and dates, and take the keys
+// drawn for them in ascending order: every index of the gift table then
+// takes its new entries close to the ones before, where the answer's order
+// would visit pages all over each index for every gift. Written gifts leave
+// the list and the gift table shows them, also when a later one fails.
 void AppendGiftsInBulk(TOrvZelDatabase* Database, TOrvGiftTable* GiftTable, const TOrgGiftArray& Gifts,
                        TWebReviewList& AddList, TWebMatchFeedback& Feedback, int& Done, int Total)
 {
     TJetEngine& engine = *Database->CheckEngine();
+    auto giftOf = [&](std::size_t Item) -> const TOrgGift& {
+        return Gifts.at(static_cast<std::size_t>(AddList[Item].Data));
+    };
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < AddList.size(); ++i)
+        if (AddList[i].Checked)
+            order.push_back(i);
+    Done += static_cast<int>(AddList.size() - order.size());
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t A, std::size_t B) {
+        const TOrgGift& a = giftOf(A);
+        const TOrgGift& b = giftOf(B);
+        return std::tie(a.ContactID, a.GiftDate) < std::tie(b.ContactID, b.GiftDate);
+    });
+    std::vector<Integer> keys = DrawFreeGiftIDs(engine, order.size());
+    std::sort(keys.begin(), keys.end());
+
     TJetStatement insert(engine, u"INSERT INTO Gift (GiftID, LastEdit, ContactID, GiftDate, Amount, OrgDonationID, "
                                  u"AvailableOnWeb, PersonallyReceived, AppealID, AppealAmount, OrganizationID, "
                                  u"DesignationID, DonorAccountID, OrgMotivationID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                  u"?, ?, ?, ?, ?)");
-    TJetStatement taken(engine, u"SELECT COUNT(*) FROM Gift WHERE GiftID = ?");
-    auto freeID = [&taken] {
-        for (;;) {
-            const Integer id = RandomInteger();
-            if (id == 0 || id == -1)
-                continue;
-            taken.Reset();
-            taken.Bind(1, Variant(id));
-            const bool used = taken.Step() && taken.Value(0).AsInteger() != 0;
-            if (!used)
-                return id;
-        }
-    };
     auto nullable = [](Integer Value) { return Value > 0 ? Variant(Value) : Variant(); };
     const Variant now = VarFromDateTime(Now());
-    bool written = false;
+    std::size_t written = 0;
+    auto takeWritten = [&] {
+        if (written == 0)
+            return;
+        std::vector<bool> gone(AddList.size(), false);
+        for (std::size_t i = 0; i < written; ++i)
+            gone[order[i]] = true;
+        std::size_t at = 0;
+        AddList.erase(std::remove_if(AddList.begin(), AddList.end(), [&](const TWebReviewItem&) { return gone[at++]; }),
+                      AddList.end());
+        GiftTable->TakeAddedRows(std::vector<Int64>(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(written)));
+        GiftTable->ProcessInternalChange();
+    };
     try {
-        for (int i = static_cast<int>(AddList.size()) - 1; i >= 0; --i) {
+        for (; written < order.size(); ++written) {
             Feedback.ShowProgress(++Done, Total);
-            const TWebReviewItem& item = AddList[static_cast<std::size_t>(i)];
-            if (!item.Checked)
-                continue;
-            const TOrgGift& gift = Gifts.at(static_cast<std::size_t>(item.Data));
+            const TOrgGift& gift = giftOf(order[written]);
             Integer appealID = gift.AppealID;
             const Currency appealAmount = NormalisedAppealAmount(appealID, gift.Amount, gift.AppealAmount);
-            const Variant values[] = {Variant(freeID()),
+            const Variant values[] = {Variant(keys[written]),
                                       now,
                                       Variant(gift.ContactID),
                                       VarFromDateTime(gift.GiftDate),
@@ -711,20 +752,12 @@ void AppendGiftsInBulk(TOrvZelDatabase* Database, TOrvGiftTable* GiftTable, cons
             for (int column = 0; column < static_cast<int>(std::size(values)); ++column)
                 insert.Bind(column + 1, values[column]);
             insert.Step();
-            written = true;
-            AddList.erase(AddList.begin() + i);
         }
     } catch (...) {
-        if (written) {
-            GiftTable->Requery();
-            GiftTable->ProcessInternalChange();
-        }
+        takeWritten();
         throw;
     }
-    if (written) {
-        GiftTable->Requery();
-        GiftTable->ProcessInternalChange();
-    }
+    takeWritten();
 }
 
 } // namespace

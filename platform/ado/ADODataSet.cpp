@@ -681,6 +681,21 @@ void TCustomADODataSet::Requery()
     First();
 }
 
+void TCustomADODataSet::TakeAddedRows(const std::vector<Int64>& Keys)
+{
+    if (!Active())
+        return;
+    CheckBrowseMode();
+    UpdateCursorPos();
+    if (FCursor >= 0 && FCursor < FRecordset->RecordCount())
+        SyncRecordset();
+    if (!FRecordset->TakeAddedRows(Keys)) {
+        Requery();
+        return;
+    }
+    ResyncAfterViewChange();
+}
+
 bool TCustomADODataSet::FetchNext()
 {
     if (!FRecordset || !FRecordset->Fetching())

@@ -70,6 +70,11 @@ public:
     bool Seek(const Variant& KeyValues, TSeekOption Option = soFirstEQ);
     // Runs the command again and goes to the first record.
     virtual void Requery();
+    // Shows the rows with these keys that a writer added to the table behind
+    // the data set, without reading the table again
+    // (TAdoRecordset::TakeAddedRows): sort, filter and current record stay.
+    // A data set that is not on a keyset runs its command again (Requery).
+    void TakeAddedRows(const std::vector<Int64>& Keys);
     // Opens this data set on a clone of Source's recordset.
     void Clone(TCustomADODataSet* Source, TLockType LockType = ltUnspecified);
     bool Supports(const char* What) const { return FRecordset && FRecordset->Supports(What); }

@@ -164,3 +164,28 @@ TEST_F(ADODataSetTest, RecordsShowTheRowTheyReadAndTheValuesSetInThem)
     Data.First();
     EXPECT_EQ(fileAs->AsString(), u"Smith, Anne");
 }
+
+TEST_F(ADODataSetTest, TakesRowsAddedBehindItsBackKeepingItsView)
+{
+    Data.Open();
+    Data.SetSort(u"FileAs DESC");
+    Data.SetFilterText(u"Pledge > 0 OR FileAs LIKE 'N*'");
+    Data.SetFiltered(true);
+    Data.First();
+    Data.Next();
+    ASSERT_EQ(Utf16ToUtf8(Data.FieldByName(u"FileAs")->AsString()), "O'Brien, Pat");
+    const TBookmark mark = Data.GetBookmark();
+    Connection.Execute(u"INSERT INTO Contact (ContactID, FileAs, Pledge) VALUES (40, 'Nash, Ned', 0)");
+    Connection.Execute(u"INSERT INTO Contact (ContactID, FileAs, Pledge) VALUES (41, 'Zeta, Zoe', 5)");
+    Connection.Execute(u"INSERT INTO Contact (ContactID, FileAs, Pledge) VALUES (42, 'Cole, Cy', 0)");
+
+    Data.TakeAddedRows({40, 41, 42});
+    EXPECT_EQ(Utf16ToUtf8(Data.FieldByName(u"FileAs")->AsString()), "O'Brien, Pat");
+    EXPECT_EQ(Data.GetRecordCount(), 4);
+    EXPECT_TRUE(Data.BookmarkValid(mark));
+    EXPECT_EQ(Names(), "Zeta, Zoe;Smith, Ann;O'Brien, Pat;Nash, Ned");
+    EXPECT_TRUE(Data.Locate(u"ContactID", Variant(41), 0));
+    EXPECT_EQ(Utf16ToUtf8(Data.FieldByName(u"FileAs")->AsString()), "Zeta, Zoe");
+    Data.GotoBookmark(mark);
+    EXPECT_EQ(Utf16ToUtf8(Data.FieldByName(u"FileAs")->AsString()), "O'Brien, Pat");
+}

@@ -352,6 +352,28 @@ void TAdoRecordset::Requery()
     Load();
 }
 
+bool TAdoRecordset::TakeAddedRows(const std::vector<Int64>& Keys)
+{
+    CheckActive();
+    if (!FStore->IsKeyset() || FEditMode != adEditNone)
+        return false;
+    const int count = static_cast<int>(FView.size());
+    const TAdoBookmark current = FPos >= 0 && FPos < count ? FView[static_cast<std::size_t>(FPos)] : -1;
+    const bool atEnd = count > 0 && FPos >= count;
+    if (Keys.empty())
+        return true;
+    // A clone on the same rows may have taken them into the store already.
+    FStore->AddRowsByKey(Keys);
+    RebuildView();
+    if (current >= 0) {
+        const int index = ViewIndexOf(current);
+        FPos = index >= 0 ? index : static_cast<int>(FView.size());
+    } else if (atEnd) {
+        FPos = static_cast<int>(FView.size());
+    }
+    return true;
+}
+
 std::unique_ptr<TAdoRecordset> TAdoRecordset::Clone(bool ReadOnly) const
 {
     CheckActive();

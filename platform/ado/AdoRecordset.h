@@ -78,6 +78,13 @@ public:
     bool Active() const { return FActive; }
     // Runs the source again; the position goes to the first row.
     void Requery();
+    // Takes rows that another writer added to a keyset's table, named by
+    // their keys, without reading the table again (TAdoRowStore::
+    // AddRowsByKey): the view shows those its filter lets through, where its
+    // sort or index places them, and the current row stays current. False,
+    // and nothing changed, for a recordset that is not a keyset or is in the
+    // middle of a change: Requery is its way.
+    bool TakeAddedRows(const std::vector<Int64>& Keys);
     // A recordset on the same rows with its own position; read-only clones
     // refuse changes.
     std::unique_ptr<TAdoRecordset> Clone(bool ReadOnly = false) const;

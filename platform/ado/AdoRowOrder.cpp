@@ -108,3 +108,33 @@ void AdoSortRows(std::vector<int>& Rows, const std::vector<TAdoRowRef>& Store, c
         sorted[i] = Rows[places[i]];
     Rows = std::move(sorted);
 }
+
+void AdoMergeRows(std::vector<int>& Rows, std::vector<int> Added, const std::vector<TAdoRowRef>& Store,
+                  const std::vector<TAdoSortKey>& Keys)
+{
+    AdoSortRows(Added, Store, Keys);
+    // The rows sorted hold their keys in their own forms; a few places are
+    // searched among them, so each comparison reads the values.
+    auto before = [&](int A, int B) {
+        for (const TAdoSortKey& key : Keys) {
+            if (key.Field < 0)
+                continue;
+            const int c = AdoCompareValues(Store[static_cast<std::size_t>(A)]->Value(key.Field),
+                                           Store[static_cast<std::size_t>(B)]->Value(key.Field));
+            if (c != 0)
+                return key.Descending ? c > 0 : c < 0;
+        }
+        return false;
+    };
+    std::vector<int> merged;
+    merged.reserve(Rows.size() + Added.size());
+    auto from = Rows.begin();
+    for (int row : Added) {
+        const auto place = std::upper_bound(from, Rows.end(), row, before);
+        merged.insert(merged.end(), from, place);
+        merged.push_back(row);
+        from = place;
+    }
+    merged.insert(merged.end(), from, Rows.end());
+    Rows = std::move(merged);
+}

@@ -18,3 +18,8 @@ struct TAdoSortKey {
 
 // Sorts Rows (indexes into Store) by Keys, stably.
 void AdoSortRows(std::vector<int>& Rows, const std::vector<TAdoRowRef>& Store, const std::vector<TAdoSortKey>& Keys);
+// Takes Added (indexes into Store above all those in Rows) into Rows, sorted
+// by Keys: where sorting them all would place them, each after the rows it
+// ties with.
+void AdoMergeRows(std::vector<int>& Rows, std::vector<int> Added, const std::vector<TAdoRowRef>& Store,
+                  const std::vector<TAdoSortKey>& Keys);

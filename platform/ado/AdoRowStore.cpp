@@ -250,6 +250,72 @@ std::optional<Variant> TAdoRowStore::KeyValue(int Index, int Field) const
     return FKeyset->KeyRows[static_cast<std::size_t>(Index)]->Value(column);
 }
 
+int TAdoRowStore::AddRowsByKey(const std::vector<Int64>& Keys)
+{
+    TKeyset& keyset = *FKeyset;
+    std::vector<Int64> wanted = Keys;
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    // One pass over the rows finds those held: cheaper than placing every
+    // row by key for a few new ones.
+    std::vector<bool> held(wanted.size(), false);
+    for (std::size_t i = 0; i < keyset.KeyRows.size(); ++i) {
+        if (Deleted[i])
+            continue;
+        const auto found = std::lower_bound(wanted.begin(), wanted.end(), keyset.Key(static_cast<int>(i)));
+        if (found != wanted.end() && *found == keyset.Key(static_cast<int>(i)))
+            held[static_cast<std::size_t>(found - wanted.begin())] = true;
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        if (!held[i])
+            wanted[kept++] = wanted[i];
+    wanted.resize(kept);
+    if (wanted.empty())
+        return 0;
+    // The row number comes last, beside the key row's columns, to keep the
+    // table's order.
+    WideString places;
+    for (int i = 0; i < BlockRows; ++i)
+        places += i ? u", ?" : u"?";
+    TJetStatement read(*keyset.Engine, u"SELECT " + keyset.ColumnList(Fields, keyset.Columns) + u", rowid FROM " +
+                                           JetBracketName(keyset.Table) + u" WHERE " +
+                                           JetBracketName(Fields[static_cast<std::size_t>(keyset.Columns[0])].Info.BaseColumn) +
+                                           u" IN (" + places + u")");
+    const int columns = static_cast<int>(keyset.Columns.size());
+    std::vector<std::pair<Int64, TAdoRowRef>> found;
+    for (std::size_t first = 0; first < wanted.size(); first += BlockRows) {
+        read.Reset();
+        // A short block repeats its last key in the places left over.
+        for (std::size_t i = 0; i < static_cast<std::size_t>(BlockRows); ++i)
+            read.Bind(static_cast<int>(i) + 1, Variant(static_cast<Integer>(wanted[std::min(first + i, wanted.size() - 1)])));
+        while (read.Step())
+            found.emplace_back(read.Cell(columns).Int, TAdoRow::Read(read, columns));
+    }
+    read.Reset();
+    std::sort(found.begin(), found.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    const int first = static_cast<int>(Rows.size());
+    for (auto& [rowid, keyRow] : found) {
+        keyset.KeyRows.push_back(std::move(keyRow));
+        Rows.emplace_back();
+        Deleted.push_back(false);
+    }
+    keyset.ByKeyMade = false;
+    std::vector<int> added(found.size());
+    for (std::size_t i = 0; i < added.size(); ++i)
+        added[i] = first + static_cast<int>(i);
+    for (auto& [keys, rows] : Orders) {
+        // The orders were made from the key rows, which hold the sort fields
+        // since.
+        std::vector<TAdoSortKey> inKeyRows = keys;
+        for (TAdoSortKey& key : inKeyRows)
+            if (key.Field >= 0)
+                key.Field = keyset.ColumnOf(key.Field);
+        AdoMergeRows(rows, added, keyset.KeyRows, inKeyRows);
+    }
+    return static_cast<int>(found.size());
+}
+
 void TAdoRowStore::RowWritten(int Index)
 {
     if (!FKeyset)

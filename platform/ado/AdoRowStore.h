@@ -65,6 +65,13 @@ struct TAdoRowStore {
     // Takes a row this store's recordset wrote (changed or added at the end)
     // into the key rows.
     void RowWritten(int Index);
+    // Takes rows that a writer outside the store's recordsets added to the
+    // table, named by their keys, as new rows at the end, in the order the
+    // table keeps them: their key rows are read now, the whole rows when
+    // first needed, and each order kept takes them in their places. Keys the
+    // store holds already, or the table does not, are passed over. Returns
+    // the number of rows added.
+    int AddRowsByKey(const std::vector<Int64>& Keys);
 
 private:
     struct TKeyset;

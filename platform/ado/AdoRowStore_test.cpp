@@ -158,3 +158,49 @@ TEST_F(KeysetTest, HoldsNoLockAndFollowsRowsChangedHereAndElsewhere)
     EXPECT_FALSE(rs->Seek({Variant(WideString(u"aaa"))}));
     EXPECT_EQ(rs->RecordCount(), Count);
 }
+
+TEST_F(KeysetTest, TakesRowsAnotherWriterAddedInTheirPlaces)
+{
+    auto sorted = Open(ctKeyset, u"Name");
+    sorted->SetFilter(u"Amount < 10 OR Amount = 77");
+    sorted->SetAbsolutePosition(5);
+    const int current = sorted->Value(u"ItemID").AsInteger();
+    const int visible = sorted->RecordCount();
+    auto natural = Open(ctKeyset, u"");
+    natural->MoveLast();
+    const TAdoBookmark last = natural->Bookmark();
+
+    // Rows written behind the recordsets' backs, one of them deleted again.
+    std::vector<Int64> keys;
+    for (int id : {Count + 5, Count + 1, Count + 3, Count + 2}) {
+        Engine->Execute(u"INSERT INTO Item VALUES (" + IntToStr(id) + u", '" + WideString(1, u"bAcD"[id % 4]) +
+                        u"', " + IntToStr(id % 3 == 0 ? 50 : 77) + u")");
+        keys.push_back(id);
+    }
+    Engine->Execute(u"DELETE FROM Item WHERE ItemID = " + IntToStr(Count + 2));
+    keys.push_back(7);         // held already
+    keys.push_back(Count + 1); // named twice
+
+    // The filtered and indexed view shows the new rows it lets through where
+    // a fresh recordset shows them, and keeps its current row.
+    ASSERT_TRUE(sorted->TakeAddedRows(keys));
+    EXPECT_EQ(sorted->Value(u"ItemID").AsInteger(), current);
+    EXPECT_EQ(sorted->RecordCount(), visible + 2);
+    auto fresh = Open(ctStatic, u"Name");
+    fresh->SetFilter(u"Amount < 10 OR Amount = 77");
+    sorted->MoveFirst();
+    EXPECT_EQ(Rows(*sorted), Rows(*fresh));
+
+    // The store's order gets the rows in the order the table keeps them.
+    ASSERT_TRUE(natural->TakeAddedRows(keys));
+    EXPECT_EQ(natural->Bookmark(), last);
+    EXPECT_EQ(natural->RecordCount(), Count + 3);
+    natural->MoveNext();
+    EXPECT_EQ(Rows(*natural), std::to_string(Count + 5) + ":c:77 " + std::to_string(Count + 1) + ":c:77 " +
+                                  std::to_string(Count + 3) + ":b:50 ");
+    natural->SetIndexName(u"ItemID");
+    EXPECT_TRUE(natural->Seek({Variant(Count + 3)}));
+
+    // A snapshot has no keys to add to.
+    EXPECT_FALSE(fresh->TakeAddedRows(keys));
+}

@@ -350,8 +350,7 @@ sqlite3* OpenFile(const WideString& fileName, int flags)
     // get random keys) dirties pages in every index. Each statement keeps the
     // pages it changes again in a statement journal, which the engine moves
     // to a temporary file once it outgrows a small buffer: kept in memory.
-    // The page cache stays at the engine's default: a larger one saved that
-    // writer nothing and held most of a large database after the start.
+    // The page cache grows for transactions only (BeginTrans).
     sqlite3_exec(db, "PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
     RegisterJetFunctions(db);
     return db;
@@ -597,12 +596,35 @@ void TJetEngine::CheckForeignKeys(const std::vector<TJetKeyViolation>& Known)
                                 v.Parent + u"'.");
 }
 
+namespace {
+
+// A transaction's changed pages stay in the cache until it ends (up to this
+// many KiB): a writer of rows all over a large table, which dirties pages in
+// every index, would otherwise write them to the file while it runs (after
+// syncing the journal) and read them back for its next rows. Outside a
+// transaction the cache keeps the engine's default size, so that a large
+// database read once is not held in memory.
+constexpr const char* TransactionCacheSize = "PRAGMA cache_size=-65536";
+constexpr const char* IdleCacheSize = "PRAGMA cache_size=-2000";
+
+} // namespace
+
 int TJetEngine::BeginTrans()
 {
     // A rollback of the new level must not take changes made before it.
     WriteBatchedChanges();
     Exec("SAVEPOINT jet_" + std::to_string(FTransLevel + 1));
+    if (FTransLevel == 0)
+        Exec(TransactionCacheSize);
     return ++FTransLevel;
+}
+
+void TJetEngine::TransactionEnded()
+{
+    --FTransLevel;
+    // The pages are clean now: the cache lets go of all beyond its usual size.
+    if (FTransLevel == 0)
+        Exec(IdleCacheSize);
 }
 
 void TJetEngine::CommitTrans()
@@ -611,7 +633,7 @@ void TJetEngine::CommitTrans()
         throw EOleException(u"You tried to commit or rollback a transaction without first beginning a transaction.");
     WriteBatchedChanges();
     Exec("RELEASE jet_" + std::to_string(FTransLevel));
-    --FTransLevel;
+    TransactionEnded();
 }
 
 void TJetEngine::RollbackTrans()
@@ -620,7 +642,7 @@ void TJetEngine::RollbackTrans()
         throw EOleException(u"You tried to commit or rollback a transaction without first beginning a transaction.");
     FUnwritten.clear();
     Exec("ROLLBACK TO jet_" + std::to_string(FTransLevel) + "; RELEASE jet_" + std::to_string(FTransLevel));
-    --FTransLevel;
+    TransactionEnded();
     LoadCatalog(); // schema changes made inside the transaction are gone too
 }
 

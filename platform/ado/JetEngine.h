@@ -200,6 +200,7 @@ private:
     void AttachLinks();
     void CreateQueryView(const WideString& Name, const std::string& Translated);
     void CreateConnectionViews();
+    void TransactionEnded();
 
     sqlite3* FDb = nullptr;
     WideString FFileName;
