@@ -53,12 +53,16 @@ TOrvDate FirstOfMonthYearsAgo(TOrvDate Today, int Years)
 void SyncGiftsInOneTransaction(TOrvZelDatabase* Database, const TOrgGiftArray& Gifts, TGiftMatchResult& Match,
                                TWebMatchFeedback& Feedback)
 {
+    // SyncGiftData takes each item it writes out of the lists; the rollback
+    // takes back every write, so the lists come back whole.
+    const TGiftMatchResult unwritten = Match;
     Database->BeginTrans();
     try {
         SyncGiftData(Database, Gifts, Match, Feedback);
         Database->CommitTrans();
     } catch (...) {
         Database->RollbackTrans();
+        Match = unwritten;
         ForceDatabaseTable<TOrvZelTable>(Database, TOrvZelDatabase::tsGift)->Requery();
         throw;
     }

@@ -40,7 +40,8 @@ TOrvDate GiftDownloadFromDate(TOrvDate Today, TOrvDate LastSync, TOrvDate Earlie
 TOrvDate AddressDownloadFromDate(TOrvDate Today, TOrvDate LastSync);
 
 // SyncGiftData as one transaction: the batch is written whole or not at all
-// (and without a commit per gift); after a failure the gift table reads again.
+// (and without a commit per gift); after a failure the gift table reads again
+// and Match holds every item again, none of them being written.
 void SyncGiftsInOneTransaction(TOrvZelDatabase* Database, const TOrgGiftArray& Gifts, TGiftMatchResult& Match,
                                TWebMatchFeedback& Feedback);
 

@@ -5,6 +5,7 @@
 #include "OrvDateCurrency.h"
 #include "OrvQVInet.h"
 #include "OrvWebAddressMatch.h"
+#include "OrvWebDownload.h"
 #include "ScriptedPrompts.h"
 #include "SysUtils.h"
 #include "TempRegistry.h"
@@ -194,6 +195,26 @@ TEST_F(GiftMatchTest, FullMatchWritesOnSyncAndTheSameAnswerAgainChangesNothing)
     Sync(gifts, result);
     EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM Gift").AsInteger(), 5);
     EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM Gift WHERE GiftID = 104").AsInteger(), 1);
+}
+
+TEST_F(GiftMatchTest, AFailedBatchWritesNothingAndKeepsEveryItemForTheNextTry)
+{
+    StoreGift(101, u"2/15/2024", u"45", u"D2", 0);
+    TOrgGiftArray gifts;
+    Convert(u"gifts.csv", gifts);
+    TGiftMatchResult result;
+    Match(gifts, result);
+    ASSERT_EQ(result.Corrections.size(), 1u);
+    ASSERT_EQ(result.AddList.size(), 3u);
+    // The last gift written names a contact that is not there.
+    gifts.at(static_cast<std::size_t>(result.AddList.front().Data)).ContactID = 999999;
+    Gifts.Requery();
+    const WideString untouched = DatabaseText();
+
+    EXPECT_ANY_THROW(SyncGiftsInOneTransaction(&Database, gifts, result, Quiet));
+    EXPECT_EQ(DatabaseText(), untouched);
+    EXPECT_EQ(result.Corrections.size(), 1u);
+    EXPECT_EQ(result.AddList.size(), 3u);
 }
 
 TEST_F(GiftMatchTest, AManualGiftIsClaimedWithinThirtyDaysAtTheExactAmountOnly)
