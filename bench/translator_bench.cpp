@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,6 +40,8 @@ double Fastest(const std::function<void()>& Action)
 
 int main()
 {
+    // The translator's tables need the toolkit, not a display.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     TTempRegistry Registry;
     TTempFolder Folder;
     const std::string Program = Folder.File("OrvZel");
