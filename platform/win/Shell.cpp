@@ -45,40 +45,6 @@ WideString SchemeOf(WideStringView target)
     return Lower(target.substr(0, colon));
 }
 
-// Runs Program with Args (no shell) and gives its standard output; false
-// when it could not start or did not end with status 0.
-bool RunForOutput(const char* const* Args, std::string& Output)
-{
-    int Pipe[2];
-    if (::pipe(Pipe) != 0)
-        return false;
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&Actions, Pipe[0]);
-    pid_t Pid = 0;
-    const int Error = ::posix_spawnp(&Pid, Args[0], &Actions, nullptr, const_cast<char* const*>(Args), environ);
-    posix_spawn_file_actions_destroy(&Actions);
-    ::close(Pipe[1]);
-    if (Error != 0) {
-        ::close(Pipe[0]);
-        return false;
-    }
-    char Buffer[256];
-    for (ssize_t Read; (Read = ::read(Pipe[0], Buffer, sizeof Buffer)) != 0;) {
-        if (Read < 0 && errno == EINTR)
-            continue;
-        if (Read < 0)
-            break;
-        Output.append(Buffer, static_cast<std::size_t>(Read));
-    }
-    ::close(Pipe[0]);
-    int Status = 0;
-    while (::waitpid(Pid, &Status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
-}
-
 std::intptr_t SpawnOpener(const std::string& target)
 {
     const char* argv[] = {"xdg-open", target.c_str(), nullptr};
@@ -128,11 +94,4 @@ std::intptr_t ShellExecuteW(const WideChar* Operation, const WideChar* File, con
         return std::filesystem::is_directory(path.parent_path(), error) ? SE_ERR_FNF : SE_ERR_PNF;
     // An absolute path never starts with "-", so the opener cannot take it for an option.
     return SpawnOpener(path.string());
-}
-
-bool DesktopHasDefaultProgram(const char* MimeType)
-{
-    const char* Args[] = {"xdg-mime", "query", "default", MimeType, nullptr};
-    std::string Handler;
-    return RunForOutput(Args, Handler) && Handler.find_first_not_of(" \t\r\n") != std::string::npos;
 }

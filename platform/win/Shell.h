@@ -29,6 +29,6 @@ inline constexpr std::intptr_t SE_ERR_NOASSOC = 31;
 std::intptr_t ShellExecuteW(const WideChar* Operation, const WideChar* File, const WideChar* Parameters,
                             const WideChar* Directory, int ShowCmd);
 
-// Whether xdg-mime names a default program for MimeType (a MIME type or
-// "x-scheme-handler/<scheme>"); false when xdg-mime is missing.
+// Whether the desktop's associations name an installed program for MimeType
+// (a MIME type or "x-scheme-handler/<scheme>").
 bool DesktopHasDefaultProgram(const char* MimeType);

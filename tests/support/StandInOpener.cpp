@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 TStandInOpener::TStandInOpener() : FPath("PATH", FFolder.Path() + ":/usr/bin:/bin")
 {
@@ -22,8 +23,23 @@ TStandInOpener::TStandInOpener() : FPath("PATH", FFolder.Path() + ":/usr/bin:/bi
 
 void TStandInOpener::SetDefaultProgram(const std::string& Handler)
 {
-    std::ofstream(FFolder.File("xdg-mime")) << "#!/bin/sh\n" << (Handler.empty() ? "exit 0" : "echo " + Handler) << "\n";
-    ::chmod(FFolder.File("xdg-mime").c_str(), 0700);
+    if (FDesktopFolders.empty()) {
+        for (const char* Sub : {"config", "data/applications"})
+            std::filesystem::create_directories(FFolder.File(Sub));
+        // The system's folders are left out, so that the machine's own programs do not count.
+        for (const auto& [Name, Sub] : {std::pair{"XDG_CONFIG_HOME", "config"}, {"XDG_CONFIG_DIRS", "config"},
+                                        {"XDG_DATA_HOME", "data"}, {"XDG_DATA_DIRS", "data"}})
+            FDesktopFolders.push_back(std::make_unique<TScopedEnv>(Name, FFolder.File(Sub)));
+    }
+    std::ofstream List(FFolder.File("config/mimeapps.list"));
+    List << "[Default Applications]\n";
+    if (Handler.empty())
+        return;
+    for (const char* Type : {"application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+                             "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+                             "x-scheme-handler/tel"})
+        List << Type << "=" << Handler << ";\n";
+    std::ofstream(FFolder.File("data/applications/" + Handler)) << "[Desktop Entry]\nType=Application\nName=Stand-in\nExec=true %u\n";
 }
 
 std::string TStandInOpener::Next(std::chrono::milliseconds Wait)

@@ -7,14 +7,17 @@
 #include "TempFolder.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 
 class TStandInOpener {
 public:
     TStandInOpener();
 
-    // Puts a stand-in xdg-mime beside it that names Handler as the program
-    // for every type, or none when Handler is empty.
+    // From now on the desktop's associations are the stand-in's own: Handler
+    // (a program's desktop file name) is the installed program for the office
+    // documents and telephone numbers, or there is none when Handler is empty.
     void SetDefaultProgram(const std::string& Handler);
 
     // The argument of the next start, waiting up to Wait for it; "" when none came.
@@ -23,4 +26,5 @@ public:
 private:
     TTempFolder FFolder;
     TScopedEnv FPath;
+    std::vector<std::unique_ptr<TScopedEnv>> FDesktopFolders;
 };
