@@ -21,9 +21,94 @@
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace bench;
+
+namespace {
+
+// Starts the program and times it to its first idle. A child's peak resident
+// set counts the pages it was forked with, so the program is started by a
+// small launcher forked before this process builds the database: its
+// children's peak is then the program's own.
+class TLauncher {
+public:
+    TLauncher()
+    {
+        int toLauncher[2], fromLauncher[2];
+        if (pipe(toLauncher) != 0 || pipe(fromLauncher) != 0)
+            std::exit(1);
+        FPid = fork();
+        if (FPid == 0) {
+            close(toLauncher[1]);
+            close(fromLauncher[0]);
+            Serve(toLauncher[0], fromLauncher[1]);
+            _exit(0);
+        }
+        close(toLauncher[0]);
+        close(fromLauncher[1]);
+        FTo = fdopen(toLauncher[1], "w");
+        FFrom = fdopen(fromLauncher[0], "r");
+    }
+    ~TLauncher()
+    {
+        std::fclose(FTo);
+        std::fclose(FFrom);
+        waitpid(FPid, nullptr, 0);
+    }
+
+    struct TStart {
+        double Seconds;
+        double PeakMegabytes; // of every start so far
+        std::string FirstLine;
+    };
+
+    // Command runs through the shell; the time is taken to its first line of output.
+    TStart Run(const std::string& Command)
+    {
+        std::fprintf(FTo, "%s\n", Command.c_str());
+        std::fflush(FTo);
+        TStart start{};
+        char line[512] = {};
+        int used = 0;
+        if (std::fgets(line, sizeof line, FFrom) == nullptr ||
+            std::sscanf(line, "%lf %lf %n", &start.Seconds, &start.PeakMegabytes, &used) != 2)
+            std::exit(1);
+        start.FirstLine = line + used;
+        return start;
+    }
+
+private:
+    static void Serve(int In, int Out)
+    {
+        FILE* commands = fdopen(In, "r");
+        FILE* answers = fdopen(Out, "w");
+        char command[4096];
+        while (std::fgets(command, sizeof command, commands) != nullptr) {
+            const auto start = std::chrono::steady_clock::now();
+            FILE* child = popen(command, "r");
+            char line[256] = {};
+            std::string first = std::fgets(line, sizeof line, child) != nullptr ? line : "";
+            if (first.empty() || first.back() != '\n')
+                first += '\n';
+            // Up to here: the first idle. The rest is the program closing.
+            const double seconds = Since(start);
+            pclose(child);
+            rusage children{};
+            getrusage(RUSAGE_CHILDREN, &children);
+            std::fprintf(answers, "%.6f %.3f %s", seconds, static_cast<double>(children.ru_maxrss) / 1024,
+                         first.c_str());
+            std::fflush(answers);
+        }
+    }
+
+    pid_t FPid;
+    FILE* FTo;
+    FILE* FFrom;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -40,6 +125,7 @@ int main(int argc, char** argv)
     setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("ORV_ZEL_AT_FIRST_IDLE", "close", 1);
+    TLauncher launcher;
     const std::string fileName = (folder / "Bench.zel").string();
     const WideString file = Utf8ToUtf16(fileName);
     {
@@ -62,24 +148,20 @@ int main(int argc, char** argv)
 
     std::string report;
     const std::string command = std::string("'") + ORV_ZEL_PROGRAM + "' '" + fileName + "' 2>/dev/null";
+    double resident = 0;
     auto startToFirstIdle = [&](const std::string& Command) {
         double best = 1e9;
         for (int run = 0; run < 3; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            FILE* child = popen(Command.c_str(), "r");
-            char line[256] = {};
-            report = std::fgets(line, sizeof line, child) != nullptr ? line : "";
-            // Up to here: the first idle. The rest is the program closing.
-            best = std::min(best, Since(start));
-            pclose(child);
+            const TLauncher::TStart start = launcher.Run(Command);
+            best = std::min(best, start.Seconds);
+            report = start.FirstLine;
+            resident = start.PeakMegabytes;
         }
         return best;
     };
     const double program = startToFirstIdle(command);
     // The largest resident set of the runs so far: the program's on the database.
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    const double resident = static_cast<double>(children.ru_maxrss) / 1024;
+    const double onDatabase = resident;
     if (report.find("Caption: OrvZel - Bench") != 0) {
         std::fprintf(stderr, "OrvZel did not start on the database: %s\n", report.c_str());
         return 1;
@@ -106,7 +188,7 @@ int main(int argc, char** argv)
     std::printf("start to first idle / read every table %1s %10.3f %10.3f %7.2f\n", "", program, everyTable,
                 program / everyTable);
     std::printf("start without a database %15s %10.3f\n", "", empty);
-    std::printf("peak resident MB / file MB %13s %10.1f %10.1f %7.2f\n", "", resident, fileSize, resident / fileSize);
+    std::printf("peak resident MB / file MB %13s %10.1f %10.1f %7.2f\n", "", onDatabase, fileSize, onDatabase / fileSize);
     std::printf("(%d contacts)\n", rows);
     std::filesystem::remove_all(folder);
     return 0;
