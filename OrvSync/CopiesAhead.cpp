@@ -95,6 +95,9 @@ void TCopiesAhead::Take(std::size_t Index, TCopyProgress& Shown)
                 FStop = true;
         }
     }
+    // A cancel stops the run even when the copy it waited for ended whole.
+    if (FStop)
+        Abort();
     if (Slot.Error)
         std::rethrow_exception(Slot.Error);
 }

@@ -43,7 +43,7 @@ public:
 
     // Waits for the copy at Index (in the order given) to end, showing its
     // progress through Shown once the wait passes a second; raises what the
-    // copy raised.
+    // copy raised, or EAbort once the user cancelled through Shown.
     void Take(std::size_t Index, TCopyProgress& Shown);
 
 private:
