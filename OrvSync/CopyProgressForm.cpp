@@ -81,6 +81,11 @@ private:
 
 } // namespace
 
+std::unique_ptr<TCopyProgress> NewDelayedCopyDialog(const WideString& Caption)
+{
+    return std::make_unique<TDelayedCopyDialog>(Caption);
+}
+
 void CopyFileWithProgressDlgEx(const WideString& Source, const WideString& Dest, bool FailIfExists,
                                const WideString& Caption, const TCopyTargetState* Expected)
 {

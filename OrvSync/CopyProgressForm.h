@@ -8,6 +8,8 @@
 #include "OrvStdCtrls.h"
 #include "VerifiedCopy.h"
 
+#include <memory>
+
 class TCopyProgressForm : public TOrvVynForm, public TCopyProgress {
 public:
     explicit TCopyProgressForm(TComponent* AOwner);
@@ -34,6 +36,9 @@ private:
     bool FShown = false;
 };
 
+// The progress of one copy as a dialog captioned Caption, made only when
+// Show is called (by a copy that turns out to be slow).
+std::unique_ptr<TCopyProgress> NewDelayedCopyDialog(const WideString& Caption);
 // The copy with its dialog captioned Caption (the source's file name when empty).
 void CopyFileWithProgressDlgEx(const WideString& Source, const WideString& Dest, bool FailIfExists,
                                const WideString& Caption, const TCopyTargetState* Expected = nullptr);

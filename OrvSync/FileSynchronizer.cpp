@@ -791,27 +791,64 @@ void TFileSynchronizer::InternalPreviewActions()
     }
 }
 
+bool TFileSynchronizer::PlannedCopy(const TSyncItem& Item, TCopyJob& Job)
+{
+    const bool ToRemote = Item.Action == saCreateRemote || Item.Action == saReplaceRemote;
+    const bool ToLocal = Item.Action == saCreateLocal || Item.Action == saReplaceLocal;
+    if (!ToRemote && !ToLocal)
+        return false;
+    const TSyncSide From = ToRemote ? sdLocal : sdRemote;
+    const TSyncSide To = ToRemote ? sdRemote : sdLocal;
+    Job.Source = FullName(From, Item);
+    // An existing target keeps its own spelling (a change of letter case
+    // is carried as a rename afterwards); a new one takes the source's.
+    Job.Target = Side(To).Find(Item.StringIDKey())
+                     ? FullName(To, Item)
+                     : WideExtractFilePath(FullName(To, Item)) + WideExtractFileName(Job.Source);
+    Job.Expected = ScannedState(To, Item);
+    return true;
+}
+
+void TFileSynchronizer::StartCopiesAhead()
+{
+    FCopyOfItem.clear();
+    if (CopyProgress)
+        return;
+    std::vector<TCopyJob> Jobs;
+    TSyncItemList& List = *SyncItemList();
+    const TOrvIntegerList& Reconciled = *GetReconIDs();
+    for (int I = 0; I < Reconciled.Count(); ++I) {
+        const TSyncItem& Item = *List.GetSyncItem(Reconciled[I]);
+        TCopyJob Job;
+        if (!Item.IsRealSyncAction() || !PlannedCopy(Item, Job))
+            continue;
+        FCopyOfItem.emplace(Reconciled[I], Jobs.size());
+        Jobs.push_back(std::move(Job));
+    }
+    // One copy gains nothing from a worker.
+    if (Jobs.size() < 2)
+        FCopyOfItem.clear();
+    else
+        FCopiesAhead = std::make_unique<TCopiesAhead>(std::move(Jobs));
+}
+
 void TFileSynchronizer::DoActionFor(int Index)
 {
     TSyncItem& Item = *SyncItemList()->GetSyncItem(Index);
     const TSyncAction Action = Item.Action;
-    const bool ToRemote = Action == saCreateRemote || Action == saReplaceRemote;
-    const bool ToLocal = Action == saCreateLocal || Action == saReplaceLocal;
-    if (ToRemote || ToLocal) {
-        const TSyncSide From = ToRemote ? sdLocal : sdRemote;
-        const TSyncSide To = ToRemote ? sdRemote : sdLocal;
-        const WideString Source = FullName(From, Item);
-        // An existing target keeps its own spelling (a change of letter case
-        // is carried as a rename afterwards); a new one takes the source's.
-        const WideString Target = Side(To).Find(Item.StringIDKey())
-                                      ? FullName(To, Item)
-                                      : WideExtractFilePath(FullName(To, Item)) + WideExtractFileName(Source);
+    TCopyJob Copy;
+    if (PlannedCopy(Item, Copy)) {
+        const TSyncSide To = Action == saCreateRemote || Action == saReplaceRemote ? sdRemote : sdLocal;
+        const TSyncSide From = To == sdRemote ? sdLocal : sdRemote;
+        const WideString& Source = Copy.Source;
         try {
-            const TCopyTargetState Expected = ScannedState(To, Item);
-            if (CopyProgress)
-                CopyFileWithProgressBarEx(Source, Target, false, CopyProgress, &Expected);
+            const auto Ahead = FCopyOfItem.find(Index);
+            if (Ahead != FCopyOfItem.end())
+                FCopiesAhead->Take(Ahead->second, *NewDelayedCopyDialog(WideExtractFileName(Source)));
+            else if (CopyProgress)
+                CopyFileWithProgressBarEx(Source, Copy.Target, false, CopyProgress, &Copy.Expected);
             else
-                CopyFileWithProgressDlgEx(Source, Target, false, WideString(), &Expected);
+                CopyFileWithProgressDlgEx(Source, Copy.Target, false, WideString(), &Copy.Expected);
             Item.SetTimeStampExact(To, Item.GetTimeStamp(From));
             // The copy carries the source's attributes: both sides now agree.
             if (const TTimeStampReport* Scanned = Side(From).Find(Item.StringIDKey()))
@@ -849,7 +886,16 @@ void TFileSynchronizer::DoActionFor(int Index)
 
 void TFileSynchronizer::DoActions()
 {
-    TDOSSynchronizer::DoActions();
+    StartCopiesAhead();
+    try {
+        TDOSSynchronizer::DoActions();
+    } catch (...) {
+        FCopiesAhead.reset();
+        FCopyOfItem.clear();
+        throw;
+    }
+    FCopiesAhead.reset();
+    FCopyOfItem.clear();
     FDirSynchronizer->SetLocalPath(LocalPath());
     FDirSynchronizer->SetRemotePath(RemotePath());
     // The folder pass meets the same links and unreadable folders: each is told once.

@@ -25,6 +25,7 @@
 //    coarser side (whole or two seconds on such file systems).
 #pragma once
 
+#include "CopiesAhead.h"
 #include "FolderScan.h"
 #include "OrvDialogs.h"
 #include "OrvStdCtrls.h"
@@ -168,8 +169,16 @@ protected:
 
 private:
     void ShowSingleFile();
+    // The copy the item's action makes; false when it makes none.
+    bool PlannedCopy(const TSyncItem& Item, TCopyJob& Job);
+    // Hands the run's copies to workers, unless a caller watches each copy
+    // through CopyProgress.
+    void StartCopiesAhead();
 
     TDirSynchronizer* FDirSynchronizer;
+    // The copies running ahead during DoActions, and each copying item's place among them.
+    std::unique_ptr<TCopiesAhead> FCopiesAhead;
+    std::unordered_map<int, std::size_t> FCopyOfItem;
     TOrvCheckBox* SingleFileCheck = nullptr;
     TOrvEdit* SingleFileEdit = nullptr;
     TOrvButton* SingleFileBtn = nullptr;

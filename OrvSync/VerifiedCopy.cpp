@@ -52,15 +52,14 @@ Exception SourceChanged(const WideString& Source)
     return Exception(WideFormat(u"\"%s\" changed while it was copied; it will be copied at the next run.", {Source}));
 }
 
-mode_t ProcessUmask()
-{
-    static const mode_t Mask = [] {
-        const mode_t Old = ::umask(0);
-        ::umask(Old);
-        return Old;
-    }();
-    return Mask;
-}
+// Read while the program starts, before copies run on several threads: reading
+// it means setting it for a moment, and a file another thread made in that
+// moment would skip the mask.
+const mode_t ProcessUmask = [] {
+    const mode_t Old = ::umask(0);
+    ::umask(Old);
+    return Old;
+}();
 
 WideString TempSuffix()
 {
@@ -198,7 +197,7 @@ void CopyFileWithProgressBarEx(const WideString& Source, const WideString& Dest,
     const WideString& Writing = Temp.empty() ? Dest : Temp; // the name errors give
     try {
         // A mode the file system cannot hold (FAT-like) is no reason to fail the copy.
-        if ((Mode & ~ProcessUmask()) != Mode)
+        if ((Mode & ~ProcessUmask) != Mode)
             TSyncFileSystem::Current().ChangeMode(Out.Get(), Mode);
         std::vector<char> Buffer;
         bool UseRange = true;

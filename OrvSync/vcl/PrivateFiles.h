@@ -15,5 +15,6 @@ struct TPrivateFileRead {
 TPrivateFileRead ReadPrivateFile(const WideString& FileName);
 // Writes FileName + ".new" with mode 0600, flushes it to the
 // disk and renames it over FileName, so a kill leaves the old file or the
-// new one, never a part. EFCreateError or EInOutError naming the file.
+// new one, never a part; a private file that holds the bytes already is left
+// as it is. EFCreateError or EInOutError naming the file.
 void WritePrivateFile(const WideString& FileName, std::string_view Bytes);
