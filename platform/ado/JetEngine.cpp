@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -61,21 +62,45 @@ void StatementTarget(WideStringView sql, WideString& verb, WideString& table)
 
 } // namespace
 
-// Texts are stored as UTF-8; the usual plain ASCII text is widened unit by
-// unit, checked eight bytes at a time.
+namespace {
+
+// Four bytes (the low half of Word) as four UTF-16 units, each byte in the
+// low half of its unit, in memory order on a little-endian machine.
+inline std::uint64_t WidenFourBytes(std::uint64_t Word)
+{
+    Word = (Word | (Word << 16)) & 0x0000FFFF0000FFFFu;
+    return (Word | (Word << 8)) & 0x00FF00FF00FF00FFu;
+}
+
+} // namespace
+
+// Texts are stored as UTF-8. The usual plain ASCII text is widened eight
+// bytes at a time while it is checked; another is converted again.
 WideString JetCellText(std::string_view Utf8)
 {
+    const std::size_t size = Utf8.size();
+    WideString text(size, u'\0');
+    const char* in = Utf8.data();
+    WideChar* out = text.data();
     std::uint64_t high = 0;
     std::size_t k = 0;
-    for (; k + 8 <= Utf8.size(); k += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, Utf8.data() + k, 8);
-        high |= word;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; k + 8 <= size; k += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, in + k, 8);
+            high |= word;
+            const std::uint64_t low = WidenFourBytes(word & 0xFFFFFFFFu), upper = WidenFourBytes(word >> 32);
+            std::memcpy(out + k, &low, 8);
+            std::memcpy(out + k + 4, &upper, 8);
+        }
     }
-    for (; k < Utf8.size(); ++k)
-        high |= static_cast<unsigned char>(Utf8[k]);
+    for (; k < size; ++k) {
+        const auto byte = static_cast<unsigned char>(in[k]);
+        high |= byte;
+        out[k] = byte;
+    }
     if ((high & 0x8080808080808080u) == 0)
-        return WideString(Utf8.begin(), Utf8.end());
+        return text;
     return Utf8ToUtf16(Utf8);
 }
 
