@@ -451,20 +451,20 @@ TAdoRowRef TAdoRow::FromValues(const std::vector<Variant>& Values)
     return builder.Make(nullptr);
 }
 
-WideString TAdoRow::Text(int Index) const
+void TAdoRow::ReadText(int Index, WideString& Text) const
 {
     const char* value = Data() + Place(Index);
     switch (Kinds()[Index]) {
     case kUtf8:
-        return JetCellText(std::string_view(value, Length(Index)));
-    case kOleStr: {
-        WideString text(Length(Index) / sizeof(WideChar), u'\0');
-        if (!text.empty())
-            std::memcpy(text.data(), value, text.size() * sizeof(WideChar));
-        return text;
-    }
+        AssignJetCellText(Text, std::string_view(value, Length(Index)));
+        return;
+    case kOleStr:
+        Text.resize(Length(Index) / sizeof(WideChar));
+        if (!Text.empty())
+            std::memcpy(Text.data(), value, Text.size() * sizeof(WideChar));
+        return;
     default:
-        return Value(Index).AsWideString();
+        Text = Value(Index).AsWideString();
     }
 }
 

@@ -129,7 +129,15 @@ public:
     }
     // A varOleStr cell's text, widened when it is the engine's UTF-8; any
     // other cell's as its Variant gives it.
-    WideString Text(int Index) const;
+    WideString Text(int Index) const
+    {
+        WideString text;
+        ReadText(Index, text);
+        return text;
+    }
+    // The same into Text, whose storage is reused: a reader of a text field
+    // widens the cell straight into the field's buffer.
+    void ReadText(int Index, WideString& Text) const;
 
 private:
     friend class TAdoRowRef;

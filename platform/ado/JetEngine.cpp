@@ -74,14 +74,15 @@ inline std::uint64_t WidenFourBytes(std::uint64_t Word)
 
 } // namespace
 
-// Texts are stored as UTF-8. The usual plain ASCII text is widened eight
-// bytes at a time while it is checked; another is converted again.
-WideString JetCellText(std::string_view Utf8)
+// Texts are stored as UTF-8. The usual plain ASCII text is widened straight
+// into the text, eight bytes at a time while it is checked; another is
+// converted again.
+void AssignJetCellText(WideString& Text, std::string_view Utf8)
 {
     const std::size_t size = Utf8.size();
-    WideString text(size, u'\0');
+    Text.resize(size);
     const char* in = Utf8.data();
-    WideChar* out = text.data();
+    WideChar* out = Text.data();
     std::uint64_t high = 0;
     std::size_t k = 0;
     if constexpr (std::endian::native == std::endian::little) {
@@ -90,8 +91,8 @@ WideString JetCellText(std::string_view Utf8)
             std::memcpy(&word, in + k, 8);
             high |= word;
             const std::uint64_t low = WidenFourBytes(word & 0xFFFFFFFFu), upper = WidenFourBytes(word >> 32);
-            std::memcpy(out + k, &low, 8);
-            std::memcpy(out + k + 4, &upper, 8);
+            std::memcpy(out + k, &low, sizeof low);
+            std::memcpy(out + k + 4, &upper, sizeof upper);
         }
     }
     for (; k < size; ++k) {
@@ -99,9 +100,8 @@ WideString JetCellText(std::string_view Utf8)
         high |= byte;
         out[k] = byte;
     }
-    if ((high & 0x8080808080808080u) == 0)
-        return text;
-    return Utf8ToUtf16(Utf8);
+    if ((high & 0x8080808080808080u) != 0)
+        Text = Utf8ToUtf16(Utf8);
 }
 
 // The usual short ASCII text is widened on the stack and copied once into
@@ -259,6 +259,15 @@ namespace {
 inline void ReadCell(sqlite3_value* value, TJetType type, TJetCell& cell)
 {
     cell = TJetCell();
+    if (type == TJetType::Text || type == TJetType::Memo) {
+        // Whatever a text column holds reads as text, and only Null reads as
+        // no text at all: the type need not be asked.
+        if (const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value))) {
+            cell.VType = varOleStr;
+            cell.Bytes = std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(value)));
+        }
+        return;
+    }
     const int kind = sqlite3_value_type(value);
     if (kind == SQLITE_NULL)
         return;
