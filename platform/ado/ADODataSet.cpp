@@ -412,7 +412,7 @@ bool RowCellToFieldBuffer(const TAdoRow& row, int column, TFieldType type, void*
     switch (type) {
     case ftWideString:
         if (cell == varOleStr) {
-            *static_cast<WideString*>(buffer) = row.Text(column);
+            row.ReadText(column, *static_cast<WideString*>(buffer));
             return true;
         }
         break;
@@ -517,11 +517,11 @@ bool TCustomADODataSet::GetMemoText(const TField* Field, WideString& Text) const
     if (column < 0 || buf.Data->VType(column) != varOleStr)
         return false;
     // ASCII reads the same in every system code page.
-    WideString text = buf.Data->Text(column);
-    if (!std::all_of(text.begin(), text.end(), [](WideChar c) { return c < 0x80; }))
-        return false;
-    Text = std::move(text);
-    return true;
+    buf.Data->ReadText(column, Text);
+    if (std::all_of(Text.begin(), Text.end(), [](WideChar c) { return c < 0x80; }))
+        return true;
+    Text.clear();
+    return false;
 }
 
 void TCustomADODataSet::SetFieldData(TField* Field, const void* Buffer)

@@ -102,7 +102,7 @@ protected:
         TBookmarkFlag Flag = bfCurrent;
         TAdoRowRef Data;              // the row as read; none for a new record
         std::vector<Variant> Values;  // the value of each field set in the buffer
-        std::vector<bool> Changed;    // which fields were set
+        std::vector<std::uint8_t> Changed; // which fields were set (bytes: every field read asks)
     };
     // The value a record buffer shows for a field: the one set in it, else
     // its row's.

@@ -14,17 +14,8 @@
 
 namespace {
 
-// What a field of a row holds; its value's size follows from it.
-enum TKind : std::uint8_t {
-    kEmpty, kNull, kSmallint, kWord, kInteger, kBoolean, kInt64, kCurrency, kDouble, kDate,
-    kOleStr, // UTF-16 units, as a caller set them
-    kUtf8,   // the engine's UTF-8 bytes of a text (varOleStr)
-    kString, // bytes
-    kOther,  // a Variant of its own, held by pointer
-};
-
-constexpr Word KindTypes[] = {varEmpty,    varNull,   varSmallint, varWord, varInteger, varBoolean, varInt64,
-                              varCurrency, varDouble, varDate,     varOleStr, varOleStr, varString};
+using TKind = TAdoRow::TKind;
+using enum TAdoRow::TKind;
 
 TKind KindOf(Word type)
 {
@@ -60,13 +51,6 @@ std::size_t FixedSize(TKind kind)
     case kOther: return sizeof(Variant*);
     default: return 0;
     }
-}
-
-template <typename T> T Load(const char* at)
-{
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
 }
 
 // A number of a fixed-size kind into its bytes at Out.
@@ -317,24 +301,6 @@ TAdoRowRef::~TAdoRowRef()
         TAdoRow::Free(FRow);
 }
 
-Int64 TAdoRow::Integral(int Index) const
-{
-    const char* value = Data() + Place(Index);
-    switch (Kinds()[Index]) {
-    case kBoolean: return Load<std::uint8_t>(value);
-    case kSmallint: return Load<std::int16_t>(value);
-    case kWord: return Load<std::uint16_t>(value);
-    case kInteger: return Load<std::int32_t>(value);
-    default: return Load<Int64>(value);
-    }
-}
-
-Word TAdoRow::VType(int Index) const
-{
-    const std::uint8_t kind = Kinds()[Index];
-    return kind == kOther ? Value(Index).VType() : KindTypes[kind];
-}
-
 
 namespace {
 
@@ -485,20 +451,20 @@ TAdoRowRef TAdoRow::FromValues(const std::vector<Variant>& Values)
     return builder.Make(nullptr);
 }
 
-WideString TAdoRow::Text(int Index) const
+void TAdoRow::ReadText(int Index, WideString& Text) const
 {
     const char* value = Data() + Place(Index);
     switch (Kinds()[Index]) {
     case kUtf8:
-        return JetCellText(std::string_view(value, Length(Index)));
-    case kOleStr: {
-        WideString text(Length(Index) / sizeof(WideChar), u'\0');
-        if (!text.empty())
-            std::memcpy(text.data(), value, text.size() * sizeof(WideChar));
-        return text;
-    }
+        AssignJetCellText(Text, std::string_view(value, Length(Index)));
+        return;
+    case kOleStr:
+        Text.resize(Length(Index) / sizeof(WideChar));
+        if (!Text.empty())
+            std::memcpy(Text.data(), value, Text.size() * sizeof(WideChar));
+        return;
     default:
-        return Value(Index).AsWideString();
+        Text = Value(Index).AsWideString();
     }
 }
 

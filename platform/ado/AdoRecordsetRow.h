@@ -86,14 +86,41 @@ public:
     static TAdoRowRef Read(const TJetStatement& Statement, int Columns, TAdoRowPool* Pool = nullptr);
     static TAdoRowRef FromValues(const std::vector<Variant>& Values);
 
+    // What a field of a row holds; its value's size follows from it.
+    enum TKind : std::uint8_t {
+        kEmpty, kNull, kSmallint, kWord, kInteger, kBoolean, kInt64, kCurrency, kDouble, kDate,
+        kOleStr, // UTF-16 units, as a caller set them
+        kUtf8,   // the engine's UTF-8 bytes of a text (varOleStr)
+        kString, // bytes
+        kOther,  // a Variant of its own, held by pointer
+    };
+
     int Count() const { return static_cast<int>(FCount); }
-    // The Variant type of the cell (varNull, varOleStr, ...).
-    Word VType(int Index) const;
+    // The Variant type of the cell (varNull, varOleStr, ...). Inline, as the
+    // payload readers below: a data set asks for them at every field read.
+    Word VType(int Index) const
+    {
+        static constexpr Word KindTypes[] = {varEmpty,  varNull, varSmallint, varWord,   varInteger,
+                                             varBoolean, varInt64, varCurrency, varDouble, varDate,
+                                             varOleStr, varOleStr, varString};
+        const std::uint8_t kind = Kinds()[Index];
+        return kind == kOther ? Value(Index).VType() : KindTypes[kind];
+    }
     Variant Value(int Index) const;
     std::vector<Variant> Values() const;
     // The payload of a cell of an integer, Boolean (0 or 1) or currency
     // (ten-thousandths) type; of a double or date type.
-    Int64 Integral(int Index) const;
+    Int64 Integral(int Index) const
+    {
+        const char* value = Data() + Place(Index);
+        switch (Kinds()[Index]) {
+        case kBoolean: return static_cast<std::uint8_t>(*value);
+        case kSmallint: return Load<std::int16_t>(value);
+        case kWord: return Load<std::uint16_t>(value);
+        case kInteger: return Load<std::int32_t>(value);
+        default: return Load<Int64>(value);
+        }
+    }
     double Real(int Index) const
     {
         double value;
@@ -102,13 +129,27 @@ public:
     }
     // A varOleStr cell's text, widened when it is the engine's UTF-8; any
     // other cell's as its Variant gives it.
-    WideString Text(int Index) const;
+    WideString Text(int Index) const
+    {
+        WideString text;
+        ReadText(Index, text);
+        return text;
+    }
+    // The same into Text, whose storage is reused: a reader of a text field
+    // widens the cell straight into the field's buffer.
+    void ReadText(int Index, WideString& Text) const;
 
 private:
     friend class TAdoRowRef;
     class TBuilder;
 
     TAdoRow() = default;
+    template <typename T> static T Load(const char* At)
+    {
+        T value;
+        std::memcpy(&value, At, sizeof value);
+        return value;
+    }
     // An unfilled block for Count values and DataSize bytes of data, in
     // Pool's slab when a pool is given and the block is not too large.
     static TAdoRow* Make(std::size_t Count, std::size_t DataSize, TAdoRowPool* Pool);

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -61,22 +62,46 @@ void StatementTarget(WideStringView sql, WideString& verb, WideString& table)
 
 } // namespace
 
-// Texts are stored as UTF-8; the usual plain ASCII text is widened unit by
-// unit, checked eight bytes at a time.
-WideString JetCellText(std::string_view Utf8)
+namespace {
+
+// Four bytes (the low half of Word) as four UTF-16 units, each byte in the
+// low half of its unit, in memory order on a little-endian machine.
+inline std::uint64_t WidenFourBytes(std::uint64_t Word)
 {
+    Word = (Word | (Word << 16)) & 0x0000FFFF0000FFFFu;
+    return (Word | (Word << 8)) & 0x00FF00FF00FF00FFu;
+}
+
+} // namespace
+
+// Texts are stored as UTF-8. The usual plain ASCII text is widened straight
+// into the text, eight bytes at a time while it is checked; another is
+// converted again.
+void AssignJetCellText(WideString& Text, std::string_view Utf8)
+{
+    const std::size_t size = Utf8.size();
+    Text.resize(size);
+    const char* in = Utf8.data();
+    WideChar* out = Text.data();
     std::uint64_t high = 0;
     std::size_t k = 0;
-    for (; k + 8 <= Utf8.size(); k += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, Utf8.data() + k, 8);
-        high |= word;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; k + 8 <= size; k += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, in + k, 8);
+            high |= word;
+            const std::uint64_t low = WidenFourBytes(word & 0xFFFFFFFFu), upper = WidenFourBytes(word >> 32);
+            std::memcpy(out + k, &low, sizeof low);
+            std::memcpy(out + k + 4, &upper, sizeof upper);
+        }
     }
-    for (; k < Utf8.size(); ++k)
-        high |= static_cast<unsigned char>(Utf8[k]);
-    if ((high & 0x8080808080808080u) == 0)
-        return WideString(Utf8.begin(), Utf8.end());
-    return Utf8ToUtf16(Utf8);
+    for (; k < size; ++k) {
+        const auto byte = static_cast<unsigned char>(in[k]);
+        high |= byte;
+        out[k] = byte;
+    }
+    if ((high & 0x8080808080808080u) != 0)
+        Text = Utf8ToUtf16(Utf8);
 }
 
 // The usual short ASCII text is widened on the stack and copied once into
@@ -234,6 +259,15 @@ namespace {
 inline void ReadCell(sqlite3_value* value, TJetType type, TJetCell& cell)
 {
     cell = TJetCell();
+    if (type == TJetType::Text || type == TJetType::Memo) {
+        // Whatever a text column holds reads as text, and only Null reads as
+        // no text at all: the type need not be asked.
+        if (const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value))) {
+            cell.VType = varOleStr;
+            cell.Bytes = std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(value)));
+        }
+        return;
+    }
     const int kind = sqlite3_value_type(value);
     if (kind == SQLITE_NULL)
         return;

@@ -51,8 +51,9 @@ struct TJetCell {
 };
 
 // A text cell's UTF-8 bytes as the UTF-16 text, and as the Variant, that
-// Value gives for it.
-WideString JetCellText(std::string_view Utf8);
+// Value gives for it. The text is written into Text, whose storage a reader
+// of many cells reuses.
+void AssignJetCellText(WideString& Text, std::string_view Utf8);
 Variant JetCellTextVariant(std::string_view Utf8);
 
 // One prepared statement. Values are read as Variants of the column's Jet

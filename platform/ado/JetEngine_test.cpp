@@ -879,3 +879,21 @@ TEST(JetUpgradeStatements, RunAsTheUpgradeStepsWriteThem)
     engine->Execute(u"INSERT INTO Contact (ContactID) VALUES (3)");
     EXPECT_EQ(rows(u"SELECT FileAsIsCustom, Notes FROM Contact WHERE ContactID = 3"), "True|");
 }
+
+// Cell texts are checked for plain ASCII eight bytes at a time: every length
+// around the eight-byte steps, a non-ASCII character in the first step, in a
+// later one and in the tail, and a text written over a longer one.
+TEST(JetCellTexts, WidenWhateverTheirLengthAndCharacters)
+{
+    const std::string ascii = "abcdefghijklmnopqrstuvwxyz0123456789";
+    WideString text = u"a longer text that was there before";
+    for (std::size_t length = 0; length <= 25; ++length) {
+        AssignJetCellText(text, ascii.substr(0, length));
+        EXPECT_EQ(text, Utf8ToUtf16(ascii.substr(0, length))) << length;
+    }
+    for (const std::string utf8 : {"\xC3\xA9t\xC3\xA9 en France", "Stra\xC3\x9F" "e", "0123456789 M\xC3\xBCller",
+                                   "\xE2\x82\xAC", "12345678\xF0\x9F\x98\x80"}) {
+        AssignJetCellText(text, utf8);
+        EXPECT_EQ(text, Utf8ToUtf16(utf8)) << utf8;
+    }
+}

@@ -543,9 +543,11 @@ void TDataSet::MoveBuffer(int CurIndex, int NewIndex)
 {
     if (CurIndex == NewIndex)
         return;
-    const TRecordBuffer buffer = FBuffers[CurIndex];
-    FBuffers.erase(FBuffers.begin() + CurIndex);
-    FBuffers.insert(FBuffers.begin() + NewIndex, buffer);
+    const auto at = [this](int Index) { return FBuffers.begin() + Index; };
+    if (CurIndex < NewIndex)
+        std::rotate(at(CurIndex), at(CurIndex + 1), at(NewIndex + 1));
+    else
+        std::rotate(at(NewIndex), at(CurIndex), at(CurIndex + 1));
 }
 
 void TDataSet::SetCurrentRecord(int Index)
