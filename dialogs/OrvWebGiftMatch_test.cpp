@@ -4,6 +4,7 @@
 #include "OrgWebSite.h"
 #include "OrvDateCurrency.h"
 #include "OrvQVInet.h"
+#include "OrvQVUtils.h"
 #include "OrvWebAddressMatch.h"
 #include "OrvWebDownload.h"
 #include "ScriptedPrompts.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -215,6 +217,45 @@ TEST_F(GiftMatchTest, AFailedBatchWritesNothingAndKeepsEveryItemForTheNextTry)
     EXPECT_EQ(DatabaseText(), untouched);
     EXPECT_EQ(result.Corrections.size(), 1u);
     EXPECT_EQ(result.AddList.size(), 3u);
+}
+
+TEST_F(GiftMatchTest, ABulkLoadTakesFreeKeysUpFromTheDrawnOneAndWritesAllOrNothing)
+{
+    StoreGift(101, u"2/15/2024", u"45", u"D2", 0);
+    StoreGift(102, u"3/10/2024", u"20", u"D9");
+    TOrgGiftArray gifts;
+    Convert(u"gifts.csv", gifts);
+    TGiftMatchResult result;
+    Match(gifts, result);
+    ASSERT_EQ(result.AddList.size(), 3u);
+    Database.SetBulkGiftLoad(true);
+    // Each batch first draws a key too close to the largest for three new
+    // gifts, then 100: the run from there passes over the stored 101 and 102.
+    int draws = 0;
+    struct TRestoreSource {
+        std::function<Integer()> Previous;
+        ~TRestoreSource() { SetRandomIntegerSource(Previous); }
+    } restore{SetRandomIntegerSource(
+        [&draws] { return ++draws % 2 == 1 ? std::numeric_limits<Integer>::max() - 1 : 100; })};
+
+    TOrgGift& broken = gifts.at(static_cast<std::size_t>(result.AddList.back().Data));
+    const Integer contact = broken.ContactID;
+    broken.ContactID = 999999;
+    Gifts.Requery();
+    const WideString untouched = DatabaseText();
+    EXPECT_ANY_THROW(SyncGiftsInOneTransaction(&Database, gifts, result, Quiet));
+    EXPECT_EQ(DatabaseText(), untouched);
+    EXPECT_EQ(result.AddList.size(), 3u);
+
+    broken.ContactID = contact;
+    SyncGiftsInOneTransaction(&Database, gifts, result, Quiet);
+    EXPECT_TRUE(result.AddList.empty());
+    EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM Gift WHERE GiftID IN (100, 103, 104) AND OrganizationID = 5").AsInteger(),
+              3);
+    EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM Gift").AsInteger(), 5);
+    for (Integer key : {100, 103, 104})
+        EXPECT_TRUE(Gifts.GotoID(key)) << key;
+    EXPECT_EQ(draws, 4);
 }
 
 TEST_F(GiftMatchTest, AManualGiftIsClaimedWithinThirtyDaysAtTheExactAmountOnly)
