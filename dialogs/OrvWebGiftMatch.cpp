@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -665,31 +664,27 @@ void ApplyOrgGiftToGiftTable(const TOrgGift& Gift, TOrvCoreGiftTable* GiftTable)
 
 namespace {
 
-// Count keys that no gift has, in a run from a randomly drawn key upwards
-// (the taken ones passed over), ascending. One ordered read of the key index
-// finds them all, and the new rows share a few pages of each key index
-// instead of one page per row.
+// Count distinct keys that no gift has, drawn as a new gift's key is, in
+// ascending order. Each key is drawn on its own: another copy of the database
+// that a synchronisation meets takes its keys from the same range.
 std::vector<Integer> DrawFreeGiftIDs(TJetEngine& Engine, std::size_t Count)
 {
-    TJetStatement taken(Engine, u"SELECT GiftID FROM Gift WHERE GiftID >= ? ORDER BY GiftID");
+    TJetStatement taken(Engine, u"SELECT COUNT(*) FROM Gift WHERE GiftID = ?");
+    std::unordered_set<Integer> drawn;
     std::vector<Integer> keys;
     keys.reserve(Count);
     while (keys.size() < Count) {
-        keys.clear();
-        Int64 next = RandomInteger();
+        const Integer id = RandomInteger();
+        if (id == 0 || id == -1 || drawn.count(id) != 0)
+            continue;
         taken.Reset();
-        taken.Bind(1, Variant(static_cast<Integer>(next)));
-        bool more = taken.Step();
-        // A run that would pass the largest key starts again elsewhere.
-        for (; keys.size() < Count && next <= std::numeric_limits<Integer>::max(); ++next) {
-            for (; more && taken.Cell(0).Int < next; more = taken.Step()) {
-            }
-            if ((more && taken.Cell(0).Int == next) || next == 0 || next == -1)
-                continue;
-            keys.push_back(static_cast<Integer>(next));
-        }
+        taken.Bind(1, Variant(id));
+        if (taken.Step() && taken.Value(0).AsInteger() != 0)
+            continue;
+        drawn.insert(id);
+        keys.push_back(id);
     }
-    taken.Reset();
+    std::sort(keys.begin(), keys.end());
     return keys;
 }
 

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -219,7 +218,7 @@ TEST_F(GiftMatchTest, AFailedBatchWritesNothingAndKeepsEveryItemForTheNextTry)
     EXPECT_EQ(result.AddList.size(), 3u);
 }
 
-TEST_F(GiftMatchTest, ABulkLoadTakesFreeKeysUpFromTheDrawnOneAndWritesAllOrNothing)
+TEST_F(GiftMatchTest, ABulkLoadDrawsFreeKeysAndWritesAllOrNothing)
 {
     StoreGift(101, u"2/15/2024", u"45", u"D2", 0);
     StoreGift(102, u"3/10/2024", u"20", u"D9");
@@ -229,14 +228,14 @@ TEST_F(GiftMatchTest, ABulkLoadTakesFreeKeysUpFromTheDrawnOneAndWritesAllOrNothi
     Match(gifts, result);
     ASSERT_EQ(result.AddList.size(), 3u);
     Database.SetBulkGiftLoad(true);
-    // Each batch first draws a key too close to the largest for three new
-    // gifts, then 100: the run from there passes over the stored 101 and 102.
-    int draws = 0;
+    // Every batch draws from the start of this list: a stored key, 0, -1
+    // and a repeat are passed over.
+    const Integer draws[] = {101, 9, 0, 9, -1, 102, 7, 3};
+    std::size_t drawn = 0;
     struct TRestoreSource {
         std::function<Integer()> Previous;
         ~TRestoreSource() { SetRandomIntegerSource(Previous); }
-    } restore{SetRandomIntegerSource(
-        [&draws] { return ++draws % 2 == 1 ? std::numeric_limits<Integer>::max() - 1 : 100; })};
+    } restore{SetRandomIntegerSource([&] { return draws[drawn++ % std::size(draws)]; })};
 
     TOrgGift& broken = gifts.at(static_cast<std::size_t>(result.AddList.back().Data));
     const Integer contact = broken.ContactID;
@@ -248,14 +247,14 @@ TEST_F(GiftMatchTest, ABulkLoadTakesFreeKeysUpFromTheDrawnOneAndWritesAllOrNothi
     EXPECT_EQ(result.AddList.size(), 3u);
 
     broken.ContactID = contact;
+    drawn = 0;
     SyncGiftsInOneTransaction(&Database, gifts, result, Quiet);
     EXPECT_TRUE(result.AddList.empty());
-    EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM Gift WHERE GiftID IN (100, 103, 104) AND OrganizationID = 5").AsInteger(),
-              3);
+    EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM Gift WHERE GiftID IN (3, 7, 9) AND OrganizationID = 5").AsInteger(), 3);
     EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM Gift").AsInteger(), 5);
-    for (Integer key : {100, 103, 104})
+    for (Integer key : {3, 7, 9})
         EXPECT_TRUE(Gifts.GotoID(key)) << key;
-    EXPECT_EQ(draws, 4);
+    EXPECT_EQ(drawn, std::size(draws));
 }
 
 TEST_F(GiftMatchTest, AManualGiftIsClaimedWithinThirtyDaysAtTheExactAmountOnly)
