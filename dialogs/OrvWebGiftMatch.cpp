@@ -469,8 +469,14 @@ void ScanGiftsForNeededAccounts(TOrgGiftArray& Gifts, Integer OrganizationID, TO
     // first gift in the answer: what writing every gift's values from the
     // last gift to the first would leave, without a write per gift.
     std::map<Integer, std::size_t> firstGift;
+    // A donor's gifts share the number: the index, which compares as the
+    // user's locale does, is searched once per number.
+    std::unordered_map<WideString, Integer> accountOf;
     for (std::size_t i = Gifts.size(); i-- > 0;) {
-        Gifts[i].DonorAccountID = index.LookupDonorAccountID(Gifts[i].PersonID);
+        const auto [known, added] = accountOf.try_emplace(Gifts[i].PersonID, -1);
+        if (added)
+            known->second = index.LookupDonorAccountID(Gifts[i].PersonID);
+        Gifts[i].DonorAccountID = known->second;
         if (Gifts[i].DonorAccountID != -1)
             firstGift[Gifts[i].DonorAccountID] = i;
     }
@@ -658,7 +664,9 @@ void ApplyOrgGiftToGiftTable(const TOrgGift& Gift, TOrvCoreGiftTable* GiftTable)
 
 namespace {
 
-// Count distinct keys that no gift has, drawn as a new gift's key is.
+// Count distinct keys that no gift has, drawn as a new gift's key is, in
+// ascending order. Each key is drawn on its own: another copy of the database
+// that a synchronisation meets takes its keys from the same range.
 std::vector<Integer> DrawFreeGiftIDs(TJetEngine& Engine, std::size_t Count)
 {
     TJetStatement taken(Engine, u"SELECT COUNT(*) FROM Gift WHERE GiftID = ?");
@@ -676,19 +684,42 @@ std::vector<Integer> DrawFreeGiftIDs(TJetEngine& Engine, std::size_t Count)
         drawn.insert(id);
         keys.push_back(id);
     }
+    std::sort(keys.begin(), keys.end());
     return keys;
+}
+
+constexpr int GiftInsertColumns = 14;
+// Rows an INSERT writes at once. Each statement keeps the pages it changes a
+// second time in its statement journal (the gift table's triggers and keys
+// could abort it halfway), so one row a statement would copy every page it
+// touches once per row. Not many more: the engine finds each numbered
+// parameter by a search through those before it.
+constexpr std::size_t GiftsPerInsert = 100;
+
+WideString GiftInsertSql(std::size_t Rows)
+{
+    WideString sql = u"INSERT INTO Gift (GiftID, LastEdit, ContactID, GiftDate, Amount, OrgDonationID, AvailableOnWeb, "
+                     u"PersonallyReceived, AppealID, AppealAmount, OrganizationID, DesignationID, DonorAccountID, "
+                     u"OrgMotivationID) VALUES ";
+    for (std::size_t row = 0; row < Rows; ++row) {
+        sql += row ? u", (" : u"(";
+        for (int column = 0; column < GiftInsertColumns; ++column)
+            sql += column ? u", ?" : u"?";
+        sql += u")";
+    }
+    return sql;
 }
 
 // The checked gifts of the add list as new rows, with the rules the gift
 // table applies when it posts (a reported gift is available on the web, the
-// appeal part), through one prepared statement. Only for a bulk load:
-// nothing is recalculated or thanked per gift.
+// appeal part), a hundred rows a statement. Only for a bulk load: nothing is
+// recalculated or thanked per gift.
 //
 // The rows go in the order of their contacts and dates, and take the keys
 // drawn for them in ascending order: every index of the gift table then
 // takes its new entries close to the ones before, where the answer's order
 // would visit pages all over each index for every gift. Written gifts leave
-// the list and the gift table shows them, also when a later one fails.
+// the list and the gift table shows them, also when a later statement fails.
 void AppendGiftsInBulk(TOrvZelDatabase* Database, TOrvGiftTable* GiftTable, const TOrgGiftArray& Gifts,
                        TWebReviewList& AddList, TWebMatchFeedback& Feedback, int& Done, int Total)
 {
@@ -706,13 +737,8 @@ void AppendGiftsInBulk(TOrvZelDatabase* Database, TOrvGiftTable* GiftTable, cons
         const TOrgGift& b = giftOf(B);
         return std::tie(a.ContactID, a.GiftDate) < std::tie(b.ContactID, b.GiftDate);
     });
-    std::vector<Integer> keys = DrawFreeGiftIDs(engine, order.size());
-    std::sort(keys.begin(), keys.end());
+    const std::vector<Integer> keys = DrawFreeGiftIDs(engine, order.size());
 
-    TJetStatement insert(engine, u"INSERT INTO Gift (GiftID, LastEdit, ContactID, GiftDate, Amount, OrgDonationID, "
-                                 u"AvailableOnWeb, PersonallyReceived, AppealID, AppealAmount, OrganizationID, "
-                                 u"DesignationID, DonorAccountID, OrgMotivationID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                                 u"?, ?, ?, ?, ?)");
     auto nullable = [](Integer Value) { return Value > 0 ? Variant(Value) : Variant(); };
     const Variant now = VarFromDateTime(Now());
     std::size_t written = 0;
@@ -728,30 +754,41 @@ void AppendGiftsInBulk(TOrvZelDatabase* Database, TOrvGiftTable* GiftTable, cons
         GiftTable->TakeAddedRows(std::vector<Int64>(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(written)));
         GiftTable->ProcessInternalChange();
     };
+    std::optional<TJetStatement> full, tail;
     try {
-        for (; written < order.size(); ++written) {
-            Feedback.ShowProgress(++Done, Total);
-            const TOrgGift& gift = giftOf(order[written]);
-            Integer appealID = gift.AppealID;
-            const Currency appealAmount = NormalisedAppealAmount(appealID, gift.Amount, gift.AppealAmount);
-            const Variant values[] = {Variant(keys[written]),
-                                      now,
-                                      Variant(gift.ContactID),
-                                      VarFromDateTime(gift.GiftDate),
-                                      Variant(gift.Amount),
-                                      gift.OrgDonationID.empty() ? Variant() : Variant(gift.OrgDonationID),
-                                      Variant(true),
-                                      Variant(false),
-                                      nullable(appealID),
-                                      Variant(appealAmount),
-                                      Variant(gift.OrganizationID),
-                                      nullable(gift.DesignationID),
-                                      nullable(gift.DonorAccountID),
-                                      Variant(gift.OrgMotivationID)};
-            insert.Reset();
-            for (int column = 0; column < static_cast<int>(std::size(values)); ++column)
-                insert.Bind(column + 1, values[column]);
-            insert.Step();
+        while (written < order.size()) {
+            const std::size_t rows = std::min(GiftsPerInsert, order.size() - written);
+            auto& statement = rows == GiftsPerInsert ? full : tail;
+            if (!statement)
+                statement.emplace(engine, GiftInsertSql(rows));
+            statement->Reset();
+            for (std::size_t row = 0; row < rows; ++row) {
+                Feedback.ShowProgress(++Done, Total);
+                const TOrgGift& gift = giftOf(order[written + row]);
+                Integer appealID = gift.AppealID;
+                const Currency appealAmount = NormalisedAppealAmount(appealID, gift.Amount, gift.AppealAmount);
+                const Variant values[GiftInsertColumns] = {
+                    Variant(keys[written + row]),
+                    now,
+                    Variant(gift.ContactID),
+                    VarFromDateTime(gift.GiftDate),
+                    Variant(gift.Amount),
+                    gift.OrgDonationID.empty() ? Variant() : Variant(gift.OrgDonationID),
+                    Variant(true),
+                    Variant(false),
+                    nullable(appealID),
+                    Variant(appealAmount),
+                    Variant(gift.OrganizationID),
+                    nullable(gift.DesignationID),
+                    nullable(gift.DonorAccountID),
+                    Variant(gift.OrgMotivationID)};
+                const int first = static_cast<int>(row) * GiftInsertColumns;
+                for (int column = 0; column < GiftInsertColumns; ++column)
+                    statement->Bind(first + column + 1, values[column]);
+            }
+            // The rows of a statement are written whole or not at all.
+            statement->Step();
+            written += rows;
         }
     } catch (...) {
         takeWritten();

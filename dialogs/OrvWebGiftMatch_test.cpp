@@ -4,6 +4,7 @@
 #include "OrgWebSite.h"
 #include "OrvDateCurrency.h"
 #include "OrvQVInet.h"
+#include "OrvQVUtils.h"
 #include "OrvWebAddressMatch.h"
 #include "OrvWebDownload.h"
 #include "ScriptedPrompts.h"
@@ -215,6 +216,45 @@ TEST_F(GiftMatchTest, AFailedBatchWritesNothingAndKeepsEveryItemForTheNextTry)
     EXPECT_EQ(DatabaseText(), untouched);
     EXPECT_EQ(result.Corrections.size(), 1u);
     EXPECT_EQ(result.AddList.size(), 3u);
+}
+
+TEST_F(GiftMatchTest, ABulkLoadDrawsFreeKeysAndWritesAllOrNothing)
+{
+    StoreGift(101, u"2/15/2024", u"45", u"D2", 0);
+    StoreGift(102, u"3/10/2024", u"20", u"D9");
+    TOrgGiftArray gifts;
+    Convert(u"gifts.csv", gifts);
+    TGiftMatchResult result;
+    Match(gifts, result);
+    ASSERT_EQ(result.AddList.size(), 3u);
+    Database.SetBulkGiftLoad(true);
+    // Every batch draws from the start of this list: a stored key, 0, -1
+    // and a repeat are passed over.
+    const Integer draws[] = {101, 9, 0, 9, -1, 102, 7, 3};
+    std::size_t drawn = 0;
+    struct TRestoreSource {
+        std::function<Integer()> Previous;
+        ~TRestoreSource() { SetRandomIntegerSource(Previous); }
+    } restore{SetRandomIntegerSource([&] { return draws[drawn++ % std::size(draws)]; })};
+
+    TOrgGift& broken = gifts.at(static_cast<std::size_t>(result.AddList.back().Data));
+    const Integer contact = broken.ContactID;
+    broken.ContactID = 999999;
+    Gifts.Requery();
+    const WideString untouched = DatabaseText();
+    EXPECT_ANY_THROW(SyncGiftsInOneTransaction(&Database, gifts, result, Quiet));
+    EXPECT_EQ(DatabaseText(), untouched);
+    EXPECT_EQ(result.AddList.size(), 3u);
+
+    broken.ContactID = contact;
+    drawn = 0;
+    SyncGiftsInOneTransaction(&Database, gifts, result, Quiet);
+    EXPECT_TRUE(result.AddList.empty());
+    EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM Gift WHERE GiftID IN (3, 7, 9) AND OrganizationID = 5").AsInteger(), 3);
+    EXPECT_EQ(Scalar(u"SELECT COUNT(*) FROM Gift").AsInteger(), 5);
+    for (Integer key : {3, 7, 9})
+        EXPECT_TRUE(Gifts.GotoID(key)) << key;
+    EXPECT_EQ(drawn, std::size(draws));
 }
 
 TEST_F(GiftMatchTest, AManualGiftIsClaimedWithinThirtyDaysAtTheExactAmountOnly)

@@ -12,6 +12,7 @@
 #include "OrvKivPhone.h"
 #include "OrvMiscUtils.h"
 #include "OrvQVListObjects.h"
+#include "OrvStringListBatch.h"
 #include "Pictures.h"
 #include "OrvQVDBUtils.h"
 #include "OrvSysUtils.h"
@@ -541,6 +542,9 @@ void TDonorAccountIndex::StartIndex(TOrvDonorAccountTable* DonorAccountTable, In
     FOrganizationID = OrganizationID;
     FIDs->Clear();
     FIDs->SetSorted(true);
+    // The organisation's own accounts come first, so they win a number that
+    // an account of no organisation has too.
+    std::vector<std::pair<WideString, TObject*>> accounts;
     for (Integer organization : {OrganizationID, 0}) {
         TAdoRecordset rows;
         rows.Open(FTable->GetConnection()->CheckEngine(),
@@ -548,10 +552,11 @@ void TDonorAccountIndex::StartIndex(TOrvDonorAccountTable* DonorAccountTable, In
                       IntToStr(organization),
                   cmdText);
         for (; !rows.Eof(); rows.MoveNext())
-            SaveAccount(rows.Value(0).AsWideString(), rows.Value(1).AsInteger());
+            accounts.emplace_back(CleanOrgID(rows.Value(0).AsWideString()), IDAsObject(rows.Value(1).AsInteger()));
         if (OrganizationID == 0)
             break;
     }
+    AddObjectsAtOnce(*FIDs, std::move(accounts));
 }
 
 void TDonorAccountIndex::SaveAccount(const WideString& OrgAccountID, Integer DonorAccountID)

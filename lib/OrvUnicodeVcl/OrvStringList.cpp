@@ -58,7 +58,10 @@ int TOrvStringList::Add(const WideString& S)
 int TOrvStringList::AddObject(const WideString& S, TObject* AObject)
 {
     int index = FCount;
-    if (FSorted && Find(S, index)) {
+    // Strings added in order go to the end after one comparison with the
+    // last, rather than a search of the whole list.
+    const bool pastLast = FSorted && FCount > 0 && CompareStrings(FList[FCount - 1].FString, S) < 0;
+    if (FSorted && !pastLast && Find(S, index)) {
         switch (FDuplicates) {
         case dupIgnore: return index;
         case dupError: RaiseStringListError(SDuplicateString, 0);

@@ -256,14 +256,18 @@ int TAdoRowStore::AddRowsByKey(const std::vector<Int64>& Keys)
     std::vector<Int64> wanted = Keys;
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    if (wanted.empty())
+        return 0;
     // One pass over the rows finds those held: cheaper than placing every
-    // row by key for a few new ones.
+    // row by key for a few new ones. New keys usually lie close together, so
+    // most rows are passed over by the range alone.
     std::vector<bool> held(wanted.size(), false);
     for (std::size_t i = 0; i < keyset.KeyRows.size(); ++i) {
-        if (Deleted[i])
+        const Int64 key = keyset.Key(static_cast<int>(i));
+        if (key < wanted.front() || key > wanted.back() || Deleted[i])
             continue;
-        const auto found = std::lower_bound(wanted.begin(), wanted.end(), keyset.Key(static_cast<int>(i)));
-        if (found != wanted.end() && *found == keyset.Key(static_cast<int>(i)))
+        const auto found = std::lower_bound(wanted.begin(), wanted.end(), key);
+        if (found != wanted.end() && *found == key)
             held[static_cast<std::size_t>(found - wanted.begin())] = true;
     }
     std::size_t kept = 0;
