@@ -6,6 +6,8 @@
 // start of the programs that ask.
 #include "Shell.h"
 
+#include "XdgFolders.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -23,31 +25,12 @@ std::string Env(const char* Name)
     return Value ? Value : "";
 }
 
-std::vector<std::string> SplitList(std::string_view Text, char Separator)
-{
-    std::vector<std::string> Parts;
-    for (std::size_t Start = 0; Start <= Text.size();) {
-        const std::size_t End = std::min(Text.find(Separator, Start), Text.size());
-        if (End > Start)
-            Parts.emplace_back(Text.substr(Start, End - Start));
-        Start = End + 1;
-    }
-    return Parts;
-}
-
-std::string HomeFolder(const char* Variable, const char* UnderHome)
-{
-    const std::string Set = Env(Variable);
-    return !Set.empty() ? Set : Env("HOME") + UnderHome;
-}
-
-// The user's folder first, then the system's, each as the environment names them.
+// The user's folder first, then the system's.
 std::vector<std::string> Folders(const char* HomeVariable, const char* UnderHome, const char* Variable,
                                  const char* Default)
 {
-    std::vector<std::string> All{HomeFolder(HomeVariable, UnderHome)};
-    const std::string Set = Env(Variable);
-    for (std::string& Folder : SplitList(Set.empty() ? Default : Set, ':'))
+    std::vector<std::string> All{XdgUserFolder(HomeVariable, UnderHome)};
+    for (std::string& Folder : XdgSystemFolders(Variable, Default))
         All.push_back(std::move(Folder));
     return All;
 }
@@ -64,6 +47,13 @@ std::string Lower(std::string Text)
         if (C >= 'A' && C <= 'Z')
             C = static_cast<char>(C + 32);
     return Text;
+}
+
+std::string_view Trimmed(std::string_view Text)
+{
+    const std::size_t First = Text.find_first_not_of(" \t");
+    const std::size_t Last = Text.find_last_not_of(" \t");
+    return First == std::string_view::npos ? std::string_view() : Text.substr(First, Last - First + 1);
 }
 
 // The programs a list names for Type, by the list's groups.
@@ -92,14 +82,9 @@ TListEntries ReadList(const std::string& Path, const std::string& Type)
         const std::size_t Equals = Line.find('=');
         if (Group == nullptr || Equals == std::string::npos)
             continue;
-        auto Trimmed = [](std::string_view Text) {
-            const std::size_t First = Text.find_first_not_of(" \t");
-            const std::size_t Last = Text.find_last_not_of(" \t");
-            return First == std::string_view::npos ? std::string_view() : Text.substr(First, Last - First + 1);
-        };
-        if (Lower(std::string(Trimmed(std::string_view(Line).substr(0, Equals))) ) != Type)
+        if (Lower(std::string(Trimmed(std::string_view(Line).substr(0, Equals)))) != Type)
             continue;
-        for (std::string& Program : SplitList(Trimmed(std::string_view(Line).substr(Equals + 1)), ';'))
+        for (std::string& Program : XdgSplitList(Trimmed(std::string_view(Line).substr(Equals + 1)), ';'))
             Group->push_back(std::move(Program));
     }
     return Entries;
@@ -147,7 +132,7 @@ bool DesktopHasDefaultProgram(const char* MimeType)
     // The lists, most binding first: a desktop's own list before the common
     // one, the configuration folders before the data folders.
     std::vector<std::string> Desktops;
-    for (const std::string& Desktop : SplitList(Env("XDG_CURRENT_DESKTOP"), ':'))
+    for (const std::string& Desktop : XdgSplitList(Env("XDG_CURRENT_DESKTOP"), ':'))
         Desktops.push_back(Lower(Desktop));
     std::vector<std::string> Lists;
     auto AddListsIn = [&](const std::string& Folder) {

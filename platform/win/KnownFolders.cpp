@@ -1,8 +1,8 @@
 #include "KnownFolders.h"
 
 #include "UnicodeText.h"
+#include "XdgFolders.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -10,22 +10,10 @@
 
 namespace {
 
-std::string Home()
-{
-    const char* home = std::getenv("HOME");
-    return home && *home ? home : "/";
-}
-
-std::string EnvOr(const char* name, const std::string& fallback)
-{
-    const char* value = std::getenv(name);
-    return value && *value == '/' ? value : fallback;
-}
-
 // A line of user-dirs.dirs: NAME="$HOME/Documents" or NAME="/absolute".
 std::optional<std::string> UserDir(const std::string& name)
 {
-    std::ifstream in(EnvOr("XDG_CONFIG_HOME", Home() + "/.config") + "/user-dirs.dirs");
+    std::ifstream in(XdgUserFolder("XDG_CONFIG_HOME", "/.config") + "/user-dirs.dirs");
     std::string line;
     const std::string prefix = name + "=\"";
     while (std::getline(in, line)) {
@@ -33,14 +21,14 @@ std::optional<std::string> UserDir(const std::string& name)
             continue;
         std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
         if (value.compare(0, 5, "$HOME") == 0)
-            value = Home() + value.substr(5);
+            value = HomeFolder() + value.substr(5);
         else if (value.empty() || value.front() != '/')
             return std::nullopt;
         value = std::filesystem::path(value).lexically_normal().string();
         while (value.size() > 1 && value.back() == '/')
             value.pop_back();
         // A folder set to the home folder itself means "not in use".
-        if (value == std::filesystem::path(Home()).lexically_normal().string())
+        if (value == std::filesystem::path(HomeFolder()).lexically_normal().string())
             return std::nullopt;
         return value;
     }
@@ -55,9 +43,9 @@ std::optional<std::string> FolderPath(int folder)
     case CSIDL_DESKTOPDIRECTORY:
         if (auto desktop = UserDir("XDG_DESKTOP_DIR"))
             return desktop;
-        return Home() + "/Desktop";
+        return HomeFolder() + "/Desktop";
     case CSIDL_APPDATA:
-        return EnvOr("XDG_DATA_HOME", Home() + "/.local/share");
+        return XdgUserFolder("XDG_DATA_HOME", "/.local/share");
     }
     return std::nullopt;
 }
