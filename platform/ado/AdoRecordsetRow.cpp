@@ -56,29 +56,13 @@ std::size_t FixedSize(TKind kind)
 // A number of a fixed-size kind into its bytes at Out.
 void StoreInt(TKind kind, Int64 value, char* out)
 {
+    const auto store = [out](auto narrow) { std::memcpy(out, &narrow, sizeof narrow); };
     switch (kind) {
-    case kBoolean: {
-        const auto narrow = static_cast<std::uint8_t>(value != 0);
-        std::memcpy(out, &narrow, sizeof narrow);
-        break;
-    }
-    case kSmallint: {
-        const auto narrow = static_cast<std::int16_t>(value);
-        std::memcpy(out, &narrow, sizeof narrow);
-        break;
-    }
-    case kWord: {
-        const auto narrow = static_cast<std::uint16_t>(value);
-        std::memcpy(out, &narrow, sizeof narrow);
-        break;
-    }
-    case kInteger: {
-        const auto narrow = static_cast<std::int32_t>(value);
-        std::memcpy(out, &narrow, sizeof narrow);
-        break;
-    }
-    default:
-        std::memcpy(out, &value, sizeof value);
+    case kBoolean: store(static_cast<std::uint8_t>(value != 0)); break;
+    case kSmallint: store(static_cast<std::int16_t>(value)); break;
+    case kWord: store(static_cast<std::uint16_t>(value)); break;
+    case kInteger: store(static_cast<std::int32_t>(value)); break;
+    default: store(value);
     }
 }
 

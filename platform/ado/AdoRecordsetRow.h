@@ -121,12 +121,7 @@ public:
         default: return Load<Int64>(value);
         }
     }
-    double Real(int Index) const
-    {
-        double value;
-        std::memcpy(&value, Data() + Place(Index), sizeof value);
-        return value;
-    }
+    double Real(int Index) const { return Load<double>(Data() + Place(Index)); }
     // A varOleStr cell's text, widened when it is the engine's UTF-8; any
     // other cell's as its Variant gives it.
     WideString Text(int Index) const
@@ -165,14 +160,7 @@ private:
         const char* at = Places() + static_cast<std::size_t>(Index) * FPlaceBytes;
         if (FPlaceBytes == 1)
             return static_cast<unsigned char>(*at);
-        if (FPlaceBytes == 2) {
-            std::uint16_t place;
-            std::memcpy(&place, at, sizeof place);
-            return place;
-        }
-        std::uint32_t place;
-        std::memcpy(&place, at, sizeof place);
-        return place;
+        return FPlaceBytes == 2 ? Load<std::uint16_t>(at) : Load<std::uint32_t>(at);
     }
     std::uint32_t Length(int Index) const { return Place(Index + 1) - Place(Index); }
 
