@@ -83,10 +83,12 @@ protected:
             WriteScript(Source(program), "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"" + Temp.Path() +
                                              "/" + program + ".args\"\n");
         // All packages are there at their versions unless a test says otherwise.
+        // A download and an install take long enough for a test that samples
+        // the shown page to see it on a loaded machine.
         WriteScript(Temp.File("packages"), "case \"$1\" in\n"
                                            "  query) [ -e \"" + Temp.Path() + "/missing-$2\" ] && exit 1; echo 9.9 ;;\n"
-                                           "  download) sleep 0.2 ;;\n"
-                                           "  install) sleep 0.2; rm -f \"" + Temp.Path() + "/missing-$2\"; echo \"$2\" >> \"" +
+                                           "  download) sleep 0.5 ;;\n"
+                                           "  install) sleep 0.5; rm -f \"" + Temp.Path() + "/missing-$2\"; echo \"$2\" >> \"" +
                                            Temp.Path() + "/installed\" ;;\n"
                                            "  servers) echo https://deb.example.org/debian ;;\n"
                                            "esac\nexit 0\n");
